@@ -1,0 +1,3 @@
+#include "app/VelunorApplication.h"
+
+START_JUCE_APPLICATION (VelunorApplication)

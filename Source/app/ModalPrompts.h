@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The one place through which every modal interaction with the user passes: OK/Cancel and
+    Yes/No/Cancel boxes, the name box, file choosers, synchronous pop-up menus, and the
+    asynchronous message boxes.
+
+    In the program the calls show JUCE's own dialogs and wait for the user. A test installs a
+    Responder that answers them from a script, so that code asking the user can be tested without
+    a display and without a person.
+*/
+class ModalPrompts
+{
+public:
+    enum class Kind
+    {
+        message,        // asynchronous information or warning box: no answer
+        okCancel,       // result 1 = OK, 0 = Cancel
+        yesNoCancel,    // result 1 = Yes, 2 = No, 0 = Cancel
+        nameBox,        // result 1 = OK (text holds the name), 0 = Cancel
+        openFile,       // file holds the chosen file; result 0 = cancelled
+        saveFile,
+        chooseFolder,
+        popupMenu       // result = the chosen item id, 0 = dismissed
+    };
+
+    struct Request
+    {
+        Kind kind = Kind::message;
+        juce::String title, message;
+        juce::String text;                          // the name box's initial text
+        juce::String filePatterns;                  // file choosers
+        juce::File initialFile;                     // file choosers
+        const juce::PopupMenu* menu = nullptr;      // pop-up menus
+        juce::MessageBoxIconType icon = juce::MessageBoxIconType::NoIcon;
+    };
+
+    struct Reply
+    {
+        int result = 0;
+        juce::String text;
+        juce::File file;
+    };
+
+    /** Answers prompts in place of the user (tests). */
+    class Responder
+    {
+    public:
+        virtual ~Responder() = default;
+        virtual Reply respond (const Request&) = 0;
+    };
+
+    /** Installs a responder; nullptr brings back the real dialogs. The caller keeps ownership. */
+    static void setResponder (Responder* responder) noexcept;
+    static Responder* getResponder() noexcept;
+
+    //==============================================================================
+    /** Shows an information or warning box and returns at once. */
+    static void showMessageAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message);
+
+    /** Modal OK/Cancel confirmation; true for OK. */
+    static bool showOkCancel (const juce::String& title, const juce::String& message,
+                              const juce::String& okText = "OK", const juce::String& cancelText = "Cancel");
+
+    /** Modal Yes/No/Cancel question: 1 = Yes, 2 = No, 0 = Cancel. */
+    static int showYesNoCancel (const juce::String& title, const juce::String& message);
+
+    /** Modal box asking for a name; on OK, name holds the text entered and the result is true. */
+    static bool askForName (const juce::String& title, const juce::String& message, juce::String& name);
+
+    /** Modal file choosers; an empty file (juce::File()) when the user cancels. */
+    static juce::File chooseFileToOpen (const juce::String& title, const juce::File& initial, const juce::String& patterns);
+    static juce::File chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns);
+    static juce::File chooseFolder (const juce::String& title, const juce::File& initial);
+
+    /** Shows a pop-up menu synchronously; the chosen item id, 0 when dismissed. */
+    static int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options = {});
+
+private:
+    static Reply ask (const Request&);
+};

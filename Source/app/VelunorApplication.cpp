@@ -1,0 +1,69 @@
+#include "app/VelunorApplication.h"
+
+#include <iostream>
+
+class VelunorApplication::StatusWindow final : public juce::DocumentWindow
+{
+public:
+    StatusWindow (const juce::String& status)
+        : DocumentWindow ("Velunor 2", juce::Colours::darkgrey, DocumentWindow::allButtons)
+    {
+        auto* label = new juce::Label ("status", status);
+        label->setJustificationType (juce::Justification::centred);
+        label->setComponentID ("status-label");
+        setContentOwned (label, false);
+        setUsingNativeTitleBar (true);
+        setResizable (true, false);
+        centreWithSize (640, 240);
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override
+    {
+        juce::JUCEApplication::getInstance()->systemRequestedQuit();
+    }
+};
+
+VelunorApplication::VelunorApplication() = default;
+VelunorApplication::~VelunorApplication() = default;
+
+bool VelunorApplication::hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+void VelunorApplication::initialise (const juce::String&)
+{
+    if (! hasDisplay())
+    {
+        std::cerr << "Velunor 2: no display found (is DISPLAY set?); the program needs a desktop to run." << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    // JACK first when a server runs; otherwise whatever the platform offers.
+    juce::String error = deviceManager.initialise (0, 2, nullptr, false);
+    if (deviceManager.getCurrentAudioDevice() == nullptr || deviceManager.getCurrentDeviceTypeObject()->getTypeName() != "JACK")
+    {
+        deviceManager.setCurrentAudioDeviceType ("JACK", true);
+        if (deviceManager.getCurrentAudioDevice() == nullptr)
+            error = deviceManager.initialise (0, 2, nullptr, true);
+    }
+
+    juce::String status;
+    if (auto* device = deviceManager.getCurrentAudioDevice())
+        status << "Audio: " << device->getTypeName() << " / " << device->getName() << ", "
+               << juce::String (device->getCurrentSampleRate(), 0) << " Hz, "
+               << device->getCurrentBufferSizeSamples() << " samples";
+    else
+        status << "No audio device could be opened" << (error.isNotEmpty() ? ": " + error : juce::String());
+
+    window = std::make_unique<StatusWindow> (status);
+}
+
+void VelunorApplication::shutdown()
+{
+    window.reset();
+    deviceManager.closeAudioDevice();
+}

@@ -1,0 +1,13 @@
+# velunor_add_core(<target> <extra compile/link flags>): the program's own code as one static
+# library. The plain build makes velunor_core; the sanitizer test builds make instrumented
+# copies of it that link the same (uninstrumented) JUCE library.
+function(velunor_add_core target flags)
+  add_library(${target} STATIC ${VELUNOR_CORE_SOURCES})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/Source)
+  target_link_libraries(${target} PUBLIC velunor_juce PkgConfig::LTC
+                                  PRIVATE juce::juce_recommended_warning_flags)
+  if(flags)
+    target_compile_options(${target} PUBLIC ${flags})
+    target_link_options(${target} PUBLIC ${flags})
+  endif()
+endfunction()

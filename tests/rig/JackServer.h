@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace velunor::test
+{
+    /** A private JACK server with the dummy backend (48 kHz, 256 samples, 8 in, 8 out), started
+        the first time a test asks for it and stopped when the test process ends. Its name is
+        unique to the process, so test processes running in parallel never share a server.
+        JACK_DEFAULT_SERVER is set to it, so JUCE's "JACK" device type opens it. */
+    class JackServer
+    {
+    public:
+        static constexpr double sampleRate = 48000.0;
+        static constexpr int blockSize = 256;
+        static constexpr int numChannels = 8;
+
+        /** Starts the server when it is not running; false (with a reason) when it can't. */
+        static bool ensureRunning (juce::String& error);
+
+        /** Stops it (called at the end of the test process). */
+        static void stop();
+
+        static juce::String getName();
+    };
+}

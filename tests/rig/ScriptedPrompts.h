@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/ModalPrompts.h"
+#include <deque>
+#include <vector>
+
+namespace velunor::test
+{
+    /** Answers the program's modal prompts from a script. The test main installs a fresh one for
+        each test. A prompt that needs an answer and finds none in the script fails the test and
+        is answered as cancelled; information boxes need no answer and are only recorded. */
+    class ScriptedPrompts final : public ModalPrompts::Responder
+    {
+    public:
+        ScriptedPrompts();
+        ~ScriptedPrompts() override;
+
+        static ScriptedPrompts& current();
+
+        /** Queues the answer to the next prompt of that kind. */
+        void expect (ModalPrompts::Kind kind, ModalPrompts::Reply reply);
+        void expectOk()                         { expect (ModalPrompts::Kind::okCancel, { 1, {}, {} }); }
+        void expectCancel()                     { expect (ModalPrompts::Kind::okCancel, { 0, {}, {} }); }
+        void expectYesNoCancel (int result)     { expect (ModalPrompts::Kind::yesNoCancel, { result, {}, {} }); }
+        void expectName (const juce::String& n) { expect (ModalPrompts::Kind::nameBox, { 1, n, {} }); }
+        void expectFile (ModalPrompts::Kind kind, const juce::File& f) { expect (kind, { 1, {}, f }); }
+        void expectMenuItem (int itemId)        { expect (ModalPrompts::Kind::popupMenu, { itemId, {}, {} }); }
+
+        /** Every prompt the program made, in order (menus without their menu pointer). */
+        const std::vector<ModalPrompts::Request>& getRequests() const { return requests; }
+        int countOf (ModalPrompts::Kind kind) const;
+        int numUnanswered() const { return (int) script.size(); }
+
+        /** Called for pop-up menus before they are answered, while the menu still exists. */
+        std::function<void (const juce::PopupMenu&)> onMenu;
+
+    private:
+        ModalPrompts::Reply respond (const ModalPrompts::Request&) override;
+
+        std::deque<std::pair<ModalPrompts::Kind, ModalPrompts::Reply>> script;
+        std::vector<ModalPrompts::Request> requests;
+        ModalPrompts::Responder* previous = nullptr;
+    };
+}

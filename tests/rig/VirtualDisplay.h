@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace velunor::test
+{
+    /** A private Xvfb display (1280×800, 24 bit, no TCP), started by the test main before JUCE
+        starts when the test run needs windows, and stopped when the process ends. DISPLAY is set
+        to it. Tests that show windows call VirtualDisplay::require(). */
+    class VirtualDisplay
+    {
+    public:
+        /** Starts Xvfb and points DISPLAY at it; false (with a reason) when it can't. */
+        static bool start (juce::String& error);
+        static void stop();
+
+        /** True when a display is available to this process. */
+        static bool isAvailable();
+
+        /** Saves a picture of a component as PNG into the test output folder
+            ($VELUNOR_TEST_SHOTS, or "test-shots" in the working folder); returns the file. */
+        static juce::File saveSnapshot (juce::Component& component, const juce::String& name);
+    };
+}
