@@ -41,12 +41,41 @@ namespace
         std::unique_ptr<velunor::test::ScriptedPrompts> prompts;
     };
 
+    bool matchesAny (const juce::String& name, const juce::StringArray& patterns)
+    {
+        for (auto& p : patterns)
+            if (name.matchesWildcard (p, false))
+                return true;
+        return false;
+    }
+
     /** Windows need a display: one private Xvfb for the process when the selected tests include
         any of the Gui* suites. */
     bool selectionNeedsDisplay()
     {
-        const std::string filter = GTEST_FLAG_GET (filter);
-        return filter == "*" || filter.find ("Gui") != std::string::npos;
+        const juce::String filter (GTEST_FLAG_GET (filter));
+        const auto positive = filter.upToFirstOccurrenceOf ("-", false, false);
+        const auto negative = filter.fromFirstOccurrenceOf ("-", false, false);
+        auto included = juce::StringArray::fromTokens (positive.isEmpty() ? "*" : positive, ":", {});
+        auto excluded = juce::StringArray::fromTokens (negative, ":", {});
+        included.removeEmptyStrings();
+        excluded.removeEmptyStrings();
+
+        const auto& unitTest = *testing::UnitTest::GetInstance();
+        for (int i = 0; i < unitTest.total_test_suite_count(); ++i)
+        {
+            const auto& suite = *unitTest.GetTestSuite (i);
+            if (! juce::String (suite.name()).startsWith ("Gui"))
+                continue;
+
+            for (int j = 0; j < suite.total_test_count(); ++j)
+            {
+                const auto name = juce::String (suite.name()) + "." + suite.GetTestInfo (j)->name();
+                if (matchesAny (name, included) && ! matchesAny (name, excluded))
+                    return true;
+            }
+        }
+        return false;
     }
 }
 
@@ -63,9 +92,9 @@ int main (int argc, char** argv)
         if (! velunor::test::VirtualDisplay::start (error))
             std::cerr << "test main: no virtual display: " << error << std::endl;
     }
-    else if (! listingOnly)
+    else
     {
-        unsetenv ("DISPLAY");
+        velunor::test::VirtualDisplay::preventConnections();
     }
 
     // Outside START_JUCE_APPLICATION JUCE sets up neither Xlib threading nor an X error handler.

@@ -29,6 +29,12 @@ VelunorApplication::~VelunorApplication() = default;
 
 bool VelunorApplication::hasDisplay()
 {
+   #if JUCE_LINUX || JUCE_BSD
+    // Without DISPLAY, JUCE would quietly try ":0", which may belong to someone else.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        return false;
+   #endif
+
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 

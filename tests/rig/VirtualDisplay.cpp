@@ -19,54 +19,71 @@ namespace velunor::test
         bool started = false;
     }
 
+    namespace
+    {
+        /** Starts Xvfb on display :number and waits until it is ready; false when that number
+            is taken or Xvfb fails. */
+        bool startOn (int number)
+        {
+            int fds[2];
+            if (pipe (fds) != 0)
+                return false;
+
+            const bool launched = xvfb().start ({ "Xvfb", ":" + juce::String (number), "-displayfd", juce::String (fds[1]),
+                                                  "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset" },
+                                                fds[1]);
+            close (fds[1]);
+
+            char text[32] = {};
+            size_t used = 0;
+            pollfd p { fds[0], POLLIN, 0 };
+            while (launched && used < sizeof (text) - 1 && poll (&p, 1, 10000) > 0)
+            {
+                const auto n = read (fds[0], text + used, sizeof (text) - 1 - used);
+                if (n <= 0)
+                    break;
+                used += (size_t) n;
+                if (text[used - 1] == '\n')
+                    break;
+            }
+            close (fds[0]);
+
+            if (juce::String (text).trim().getIntValue() == number && used > 0)
+                return true;
+
+            xvfb().stop();
+            return false;
+        }
+    }
+
     bool VirtualDisplay::start (juce::String& error)
     {
         if (started)
             return true;
 
-        int fds[2];
-        if (pipe (fds) != 0)
+        // Never display :0 or another low number that a real desktop may use; a number taken by
+        // a parallel test process makes Xvfb fail, and the next one is tried.
+        const int first = 100 + (int) (getpid() % 400);
+        for (int i = 0; i < 64; ++i)
         {
-            error = "pipe failed";
-            return false;
+            const int number = first + i;
+            if (startOn (number))
+            {
+                setenv ("DISPLAY", (":" + juce::String (number)).toRawUTF8(), 1);
+                started = true;
+                return true;
+            }
         }
 
-        // Xvfb picks a free display number itself and writes it to the descriptor we give it.
-        if (! xvfb().start ({ "Xvfb", "-displayfd", juce::String (fds[1]), "-screen", "0", "1280x800x24",
-                              "-nolisten", "tcp", "-noreset" }, fds[1]))
-        {
-            close (fds[0]);
-            close (fds[1]);
-            error = "could not start Xvfb (run scripts/setup.sh)";
-            return false;
-        }
-        close (fds[1]);
+        error = "could not start Xvfb (run scripts/setup.sh)";
+        return false;
+    }
 
-        char text[32] = {};
-        size_t used = 0;
-        pollfd p { fds[0], POLLIN, 0 };
-        while (used < sizeof (text) - 1 && poll (&p, 1, 10000) > 0)
-        {
-            const auto n = read (fds[0], text + used, sizeof (text) - 1 - used);
-            if (n <= 0)
-                break;
-            used += (size_t) n;
-            if (text[used - 1] == '\n')
-                break;
-        }
-        close (fds[0]);
-
-        const auto number = juce::String (text).trim();
-        if (number.isEmpty())
-        {
-            xvfb().stop();
-            error = "Xvfb gave no display number";
-            return false;
-        }
-
-        setenv ("DISPLAY", (":" + number).toRawUTF8(), 1);
-        started = true;
-        return true;
+    /** For tests without windows: a display name that cannot connect. Without any DISPLAY, JUCE
+        would fall back to ":0" and might meet another test's display. */
+    void VirtualDisplay::preventConnections()
+    {
+        setenv ("DISPLAY", ":velunor-no-display", 1);
     }
 
     void VirtualDisplay::stop()
@@ -77,7 +94,7 @@ namespace velunor::test
 
     bool VirtualDisplay::isAvailable()
     {
-        return std::getenv ("DISPLAY") != nullptr;
+        return started;
     }
 
     juce::File VirtualDisplay::saveSnapshot (juce::Component& component, const juce::String& name)

@@ -14,6 +14,9 @@ namespace velunor::test
         static bool start (juce::String& error);
         static void stop();
 
+        /** Keeps this process off every display (tests without windows). */
+        static void preventConnections();
+
         /** True when a display is available to this process. */
         static bool isAvailable();
 

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets the machine up, builds everything and runs every test: the unit tests, the real parts
+# (JACK dummy server, Xvfb, real plug-ins), the program itself, and the AddressSanitizer and
+# ThreadSanitizer builds. Exits non-zero on any failure.
+#   BUILD_DIR  build folder (default: build)
+#   JOBS       parallel jobs (default: the number of cores)
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+jobs=${JOBS:-$(nproc)}
+
+"$here/scripts/setup.sh"
+
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --parallel "$jobs"
+
+mkdir -p "$build/test-shots"
+cd "$build"
+ctest --output-on-failure --parallel "$jobs" --timeout 600
