@@ -307,7 +307,7 @@ TEST (MeterSource, WeakReferencesBecomeNullWhenTheSourceIsDeleted)
 }
 
 //==============================================================================
-TEST(MeterSourceConcurrency, AudioThreadPushesWhileMessageThreadResizesAndReads)
+TEST (MeterSourceConcurrency, AudioThreadPushesWhileMessageThreadResizesAndReads)
 {
     constexpr float maxPeak = 0.8f;
     constexpr int maxChannels = 8;
