@@ -308,8 +308,7 @@ TEST (MidiMessageFifo, DropsALongMessageThePoolHasNoRoomFor)
 }
 
 //==============================================================================
-// Written without a space after TEST: the build picks the ThreadSanitizer suites by "TEST(...Concurrency".
-TEST(MidiMessageFifoConcurrency, SeveralProducersOneConsumer)
+TEST (MidiMessageFifoConcurrency, SeveralProducersOneConsumer)
 {
     // Each producer pushes its own numbered sequence, every fifth message a SysEx of varying
     // length, with its id and the number in the data. The consumer drains at the same time,
