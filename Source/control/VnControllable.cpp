@@ -1,0 +1,406 @@
+#include "VnControllable.h"
+
+#include "ControlAssignment.h"
+#include "ControllerManager.h"
+
+#include <juce_events/juce_events.h>
+
+#include <mutex>
+
+//==============================================================================
+/*  The one updater that drains the feedback queues of all controllables on the message thread.
+
+    Producers (any thread) take a ticket from a global counter, publish their entry in their
+    controllable's queue and raise the atomic "pending" flag: no lock, no allocation, no message.
+    A message-thread timer (every drainIntervalMs) exchanges the flag and, when it was raised,
+    drains: among the live controllables whose oldest entry is published it takes the entry with
+    the smallest ticket, over and over, so entries arrive in the order they were queued (per
+    producer always; across threads in the order of their tickets). Entries queued while a drain
+    runs (tickets from the drain's start on) wait for the next tick, so feedback that causes
+    feedback cannot hold the message thread.
+
+    The registry of live controllables is guarded by a mutex that constructors, destructors, the
+    drain's look-ups and resetFeedbackQueue take; producers never do. A controllable leaves the
+    registry in its destructor, before its queue is emptied, so no drain touches it afterwards.
+*/
+class VnControllable::FeedbackHub final
+{
+public:
+    static constexpr int drainIntervalMs = 10;
+
+    static void registerControllable (VnControllable& controllable)
+    {
+        auto& s = getState();
+        const std::lock_guard<std::mutex> lock (s.registryLock);
+        s.live.add (&controllable);
+
+        if (s.pump == nullptr && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            s.pump = new Pump();
+    }
+
+    static void unregisterControllable (VnControllable& controllable)
+    {
+        auto& s = getState();
+        const std::lock_guard<std::mutex> lock (s.registryLock);
+        s.live.removeFirstMatchingValue (&controllable);
+    }
+
+    static std::uint64_t takeTicket() noexcept
+    {
+        return getState().nextTicket.fetch_add (1);
+    }
+
+    static void requestDrain() noexcept   // audio thread: no locks, no allocation
+    {
+        getState().pending.store (true);
+    }
+
+    /** Drops every published entry of the controllable. */
+    static void dropPending (VnControllable& controllable)
+    {
+        auto& s = getState();
+        const std::lock_guard<std::mutex> lock (s.registryLock);
+
+        float value;
+        int parameterId;
+        VnControl* source;
+
+        while (controllable.popFeedback (value, parameterId, source))
+        {
+        }
+    }
+
+private:
+    class Pump final : private juce::Timer,
+                       public juce::DeletedAtShutdown
+    {
+    public:
+        Pump()            { startTimer (drainIntervalMs); }
+
+        ~Pump() override
+        {
+            stopTimer();
+
+            auto& s = getState();
+            const std::lock_guard<std::mutex> lock (s.registryLock);
+
+            if (s.pump == this)
+                s.pump = nullptr;
+        }
+
+    private:
+        void timerCallback() override
+        {
+            if (getState().pending.load())
+                drainAll();
+        }
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Pump)
+    };
+
+    struct State
+    {
+        std::mutex registryLock;
+        juce::Array<VnControllable*> live;
+        Pump* pump = nullptr;                         // under registryLock
+        std::atomic<std::uint64_t> nextTicket { 0 };
+        std::atomic<bool> pending { false };
+        bool draining = false;                        // message thread only
+    };
+
+    static_assert (std::atomic<std::uint64_t>::is_always_lock_free, "tickets must be lock-free");
+    static_assert (std::atomic<bool>::is_always_lock_free, "the pending flag must be lock-free");
+
+    static State& getState()
+    {
+        // Never destroyed, so that controllables that outlive static destruction still find it.
+        static State* state = new State();
+        return *state;
+    }
+
+    static void drainAll()
+    {
+        auto& s = getState();
+
+        if (s.draining)
+            return;   // a delivery ran the message loop; the flag stays raised for the outer drain
+
+        const juce::ScopedValueSetter<bool> drainingNow (s.draining, true);
+
+        // Exchange the flag before reading the ticket limit: an entry with a ticket from the limit
+        // on raises the flag after this point, so the next tick takes it.
+        s.pending.store (false);
+        const auto ticketLimit = s.nextTicket.load();
+
+        for (;;)
+        {
+            VnControllable* target = nullptr;
+            float value = 0.0f;
+            int parameterId = 0;
+            VnControl* source = nullptr;
+
+            {
+                const std::lock_guard<std::mutex> lock (s.registryLock);
+                auto best = ticketLimit;
+
+                for (auto* controllable : s.live)
+                {
+                    std::uint64_t ticket;
+
+                    if (controllable->peekFeedbackTicket (ticket) && ticket < best)
+                    {
+                        best = ticket;
+                        target = controllable;
+                    }
+                }
+
+                if (target == nullptr || ! target->popFeedback (value, parameterId, source))
+                    return;
+            }
+
+            target->deliverFeedback (parameterId, value, source);
+        }
+    }
+};
+
+//==============================================================================
+VnControllable::VnControllable (juce::WeakReference<ControllerManager> manager)
+    : controllerManager (manager)
+{
+    for (size_t i = 0; i < feedbackEntries.size(); ++i)
+        feedbackEntries[i].sequence.store ((std::uint32_t) i, std::memory_order_relaxed);
+
+    FeedbackHub::registerControllable (*this);
+}
+
+VnControllable::~VnControllable()
+{
+    destroying.store (true);
+
+    // Out of the registry first: from here on no drain looks at this queue.
+    FeedbackHub::unregisterControllable (*this);
+
+    float value;
+    int parameterId;
+    VnControl* source;
+
+    while (popFeedback (value, parameterId, source))
+    {
+    }
+
+    if (auto* manager = controllerManager.get())
+        manager->controllableRemoved (controllableId);
+
+    masterReference.clear();
+}
+
+//==============================================================================
+VnControllable* VnControllable::findControllable (const juce::String& id)
+{
+    return id == getControllableId() ? this : nullptr;
+}
+
+bool VnControllable::isSelected() const
+{
+    return false;
+}
+
+//==============================================================================
+void VnControllable::queueParameterFeedback (int parameterId, float value, VnControl* source) noexcept
+{
+    if (destroying.load() || feedbackOff.load())
+        return;
+
+    if (pushFeedback (parameterId, value, source))
+        FeedbackHub::requestDrain();
+}
+
+void VnControllable::queueParameterStateFeedback (int parameterId, bool state, VnControl* source) noexcept
+{
+    if (numAssignments.load() == 0)
+        return;
+
+    queueParameterFeedback (parameterId, state ? 1.0f : 0.0f, source);
+}
+
+void VnControllable::resetFeedbackQueue()
+{
+    FeedbackHub::dropPending (*this);
+}
+
+void VnControllable::setFeedbackOff (bool shouldBeOff) noexcept
+{
+    feedbackOff.store (shouldBeOff);
+}
+
+bool VnControllable::isFeedbackOff() const noexcept
+{
+    return feedbackOff.load();
+}
+
+int VnControllable::getNumPendingFeedback() const noexcept
+{
+    const auto read = readPosition.load (std::memory_order_acquire);
+    const auto written = writePosition.load (std::memory_order_acquire);
+    return juce::jlimit (0, feedbackQueueSize, (int) (std::int32_t) (written - read));
+}
+
+//==============================================================================
+bool VnControllable::pushFeedback (int parameterId, float value, VnControl* source) noexcept
+{
+    auto position = writePosition.load (std::memory_order_relaxed);
+
+    for (;;)
+    {
+        // At most maxPendingFeedback entries wait, claimed ones included.
+        if ((std::int32_t) (position - readPosition.load (std::memory_order_acquire)) >= maxPendingFeedback)
+            return false;
+
+        auto& entry = feedbackEntries[position % (std::uint32_t) feedbackQueueSize];
+        const auto sequence = entry.sequence.load (std::memory_order_acquire);
+        const auto lag = (std::int32_t) (sequence - position);
+
+        if (lag == 0)
+        {
+            if (writePosition.compare_exchange_weak (position, position + 1, std::memory_order_relaxed))
+            {
+                entry.value = value;
+                entry.parameterId = parameterId;
+                entry.source = source;
+                entry.ticket = FeedbackHub::takeTicket();
+                entry.sequence.store (position + 1, std::memory_order_release);
+                return true;
+            }
+        }
+        else if (lag < 0)
+        {
+            return false;   // the reader has not freed this entry yet
+        }
+        else
+        {
+            position = writePosition.load (std::memory_order_relaxed);
+        }
+    }
+}
+
+bool VnControllable::peekFeedbackTicket (std::uint64_t& ticket) const noexcept
+{
+    const auto position = readPosition.load (std::memory_order_relaxed);
+    const auto& entry = feedbackEntries[position % (std::uint32_t) feedbackQueueSize];
+
+    if (entry.sequence.load (std::memory_order_acquire) != position + 1)
+        return false;
+
+    ticket = entry.ticket;
+    return true;
+}
+
+bool VnControllable::popFeedback (float& value, int& parameterId, VnControl*& source) noexcept
+{
+    const auto position = readPosition.load (std::memory_order_relaxed);
+    auto& entry = feedbackEntries[position % (std::uint32_t) feedbackQueueSize];
+
+    if (entry.sequence.load (std::memory_order_acquire) != position + 1)
+        return false;
+
+    value = entry.value;
+    parameterId = entry.parameterId;
+    source = entry.source;
+
+    entry.sequence.store (position + (std::uint32_t) feedbackQueueSize, std::memory_order_release);
+    readPosition.store (position + 1, std::memory_order_release);
+    return true;
+}
+
+void VnControllable::deliverFeedback (int parameterId, float value, VnControl* source)
+{
+    if (destroying.load())
+        return;
+
+    // A control or the manager may delete this controllable while it is told; every step checks.
+    const juce::WeakReference<VnControllable> self (this);
+    const auto text = getParameterText (parameterId);
+
+    const auto attached = assignments;
+
+    for (int i = attached.size(); --i >= 0;)
+    {
+        if (self.get() == nullptr)
+            return;
+
+        auto* assignment = attached.getUnchecked (i);
+
+        if (assignments.contains (assignment))
+            assignment->sendFeedback (parameterId, value, source, text);
+    }
+
+    if (self.get() == nullptr)
+        return;
+
+    if (auto* manager = controllerManager.get())
+    {
+        manager->parameterTouched (this, parameterId, value);
+
+        if (self.get() == nullptr)
+            return;
+
+        if (auto* stillThere = controllerManager.get())
+            if (stillThere->isQuickAssignActive())
+                stillThere->quickAssignParameterTouched (this, parameterId);
+    }
+}
+
+//==============================================================================
+void VnControllable::refreshAssignments()
+{
+    if (auto* manager = controllerManager.get())
+        manager->controllableChanged (getControllableId());
+}
+
+void VnControllable::addAssignment (ControlAssignment* assignment)
+{
+    if (assignment == nullptr || assignments.contains (assignment))
+        return;
+
+    assignments.add (assignment);
+    numAssignments.store (assignments.size());
+}
+
+void VnControllable::removeAssignment (ControlAssignment* assignment)
+{
+    if (assignment == nullptr)
+        return;
+
+    assignments.removeFirstMatchingValue (assignment);
+    numAssignments.store (assignments.size());
+}
+
+int VnControllable::getNumAssignments() const noexcept
+{
+    return numAssignments.load();
+}
+
+juce::WeakReference<ControllerManager> VnControllable::getControllerManager() const
+{
+    return controllerManager;
+}
+
+juce::String VnControllable::getStoredControllableId() const
+{
+    return controllableId;
+}
+
+void VnControllable::storeControllableId (const juce::String& newId)
+{
+    controllableId = newId;
+}
+
+//==============================================================================
+juce::ValueTree createControllerMapNode (VnControllable& controllable, int parameterId, const juce::String& name)
+{
+    juce::ValueTree node ("ControllerMapNode");
+    node.setProperty ("ctrl_ControllableId", controllable.getControllableId(), nullptr);
+    node.setProperty ("ctrl_ParameterId", parameterId, nullptr);
+    node.setProperty ("ctrl_ParameterName", name, nullptr);
+    return node;
+}
