@@ -1,0 +1,10 @@
+#include "control/GlobalOscController.h"
+
+GlobalOscController::GlobalOscController() = default;
+GlobalOscController::~GlobalOscController() = default;
+
+void GlobalOscController::setEnabled (bool shouldBeEnabled)
+{
+    enabled = shouldBeEnabled;
+    sendChangeMessage();
+}

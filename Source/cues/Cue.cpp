@@ -1,0 +1,10 @@
+#include "cues/Cue.h"
+
+Cue::Cue() = default;
+Cue::~Cue() = default;
+
+void Cue::cancel() noexcept
+{
+    stopRequested.store (true);
+    actionDone.store (true);
+}

@@ -1,0 +1,4 @@
+#include "model/LibraryController.h"
+
+LibraryController::LibraryController() = default;
+LibraryController::~LibraryController() = default;

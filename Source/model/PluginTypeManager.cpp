@@ -1,0 +1,8 @@
+#include "model/PluginTypeManager.h"
+
+PluginTypeManager::PluginTypeManager (DataModule* root)
+    : dataModule (root)
+{
+}
+
+PluginTypeManager::~PluginTypeManager() = default;

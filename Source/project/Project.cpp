@@ -1,0 +1,4 @@
+#include "project/Project.h"
+
+Project::Project() = default;
+Project::~Project() = default;

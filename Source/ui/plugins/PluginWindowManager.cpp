@@ -1,0 +1,47 @@
+#include "ui/plugins/PluginWindowManager.h"
+
+PluginWindowManager::PluginWindowManager (DataModule* root)
+    : dataModule (root)
+{
+}
+
+PluginWindowManager::~PluginWindowManager() = default;
+
+void PluginWindowManager::selectProcessor (unsigned int processorId)
+{
+    if (processorId == 0)
+        selection.deselectAll();
+    else
+        selection.selectOnly (processorId);
+}
+
+void PluginWindowManager::showWindow (int processorId, bool select)
+{
+    openWindows.insert (processorId);
+
+    if (select)
+        selectProcessor ((unsigned int) processorId);
+
+    sendChangeMessage();
+}
+
+void PluginWindowManager::hideWindow (int processorId)
+{
+    openWindows.erase (processorId);
+    sendChangeMessage();
+}
+
+bool PluginWindowManager::isWindowOpen (int processorId) const
+{
+    return openWindows.count (processorId) > 0;
+}
+
+void PluginWindowManager::recallViewSet (int)
+{
+    // There is only the current view set so far.
+}
+
+juce::ValueTree PluginWindowManager::getViewSetsStructure() const
+{
+    return juce::ValueTree ("ViewSetsStructure");
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <set>
+
+class DataModule;
+
+/** The plug-in windows of the current view set and the processor selection that every view
+    follows.
+
+    This is its first form: the selection set, which windows of the current view set are open,
+    and an empty view-set structure. The windows themselves, view sets and thumbnails arrive with
+    the plug-in view work.
+
+    Message thread only.
+*/
+class PluginWindowManager final : public juce::ChangeBroadcaster
+{
+public:
+    explicit PluginWindowManager (DataModule* dataModule);
+    ~PluginWindowManager() override;
+
+    //==============================================================================
+    /** Selects only that processor; 0 deselects all. */
+    void selectProcessor (unsigned int processorId);
+
+    /** The selection set of processor ids (also a change broadcaster). */
+    juce::SelectedItemSet<unsigned int>& getSelectionSet() noexcept   { return selection; }
+
+    //==============================================================================
+    /** Opens the processor's window in the current view set, selecting it when asked, and
+        broadcasts a change. */
+    void showWindow (int processorId, bool select);
+
+    /** Closes the processor's window in the current view set and broadcasts a change. */
+    void hideWindow (int processorId);
+
+    bool isWindowOpen (int processorId) const;
+
+    /** Makes the view set at that index (clamped to the list) current. */
+    void recallViewSet (int index);
+
+    /** "ViewSetsStructure" with one "ViewSet" child per view set. */
+    juce::ValueTree getViewSetsStructure() const;
+
+private:
+    DataModule* dataModule = nullptr;
+    juce::SelectedItemSet<unsigned int> selection;
+    std::set<int> openWindows;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindowManager)
+};
