@@ -13,11 +13,12 @@
     Producers (any thread) take a ticket from a global counter, publish their entry in their
     controllable's queue and raise the atomic "pending" flag: no lock, no allocation, no message.
     A message-thread timer (every drainIntervalMs) exchanges the flag and, when it was raised,
-    drains: among the live controllables whose oldest entry is published it takes the entry with
-    the smallest ticket, over and over, so entries arrive in the order they were queued (per
-    producer always; across threads in the order of their tickets). Entries queued while a drain
-    runs (tickets from the drain's start on) wait for the next tick, so feedback that causes
-    feedback cannot hold the message thread.
+    drains: of the oldest entries of all live controllables it takes the one with the smallest
+    ticket, over and over, so entries arrive in the order they were queued: the order of each
+    producer thread is kept also across controllables, and entries of different threads follow
+    their tickets. A drain stops when an oldest entry is still being written (its producer raises
+    the flag when done) and leaves entries queued after its start (tickets from its start on) to
+    the next tick, so feedback that causes feedback cannot hold the message thread.
 
     The registry of live controllables is guarded by a mutex that constructors, destructors, the
     drain's look-ups and resetFeedbackQueue take; producers never do. A controllable leaves the
@@ -145,9 +146,15 @@ private:
 
                 for (auto* controllable : s.live)
                 {
-                    std::uint64_t ticket;
+                    std::uint64_t ticket = 0;
+                    const auto head = controllable->peekFeedbackTicket (ticket);
 
-                    if (controllable->peekFeedbackTicket (ticket) && ticket < best)
+                    // An entry being written may hold an older ticket than every published one:
+                    // its producer raises the flag once it is published, and the next tick goes on.
+                    if (head == HeadState::inFlight)
+                        return;
+
+                    if (head == HeadState::ready && ticket < best)
                     {
                         best = ticket;
                         target = controllable;
@@ -248,6 +255,9 @@ int VnControllable::getNumPendingFeedback() const noexcept
 //==============================================================================
 bool VnControllable::pushFeedback (int parameterId, float value, VnControl* source) noexcept
 {
+    // The ticket is taken before the entry is claimed: whatever stands before this entry in the
+    // queue then has a smaller ticket than anything this thread queues afterwards, anywhere.
+    const auto ticket = FeedbackHub::takeTicket();
     auto position = writePosition.load (std::memory_order_relaxed);
 
     for (;;)
@@ -267,7 +277,7 @@ bool VnControllable::pushFeedback (int parameterId, float value, VnControl* sour
                 entry.value = value;
                 entry.parameterId = parameterId;
                 entry.source = source;
-                entry.ticket = FeedbackHub::takeTicket();
+                entry.ticket = ticket;
                 entry.sequence.store (position + 1, std::memory_order_release);
                 return true;
             }
@@ -283,16 +293,20 @@ bool VnControllable::pushFeedback (int parameterId, float value, VnControl* sour
     }
 }
 
-bool VnControllable::peekFeedbackTicket (std::uint64_t& ticket) const noexcept
+VnControllable::HeadState VnControllable::peekFeedbackTicket (std::uint64_t& ticket) const noexcept
 {
     const auto position = readPosition.load (std::memory_order_relaxed);
+
+    if (writePosition.load (std::memory_order_acquire) == position)
+        return HeadState::empty;
+
     const auto& entry = feedbackEntries[position % (std::uint32_t) feedbackQueueSize];
 
     if (entry.sequence.load (std::memory_order_acquire) != position + 1)
-        return false;
+        return HeadState::inFlight;
 
     ticket = entry.ticket;
-    return true;
+    return HeadState::ready;
 }
 
 bool VnControllable::popFeedback (float& value, int& parameterId, VnControl*& source) noexcept
@@ -320,6 +334,9 @@ void VnControllable::deliverFeedback (int parameterId, float value, VnControl* s
     // A control or the manager may delete this controllable while it is told; every step checks.
     const juce::WeakReference<VnControllable> self (this);
     const auto text = getParameterText (parameterId);
+
+    if (self.get() == nullptr)
+        return;
 
     const auto attached = assignments;
 

@@ -70,11 +70,16 @@ public:
     /** The current normalised value (processors: -1 for an id they do not handle). */
     virtual float getParameterValue (int parameterId) = 0;
 
-    /** The value as display text; may be empty. */
-    virtual juce::String getParameterText (int parameterId) = 0;
+    /** The value as display text; may be empty.
+
+        The two text operations return const juce::String, as juce::AudioProcessor's older
+        virtual operations of the same signature do: a processor derives from both classes, and
+        its one override serves both.
+    */
+    virtual const juce::String getParameterText (int parameterId) = 0;
 
     /** The display name of the parameter. */
-    virtual juce::String getParameterName (int parameterId) = 0;
+    virtual const juce::String getParameterName (int parameterId) = 0;
 
     /** Whether this controllable is the selected one (select mode). The base returns false. */
     virtual bool isSelected() const;
@@ -141,7 +146,8 @@ private:
     friend class FeedbackHub;
 
     bool pushFeedback (int parameterId, float value, VnControl* source) noexcept;
-    bool peekFeedbackTicket (std::uint64_t& ticket) const noexcept;
+    enum class HeadState { empty, inFlight, ready };
+    HeadState peekFeedbackTicket (std::uint64_t& ticket) const noexcept;
     bool popFeedback (float& value, int& parameterId, VnControl*& source) noexcept;
     void deliverFeedback (int parameterId, float value, VnControl* source);
 
