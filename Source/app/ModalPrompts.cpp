@@ -19,8 +19,10 @@ namespace
     ModalPrompts::Reply runNameDialog (const ModalPrompts::Request& request)
     {
         juce::AlertWindow window (request.title, request.message, juce::MessageBoxIconType::NoIcon);
-        window.addTextEditor ("NameBox", request.text);
+        window.addTextEditor ("NameBox", request.text, request.label);
         window.addButton (juce::translate ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+        if (request.kind == ModalPrompts::Kind::renameBox)
+            window.addButton (juce::translate ("Next"), 2, juce::KeyPress (juce::KeyPress::tabKey));
         window.addButton (juce::translate ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
         ModalPrompts::Reply reply;
@@ -58,6 +60,7 @@ ModalPrompts::Reply ModalPrompts::ask (const Request& request)
             break;
 
         case Kind::nameBox:
+        case Kind::renameBox:
             reply = runNameDialog (request);
             break;
 
@@ -122,6 +125,21 @@ bool ModalPrompts::askForName (const juce::String& title, const juce::String& me
 
     name = reply.text;
     return true;
+}
+
+int ModalPrompts::askForRename (const juce::String& title, const juce::String& label, juce::String& name)
+{
+    Request r;
+    r.kind = Kind::renameBox;
+    r.title = title;
+    r.label = label;
+    r.text = name;
+    const auto reply = ask (r);
+
+    if (reply.result == 1 || reply.result == 2)
+        name = reply.text;
+
+    return reply.result;
 }
 
 juce::File ModalPrompts::chooseFileToOpen (const juce::String& title, const juce::File& initial, const juce::String& patterns)

@@ -19,6 +19,7 @@ public:
         okCancel,       // result 1 = OK, 0 = Cancel
         yesNoCancel,    // result 1 = Yes, 2 = No, 0 = Cancel
         nameBox,        // result 1 = OK (text holds the name), 0 = Cancel
+        renameBox,      // result 1 = OK, 2 = Next, 0 = Cancel (text holds the name)
         openFile,       // file holds the chosen file; result 0 = cancelled
         saveFile,
         chooseFolder,
@@ -30,6 +31,7 @@ public:
         Kind kind = Kind::message;
         juce::String title, message;
         juce::String text;                          // the name box's initial text
+        juce::String label;                         // the name box's label
         juce::String filePatterns;                  // file choosers
         juce::File initialFile;                     // file choosers
         const juce::PopupMenu* menu = nullptr;      // pop-up menus
@@ -68,6 +70,10 @@ public:
 
     /** Modal box asking for a name; on OK, name holds the text entered and the result is true. */
     static bool askForName (const juce::String& title, const juce::String& message, juce::String& name);
+
+    /** Modal rename box with OK (Return), Next (Tab) and Cancel (Escape): 1, 2 or 0. On OK and
+        Next, name holds the text entered. */
+    static int askForRename (const juce::String& title, const juce::String& label, juce::String& name);
 
     /** Modal file choosers; an empty file (juce::File()) when the user cancels. */
     static juce::File chooseFileToOpen (const juce::String& title, const juce::File& initial, const juce::String& patterns);
