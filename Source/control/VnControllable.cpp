@@ -5,18 +5,21 @@
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 //==============================================================================
 /*  The one updater that drains the feedback queues of all controllables on the message thread.
 
     Producers (any thread) take a ticket from a global counter, publish their entry in their
     controllable's queue and raise the atomic "pending" flag: no lock, no allocation, no message.
-    A message-thread timer (every drainIntervalMs) exchanges the flag and, when it was raised,
-    drains: of the oldest entries of all live controllables it takes the one with the smallest
-    ticket, over and over, so entries arrive in the order they were queued: the order of each
-    producer thread is kept also across controllables, and entries of different threads follow
-    their tickets. A drain stops when an oldest entry is still being written (its producer raises
+    A watcher thread looks at the flag every drainIntervalMs and, when it is raised, triggers one
+    asynchronous update; on the message thread the update exchanges the flag and drains: of the
+    oldest entries of all live controllables it takes the one with the smallest ticket, over and
+    over, so entries arrive in the order they were queued: the order of each producer thread is
+    kept also across controllables, and entries of different threads follow their tickets. A drain stops when an oldest entry is still being written (its producer raises
     the flag when done) and leaves entries queued after its start (tickets from its start on) to
     the next tick, so feedback that causes feedback cannot hold the message thread.
 
@@ -72,15 +75,29 @@ public:
     }
 
 private:
-    class Pump final : private juce::Timer,
+    /** Wakes every drainIntervalMs on a thread of its own; when the flag is raised it triggers
+        the asynchronous update that drains on the message thread (updates coalesce). The watcher
+        is a plain std::thread, so that a thread sanitizer build sees its whole life.
+    */
+    class Pump final : private juce::AsyncUpdater,
                        public juce::DeletedAtShutdown
     {
     public:
-        Pump()            { startTimer (drainIntervalMs); }
+        Pump()
+            : watcher ([this] { watch(); })
+        {
+        }
 
         ~Pump() override
         {
-            stopTimer();
+            {
+                const std::lock_guard<std::mutex> lock (watcherLock);
+                stopWatching = true;
+            }
+
+            wakeUp.notify_all();
+            watcher.join();
+            cancelPendingUpdate();
 
             auto& s = getState();
             const std::lock_guard<std::mutex> lock (s.registryLock);
@@ -90,11 +107,31 @@ private:
         }
 
     private:
-        void timerCallback() override
+        void watch()
         {
-            if (getState().pending.load())
-                drainAll();
+            for (;;)
+            {
+                {
+                    std::unique_lock<std::mutex> lock (watcherLock);
+
+                    if (wakeUp.wait_for (lock, std::chrono::milliseconds (drainIntervalMs), [this] { return stopWatching; }))
+                        return;
+                }
+
+                if (getState().pending.load())
+                    triggerAsyncUpdate();
+            }
         }
+
+        void handleAsyncUpdate() override
+        {
+            drainAll();
+        }
+
+        std::mutex watcherLock;
+        std::condition_variable wakeUp;
+        bool stopWatching = false;
+        std::thread watcher;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Pump)
     };
@@ -124,7 +161,12 @@ private:
         auto& s = getState();
 
         if (s.draining)
-            return;   // a delivery ran the message loop; the flag stays raised for the outer drain
+        {
+            // A delivery ran the message loop: the outer drain goes on; whatever it leaves is
+            // taken at the next tick.
+            s.pending.store (true);
+            return;
+        }
 
         const juce::ScopedValueSetter<bool> drainingNow (s.draining, true);
 
