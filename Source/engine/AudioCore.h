@@ -47,6 +47,7 @@ public:
     void muteAndStopAudio();
 
     /** True while the device callback must write silence. */
+    // audio thread: no locks, no allocation
     bool isOutputMuted() const noexcept        { return outputMuted.load(); }
 
     /** True between startAudio and the next stop. */
