@@ -5,10 +5,13 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 //==============================================================================
 /*  The one updater that drains the feedback queues of all controllables on the message thread.
@@ -16,12 +19,14 @@
     Producers (any thread) take a ticket from a global counter, publish their entry in their
     controllable's queue and raise the atomic "pending" flag: no lock, no allocation, no message.
     A watcher thread looks at the flag every drainIntervalMs and, when it is raised, triggers one
-    asynchronous update; on the message thread the update exchanges the flag and drains: of the
+    asynchronous update; on the message thread the update lowers the flag and drains: of the
     oldest entries of all live controllables it takes the one with the smallest ticket, over and
-    over, so entries arrive in the order they were queued: the order of each producer thread is
-    kept also across controllables, and entries of different threads follow their tickets. A drain stops when an oldest entry is still being written (its producer raises
-    the flag when done) and leaves entries queued after its start (tickets from its start on) to
-    the next tick, so feedback that causes feedback cannot hold the message thread.
+    over (a heap of the queues' oldest entries: one look at every controllable per drain, then
+    a logarithmic step per entry), so entries arrive in the order they were queued: the order
+    of each producer thread is kept also across controllables. A drain stops when an oldest entry
+    is still being written (its producer raises the flag when done) and leaves entries queued
+    after its start (tickets from its start on) to the next tick, so feedback that causes
+    feedback cannot hold the message thread.
 
     The registry of live controllables is guarded by a mutex that constructors, destructors, the
     drain's look-ups and resetFeedbackQueue take; producers never do. A controllable leaves the
@@ -47,6 +52,7 @@ public:
         auto& s = getState();
         const std::lock_guard<std::mutex> lock (s.registryLock);
         s.live.removeFirstMatchingValue (&controllable);
+        ++s.removals;
     }
 
     static std::uint64_t takeTicket() noexcept
@@ -136,10 +142,14 @@ private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Pump)
     };
 
+    using Head = std::pair<std::uint64_t, VnControllable*>;
+
     struct State
     {
         std::mutex registryLock;
-        juce::Array<VnControllable*> live;
+        juce::Array<VnControllable*> live;            // under registryLock
+        std::uint64_t removals = 0;                   // under registryLock
+        std::vector<Head> heads;                      // message thread only
         Pump* pump = nullptr;                         // under registryLock
         std::atomic<std::uint64_t> nextTicket { 0 };
         std::atomic<bool> pending { false };
@@ -170,41 +180,72 @@ private:
 
         const juce::ScopedValueSetter<bool> drainingNow (s.draining, true);
 
-        // Exchange the flag before reading the ticket limit: an entry with a ticket from the limit
-        // on raises the flag after this point, so the next tick takes it.
+        // The flag goes down before the ticket limit is read, and the limit before the queues are
+        // looked at. So every entry this drain leaves (a ticket from the limit on, or written
+        // after the look) raises the flag again afterwards, and the next tick takes it; and every
+        // entry queued by a thread before one of its entries below the limit is visible to the
+        // look below.
         s.pending.store (false);
         const auto ticketLimit = s.nextTicket.load();
 
-        for (;;)
+        // Heads: (ticket of the oldest entry, controllable), the smallest ticket on top.
+        auto& heads = s.heads;
+        heads.clear();
+        const auto later = [] (const Head& a, const Head& b) { return a.first > b.first; };
+
+        std::uint64_t removalsSeen = 0;
+
         {
-            VnControllable* target = nullptr;
+            const std::lock_guard<std::mutex> lock (s.registryLock);
+            removalsSeen = s.removals;
+
+            for (auto* controllable : s.live)
+            {
+                std::uint64_t ticket = 0;
+                const auto head = controllable->peekFeedbackTicket (ticket);
+
+                // An entry being written may hold an older ticket than the published ones behind
+                // it: its producer raises the flag once it is published, and the next tick goes on.
+                if (head == HeadState::inFlight)
+                    return;
+
+                if (head == HeadState::ready && ticket < ticketLimit)
+                    heads.push_back ({ ticket, controllable });
+            }
+        }
+
+        std::make_heap (heads.begin(), heads.end(), later);
+
+        while (! heads.empty())
+        {
+            std::pop_heap (heads.begin(), heads.end(), later);
+            auto* target = heads.back().second;
+            heads.pop_back();
+
             float value = 0.0f;
             int parameterId = 0;
             VnControl* source = nullptr;
 
             {
                 const std::lock_guard<std::mutex> lock (s.registryLock);
-                auto best = ticketLimit;
 
-                for (auto* controllable : s.live)
+                // A controllable destroyed during an earlier delivery is not looked at again.
+                if (s.removals != removalsSeen && ! s.live.contains (target))
+                    continue;
+
+                if (! target->popFeedback (value, parameterId, source))
+                    continue;
+
+                std::uint64_t ticket = 0;
+                const auto next = target->peekFeedbackTicket (ticket);
+
+                if (next == HeadState::inFlight)
+                    heads.clear();   // deliver this one, leave the rest to the next tick
+                else if (next == HeadState::ready && ticket < ticketLimit)
                 {
-                    std::uint64_t ticket = 0;
-                    const auto head = controllable->peekFeedbackTicket (ticket);
-
-                    // An entry being written may hold an older ticket than every published one:
-                    // its producer raises the flag once it is published, and the next tick goes on.
-                    if (head == HeadState::inFlight)
-                        return;
-
-                    if (head == HeadState::ready && ticket < best)
-                    {
-                        best = ticket;
-                        target = controllable;
-                    }
+                    heads.push_back ({ ticket, target });
+                    std::push_heap (heads.begin(), heads.end(), later);
                 }
-
-                if (target == nullptr || ! target->popFeedback (value, parameterId, source))
-                    return;
             }
 
             target->deliverFeedback (parameterId, value, source);
