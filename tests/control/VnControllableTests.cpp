@@ -286,7 +286,7 @@ TEST (VnControllable, ControllerMapNodesCarryIdParameterAndName)
     EXPECT_EQ (group.getNumChildren(), 2);
 }
 
-TEST (VnControllable, QueueingOnAnAudioThreadNeitherAllocatesNorWaits)
+TEST (VnControllable, QueueingOnAnAudioThreadDoesNotAllocate)
 {
     ControllerManager manager (nullptr);
     TestControllable controllable (&manager, 2);
