@@ -57,6 +57,7 @@ public:
     /** Starts learning the lower (tag 1) or upper (tag 2) note from the given sender, or from the
         owner's learn sender when none is given. Message thread. */
     void startLearning (int tag, juce::Button* learnButton, MidiLearnerSender* sender = nullptr);
+    using MidiLearnerObject::startLearning;
 
     /** Only note-ons and note-offs. */
     bool acceptsMessage (const juce::MidiMessage& message) const noexcept override;   // audio thread: no locks, no allocation

@@ -22,7 +22,8 @@
     Sharing with the audio pass: flags and values are atomics; the channel selection reaches the
     audio pass as an atomic 16-bit mask made from the list on every edit; the filter entries are
     published as immutable copies (ProcessorMidiFilter). The audio pass takes no lock but the
-    keyboard state's own, and allocates nothing once prepare has reserved its buffers.
+    keyboard state's own, and allocates nothing once prepare has reserved its buffers (4096 bytes
+    each, some 450 short messages per block; a larger block grows them once).
 */
 class ProcessorMidiProperties final : public juce::ChangeBroadcaster
 {
@@ -93,7 +94,9 @@ public:
     bool consumeNoteReleaseRequest() noexcept;
 
     /** Clears the note-release request and queues a note-off in the keyboard state for every
-        held note on every channel; the next processMidi inserts them into its buffer. */
+        held note on every channel; the next processMidi inserts them into its buffer.
+        The keyboard state's queue is grown at construction to take the note-offs of 256 held
+        notes; releasing more at once grows it (once) on the audio thread. */
     // audio thread: no locks (but the keyboard state's), no allocation
     void releaseHeldNotes() noexcept;
 

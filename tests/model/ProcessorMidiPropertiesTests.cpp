@@ -962,6 +962,7 @@ TEST (ProcessorMidiPropertiesConcurrency, EditsWhileTheAudioPassRuns)
     ProcessorMidiProperties template_;
     template_.getFilter().addEntry ({ 3, 2, 0, 0, 0 }, 0);
     template_.getFilter().addEntry ({ 0, 1, 0, 60, 0 }, 0);
+    template_.getFilter().setEnabled (true, 0);
     template_.selectChannel (5, true, 0);
 
     juce::ValueTree stored ("midi");
@@ -1016,6 +1017,7 @@ TEST (ProcessorMidiPropertiesConcurrency, EditsWhileTheAudioPassRuns)
             props.setChannels (channelsOf ({ 1, 5, i % 16 + 1 }), 0);
 
         props.getFilter().addEntry ({ i % 8, i % 3, i % 20, 20 + i % 100, i % 128 }, 0);
+        props.getFilter().setEnabled (i % 29 != 0, 0);
 
         if (props.getFilter().getNumEntries() > 12)
             props.getFilter().removeEntry (i % 12, 0);
