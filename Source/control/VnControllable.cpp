@@ -55,7 +55,7 @@ public:
         ++s.removals;
     }
 
-    static std::uint64_t takeTicket() noexcept
+    static std::uint64_t takeTicket() noexcept   // audio thread: no locks, no allocation
     {
         return getState().nextTicket.fetch_add (1);
     }

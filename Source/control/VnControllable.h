@@ -102,11 +102,11 @@ public:
     /** The feedback-off switch: while on, nothing is queued (a chain switches it on for a plug-in
         container it takes out, and resets its queue). Off at construction.
     */
-    void setFeedbackOff (bool shouldBeOff) noexcept;
-    bool isFeedbackOff() const noexcept;
+    void setFeedbackOff (bool shouldBeOff) noexcept;   // audio thread: no locks, no allocation
+    bool isFeedbackOff() const noexcept;   // audio thread: no locks, no allocation
 
     /** The number of entries waiting for the message thread. Either side. */
-    int getNumPendingFeedback() const noexcept;
+    int getNumPendingFeedback() const noexcept;   // audio thread: no locks, no allocation
 
     //==============================================================================
     /** Asks the ControllerManager (when it exists) to resend the values of this controllable's
@@ -121,7 +121,7 @@ public:
     void removeAssignment (ControlAssignment* assignment);
 
     /** The number of attached assignments. Any thread. */
-    int getNumAssignments() const noexcept;
+    int getNumAssignments() const noexcept;   // audio thread: no locks, no allocation
 
     juce::WeakReference<ControllerManager> getControllerManager() const;
 
@@ -145,7 +145,7 @@ private:
     class FeedbackHub;
     friend class FeedbackHub;
 
-    bool pushFeedback (int parameterId, float value, VnControl* source) noexcept;
+    bool pushFeedback (int parameterId, float value, VnControl* source) noexcept;   // audio thread: no locks, no allocation
     enum class HeadState { empty, inFlight, ready };
     HeadState peekFeedbackTicket (std::uint64_t& ticket) const noexcept;
     bool popFeedback (float& value, int& parameterId, VnControl*& source) noexcept;
