@@ -227,7 +227,11 @@ void VnProcessorBase::setSelected (bool shouldBeSelected)
     refreshAssignments();
 }
 
-void VnProcessorBase::setProcessorId (int newId)               { processorId = newId; }
+void VnProcessorBase::setProcessorId (int newId)
+{
+    processorId = newId;
+    getControllableId();
+}
 void VnProcessorBase::setPlaceholder (int isPlaceholderFlag)   { placeholder = isPlaceholderFlag != 0 ? 1 : 0; }
 
 void VnProcessorBase::setChainFlag (bool muteAffectsInput)
@@ -377,7 +381,9 @@ void VnProcessorBase::fillParameterTree (juce::ValueTree& parent)
 
 juce::String VnProcessorBase::getControllableId()
 {
-    return "Processor" + juce::String (processorId);
+    const auto id = "Processor" + juce::String (processorId);
+    storeControllableId (id);
+    return id;
 }
 
 void VnProcessorBase::applySwitch (int parameterId, bool newState)

@@ -172,6 +172,8 @@ public:
     juce::String getControllableId() override;
     bool setParameterValue (int parameterId, float value, ControllerTransformOptions* transform, VnControl* source) override;
     float getParameterValue (int parameterId) override;
+    using juce::AudioProcessor::getParameterText;
+    using juce::AudioProcessor::getParameterName;
     const juce::String getParameterText (int parameterId) override;
     const juce::String getParameterName (int parameterId) override;
 
