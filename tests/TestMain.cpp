@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
 
+#include "app/ApplicationGlobals.h"
 #include "rig/CapturingLogger.h"
 #include "rig/JackServer.h"
 #include "rig/ScriptedPrompts.h"
@@ -26,12 +27,16 @@ namespace
             velunor::test::TestEnvironment::beginTest (juce::String (info.test_suite_name()) + "." + info.name());
             logger = std::make_unique<velunor::test::CapturingLogger>();
             prompts = std::make_unique<velunor::test::ScriptedPrompts>();
+            settings = openSettingsFile();
+            appProperties = settings.get();
         }
 
         void OnTestEnd (const testing::TestInfo&) override
         {
             if (prompts != nullptr && prompts->numUnanswered() > 0)
                 ADD_FAILURE() << prompts->numUnanswered() << " scripted prompt answer(s) were never asked for";
+            appProperties = nullptr;
+            settings.reset();
             prompts.reset();
             logger.reset();
         }
@@ -39,6 +44,7 @@ namespace
     private:
         std::unique_ptr<velunor::test::CapturingLogger> logger;
         std::unique_ptr<velunor::test::ScriptedPrompts> prompts;
+        std::unique_ptr<juce::PropertiesFile> settings;
     };
 
     bool matchesAny (const juce::String& name, const juce::StringArray& patterns)

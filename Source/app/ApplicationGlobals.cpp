@@ -11,3 +11,18 @@ juce::File getAppDataFile (const juce::String& relativePath)
 
     return file;
 }
+
+juce::PropertiesFile* appProperties = nullptr;
+
+std::unique_ptr<juce::PropertiesFile> openSettingsFile()
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.osxLibrarySubFolder = "Application Support";
+    options.millisecondsBeforeSaving = 3000;
+    options.processLock = nullptr;
+
+    return std::make_unique<juce::PropertiesFile> (getAppDataFile ("settings.xml"), options);
+}

@@ -72,3 +72,13 @@ TEST (TestRig, TheNextTestStartsClean)
     EXPECT_FALSE (getAppDataFile ("settings.xml").existsAsFile());
     EXPECT_TRUE (velunor::test::CapturingLogger::current().getLines().isEmpty());
 }
+
+TEST (TestRig, EachTestHasAFreshSettingsStoreInItsApplicationDataFolder)
+{
+    ASSERT_NE (appProperties, nullptr);
+    EXPECT_EQ (appProperties->getFile(), getAppDataFile ("settings.xml"));
+    EXPECT_FALSE (appProperties->containsKey ("GraphThreadMode"));
+    appProperties->setValue ("GraphThreadMode", "semaphore");
+    EXPECT_TRUE (appProperties->saveIfNeeded());
+    EXPECT_TRUE (getAppDataFile ("settings.xml").existsAsFile());
+}
