@@ -1,80 +1,278 @@
 #pragma once
 
 #include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_data_structures/juce_data_structures.h>
 
-#include <atomic>
 #include <memory>
 
 class AudioCueEngine;
 class DataModule;
+class GraphProcessor;
+class ListenProcessor;
 class LTCreader;
 class MidiHandler;
+class ProcessingTimeTracker;
 
-namespace AudioEngine { class Router; }
+namespace AudioEngine
+{
+    class ProcessingGraph;
+    class Router;
+}
 
-/** The audio-device manager of the program. It owns the router and the MIDI device handler and
-    shares the audio-cue engine and the timecode reader.
+/** The audio-device manager of the program, and the owner of the audio engine.
 
-    This is its first form: it opens the default device, keeps the output-mute flag that the
-    device callback will read and whether processing runs, and answers the device's sample rate
-    and buffer size. The device callback, the processing graph and the stored device settings
-    arrive with the audio-engine work.
+    It builds the engine once and owns it: the device callback with transport and tempo
+    (GraphProcessor), the routing model (Router), the processing graph, the MIDI device handler
+    and the DSP-load monitor; it shares the listen bus, the audio-cue engine and the timecode
+    reader.
 
-    Message thread only; the audio thread will read only the output-mute flag.
+    On top of the device it keeps the channel model that the routing views and the hardware nodes
+    show:
+    - device channels are numbered 0 to D - 1 (D: the channel names the open device reports, 0
+      without a device); inactive channels keep their numbers;
+    - virtual channels follow them, D to D + V - 1; they are always active;
+    - a user label per channel number (device channels first, virtual channels last);
+    - the display names of the hardware node's channels: the active device channels in increasing
+      number, then every virtual channel.
+
+    It starts, stops and mutes audio, reacts to every change of the device (and to every change
+    of its own channel model, which it broadcasts on the device manager's change broadcaster), and
+    persists the device settings ("AudioMidiSettings.xml"), the default channel labels
+    ("DefaultAudioLabels.xml") and the project blocks "AudioMidiHardware" and "TempoAndSync".
+
+    Message thread only. The audio thread never calls it: it reads only the GraphProcessor's
+    atomics (the output mute among them).
 */
-class AudioCore final : public juce::AudioDeviceManager
+class AudioCore final : public juce::AudioDeviceManager,
+                        public juce::ChangeListener
 {
 public:
+    /** The most channels a side may have, device and virtual channels together. A project block
+        asking for more (or for a negative count) is refused as damaged, and no virtual channel
+        is added past it. */
+    static constexpr int maxChannels = 256;
+
+    /** Builds the engine; no device is opened here. Audio leaves the constructor muted and
+        suspended. */
     explicit AudioCore (DataModule* dataModule);
     ~AudioCore() override;
 
     //==============================================================================
-    /** Opens the audio device: no inputs, two outputs, the system's default. Having no device
-        is not an error; the engine then runs on the defaults below. */
-    void loadAudioMidiSettings();
-
-    /** Writes the device settings (nothing to write yet). */
-    void saveAudioMidiSettings();
-
-    //==============================================================================
-    /** Lets processing run, then clears the output mute. */
+    /** Resumes the graph, then lets the device callback through. */
     void startAudio();
 
-    /** Stops processing and mutes the output. */
+    /** Unless the graph is stalled: empties it and suspends it. In every case then mutes the
+        output. */
     void stopAudio();
 
-    /** Mutes the output first, then stops, so that the output is silent before anything stops. */
+    /** Mutes first, then stops, so the callback writes silence before the graph is emptied. */
     void muteAndStopAudio();
 
-    /** True while the device callback must write silence. */
-    // audio thread: no locks, no allocation
-    bool isOutputMuted() const noexcept        { return outputMuted.load(); }
+    /** True while the device callback writes silence. */
+    bool isOutputMuted() const noexcept;
 
-    /** True between startAudio and the next stop. */
-    bool isProcessingRunning() const noexcept  { return processingRunning; }
+    /** True while the graph is not suspended (between startAudio and the next stop). */
+    bool isProcessingRunning() const;
 
     //==============================================================================
-    /** The open device's current sample rate; 48000 without a device. */
-    double getSampleRate() const;
+    GraphProcessor& getGraphProcessor() const noexcept                 { return *graphProcessor; }
+    AudioEngine::ProcessingGraph& getProcessingGraph() const noexcept  { return *processingGraph; }
+    AudioEngine::Router& getRouter() const noexcept                    { return *router; }
+    MidiHandler* getMidiHandler() const noexcept                       { return midiHandler.get(); }
+    std::shared_ptr<ListenProcessor> getListenProcessor() const        { return listenProcessor; }
+    std::shared_ptr<AudioCueEngine> getAudioCueEngine() const          { return audioCueEngine; }
+    std::shared_ptr<LTCreader> getLtcReader() const                    { return ltcReader; }
+    std::shared_ptr<LTCreader> getLtcProcessor() const                 { return ltcReader; }
+    ProcessingTimeTracker* getProcessingTimeTracker() const noexcept   { return processingTimeTracker.get(); }
 
+    /** Whether the router has a node with that id. */
+    bool hasNode (int nodeId) const;
+
+    /** The name of the processor of router node nodeId; "Device Not Found" without one. */
+    juce::String getNodeName (int nodeId) const;
+
+    int getNumberOfThreads() const;
+    void setNumberOfThreads (int count);
+
+    //==============================================================================
     /** The open device's current buffer size; 512 without a device. */
     int getBufferSize() const;
 
+    /** The open device's current sample rate; 48000 without a device. */
+    double getSampleRate() const;
+
+    /** Applies a new buffer size (or sample rate) to the open device; true when the device
+        manager reported no error. False without a device and for values of 0 or below. */
+    bool setBufferSize (int newBufferSize);
+    bool setSampleRate (double newSampleRate);
+
     //==============================================================================
-    AudioEngine::Router& getRouter() const noexcept            { return *router; }
-    MidiHandler* getMidiHandler() const noexcept               { return midiHandler.get(); }
-    std::shared_ptr<AudioCueEngine> getAudioCueEngine() const  { return audioCueEngine; }
-    std::shared_ptr<LTCreader> getLtcReader() const            { return ltcReader; }
+    bool isTransportPlaying() const;
+    void setTransportPlaying (bool shouldPlay);
+    void returnToZero();
+    void tapTempo();
+
+    bool isMidiClockSyncActive() const;
+    void setMidiClockSyncActive (bool shouldBeActive);
+    int getMidiClockDevice() const;
+
+    /** Makes the MIDI input with that id the beat-clock source (negative: none). */
+    void setMidiClockDevice (int deviceId);
+
+    //==============================================================================
+    // Channel model. Inputs and outputs alike.
+    int getNumInputChannels() const;
+    int getNumOutputChannels() const;
+    int getNumDeviceInputChannels() const;
+    int getNumDeviceOutputChannels() const;
+    int getNumActiveInputChannels (bool withVirtual) const;
+    int getNumActiveOutputChannels (bool withVirtual) const;
+
+    /** The open device's active channel sets; empty without a device. */
+    juce::BigInteger getActiveInputChannels() const;
+    juce::BigInteger getActiveOutputChannels() const;
+
+    /** True for a channel number at or past the device channels. */
+    bool isVirtualChannel (int channel, bool isInput) const;
+
+    /** Virtual channels: true; device channels: their bit. */
+    bool isInputChannelActive (int channel) const;
+    bool isOutputChannelActive (int channel) const;
+
+    /** The device channel number of the k-th active device channel. Past the last active
+        channel the search starts over: with n active channels, n gives -1 and n + 1 the first
+        active channel again. Without an active channel it returns k. */
+    int getActiveInputChannelIndex (int k) const;
+    int getActiveOutputChannelIndex (int k) const;
+
+    /** Switches one device channel on or off (virtual channel numbers are ignored; the last
+        active channel is not switched off). Without a device only the router's counts are
+        refreshed. */
+    void setInputChannelActive (int channel, bool shouldBeActive);
+    void setOutputChannelActive (int channel, bool shouldBeActive);
+
+    /** Applies a whole set of device channels; ignored unless it holds more than one channel. */
+    void setActiveInputChannels (const juce::BigInteger& channels);
+    void setActiveOutputChannels (const juce::BigInteger& channels);
+
+    /** Every channel on (with a device only). */
+    void activateAllInputChannels();
+    void activateAllOutputChannels();
+
+    void addVirtualInputChannel();
+    void removeVirtualInputChannel();
+    void removeAllVirtualInputChannels();
+    void addVirtualOutputChannel();
+    void removeVirtualOutputChannel();
+    void removeAllVirtualOutputChannels();
+
+    int getNumVirtualInputChannels() const noexcept    { return numVirtualInputs; }
+    int getNumVirtualOutputChannels() const noexcept   { return numVirtualOutputs; }
+    int getRequiredInputChannels() const noexcept      { return requiredInputChannels; }
+    int getRequiredOutputChannels() const noexcept     { return requiredOutputChannels; }
+
+    /** Entry k of the hardware node's channel names; empty when out of range. */
+    juce::String getInputChannelName (int k) const;
+    juce::String getOutputChannelName (int k) const;
+
+    /** The label of a channel number, else "Input n (Virtual)" / "Output n (Virtual)" for a
+        virtual channel or without a device, else the device's own name; empty past the label
+        list. */
+    juce::String getChannelDisplayName (int channel, bool isInput) const;
+
+    /** Sets the label of a channel number (a number at or past the end appends the label), then
+        rebuilds the display names. Negative numbers are ignored. */
+    void setInputChannelName (int channel, const juce::String& label);
+    void setOutputChannelName (int channel, const juce::String& label);
+
+    /** The user label of a channel number; empty when there is none. */
+    juce::String getInputChannelLabel (int channel) const    { return inputLabels[channel]; }
+    juce::String getOutputChannelLabel (int channel) const   { return outputLabels[channel]; }
+    int getNumInputLabels() const noexcept                   { return inputLabels.size(); }
+    int getNumOutputLabels() const noexcept                  { return outputLabels.size(); }
+
+    /** Rebuilds the display names of the hardware nodes' channels from the labels. */
+    void rebuildActiveChannelNames();
+
+    //==============================================================================
+    // Device settings and project blocks.
+
+    /** Opens the device from "AudioMidiSettings.xml"; without usable settings, the system's
+        default device (the "JACK" type when nothing else opens). */
+    void loadAudioMidiSettings();
+
+    /** Writes the device manager's state into "AudioMidiSettings.xml". */
+    void saveAudioMidiSettings();
+
+    void loadDefaultAudioLabels();
+    void saveDefaultAudioLabels();
+
+    /** Fills an "AudioMidiHardware" block: in offline mode a copy of the block last restored,
+        otherwise the current device, channel sets, required counts, labels and MIDI devices. */
+    void storeIODeviceProperties (juce::ValueTree hardware);
+
+    /** Restores an "AudioMidiHardware" block: virtual channels for what the device lacks, the
+        offline decision, and with loadDevice the project's device and channel sets. A damaged
+        block is refused with a message and changes nothing. */
+    void restoreIODeviceProperties (juce::ValueTree hardware, bool loadDevice);
+
+    /** Writes the block as an "AudioChannels" XML file (extension "xml"); false when the file
+        could not be written. */
+    bool exportIODeviceProperties (const juce::File& file);
+
+    /** Restores the block from such a file with its device; broadcasts a change in every case. */
+    void importIODeviceProperties (const juce::File& file);
+
+    void storeTempoAndSync (juce::ValueTree tempoAndSync);
+    void restoreTempoAndSync (juce::ValueTree tempoAndSync);
+    void resetTempoAndSync();
+
+    bool isOfflineMode() const noexcept   { return offlineMode; }
+    void setOfflineMode (bool shouldBeOffline) noexcept   { offlineMode = shouldBeOffline; }
+
+    /** The "AudioMidiHardware" block as last restored. */
+    juce::ValueTree getStoredHardwareState() const   { return storedHardwareState; }
+
+    /** A properties file of that name in the program's application-data folder (XML, per user,
+        case-sensitive keys). */
+    static std::unique_ptr<juce::PropertiesFile> openAppDataSettingsFile (const juce::String& fileName);
+
+    //==============================================================================
+    /** The device-change handling: suspends the graph, fits the labels to the channel counts,
+        rebuilds the names, gives the router its hardware counts, and re-prepares and resumes the
+        graph when it was running. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
-    DataModule* dataModule = nullptr;
+    void updateInputChannelCount (int numChannels);
+    void updateOutputChannelCount (int numChannels);
+    void refreshRouterCountsFromRequired();
+    void reportProblem (const juce::String& title, const juce::String& message, bool showBox);
+    juce::String openDefaultDeviceOfType (const juce::String& typeName);
+    void ensureWorkingDevice (const juce::XmlElement* savedState);
+    bool isDeviceTypeAvailable (const juce::String& typeName);
+    bool typeHasDevice (const juce::String& typeName, const juce::String& deviceName);
+
+    std::unique_ptr<GraphProcessor> graphProcessor;
+    std::unique_ptr<AudioEngine::ProcessingGraph> processingGraph;
     std::unique_ptr<AudioEngine::Router> router;
     std::unique_ptr<MidiHandler> midiHandler;
+    std::shared_ptr<ListenProcessor> listenProcessor;
     std::shared_ptr<AudioCueEngine> audioCueEngine;
+    std::unique_ptr<ProcessingTimeTracker> processingTimeTracker;
     std::shared_ptr<LTCreader> ltcReader;
+    juce::StringArray inputLabels;
+    juce::StringArray activeInputNames;
+    juce::StringArray outputLabels;
+    juce::StringArray activeOutputNames;
+    bool offlineMode = false;
+    juce::ValueTree storedHardwareState;
+    int requiredOutputChannels = 0;
+    int requiredInputChannels = 0;
+    int numVirtualInputs = 0;
+    int numVirtualOutputs = 0;
 
-    std::atomic<bool> outputMuted { true };
-    bool processingRunning = false;
+    DataModule* dataModule = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioCore)
 };

@@ -61,4 +61,13 @@ namespace AudioEngine
     {
         sendChangeMessage();
     }
+
+    void Router::setHardwareChannelCounts (int numInputs, int numOutputs)
+    {
+        if (numInputs < 0 || numOutputs < 0)
+            return;
+
+        numHardwareInputs = numInputs;
+        numHardwareOutputs = numOutputs;
+    }
 }

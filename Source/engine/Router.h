@@ -51,6 +51,15 @@ namespace AudioEngine
             are told with a change message. */
         void nodeChannelsChanged (int nodeId);
 
+        //==============================================================================
+        /** The channel counts of the hardware input node (1) and output node (2), as the audio
+            core's channel model gives them. Negative counts are ignored. The hardware nodes take
+            these counts with the routing work; until then they are only kept. */
+        void setHardwareChannelCounts (int numInputs, int numOutputs);
+
+        int getNumHardwareInputChannels() const noexcept    { return numHardwareInputs; }
+        int getNumHardwareOutputChannels() const noexcept   { return numHardwareOutputs; }
+
     private:
         struct NodeEntry
         {
@@ -59,6 +68,7 @@ namespace AudioEngine
         };
 
         std::vector<NodeEntry> nodes;
+        int numHardwareInputs = 0, numHardwareOutputs = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Router)
     };

@@ -1,0 +1,206 @@
+// The audio core on a real device: the private JACK server of the test rig (dummy backend,
+// 48 kHz, 256 samples, 8 in, 8 out). The device opens from "AudioMidiSettings.xml", blocks
+// arrive, and device changes re-prepare the running engine.
+#include <gtest/gtest.h>
+
+#include "engine/AudioCoreTestHelpers.h"
+
+#include "app/ApplicationGlobals.h"
+#include "engine/ProcessingGraph.h"
+#include "engine/Router.h"
+#include "rig/JackServer.h"
+#include "rig/ScriptedPrompts.h"
+
+#include <atomic>
+
+using velunor::test::channelSet;
+using velunor::test::flushMessages;
+using velunor::test::JackServer;
+using velunor::test::pumpUntil;
+
+namespace
+{
+    /** Counts the device's blocks. */
+    struct BlockCounter final : public juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            ++count;
+        }
+
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override {}
+        void audioDeviceStopped() override {}
+
+        std::atomic<int> count { 0 };
+    };
+
+    bool jackRuns()
+    {
+        juce::String error;
+        const auto ok = JackServer::ensureRunning (error);
+        EXPECT_TRUE (ok) << error.toStdString();
+        return ok;
+    }
+
+    void writeDeviceState (const juce::XmlElement* state)
+    {
+        auto props = AudioCore::openAppDataSettingsFile ("AudioMidiSettings.xml");
+        juce::XmlElement root ("AudioMidiSettings");
+        auto* deviceState = root.createNewChildElement ("AudioDeviceState");
+
+        if (state != nullptr)
+            deviceState->addChildElement (new juce::XmlElement (*state));
+
+        props->setValue ("AudioMidiSettings", &root);
+        props->saveIfNeeded();
+    }
+
+    /** Blocks keep arriving: n more than there were. */
+    bool blocksArrive (BlockCounter& counter, int n)
+    {
+        const auto target = counter.count.load() + n;
+        return pumpUntil ([&] { return counter.count.load() >= target; }, 10000);
+    }
+
+    void expectRunningOnJack (AudioCore& core)
+    {
+        auto* device = core.getCurrentAudioDevice();
+        ASSERT_NE (device, nullptr);
+        EXPECT_TRUE (device->isOpen());
+        EXPECT_EQ (core.getCurrentAudioDeviceType(), "JACK");
+        EXPECT_EQ (core.getSampleRate(), JackServer::sampleRate);
+        EXPECT_EQ (core.getBufferSize(), JackServer::blockSize);
+        EXPECT_EQ (core.getNumDeviceOutputChannels(), JackServer::numChannels);
+    }
+}
+
+//==============================================================================
+TEST (JackAudioCore, OpensFromSettingsInJucesOwnStateFormatAndRuns)
+{
+    ASSERT_TRUE (jackRuns());
+
+    // The device state exactly as JUCE writes it for the JACK device.
+    std::unique_ptr<juce::XmlElement> state;
+    {
+        juce::AudioDeviceManager manager;
+        ASSERT_TRUE (manager.initialise (8, 8, nullptr, false).isEmpty());
+        manager.setCurrentAudioDeviceType ("JACK", true);
+        const auto setup = manager.getAudioDeviceSetup();
+        manager.closeAudioDevice();
+        ASSERT_TRUE (manager.setAudioDeviceSetup (setup, true).isEmpty());
+        state = manager.createStateXml();
+        manager.closeAudioDevice();
+    }
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("deviceType"), "JACK");
+    EXPECT_TRUE (state->hasAttribute ("audioDeviceRate"));
+    writeDeviceState (state.get());
+
+    AudioCore core (nullptr);
+    core.loadAudioMidiSettings();
+    expectRunningOnJack (core);
+    EXPECT_EQ (core.getCurrentAudioDevice()->getName(), state->getStringAttribute ("audioOutputDeviceName"));
+
+    BlockCounter counter;
+    core.addAudioCallback (&counter);
+    core.startAudio();
+    ASSERT_TRUE (flushMessages());
+
+    EXPECT_TRUE (blocksArrive (counter, 20));
+    EXPECT_EQ (core.getRouter().getNumHardwareOutputChannels(), core.getNumActiveOutputChannels (true));
+    EXPECT_EQ (core.getNumInputLabels(), core.getNumInputChannels());
+    EXPECT_EQ (core.getProcessingGraph().getSampleRate(), JackServer::sampleRate);
+    EXPECT_TRUE (velunor::test::ScriptedPrompts::current().getRequests().empty());
+
+    core.removeAudioCallback (&counter);
+    core.closeAudioDevice();
+}
+
+TEST (JackAudioCore, DefaultSettingsAndATypeOnlyStateOpenJack)
+{
+    ASSERT_TRUE (jackRuns());
+
+    struct Case { const char* name; const char* state; };
+
+    for (auto c : { Case { "no settings file", nullptr }, Case { "type only", "<DEVICESETUP deviceType=\"JACK\"/>" } })
+    {
+        getAppDataFile ("AudioMidiSettings.xml").deleteFile();
+
+        if (c.state != nullptr)
+        {
+            const auto state = juce::parseXML (c.state);
+            writeDeviceState (state.get());
+        }
+
+        AudioCore core (nullptr);
+        core.loadAudioMidiSettings();
+        SCOPED_TRACE (c.name);
+        expectRunningOnJack (core);
+
+        BlockCounter counter;
+        core.addAudioCallback (&counter);
+        EXPECT_TRUE (blocksArrive (counter, 10));
+        core.removeAudioCallback (&counter);
+
+        // Saved and read back, the same device opens again.
+        core.saveAudioMidiSettings();
+        core.closeAudioDevice();
+
+        AudioCore again (nullptr);
+        again.loadAudioMidiSettings();
+        expectRunningOnJack (again);
+        again.closeAudioDevice();
+    }
+}
+
+TEST (JackAudioCore, DeviceChangesRePrepareTheRunningEngine)
+{
+    ASSERT_TRUE (jackRuns());
+
+    AudioCore core (nullptr);
+    core.loadAudioMidiSettings();
+    expectRunningOnJack (core);
+    core.startAudio();
+
+    BlockCounter counter;
+    core.addAudioCallback (&counter);
+    ASSERT_TRUE (blocksArrive (counter, 10));
+
+    // JACK keeps its own rate and block size: the requests go through and the device stays at
+    // the server's values.
+    EXPECT_TRUE (core.setBufferSize (512));
+    EXPECT_TRUE (core.setSampleRate (44100.0));
+    ASSERT_TRUE (flushMessages());
+    EXPECT_EQ (core.getBufferSize(), JackServer::blockSize);
+    EXPECT_TRUE (blocksArrive (counter, 10));
+
+    // Fewer channels through the device manager's own setup: the device reopens, the handling
+    // re-prepares the graph and gives the router the new counts.
+    auto setup = core.getAudioDeviceSetup();
+    setup.inputChannels = channelSet ({ 0, 1, 2, 3 });
+    setup.outputChannels = channelSet ({ 0, 1 });
+    setup.useDefaultInputChannels = false;
+    setup.useDefaultOutputChannels = false;
+    ASSERT_TRUE (core.setAudioDeviceSetup (setup, true).isEmpty());
+    ASSERT_TRUE (flushMessages());
+
+    EXPECT_EQ (core.getRouter().getNumHardwareInputChannels(), 4);
+    EXPECT_EQ (core.getRouter().getNumHardwareOutputChannels(), 2);
+    EXPECT_TRUE (core.isProcessingRunning());
+    EXPECT_EQ (core.getProcessingGraph().getBlockSize(), JackServer::blockSize);
+    EXPECT_TRUE (blocksArrive (counter, 10));
+
+    // A virtual output while running: one more hardware channel, and blocks go on.
+    core.addVirtualOutputChannel();
+    core.setActiveOutputChannels (channelSet ({ 0, 1, 2 }));
+    ASSERT_TRUE (flushMessages());
+    EXPECT_EQ (core.getRouter().getNumHardwareOutputChannels(), 4);
+    EXPECT_TRUE (blocksArrive (counter, 10));
+
+    core.muteAndStopAudio();
+    EXPECT_TRUE (blocksArrive (counter, 5)) << "the device keeps running while the engine is stopped";
+
+    core.removeAudioCallback (&counter);
+    core.closeAudioDevice();
+}
