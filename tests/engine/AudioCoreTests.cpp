@@ -468,9 +468,19 @@ TEST (AudioCoreConcurrency, MuteAndStopMutesBeforeTheGraphIsSuspended)
 
 TEST (AudioCoreConcurrency, StartStopAndChannelChangesWhileTheDeviceRuns)
 {
+    // The device-change handling is called here as the change message would call it: pumping the
+    // message loop would start JUCE's timer thread, whose teardown at exit ThreadSanitizer cannot
+    // follow into the uninstrumented library.
     CoreWithTestDevices t;
     auto& core = t.core;
-    ASSERT_TRUE (t.open ("Eight", 48000.0, 128));
+    const auto handleChange = [&core] { core.changeListenerCallback (&core); };
+
+    core.getAvailableDeviceTypes();
+    auto setup = core.getAudioDeviceSetup();
+    setup.outputDeviceName = setup.inputDeviceName = "Eight";
+    setup.bufferSize = 128;
+    ASSERT_TRUE (core.setAudioDeviceSetup (setup, true).isEmpty());
+    handleChange();
     core.startAudio();
 
     std::atomic<bool> running { true };
@@ -493,13 +503,20 @@ TEST (AudioCoreConcurrency, StartStopAndChannelChangesWhileTheDeviceRuns)
 
         core.addVirtualOutputChannel();
         core.setTransportPlaying (i % 2 == 0);
-        ASSERT_TRUE (flushMessages());
+        handleChange();
+
+        // Let the audio side run a block or two into each new state.
+        const auto blocks = t.type->getNumBlocksPumped();
+
+        while (t.type->getNumBlocksPumped() < blocks + 2)
+            std::this_thread::yield();
     }
 
     running = false;
     audioThread.join();
 
     EXPECT_EQ (core.getNumVirtualOutputChannels(), 20);
-    EXPECT_GT (t.type->getNumBlocksPumped(), 0);
+    EXPECT_EQ (core.getRouter().getNumHardwareOutputChannels(), core.getNumActiveOutputChannels (false) + 20);
+    EXPECT_GE (t.type->getNumBlocksPumped(), 40);
     EXPECT_TRUE (core.isProcessingRunning());
 }
