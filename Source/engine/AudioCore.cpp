@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace
+namespace AudioCoreHelpers
 {
     /** Every caller of the graph's watchdog uses the same limit. */
     constexpr double stallLimitMs = 2000.0;
@@ -221,7 +221,7 @@ void AudioCore::startAudio()
 
 void AudioCore::stopAudio()
 {
-    if (! processingGraph->isStalled (stallLimitMs))
+    if (! processingGraph->isStalled (AudioCoreHelpers::stallLimitMs))
     {
         processingGraph->clearNode();
         processingGraph->suspendProcessing (true);
@@ -281,7 +281,7 @@ int AudioCore::getBufferSize() const
             return size;
     }
 
-    return defaultBufferSize;
+    return AudioCoreHelpers::defaultBufferSize;
 }
 
 double AudioCore::getSampleRate() const
@@ -294,7 +294,7 @@ double AudioCore::getSampleRate() const
             return rate;
     }
 
-    return defaultSampleRate;
+    return AudioCoreHelpers::defaultSampleRate;
 }
 
 bool AudioCore::setBufferSize (int newBufferSize)
@@ -430,7 +430,7 @@ bool AudioCore::isOutputChannelActive (int channel) const
     return channel >= 0 && getActiveOutputChannels()[channel];
 }
 
-namespace
+namespace AudioCoreHelpers
 {
     int activeChannelIndex (const juce::BigInteger& active, int k)
     {
@@ -450,12 +450,12 @@ namespace
 
 int AudioCore::getActiveInputChannelIndex (int k) const
 {
-    return activeChannelIndex (getActiveInputChannels(), k);
+    return AudioCoreHelpers::activeChannelIndex (getActiveInputChannels(), k);
 }
 
 int AudioCore::getActiveOutputChannelIndex (int k) const
 {
-    return activeChannelIndex (getActiveOutputChannels(), k);
+    return AudioCoreHelpers::activeChannelIndex (getActiveOutputChannels(), k);
 }
 
 //==============================================================================
@@ -728,7 +728,7 @@ void AudioCore::rebuildActiveChannelNames()
 //==============================================================================
 void AudioCore::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source != this || processingGraph->isStalled (stallLimitMs))
+    if (source != this || processingGraph->isStalled (AudioCoreHelpers::stallLimitMs))
         return;
 
     const auto wasSuspended = processingGraph->isSuspended();
@@ -738,8 +738,8 @@ void AudioCore::changeListenerCallback (juce::ChangeBroadcaster* source)
 
     if (getCurrentAudioDevice() != nullptr)
     {
-        fitLabelsAtFront (inputLabels, getNumInputChannels());
-        fitLabelsAtFront (outputLabels, getNumOutputChannels());
+        AudioCoreHelpers::fitLabelsAtFront (inputLabels, getNumInputChannels());
+        AudioCoreHelpers::fitLabelsAtFront (outputLabels, getNumOutputChannels());
         graphProcessor->setSampleRate (getSampleRate());
     }
     else
@@ -898,7 +898,7 @@ void AudioCore::ensureWorkingDevice (const juce::XmlElement* savedState)
 
 void AudioCore::loadAudioMidiSettings()
 {
-    auto settings = openAppDataSettingsFile (audioMidiSettingsFileName);
+    auto settings = openAppDataSettingsFile (AudioCoreHelpers::audioMidiSettingsFileName);
     std::unique_ptr<juce::XmlElement> savedState;
     juce::String problem;
 
@@ -939,7 +939,7 @@ void AudioCore::loadAudioMidiSettings()
             problem = "it names the audio device type " + typeName.quoted() + ", which this computer does not have";
             savedState.reset();
         }
-        else if (settingIsOn ("SlaveSampleRate"))
+        else if (AudioCoreHelpers::settingIsOn ("SlaveSampleRate"))
         {
             savedState->removeAttribute ("audioDeviceRate");
         }
@@ -947,14 +947,14 @@ void AudioCore::loadAudioMidiSettings()
 
     if (problem.isNotEmpty())
     {
-        const auto file = getAppDataFile (audioMidiSettingsFileName);
+        const auto file = getAppDataFile (AudioCoreHelpers::audioMidiSettingsFileName);
         const auto copy = file.getSiblingFile (file.getFileNameWithoutExtension() + ".unusable.xml");
         juce::String kept;
 
         if (file.existsAsFile() && file.copyFileTo (copy))
             kept = " The file was kept as " + copy.getFullPathName() + ".";
 
-        reportProblem (damagedSettingsTitle,
+        reportProblem (AudioCoreHelpers::damagedSettingsTitle,
                        "The audio device settings were not used: " + problem + ". The default audio device is opened."
                            + kept,
                        true);
@@ -970,7 +970,7 @@ void AudioCore::loadAudioMidiSettings()
 
 void AudioCore::saveAudioMidiSettings()
 {
-    auto settings = openAppDataSettingsFile (audioMidiSettingsFileName);
+    auto settings = openAppDataSettingsFile (AudioCoreHelpers::audioMidiSettingsFileName);
 
     juce::XmlElement root ("AudioMidiSettings");
     auto* deviceState = root.createNewChildElement ("AudioDeviceState");
@@ -979,16 +979,18 @@ void AudioCore::saveAudioMidiSettings()
         deviceState->addChildElement (state.release());
 
     settings->setValue ("AudioMidiSettings", &root);
-    settings->saveIfNeeded();
+
+    if (! settings->saveIfNeeded())
+        juce::Logger::writeToLog ("AudioCore: the audio device settings could not be written to " + settings->getFile().getFullPathName());
 }
 
 //==============================================================================
 void AudioCore::loadDefaultAudioLabels()
 {
-    auto settings = openAppDataSettingsFile (defaultLabelsFileName);
+    auto settings = openAppDataSettingsFile (AudioCoreHelpers::defaultLabelsFileName);
 
     if (! settings->isValidFile())
-        juce::Logger::writeToLog ("AudioCore: " + defaultLabelsFileName + " could not be read; the labels stay as they are");
+        juce::Logger::writeToLog ("AudioCore: " + AudioCoreHelpers::defaultLabelsFileName + " could not be read; the labels stay as they are");
 
     juce::XmlElement root ("root");
 
@@ -1006,21 +1008,23 @@ void AudioCore::loadDefaultAudioLabels()
     for (auto& label : outputLabels)
         label = {};
 
-    readLabelElement (labels->getChildByName ("InputLabels"), inputLabels);
-    readLabelElement (labels->getChildByName ("OutputLabels"), outputLabels);
+    AudioCoreHelpers::readLabelElement (labels->getChildByName ("InputLabels"), inputLabels);
+    AudioCoreHelpers::readLabelElement (labels->getChildByName ("OutputLabels"), outputLabels);
     rebuildActiveChannelNames();
 }
 
 void AudioCore::saveDefaultAudioLabels()
 {
-    auto settings = openAppDataSettingsFile (defaultLabelsFileName);
+    auto settings = openAppDataSettingsFile (AudioCoreHelpers::defaultLabelsFileName);
 
     juce::XmlElement labels ("AudioUserLabels");
-    fillLabelElement (labels, "InputLabels", inputLabels);
-    fillLabelElement (labels, "OutputLabels", outputLabels);
+    AudioCoreHelpers::fillLabelElement (labels, "InputLabels", inputLabels);
+    AudioCoreHelpers::fillLabelElement (labels, "OutputLabels", outputLabels);
 
     settings->setValue ("UserLabels", &labels);
-    settings->saveIfNeeded();
+
+    if (! settings->saveIfNeeded())
+        juce::Logger::writeToLog ("AudioCore: the default channel labels could not be written to " + settings->getFile().getFullPathName());
 }
 
 //==============================================================================
@@ -1084,7 +1088,7 @@ void AudioCore::restoreIODeviceProperties (juce::ValueTree hardware, bool loadDe
     if (! hardware.isValid())
         return;
 
-    const auto silent = settingIsOn ("silentProjectLoad");
+    const auto silent = AudioCoreHelpers::settingIsOn ("silentProjectLoad");
     const auto device = hardware.getChildWithName ("IOdeviceProperties");
 
     // Everything the block asks for is read and checked before anything is applied: a damaged
@@ -1096,12 +1100,12 @@ void AudioCore::restoreIODeviceProperties (juce::ValueTree hardware, bool loadDe
     juce::String problem;
 
     if (device.isValid()
-        && ! (readChannelCount (device, "RequiredInputs", requiredIns, problem)
-              && readChannelCount (device, "RequiredOutputs", requiredOuts, problem)
-              && readChannelSet (device, "ActiveInputChannels", projectIns, hasProjectIns, problem)
-              && readChannelSet (device, "ActiveOutputChannels", projectOuts, hasProjectOuts, problem)))
+        && ! (AudioCoreHelpers::readChannelCount (device, "RequiredInputs", requiredIns, problem)
+              && AudioCoreHelpers::readChannelCount (device, "RequiredOutputs", requiredOuts, problem)
+              && AudioCoreHelpers::readChannelSet (device, "ActiveInputChannels", projectIns, hasProjectIns, problem)
+              && AudioCoreHelpers::readChannelSet (device, "ActiveOutputChannels", projectOuts, hasProjectOuts, problem)))
     {
-        reportProblem (damagedSettingsTitle,
+        reportProblem (AudioCoreHelpers::damagedSettingsTitle,
                        "The audio and MIDI hardware settings of this project are damaged (" + problem
                            + ") and were not loaded. The current audio device and channels are kept.",
                        ! silent);
@@ -1130,7 +1134,7 @@ void AudioCore::restoreIODeviceProperties (juce::ValueTree hardware, bool loadDe
                 setCurrentAudioDeviceType (previousType, false);
 
             setAudioDeviceSetup (previousSetup, true);
-            reportProblem (damagedSettingsTitle,
+            reportProblem (AudioCoreHelpers::damagedSettingsTitle,
                            "The audio device of this project could not be opened (" + error
                                + "). The previous audio device is kept.",
                            ! silent);
@@ -1197,14 +1201,14 @@ void AudioCore::restoreIODeviceProperties (juce::ValueTree hardware, bool loadDe
 
         if (hasProjectIns && ! projectIns.isZero())
         {
-            keepChannelsBelow (projectIns, getNumDeviceInputChannels());
+            AudioCoreHelpers::keepChannelsBelow (projectIns, getNumDeviceInputChannels());
             setup.inputChannels = projectIns;
             setup.useDefaultInputChannels = false;
         }
 
         if (hasProjectOuts && ! projectOuts.isZero())
         {
-            keepChannelsBelow (projectOuts, getNumDeviceOutputChannels());
+            AudioCoreHelpers::keepChannelsBelow (projectOuts, getNumDeviceOutputChannels());
             setup.outputChannels = projectOuts;
             setup.useDefaultOutputChannels = false;
         }
