@@ -114,17 +114,14 @@ void ProcessingTimeTracker::timerCallback()
     peakCpuUsage = juce::jmax (peakCpuUsage, load);
 }
 
-namespace
+double ProcessingTimeTracker::limitedSampleRate (double rate, double current) noexcept
 {
-    double limitedSampleRate (double rate, double current) noexcept
-    {
-        return std::isfinite (rate) ? juce::jmax (rate, 1.0) : current;
-    }
+    return std::isfinite (rate) ? juce::jmax (rate, 1.0) : current;
+}
 
-    int limitedBufferSize (int size) noexcept
-    {
-        return size < 2 ? 1 : size;
-    }
+int ProcessingTimeTracker::limitedBufferSize (int size) noexcept
+{
+    return size < 2 ? 1 : size;
 }
 
 void ProcessingTimeTracker::setSampleRate (double newSampleRate)

@@ -87,6 +87,10 @@ public:
 private:
     class DeviceManagerLoadSource;
 
+    /** The rate at least 1 (a rate that is no number keeps current); sizes below 2 become 1. */
+    static double limitedSampleRate (double rate, double current) noexcept;
+    static int limitedBufferSize (int size) noexcept;
+
     juce::AudioDeviceManager* deviceManager = nullptr;
     std::unique_ptr<LoadSource> loadSource;
 

@@ -283,22 +283,23 @@ TEST (MidiBeatClockListenerConcurrency, MidiThreadMeasuresWhileTheMessageThreadS
 {
     MidiBeatClockListener listener;
     std::atomic<int> reports { 0 };
-    std::atomic<bool> badTempo { false };
+    std::atomic<bool> badReport { false };
     listener.setTempoCallback ([&] (int command, double tempo)
     {
         if (! (tempo > 0.0 && std::isfinite (tempo)) || command < 0 || command > 2)
-            badTempo.store (true);
+            badReport.store (true);
         reports.fetch_add (1);
     });
     listener.setActive (true);
 
-    std::atomic<bool> midiDone { false };
+    std::atomic<bool> stop { false };
+    std::atomic<int> messagesSent { 0 };
 
     std::thread midiThread ([&]
     {
         double now = 1000.0;
 
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; ! stop.load(); ++i)
         {
             now += 60000.0 / (100.0 + (i / 240) % 60) / 24.0;
 
@@ -308,12 +309,15 @@ TEST (MidiBeatClockListenerConcurrency, MidiThreadMeasuresWhileTheMessageThreadS
                 listener.handleMessage (juce::MidiMessage::midiStop(), now);
             else
                 listener.handleMessage (juce::MidiMessage::midiClock(), now);
-        }
 
-        midiDone.store (true);
+            messagesSent.fetch_add (1);
+        }
     });
 
-    for (int round = 0; ! midiDone.load(); ++round)
+    while (messagesSent.load() == 0)
+        std::this_thread::yield();
+
+    for (int round = 0; round < 3000; ++round)
     {
         listener.setAveraging (round % 3 != 0);
         listener.setActive (round % 7 != 0);
@@ -322,11 +326,15 @@ TEST (MidiBeatClockListenerConcurrency, MidiThreadMeasuresWhileTheMessageThreadS
         listener.handleUpdateNowIfNeeded();
     }
 
+    stop.store (true);
     midiThread.join();
+
     listener.setActive (true);
+    listener.setIgnoreCommands (false);
     listener.handleMessage (juce::MidiMessage::midiStop(), 1.0e9);
     listener.handleUpdateNowIfNeeded();
 
-    EXPECT_FALSE (badTempo.load());
+    EXPECT_FALSE (badReport.load());
     EXPECT_GT (reports.load(), 0);
+    EXPECT_EQ (listener.getLastCommand(), MidiBeatClockListener::stopped);
 }
