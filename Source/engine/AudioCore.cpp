@@ -1125,15 +1125,26 @@ void AudioCore::restoreIODeviceProperties (juce::ValueTree hardware, bool loadDe
         // fails on the way, the device that was open before is opened again.
         const auto applyOrKeepPrevious = [&] (const AudioDeviceSetup& setup)
         {
-            const auto error = setAudioDeviceSetup (setup, true);
+            auto error = setAudioDeviceSetup (setup, true);
+            auto* current = getCurrentAudioDevice();
 
-            if (getCurrentAudioDevice() != nullptr || ! hadDevice)
+            if ((current != nullptr && current->isOpen() && current->isPlaying()) || ! hadDevice)
                 return;
+
+            if (error.isEmpty())
+                error = "no channel of the device is in use";
+
+            // A device left stopped (no channel in use) has to go before the previous setup can
+            // open again; that setup names the channels the device had.
+            closeAudioDevice();
 
             if (getCurrentAudioDeviceType() != previousType)
                 setCurrentAudioDeviceType (previousType, false);
 
-            setAudioDeviceSetup (previousSetup, true);
+            auto previous = previousSetup;
+            previous.useDefaultInputChannels = false;
+            previous.useDefaultOutputChannels = false;
+            setAudioDeviceSetup (previous, true);
             reportProblem (AudioCoreHelpers::damagedSettingsTitle,
                            "The audio device of this project could not be opened (" + error
                                + "). The previous audio device is kept.",

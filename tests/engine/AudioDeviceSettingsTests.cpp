@@ -533,6 +533,19 @@ TEST (AudioProjectBlocks, ChannelsBeyondTheDeviceAreDropped)
 
     EXPECT_EQ (t.core.getActiveInputChannels(), channelSet ({ 0 }));
     EXPECT_EQ (t.core.getActiveOutputChannels(), channelSet ({ 1 }));
+    EXPECT_TRUE (messageTitles().isEmpty());
+
+    // Nothing left of either set: the device would open no channel, so the one before is kept.
+    device.setProperty ("ActiveInputChannels", channelSet ({ 9 }).toMemoryBlock(), nullptr);
+    device.setProperty ("ActiveOutputChannels", channelSet ({ 12 }).toMemoryBlock(), nullptr);
+    t.core.restoreIODeviceProperties (block, true);
+    ASSERT_TRUE (flushMessages());
+
+    ASSERT_NE (t.core.getCurrentAudioDevice(), nullptr);
+    EXPECT_TRUE (t.core.getCurrentAudioDevice()->isOpen());
+    EXPECT_EQ (t.deviceName(), "Four");
+    EXPECT_EQ (t.core.getActiveOutputChannels(), channelSet ({ 1 })) << "the previous channels";
+    EXPECT_EQ (messageTitles(), juce::StringArray ({ "Audio & Midi settings" }));
 }
 
 TEST (AudioProjectBlocks, ADamagedOrOverlargeBlockIsRefusedWithAMessageAndChangesNothing)
