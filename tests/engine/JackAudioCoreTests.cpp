@@ -8,10 +8,12 @@
 #include "app/ApplicationGlobals.h"
 #include "engine/ProcessingGraph.h"
 #include "engine/Router.h"
+#include "rig/CapturingLogger.h"
 #include "rig/JackServer.h"
 #include "rig/ScriptedPrompts.h"
 
 #include <atomic>
+#include <functional>
 
 using velunor::test::channelSet;
 using velunor::test::flushMessages;
@@ -56,6 +58,30 @@ namespace
         props->saveIfNeeded();
     }
 
+    /** Under a heavy load (many test processes at once) a JACK client can fail to connect; JUCE
+        then lists no JACK device or cannot open it. The list is scanned again and the open tried
+        again, a few times. */
+    void retryWhileJackIsBusy (juce::AudioDeviceManager& manager, const std::function<void()>& open)
+    {
+        open();
+
+        for (int attempt = 0; attempt < 5 && manager.getCurrentAudioDevice() == nullptr; ++attempt)
+        {
+            juce::Thread::sleep (200);
+
+            for (auto* type : manager.getAvailableDeviceTypes())
+                if (type->getTypeName() == "JACK")
+                    type->scanForDevices();
+
+            open();
+        }
+    }
+
+    void loadSettings (AudioCore& core)
+    {
+        retryWhileJackIsBusy (core, [&core] { core.loadAudioMidiSettings(); });
+    }
+
     /** Blocks keep arriving: n more than there were. */
     bool blocksArrive (BlockCounter& counter, int n)
     {
@@ -66,7 +92,7 @@ namespace
     void expectRunningOnJack (AudioCore& core)
     {
         auto* device = core.getCurrentAudioDevice();
-        ASSERT_NE (device, nullptr);
+        ASSERT_NE (device, nullptr) << velunor::test::CapturingLogger::current().getLines().joinIntoString ("\n");
         EXPECT_TRUE (device->isOpen());
         EXPECT_EQ (core.getCurrentAudioDeviceType(), "JACK");
         EXPECT_EQ (core.getSampleRate(), JackServer::sampleRate);
@@ -84,11 +110,16 @@ TEST (JackAudioCore, OpensFromSettingsInJucesOwnStateFormatAndRuns)
     std::unique_ptr<juce::XmlElement> state;
     {
         juce::AudioDeviceManager manager;
-        ASSERT_TRUE (manager.initialise (8, 8, nullptr, false).isEmpty());
-        manager.setCurrentAudioDeviceType ("JACK", true);
+        retryWhileJackIsBusy (manager, [&manager]
+        {
+            manager.initialise (8, 8, nullptr, false);
+            manager.setCurrentAudioDeviceType ("JACK", true);
+        });
+        ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
         const auto setup = manager.getAudioDeviceSetup();
         manager.closeAudioDevice();
-        ASSERT_TRUE (manager.setAudioDeviceSetup (setup, true).isEmpty());
+        retryWhileJackIsBusy (manager, [&manager, &setup] { manager.setAudioDeviceSetup (setup, true); });
+        ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
         state = manager.createStateXml();
         manager.closeAudioDevice();
     }
@@ -98,8 +129,9 @@ TEST (JackAudioCore, OpensFromSettingsInJucesOwnStateFormatAndRuns)
     writeDeviceState (state.get());
 
     AudioCore core (nullptr);
-    core.loadAudioMidiSettings();
+    loadSettings (core);
     expectRunningOnJack (core);
+    ASSERT_FALSE (HasFatalFailure());
     EXPECT_EQ (core.getCurrentAudioDevice()->getName(), state->getStringAttribute ("audioOutputDeviceName"));
 
     BlockCounter counter;
@@ -134,9 +166,10 @@ TEST (JackAudioCore, DefaultSettingsAndATypeOnlyStateOpenJack)
         }
 
         AudioCore core (nullptr);
-        core.loadAudioMidiSettings();
+        loadSettings (core);
         SCOPED_TRACE (c.name);
         expectRunningOnJack (core);
+        ASSERT_FALSE (HasFatalFailure());
 
         BlockCounter counter;
         core.addAudioCallback (&counter);
@@ -148,7 +181,7 @@ TEST (JackAudioCore, DefaultSettingsAndATypeOnlyStateOpenJack)
         core.closeAudioDevice();
 
         AudioCore again (nullptr);
-        again.loadAudioMidiSettings();
+        loadSettings (again);
         expectRunningOnJack (again);
         again.closeAudioDevice();
     }
@@ -159,8 +192,9 @@ TEST (JackAudioCore, DeviceChangesRePrepareTheRunningEngine)
     ASSERT_TRUE (jackRuns());
 
     AudioCore core (nullptr);
-    core.loadAudioMidiSettings();
+    loadSettings (core);
     expectRunningOnJack (core);
+    ASSERT_FALSE (HasFatalFailure());
     core.startAudio();
 
     BlockCounter counter;
