@@ -47,8 +47,9 @@ public:
     juce::Optional<juce::AudioPlayHead::PositionInfo> getPosition() const override;
 
     //==============================================================================
-    /** While set, the device callback writes silence and does not run the processor. Set from
-        construction until the audio core starts audio. */
+    /** While set, the device callback writes silence and does not run the processor. Clear at
+        construction; the audio core sets it while it builds the engine, so the device starts
+        muted, and clears it when it starts audio. */
     std::atomic<bool> outputMuted { false };
 
     // audio thread: no locks, no allocation
