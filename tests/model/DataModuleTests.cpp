@@ -592,6 +592,7 @@ TEST (ProcessorManager, RemoveAllPluginsRemovesTheLastFirstAndLeavesTheRouter)
     addPlugin (*model, 200003);
 
     auto& router = model->getAudioCore()->getRouter();
+    const auto fixedNodes = router.getNumNodes() - 2;   // the engine's own nodes stay
     EXPECT_TRUE (router.hasNode (200001));
     EXPECT_FALSE (router.hasNode (200002));
     EXPECT_TRUE (model->isProcessorIdUsed (200002));
@@ -601,7 +602,9 @@ TEST (ProcessorManager, RemoveAllPluginsRemovesTheLastFirstAndLeavesTheRouter)
     EXPECT_EQ (observer.events, (juce::StringArray { "removed 200003", "removed 200002", "removed 200001" }));
     EXPECT_EQ (manager->getNumPlugins(), 0);
     EXPECT_EQ (manager->getNumProcessors(), 0);
-    EXPECT_EQ (router.getNumNodes(), 0);
+    EXPECT_EQ (router.getNumNodes(), fixedNodes);
+    EXPECT_FALSE (router.hasNode (200001));
+    EXPECT_FALSE (router.hasNode (200003));
     manager->removeProcessorListener (&observer);
 }
 
