@@ -640,32 +640,6 @@ namespace
         juce::int64 lastPosition = 0;   // the device thread's own
     };
 
-    /** Opens the JACK device of the test server. Under a heavy load (many test processes at
-        once) the JACK client can fail to connect, and JUCE then lists no JACK device: the list is
-        scanned again and the device opened by name, a few times. */
-    juce::AudioIODevice* openJackDevice (juce::AudioDeviceManager& manager)
-    {
-        manager.initialise (2, 2, nullptr, false);
-        manager.setCurrentAudioDeviceType ("JACK", true);
-
-        for (int attempt = 0; attempt < 5 && manager.getCurrentAudioDevice() == nullptr; ++attempt)
-        {
-            auto* type = manager.getCurrentDeviceTypeObject();
-            if (type == nullptr || type->getTypeName() != "JACK")
-                break;
-
-            juce::Thread::sleep (200);
-            type->scanForDevices();
-
-            auto setup = manager.getAudioDeviceSetup();
-            setup.outputDeviceName = type->getDeviceNames (false)[0];
-            setup.inputDeviceName = type->getDeviceNames (true)[0];
-            manager.setAudioDeviceSetup (setup, true);
-        }
-
-        return manager.getCurrentAudioDevice();
-    }
-
     /** Opens the JACK device and plays a PlayHeadReader through a graph processor, probed. */
     struct JackGraph
     {
@@ -679,7 +653,7 @@ namespace
                 return;
             }
 
-            device = openJackDevice (manager);
+            device = velunor::test::JackServer::openDevice (manager);
             if (device == nullptr)
                 return;
 

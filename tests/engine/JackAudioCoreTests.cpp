@@ -58,28 +58,9 @@ namespace
         props->saveIfNeeded();
     }
 
-    /** Under a heavy load (many test processes at once) a JACK client can fail to connect; JUCE
-        then lists no JACK device or cannot open it. The list is scanned again and the open tried
-        again, a few times. */
-    void retryWhileJackIsBusy (juce::AudioDeviceManager& manager, const std::function<void()>& open)
-    {
-        open();
-
-        for (int attempt = 0; attempt < 5 && manager.getCurrentAudioDevice() == nullptr; ++attempt)
-        {
-            juce::Thread::sleep (200);
-
-            for (auto* type : manager.getAvailableDeviceTypes())
-                if (type->getTypeName() == "JACK")
-                    type->scanForDevices();
-
-            open();
-        }
-    }
-
     void loadSettings (AudioCore& core)
     {
-        retryWhileJackIsBusy (core, [&core] { core.loadAudioMidiSettings(); });
+        velunor::test::JackServer::retryWhileBusy (core, [&core] { core.loadAudioMidiSettings(); });
     }
 
     /** Blocks keep arriving: n more than there were. */
@@ -110,7 +91,7 @@ TEST (JackAudioCore, OpensFromSettingsInJucesOwnStateFormatAndRuns)
     std::unique_ptr<juce::XmlElement> state;
     {
         juce::AudioDeviceManager manager;
-        retryWhileJackIsBusy (manager, [&manager]
+        velunor::test::JackServer::retryWhileBusy (manager, [&manager]
         {
             manager.initialise (8, 8, nullptr, false);
             manager.setCurrentAudioDeviceType ("JACK", true);
@@ -118,7 +99,7 @@ TEST (JackAudioCore, OpensFromSettingsInJucesOwnStateFormatAndRuns)
         ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
         const auto setup = manager.getAudioDeviceSetup();
         manager.closeAudioDevice();
-        retryWhileJackIsBusy (manager, [&manager, &setup] { manager.setAudioDeviceSetup (setup, true); });
+        velunor::test::JackServer::retryWhileBusy (manager, [&manager, &setup] { manager.setAudioDeviceSetup (setup, true); });
         ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
         state = manager.createStateXml();
         manager.closeAudioDevice();

@@ -236,32 +236,6 @@ TEST (ProcessingTimeTracker, OnADeviceManagerWithoutDeviceItReadsNothing)
 //==============================================================================
 namespace
 {
-    /** Opens the JACK device of the test server. Under a heavy load (many test processes at
-        once) the JACK client can fail to connect, and JUCE then lists no JACK device: the list is
-        scanned again and the device opened by name, a few times. */
-    juce::AudioIODevice* openJackDevice (juce::AudioDeviceManager& manager)
-    {
-        manager.initialise (2, 2, nullptr, false);
-        manager.setCurrentAudioDeviceType ("JACK", true);
-
-        for (int attempt = 0; attempt < 5 && manager.getCurrentAudioDevice() == nullptr; ++attempt)
-        {
-            auto* type = manager.getCurrentDeviceTypeObject();
-            if (type == nullptr || type->getTypeName() != "JACK")
-                break;
-
-            juce::Thread::sleep (200);
-            type->scanForDevices();
-
-            auto setup = manager.getAudioDeviceSetup();
-            setup.outputDeviceName = type->getDeviceNames (false)[0];
-            setup.inputDeviceName = type->getDeviceNames (true)[0];
-            manager.setAudioDeviceSetup (setup, true);
-        }
-
-        return manager.getCurrentAudioDevice();
-    }
-
     /** A callback with some work to measure. */
     struct BusyCallback final : public juce::AudioIODeviceCallback
     {
@@ -296,7 +270,7 @@ TEST (JackProcessingTimeTracker, FollowsTheRealDeviceOpenedAfterIt)
     juce::AudioDeviceManager manager;
     ProcessingTimeTracker tracker (&manager, true);
 
-    auto* device = openJackDevice (manager);
+    auto* device = velunor::test::JackServer::openDevice (manager);
     ASSERT_NE (device, nullptr) << "JACK type opened no device";
 
     BusyCallback callback;

@@ -31,6 +31,15 @@ namespace velunor::test
 
     bool JackServer::ensureRunning (juce::String& error)
     {
+        // Under a heavy load jackd occasionally fails to come up: try again before giving up.
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (startOnce (error))
+                return true;
+        return false;
+    }
+
+    bool JackServer::startOnce (juce::String& error)
+    {
         const auto name = getName();
 
         if (server().isRunning())
@@ -67,6 +76,45 @@ namespace velunor::test
         server().stop();
         error = "jackd did not come up";
         return false;
+    }
+
+    void JackServer::retryWhileBusy (juce::AudioDeviceManager& manager, const std::function<void()>& open)
+    {
+        open();
+
+        for (int attempt = 0; attempt < 5 && manager.getCurrentAudioDevice() == nullptr; ++attempt)
+        {
+            juce::Thread::sleep (200);
+
+            for (auto* type : manager.getAvailableDeviceTypes())
+                if (type->getTypeName() == "JACK")
+                    type->scanForDevices();
+
+            open();
+        }
+    }
+
+    juce::AudioIODevice* JackServer::openDevice (juce::AudioDeviceManager& manager)
+    {
+        manager.initialise (2, 2, nullptr, false);
+
+        retryWhileBusy (manager, [&manager]
+        {
+            manager.setCurrentAudioDeviceType ("JACK", true);
+
+            if (manager.getCurrentAudioDevice() != nullptr)
+                return;
+
+            if (auto* type = manager.getCurrentDeviceTypeObject(); type != nullptr && type->getTypeName() == "JACK")
+            {
+                auto setup = manager.getAudioDeviceSetup();
+                setup.outputDeviceName = type->getDeviceNames (false)[0];
+                setup.inputDeviceName = type->getDeviceNames (true)[0];
+                manager.setAudioDeviceSetup (setup, true);
+            }
+        });
+
+        return manager.getCurrentAudioDevice();
     }
 
     void JackServer::stop()

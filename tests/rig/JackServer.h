@@ -1,6 +1,7 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <functional>
 
 namespace velunor::test
 {
@@ -22,5 +23,18 @@ namespace velunor::test
         static void stop();
 
         static juce::String getName();
+
+        /** Opens the test server's device in the manager with the "JACK" type; null when none
+            opens. Under a heavy load (many test processes at once) a JACK client can fail to
+            connect and JUCE then lists no JACK device: the list is scanned again and the device
+            opened by name, a few times. */
+        static juce::AudioIODevice* openDevice (juce::AudioDeviceManager& manager);
+
+        /** Runs open() and, while the manager has no device, scans the JACK devices again and
+            runs it again, a few times (see openDevice). */
+        static void retryWhileBusy (juce::AudioDeviceManager& manager, const std::function<void()>& open);
+
+    private:
+        static bool startOnce (juce::String& error);
     };
 }

@@ -40,10 +40,7 @@ TEST (JackDeviceSmoke, DummyServerOpensAndTheCallbackRunsForASecond)
     ASSERT_TRUE (JackServer::ensureRunning (error)) << error;
 
     juce::AudioDeviceManager manager;
-    manager.initialise (2, 2, nullptr, false);
-    manager.setCurrentAudioDeviceType ("JACK", true);
-
-    auto* device = manager.getCurrentAudioDevice();
+    auto* device = JackServer::openDevice (manager);
     ASSERT_NE (device, nullptr) << "JACK type opened no device";
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_EQ (device->getCurrentSampleRate(), JackServer::sampleRate);
