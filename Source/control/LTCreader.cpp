@@ -1,8 +1,10 @@
 #include "control/LTCreader.h"
 
 LTCreader::LTCreader (DataModule* root)
-    : dataModule (root)
+    : BuiltInProcessor (root)
 {
+    setPlayConfigDetails (1, 0, getSampleRate(), getBlockSize());
+    setProcessorId (processorId);
 }
 
 LTCreader::~LTCreader() = default;
@@ -10,4 +12,9 @@ LTCreader::~LTCreader() = default;
 void LTCreader::setEnabled (bool shouldBeEnabled)
 {
     enabled = shouldBeEnabled;
+}
+
+void LTCreader::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    buffer.clear();
 }

@@ -160,7 +160,7 @@ AudioCore::AudioCore (DataModule* root)
     graphProcessor->setOutputMuted (true);
     addAudioCallback (graphProcessor.get());
 
-    router = std::make_unique<AudioEngine::Router>();
+    router = std::make_unique<AudioEngine::Router> (this);
 
     processingGraph = std::make_unique<AudioEngine::ProcessingGraph> (*router, *this);
     processingGraph->setPlayHead (graphProcessor.get());
@@ -177,10 +177,11 @@ AudioCore::AudioCore (DataModule* root)
     requiredInputChannels = 0;
     requiredOutputChannels = 0;
 
-    // The audio-cue engine (159) and the timecode reader (160) join the router as nodes once
-    // they are processors of the graph.
+    router->addNode (audioCueEngine, AudioCueEngine::processorId);
     listenProcessor = std::make_shared<ListenProcessor> (root);
     router->addNode (listenProcessor, ListenProcessor::processorId);
+    ltcReader->setProcessorId (LTCreader::processorId);
+    router->addNode (ltcReader, LTCreader::processorId);
 
     processingTimeTracker = std::make_unique<ProcessingTimeTracker> (this, true);
 }

@@ -1,7 +1,7 @@
 #include "engine/ListenProcessor.h"
 
 ListenProcessor::ListenProcessor (DataModule* root)
-    : VnProcessorBase (root)
+    : BuiltInProcessor (root)
 {
     setPlayConfigDetails (2, 2, getSampleRate(), getBlockSize());
     setProcessorId (processorId);

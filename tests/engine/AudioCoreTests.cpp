@@ -4,6 +4,9 @@
 // operations racing a running device.
 #include <gtest/gtest.h>
 
+#include "control/LTCreader.h"
+#include "engine/AudioCueEngine.h"
+
 #include "engine/AudioCoreTestHelpers.h"
 
 #include "app/ApplicationGlobals.h"
@@ -43,10 +46,22 @@ TEST (AudioCore, WithoutADeviceRunsOnTheDefaultsAndOwnsItsNodes)
     EXPECT_EQ (core.getGraphProcessor().getCurrentProcessor(), &core.getProcessingGraph());
     EXPECT_EQ (core.getProcessingGraph().getPlayHead(), &core.getGraphProcessor());
 
-    ASSERT_NE (core.getListenProcessor(), nullptr);
-    EXPECT_EQ (core.getListenProcessor()->getProcessorId(), 158);
-    EXPECT_TRUE (core.hasNode (158));
-    EXPECT_EQ (core.getNodeName (158), "Listen Bus");
+    struct Fixed { int id; juce::String name; VnProcessorBase* processor; };
+    const Fixed fixedNodes[] {
+        { 158, "Listen Bus",     core.getListenProcessor().get() },
+        { 159, "Audio Cues",     core.getAudioCueEngine().get() },
+        { 160, "Timecode Input", core.getLtcReader().get() },
+    };
+    for (auto& f : fixedNodes)
+    {
+        ASSERT_NE (f.processor, nullptr) << f.id;
+        EXPECT_EQ (f.processor->getProcessorId(), f.id);
+        EXPECT_EQ (f.processor->getProcessorType(), VnProcessorBase::builtInNode);
+        EXPECT_TRUE (core.hasNode (f.id));
+        EXPECT_EQ (core.getNodeName (f.id), f.name);
+    }
+    EXPECT_FALSE (core.getLtcReader()->hasAudioOutput());
+    EXPECT_FALSE (core.getAudioCueEngine()->hasAudioInput());
     EXPECT_FALSE (core.hasNode (4711));
     EXPECT_EQ (core.getNodeName (4711), "Device Not Found");
     EXPECT_EQ (core.getLtcProcessor(), core.getLtcReader());
