@@ -1,5 +1,8 @@
 #include "app/VelunorApplication.h"
 
+#include "app/ApplicationGlobals.h"
+#include "engine/AudioCore.h"
+
 #include <iostream>
 
 class VelunorApplication::StatusWindow final : public juce::DocumentWindow
@@ -48,22 +51,17 @@ void VelunorApplication::initialise (const juce::String&)
         return;
     }
 
-    // JACK first when a server runs; otherwise whatever the platform offers.
-    juce::String error = deviceManager.initialise (0, 2, nullptr, false);
-    if (deviceManager.getCurrentAudioDevice() == nullptr || deviceManager.getCurrentDeviceTypeObject()->getTypeName() != "JACK")
-    {
-        deviceManager.setCurrentAudioDeviceType ("JACK", true);
-        if (deviceManager.getCurrentAudioDevice() == nullptr)
-            error = deviceManager.initialise (0, 2, nullptr, true);
-    }
+    settings = openSettingsFile();
+    appProperties = settings.get();
+    dataModule = new DataModule();
 
     juce::String status;
-    if (auto* device = deviceManager.getCurrentAudioDevice())
+    if (auto* device = dataModule->getAudioCore()->getCurrentAudioDevice())
         status << "Audio: " << device->getTypeName() << " / " << device->getName() << ", "
                << juce::String (device->getCurrentSampleRate(), 0) << " Hz, "
                << device->getCurrentBufferSizeSamples() << " samples";
     else
-        status << "No audio device could be opened" << (error.isNotEmpty() ? ": " + error : juce::String());
+        status << "No audio device could be opened";
 
     window = std::make_unique<StatusWindow> (status);
 }
@@ -71,5 +69,7 @@ void VelunorApplication::initialise (const juce::String&)
 void VelunorApplication::shutdown()
 {
     window.reset();
-    deviceManager.closeAudioDevice();
+    dataModule = nullptr;
+    appProperties = nullptr;
+    settings.reset();
 }

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_audio_devices/juce_audio_devices.h>
+
+#include "model/DataModule.h"
 
 /** The process's application object.
 
-    At this stage of the program it opens the audio device (JACK when a server runs, else the
-    platform's default) and shows one window that says which device runs. Without a display it
-    refuses to start with a clear message instead of crashing inside the windowing code.
+    At this stage of the program it opens the settings store, builds the model root with every
+    manager (which opens the audio device from the saved settings, or JACK when a server runs)
+    and shows one window that says which device runs. Without a display it refuses to start with
+    a clear message instead of crashing inside the windowing code.
 */
 class VelunorApplication final : public juce::JUCEApplication
 {
@@ -30,7 +32,8 @@ public:
 private:
     class StatusWindow;
 
-    juce::AudioDeviceManager deviceManager;
+    std::unique_ptr<juce::PropertiesFile> settings;
+    DataModule::Ptr dataModule;
     std::unique_ptr<StatusWindow> window;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelunorApplication)
