@@ -1,65 +1,192 @@
 #include "engine/Router.h"
 
+#include "cues/GlobalSnapshotFilter.h"
+#include "engine/AudioCore.h"
+#include "engine/PatchContainer.h"
+#include "model/VnProcessorBase.h"
+
 #include <algorithm>
+
+namespace RouterTexts
+{
+    /** A one-based channel number as the routing texts write it: 01 to 09, then 10, 11... */
+    static juce::String channelNumber (int oneBasedNumber)
+    {
+        return oneBasedNumber < 10 ? "0" + juce::String (oneBasedNumber) : juce::String (oneBasedNumber);
+    }
+
+    static int menuId (int nodeIndex, int channel) noexcept
+    {
+        return ((nodeIndex + 1) * 65536) + channel;
+    }
+
+    static VnProcessorBase* asProcessorBase (const AudioEngine::Node* node)
+    {
+        return node != nullptr ? dynamic_cast<VnProcessorBase*> (node->getProcessor()) : nullptr;
+    }
+}
 
 namespace AudioEngine
 {
-    Router::Router() = default;
-    Router::~Router() = default;
+    Router::Router (AudioCore* core)
+        : audioCore (core)
+    {
+        hardwareInput = std::make_shared<AudioHardwareProcessor> (core, AudioGraphIOProcessor::audioInputNode);
+        hardwareOutput = std::make_shared<AudioHardwareProcessor> (core, AudioGraphIOProcessor::audioOutputNode);
 
+        addNode (hardwareInput, hardwareInputNodeId);
+        addNode (hardwareOutput, hardwareOutputNodeId);
+    }
+
+    Router::~Router()
+    {
+        cancelPendingUpdate();
+        graphListeners.clear();
+        connections.clear();
+        nodeLinks.clear();
+        nodes.clear();
+    }
+
+    template <typename Predicate>
+    int Router::removeConnectionsWhere (Predicate&& shouldRemove)
+    {
+        int removed = 0;
+        auto kept = connections.begin();
+
+        for (auto it = connections.begin(); it != connections.end(); ++it)
+        {
+            if (shouldRemove (*it))
+            {
+                unlinkConnection (*it);
+                ++removed;
+            }
+            else
+            {
+                if (kept != it)
+                    *kept = *it;
+
+                ++kept;
+            }
+        }
+
+        connections.erase (kept, connections.end());
+        return removed;
+    }
+
+    void Router::clear()
+    {
+        connections.clear();
+        nodeLinks.clear();
+        visitMarks.clear();
+        nodes.clear();
+        scheduleRebuild();
+    }
+
+    //==============================================================================
     void Router::addNode (std::shared_ptr<juce::AudioProcessor> processor, int nodeId)
     {
         if (processor == nullptr || nodeId == 0)
             return;
 
         for (auto& node : nodes)
-            if (node.nodeId == nodeId || node.processor == processor)
+            if (node->nodeId == nodeId || node->processor == processor)
                 return;
 
-        nodes.push_back ({ nodeId, std::move (processor) });
+        nodes.push_back (new Node (nodeId, std::move (processor)));
+        nodeLinks.emplace_back();
+        visitMarks.push_back (0);
+        scheduleRebuild();
     }
 
     void Router::removeNode (int nodeId)
     {
-        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+        int index = -1;
+
+        for (int i = (int) nodes.size(); --i >= 0;)
         {
-            if (it->nodeId == nodeId)
+            if (nodes[(size_t) i]->nodeId == nodeId)
             {
-                nodes.erase (std::next (it).base());
-                sendChangeMessage();
-                return;
+                index = i;
+                break;
             }
         }
+
+        if (index < 0)
+        {
+            scheduleRebuild();
+            return;
+        }
+
+        removeConnectionsWhere ([nodeId] (const RoutingConnection& c)
+                                { return c.outputNodeId == nodeId || c.inputNodeId == nodeId; });
+
+        nodes.erase (nodes.begin() + index);
+        nodeLinks.erase (nodeLinks.begin() + index);
+        visitMarks.erase (visitMarks.begin() + index);
+
+        // Positions after the removed node move down by one.
+        for (auto& links : nodeLinks)
+        {
+            links.sources.erase (std::remove_if (links.sources.begin(), links.sources.end(),
+                                                 [index] (const SourceLink& l) { return l.sourceIndex == index; }),
+                                 links.sources.end());
+
+            for (auto& link : links.sources)
+                if (link.sourceIndex > index)
+                    --link.sourceIndex;
+        }
+
+        sendChangeMessage();
+        scheduleRebuild();
     }
 
-    bool Router::hasNode (int nodeId) const
+    Node* Router::getNode (int index) const noexcept
     {
-        return std::any_of (nodes.begin(), nodes.end(), [nodeId] (const NodeEntry& n) { return n.nodeId == nodeId; });
+        return juce::isPositiveAndBelow (index, (int) nodes.size()) ? nodes[(size_t) index].get() : nullptr;
     }
 
-    juce::AudioProcessor* Router::getProcessorForId (int nodeId) const
+    Node* Router::getNodeForId (int nodeId) const noexcept
     {
-        for (auto& node : nodes)
-            if (node.nodeId == nodeId)
-                return node.processor.get();
+        return getNode (getNodeIndex (nodeId));
+    }
+
+    int Router::getNodeIndex (int nodeId) const noexcept
+    {
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i]->nodeId == nodeId)
+                return (int) i;
+
+        return -1;
+    }
+
+    juce::AudioProcessor* Router::getProcessorForId (int nodeId) const noexcept
+    {
+        if (auto* node = getNodeForId (nodeId))
+            return node->getProcessor();
 
         return nullptr;
     }
 
-    bool Router::isConnected (int, int, int, int) const
+    int Router::getNumNodeInputChannels (int nodeId) const
     {
-        // No connection can be made yet.
-        return false;
+        auto* processor = getProcessorForId (nodeId);
+        return processor != nullptr ? processor->getTotalNumInputChannels() : 0;
     }
 
-    void Router::disconnectHardwareOutputs()
+    int Router::getNumNodeOutputChannels (int nodeId) const
     {
-        // No connection can be made yet, so none leads into the hardware outputs.
+        auto* processor = getProcessorForId (nodeId);
+        return processor != nullptr ? processor->getTotalNumOutputChannels() : 0;
     }
 
-    void Router::nodeChannelsChanged (int)
+    juce::String Router::getHardwareInputLabel (int channel) const
     {
-        sendChangeMessage();
+        return hardwareInput != nullptr ? hardwareInput->getInputChannelLabel (channel) : juce::String();
+    }
+
+    juce::String Router::getHardwareOutputLabel (int channel) const
+    {
+        return hardwareOutput != nullptr ? hardwareOutput->getOutputChannelLabel (channel) : juce::String();
     }
 
     void Router::setHardwareChannelCounts (int numInputs, int numOutputs)
@@ -67,7 +194,883 @@ namespace AudioEngine
         if (numInputs < 0 || numOutputs < 0)
             return;
 
-        numHardwareInputs = numInputs;
-        numHardwareOutputs = numOutputs;
+        juce::AudioProcessor::BusesLayout inputNodeLayout;
+        inputNodeLayout.inputBuses.add (juce::AudioChannelSet::disabled());
+        inputNodeLayout.outputBuses.add (juce::AudioChannelSet::discreteChannels (numInputs));
+        hardwareInput->setBusesLayout (inputNodeLayout);
+
+        juce::AudioProcessor::BusesLayout outputNodeLayout;
+        outputNodeLayout.inputBuses.add (juce::AudioChannelSet::discreteChannels (numOutputs));
+        outputNodeLayout.outputBuses.add (juce::AudioChannelSet::disabled());
+        hardwareOutput->setBusesLayout (outputNodeLayout);
+    }
+
+    int Router::getNumHardwareInputChannels() const
+    {
+        return hardwareInput->getTotalNumOutputChannels();
+    }
+
+    int Router::getNumHardwareOutputChannels() const
+    {
+        return hardwareOutput->getTotalNumInputChannels();
+    }
+
+    void Router::nodeChannelsChanged (int)
+    {
+        // The list never holds a loop, so only the pins need a second look: a layout change can
+        // take channels or MIDI away, but cannot close a loop.
+        removeConnectionsWhere ([this] (const RoutingConnection& c)
+                                {
+                                    return ! arePinsLegal (getNodeForId (c.outputNodeId), c.outputChannelId,
+                                                           getNodeForId (c.inputNodeId), c.inputChannelId);
+                                });
+
+        scheduleRebuild();
+        sendChangeMessage();
+    }
+
+    //==============================================================================
+    bool Router::addConnection (int sourceId, int destinationId, int sourceChannel, int destinationChannel, bool notify)
+    {
+        if (sourceId == 0)
+        {
+            disconnectInput (destinationId, destinationChannel, false);
+
+            if (notify)
+                sendChangeMessage();
+
+            return true;
+        }
+
+        if (! canConnect (getNodeForId (sourceId), sourceChannel, getNodeForId (destinationId), destinationChannel))
+            return false;
+
+        appendConnection ({ sourceId, sourceChannel, destinationId, destinationChannel });
+
+        if (notify)
+            sendChangeMessage();
+
+        scheduleRebuild();
+        return true;
+    }
+
+    bool Router::canConnect (const Node* source, int sourceChannel, const Node* destination, int destinationChannel) const
+    {
+        return isConnectionLegal (source, sourceChannel, destination, destinationChannel)
+            && ! isConnected (source->nodeId, sourceChannel, destination->nodeId, destinationChannel);
+    }
+
+    bool Router::arePinsLegal (const Node* source, int sourceChannel, const Node* destination, int destinationChannel) const
+    {
+        if (source == nullptr || destination == nullptr || source == destination)
+            return false;
+
+        if (sourceChannel < 0 || destinationChannel < 0)
+            return false;
+
+        const auto sourceIsMidi = sourceChannel == midiChannelIndex;
+        const auto destinationIsMidi = destinationChannel == midiChannelIndex;
+
+        if (sourceIsMidi != destinationIsMidi)
+            return false;
+
+        auto* sourceProcessor = source->getProcessor();
+        auto* destinationProcessor = destination->getProcessor();
+
+        if (sourceProcessor == nullptr || destinationProcessor == nullptr)
+            return false;
+
+        if (sourceIsMidi ? ! sourceProcessor->producesMidi()
+                         : sourceChannel >= sourceProcessor->getTotalNumOutputChannels())
+            return false;
+
+        if (destinationIsMidi ? ! destinationProcessor->acceptsMidi()
+                              : destinationChannel >= destinationProcessor->getTotalNumInputChannels())
+            return false;
+
+        return true;
+    }
+
+    bool Router::isConnectionLegal (const Node* source, int sourceChannel, const Node* destination, int destinationChannel) const
+    {
+        // The loop test last: it is the only part that looks beyond the two nodes.
+        return arePinsLegal (source, sourceChannel, destination, destinationChannel)
+            && ! isAnInputTo (destination->nodeId, source->nodeId, getNumNodes());
+    }
+
+    bool Router::isConnectionLegal (const RoutingConnection& c) const
+    {
+        return isConnectionLegal (getNodeForId (c.outputNodeId), c.outputChannelId,
+                                  getNodeForId (c.inputNodeId), c.inputChannelId);
+    }
+
+    bool Router::isAnInputTo (int possibleSourceId, int targetId, int depth) const
+    {
+        if (depth <= 0)
+            return false;
+
+        const auto target = getNodeIndex (targetId);
+        const auto source = getNodeIndex (possibleSourceId);
+
+        // Connections only join nodes of the list, so a missing node feeds nothing and is fed by
+        // nothing.
+        if (target < 0 || source < 0)
+            return false;
+
+        // Breadth first, upstream from the target: the nodes of level n are those whose shortest
+        // path to the target has n connections, so stopping after `depth` levels answers exactly
+        // "is there a path of at most depth connections", and each node is expanded once.
+        if (++currentVisitMark == 0)
+        {
+            std::fill (visitMarks.begin(), visitMarks.end(), 0u);
+            currentVisitMark = 1;
+        }
+
+        searchFrontier.clear();
+        searchFrontier.push_back (target);
+        visitMarks[(size_t) target] = currentVisitMark;
+
+        for (int level = 0; level < depth && ! searchFrontier.empty(); ++level)
+        {
+            nextSearchFrontier.clear();
+
+            for (const auto index : searchFrontier)
+            {
+                for (const auto& link : nodeLinks[(size_t) index].sources)
+                {
+                    if (link.sourceIndex == source)
+                        return true;
+
+                    if (visitMarks[(size_t) link.sourceIndex] != currentVisitMark)
+                    {
+                        visitMarks[(size_t) link.sourceIndex] = currentVisitMark;
+                        nextSearchFrontier.push_back (link.sourceIndex);
+                    }
+                }
+            }
+
+            std::swap (searchFrontier, nextSearchFrontier);
+        }
+
+        return false;
+    }
+
+    bool Router::isConnected (int sourceId, int sourceChannel, int destinationId, int destinationChannel) const noexcept
+    {
+        for (const auto& c : connections)
+            if (c.hasSameRoute (sourceId, sourceChannel, destinationId, destinationChannel))
+                return true;
+
+        return false;
+    }
+
+    bool Router::removeConnection (int sourceId, int sourceChannel, int destinationId, int destinationChannel, bool notify)
+    {
+        const auto removed = removeConnectionsWhere ([&] (const RoutingConnection& c)
+                                                     { return c.hasSameRoute (sourceId, sourceChannel, destinationId, destinationChannel); });
+
+        scheduleRebuild();
+
+        if (notify && removed > 0)
+            sendChangeMessage();
+
+        return removed > 0;
+    }
+
+    void Router::disconnectNode (int nodeId, bool notify)
+    {
+        const auto removed = removeConnectionsWhere ([nodeId] (const RoutingConnection& c)
+                                                     { return c.outputNodeId == nodeId || c.inputNodeId == nodeId; });
+
+        scheduleRebuild();
+
+        if (notify && removed > 0)
+            sendChangeMessage();
+    }
+
+    void Router::disconnectInput (int nodeId, int channel, bool notify)
+    {
+        removeConnectionsWhere ([nodeId, channel] (const RoutingConnection& c) { return c.endsAt (nodeId, channel); });
+
+        scheduleRebuild();
+
+        if (notify)
+            sendChangeMessage();
+    }
+
+    void Router::disconnectOutput (int nodeId, int channel, bool notify)
+    {
+        if (removeConnectionsWhere ([nodeId, channel] (const RoutingConnection& c) { return c.startsAt (nodeId, channel); }) > 0)
+            scheduleRebuild();
+
+        if (notify)
+            sendChangeMessage();
+    }
+
+    void Router::disconnectMidiInput (int nodeId, bool notify)
+    {
+        if (auto* processor = RouterTexts::asProcessorBase (getNodeForId (nodeId)))
+            processor->requestNoteRelease();
+
+        disconnectInput (nodeId, midiChannelIndex, notify);
+    }
+
+    void Router::disconnectMidiOutput (int nodeId, bool notify)
+    {
+        disconnectOutput (nodeId, midiChannelIndex, notify);
+    }
+
+    void Router::connectMidi (int sourceId, int destinationId, bool replace, bool notify)
+    {
+        if (replace)
+            disconnectMidiInput (destinationId, false);
+
+        addConnection (sourceId, destinationId, midiChannelIndex, midiChannelIndex, notify);
+
+        if (notify)
+            sendChangeMessage();
+    }
+
+    void Router::connectMidiReplacingOutput (int sourceId, int destinationId, bool replace, bool notify)
+    {
+        if (replace)
+            disconnectMidiOutput (sourceId, false);
+
+        addConnection (sourceId, destinationId, midiChannelIndex, midiChannelIndex, notify);
+
+        if (notify)
+            sendChangeMessage();
+    }
+
+    void Router::disconnectMidiFrom (int a, int b, bool notify)
+    {
+        removeConnection (b, midiChannelIndex, a, midiChannelIndex, notify);
+    }
+
+    void Router::disconnectMidiTo (int a, int b, bool notify)
+    {
+        removeConnection (a, midiChannelIndex, b, midiChannelIndex, notify);
+    }
+
+    void Router::disconnectHardwareOutputs()
+    {
+        if (removeConnectionsWhere ([] (const RoutingConnection& c) { return c.inputNodeId == hardwareOutputNodeId; }) > 0)
+            scheduleRebuild();
+    }
+
+    //==============================================================================
+    std::vector<RoutingConnection> Router::getConnectionsInto (int nodeId) const
+    {
+        std::vector<RoutingConnection> result;
+
+        for (const auto& c : connections)
+            if (c.inputNodeId == nodeId)
+                result.push_back (c);
+
+        return result;
+    }
+
+    std::vector<RoutingConnection> Router::getConnectionsOutOf (int nodeId) const
+    {
+        std::vector<RoutingConnection> result;
+
+        for (const auto& c : connections)
+            if (c.outputNodeId == nodeId)
+                result.push_back (c);
+
+        return result;
+    }
+
+    std::vector<RoutingConnection> Router::getConnectionsTo (int nodeId, int channel) const
+    {
+        std::vector<RoutingConnection> result;
+
+        for (const auto& c : connections)
+            if (c.endsAt (nodeId, channel))
+                result.push_back (c);
+
+        return result;
+    }
+
+    std::vector<RoutingConnection> Router::getConnectionsFrom (int nodeId, int channel) const
+    {
+        std::vector<RoutingConnection> result;
+
+        for (const auto& c : connections)
+            if (c.startsAt (nodeId, channel))
+                result.push_back (c);
+
+        return result;
+    }
+
+    RoutingConnection Router::getFirstConnectionIntoPin (int nodeId, int channel) const
+    {
+        for (const auto& c : connections)
+            if (c.endsAt (nodeId, channel))
+                return c;
+
+        return {};
+    }
+
+    RoutingConnection Router::getFirstConnectionFromPin (int nodeId, int channel) const
+    {
+        for (const auto& c : connections)
+            if (c.startsAt (nodeId, channel))
+                return c;
+
+        return {};
+    }
+
+    int Router::getNumSources (int nodeId, int channel) const noexcept
+    {
+        return (int) std::count_if (connections.begin(), connections.end(),
+                                    [=] (const RoutingConnection& c) { return c.endsAt (nodeId, channel); });
+    }
+
+    int Router::getNumDestinations (int nodeId, int channel) const noexcept
+    {
+        return (int) std::count_if (connections.begin(), connections.end(),
+                                    [=] (const RoutingConnection& c)
+                                    { return c.startsAt (nodeId, channel) && c.inputNodeId != listenBusNodeId; });
+    }
+
+    int Router::getNumNodeDestinations (int nodeId) const noexcept
+    {
+        return (int) std::count_if (connections.begin(), connections.end(),
+                                    [=] (const RoutingConnection& c)
+                                    { return c.outputNodeId == nodeId && c.inputNodeId != listenBusNodeId; });
+    }
+
+    //==============================================================================
+    bool Router::isNodeIsolated (int nodeId) const
+    {
+        auto* processor = RouterTexts::asProcessorBase (getNodeForId (nodeId));
+        return processor != nullptr && processor->isIsolated();
+    }
+
+    bool Router::isDamagedPoint (const RoutingOutputPoint& point)
+    {
+        if (point.nodeId <= 0 || point.channelId < 0)
+            return true;
+
+        for (const auto* c : point.connections)
+            if (c->inputNodeId <= 0 || c->inputChannelId < 0)
+                return true;
+
+        return false;
+    }
+
+    bool Router::isHeldBack (int nodeId, const GlobalSnapshotFilter* filter, bool ignoreIsolate) const
+    {
+        if (filter != nullptr && filter->isProcessorIncluded (nodeId))
+            return true;
+
+        return ! ignoreIsolate && isNodeIsolated (nodeId);
+    }
+
+    void Router::applyConnections (const PatchContainer& patch, const GlobalSnapshotFilter* filter,
+                                   bool notify, bool ignoreIsolate, bool keepExisting)
+    {
+        for (int p = 0; p < patch.getNumOutputPoints(); ++p)
+        {
+            const auto* point = patch.getOutputPoint (p);
+            const auto sourceId = point->nodeId;
+            const auto sourceChannel = point->channelId;
+
+            // A damaged point (from a corrupt file or a peer) is passed over whole: taking a
+            // source id of 0 as "disconnect" would clear every pin it names, and clearing the pin
+            // of a point whose connections cannot be made would lose the routing it had.
+            if (isDamagedPoint (*point))
+                continue;
+
+            if (isHeldBack (sourceId, filter, ignoreIsolate))
+                continue;
+
+            if (! keepExisting)
+            {
+                const auto removed = removeConnectionsWhere ([&] (const RoutingConnection& c)
+                {
+                    return c.startsAt (sourceId, sourceChannel) && ! isHeldBack (c.inputNodeId, filter, ignoreIsolate);
+                });
+
+                if (removed > 0)
+                    scheduleRebuild();
+            }
+
+            for (const auto* c : point->connections)
+                if (! isHeldBack (c->inputNodeId, filter, ignoreIsolate))
+                    addConnection (sourceId, c->inputNodeId, sourceChannel, c->inputChannelId, false);
+        }
+
+        if (notify)
+            sendChangeMessage();
+    }
+
+    void Router::replaceConnections (int nodeId, const PatchContainer& patch)
+    {
+        disconnectNode (nodeId, false);
+        applyConnections (patch, nullptr, true, false, true);
+    }
+
+    void Router::replaceMidiConnections (int nodeId, const PatchContainer& patch)
+    {
+        disconnectMidiInput (nodeId, false);
+        disconnectMidiOutput (nodeId, false);
+        applyConnections (patch, nullptr, true, false, true);
+    }
+
+    void Router::getAudioConnections (PatchContainer& patch) const
+    {
+        patch.clear();
+        std::vector<RoutingOutputPoint*> nodePoints;
+
+        for (const auto& node : nodes)
+        {
+            const auto nodeId = node->nodeId;
+            const auto numOutputs = node->getProcessor() != nullptr ? node->getProcessor()->getTotalNumOutputChannels() : 0;
+
+            nodePoints.clear();
+
+            for (int channel = 0; channel < numOutputs; ++channel)
+                nodePoints.push_back (patch.addOutputPoint (nodeId, channel));
+
+            for (const auto& c : connections)
+                if (c.outputNodeId == nodeId && juce::isPositiveAndBelow (c.outputChannelId, numOutputs)
+                     && c.inputNodeId != listenBusNodeId)
+                    nodePoints[(size_t) c.outputChannelId]->addConnection (c.outputNodeId, c.outputChannelId,
+                                                                           c.inputNodeId, c.inputChannelId, true);
+        }
+    }
+
+    void Router::getMidiConnections (PatchContainer& patch) const
+    {
+        patch.clear();
+
+        for (const auto& node : nodes)
+        {
+            auto* point = patch.addOutputPoint (node->nodeId, midiChannelIndex);
+
+            for (const auto& c : connections)
+                if (c.startsAt (node->nodeId, midiChannelIndex))
+                    point->addConnection (c.outputNodeId, c.outputChannelId, c.inputNodeId, c.inputChannelId, true);
+        }
+    }
+
+    void Router::getConnectionsOfNode (int nodeId, PatchContainer& patch) const
+    {
+        const auto numOutputs = getNumNodeOutputChannels (nodeId);
+        const auto numInputs = getNumNodeInputChannels (nodeId);
+
+        for (int channel = 0; channel < numOutputs; ++channel)
+        {
+            auto* point = patch.addOutputPoint (nodeId, channel);
+
+            for (const auto& c : connections)
+                if (c.startsAt (nodeId, channel))
+                    point->addConnection (c.outputNodeId, c.outputChannelId, c.inputNodeId, c.inputChannelId, true);
+        }
+
+        for (int channel = 0; channel < numInputs; ++channel)
+            for (const auto& c : connections)
+                if (c.endsAt (nodeId, channel))
+                    patch.addOutputPoint (c.outputNodeId, c.outputChannelId)
+                        ->addConnection (c.outputNodeId, c.outputChannelId, c.inputNodeId, c.inputChannelId, true);
+    }
+
+    void Router::getMidiConnectionsOfNode (int nodeId, PatchContainer& patch) const
+    {
+        if (! hasNode (nodeId))
+            return;
+
+        auto* point = patch.addOutputPoint (nodeId, midiChannelIndex);
+
+        for (const auto& c : connections)
+            if (c.startsAt (nodeId, midiChannelIndex))
+                point->addConnection (c.outputNodeId, c.outputChannelId, c.inputNodeId, c.inputChannelId, true);
+
+        for (const auto& c : connections)
+            if (c.endsAt (nodeId, midiChannelIndex))
+                patch.addOutputPoint (c.outputNodeId, c.outputChannelId)
+                    ->addConnection (c.outputNodeId, c.outputChannelId, c.inputNodeId, c.inputChannelId, true);
+    }
+
+    //==============================================================================
+    void Router::addGraphStructureListener (GraphStructureListener* listener)
+    {
+        if (listener != nullptr)
+            graphListeners.add (listener);
+    }
+
+    void Router::removeGraphStructureListener (GraphStructureListener* listener)
+    {
+        graphListeners.remove (listener);
+    }
+
+    void Router::removeAllGraphStructureListeners()
+    {
+        graphListeners.clear();
+    }
+
+    void Router::handleAsyncUpdate()
+    {
+        graphListeners.call ([] (GraphStructureListener& l) { l.graphStructureChanged(); });
+    }
+
+    //==============================================================================
+    bool Router::isPinConnected (const PatchContainer* patch, int sourceId, int sourceChannel,
+                                 int destinationId, int destinationChannel) const
+    {
+        return patch != nullptr ? patch->isConnected (sourceId, sourceChannel, destinationId, destinationChannel)
+                                : isConnected (sourceId, sourceChannel, destinationId, destinationChannel);
+    }
+
+    void Router::addInputSourceMenuItems (juce::PopupMenu& menu, int nodeId, int channel, bool inputSide,
+                                          const PatchContainer* patch, bool hardwareOnly) const
+    {
+        menu.addItem (-1, TRANS ("Not Connected"), true, false);
+
+        const auto hardwareNodeId = inputSide ? hardwareInputNodeId : hardwareOutputNodeId;
+        const auto hardwareIndex = getNodeIndex (hardwareNodeId);
+
+        int numHardwareChannels = 0;
+
+        if (audioCore != nullptr)
+            numHardwareChannels = inputSide ? audioCore->getNumActiveInputChannels (true)
+                                            : audioCore->getNumActiveOutputChannels (true);
+        else
+            numHardwareChannels = inputSide ? getNumHardwareInputChannels() : getNumHardwareOutputChannels();
+
+        if (numHardwareChannels > 0 && hardwareIndex >= 0)
+        {
+            menu.addSectionHeader (inputSide ? TRANS ("Hardware Inputs") : TRANS ("Hardware Outputs"));
+
+            for (int i = 0; i < numHardwareChannels; ++i)
+            {
+                const auto ticked = inputSide ? isPinConnected (patch, hardwareInputNodeId, i, nodeId, channel)
+                                              : isPinConnected (patch, nodeId, channel, hardwareOutputNodeId, i);
+
+                menu.addItem (RouterTexts::menuId (hardwareIndex, i),
+                              inputSide ? getHardwareInputLabel (i) : getHardwareOutputLabel (i),
+                              true, ticked);
+            }
+        }
+
+        if (! hardwareOnly)
+            addOtherProcessorItems (menu, nodeId, channel, inputSide, patch);
+    }
+
+    void Router::addOtherProcessorItems (juce::PopupMenu& menu, int nodeId, int channel, bool inputSide,
+                                         const PatchContainer* patch) const
+    {
+        menu.addSectionHeader (TRANS ("Other Plugins"));
+
+        for (int index = 0; index < getNumNodes(); ++index)
+        {
+            const auto* other = nodes[(size_t) index].get();
+            const auto otherId = other->nodeId;
+
+            if (otherId <= 64 || otherId == nodeId || (! inputSide && otherId == listenBusNodeId))
+                continue;
+
+            auto* processor = RouterTexts::asProcessorBase (other);
+
+            if (processor == nullptr)
+                continue;
+
+            const auto name = processor->getName();
+            const auto numChannels = inputSide ? processor->getTotalNumOutputChannels()
+                                               : processor->getTotalNumInputChannels();
+
+            juce::PopupMenu subMenu;
+            bool anyTicked = false;
+
+            for (int i = 0; i < numChannels; ++i)
+            {
+                const auto ticked = inputSide ? isPinConnected (patch, otherId, i, nodeId, channel)
+                                              : isPinConnected (patch, nodeId, channel, otherId, i);
+                anyTicked = anyTicked || ticked;
+
+                subMenu.addItem (RouterTexts::menuId (index, i),
+                                 name + (inputSide ? TRANS (" Output ") : TRANS (" Input ")) + RouterTexts::channelNumber (i + 1),
+                                 true, ticked);
+            }
+
+            // A connection the other way round would close a loop.
+            const auto closesLoop = inputSide ? isAnInputTo (nodeId, otherId, getNumNodes())
+                                              : isAnInputTo (otherId, nodeId, getNumNodes());
+
+            menu.addSubMenu (name, subMenu, ! closesLoop, nullptr, anyTicked);
+        }
+    }
+
+    void Router::addMidiSourceMenuItems (juce::PopupMenu& menu, int nodeId, bool sources, const PatchContainer* patch) const
+    {
+        menu.addSectionHeader (TRANS ("Other Plugins"));
+
+        for (const auto& node : nodes)
+        {
+            const auto otherId = node->nodeId;
+
+            if (otherId <= 161 || otherId == nodeId)
+                continue;
+
+            auto* processor = RouterTexts::asProcessorBase (node.get());
+
+            if (processor == nullptr)
+                continue;
+
+            if (sources)
+            {
+                if (! processor->producesMidi())
+                    continue;
+
+                menu.addItem (otherId, processor->getName() + TRANS (" MIDI Output "),
+                              ! isAnInputTo (nodeId, otherId, getNumNodes()),
+                              isPinConnected (patch, otherId, midiChannelIndex, nodeId, midiChannelIndex));
+            }
+            else
+            {
+                if (! processor->acceptsMidi())
+                    continue;
+
+                menu.addItem (otherId, processor->getName() + TRANS (" MIDI Input "),
+                              ! isAnInputTo (otherId, nodeId, getNumNodes()),
+                              isPinConnected (patch, nodeId, midiChannelIndex, otherId, midiChannelIndex));
+            }
+        }
+    }
+
+    void Router::decodeMenuId (int& nodeId, int& channel, int itemId) const
+    {
+        if (itemId <= 0)
+            return;
+
+        channel = itemId & 0xffff;
+
+        auto* node = getNode ((itemId >> 16) - 1);
+        nodeId = node != nullptr ? node->nodeId : 0;
+    }
+
+    bool Router::handleInputMenuResult (int nodeId, int channel, int itemId, bool notify)
+    {
+        return handleMenuResult (nodeId, channel, itemId, notify, true);
+    }
+
+    bool Router::handleOutputMenuResult (int nodeId, int channel, int itemId, bool notify)
+    {
+        return handleMenuResult (nodeId, channel, itemId, notify, false);
+    }
+
+    bool Router::handleMenuResult (int nodeId, int channel, int itemId, bool notify, bool inputSide)
+    {
+        if (itemId < 0)
+        {
+            if (inputSide)
+                disconnectInput (nodeId, channel, notify);
+            else
+                disconnectOutput (nodeId, channel, notify);
+
+            return true;
+        }
+
+        if (itemId == 0)
+            return false;
+
+        int otherId = 0, otherChannel = 0;
+        decodeMenuId (otherId, otherChannel, itemId);
+
+        const auto sourceId = inputSide ? otherId : nodeId;
+        const auto sourceChannel = inputSide ? otherChannel : channel;
+        const auto destinationId = inputSide ? nodeId : otherId;
+        const auto destinationChannel = inputSide ? channel : otherChannel;
+
+        const auto numExisting = inputSide ? getNumSources (nodeId, channel) : getNumDestinations (nodeId, channel);
+        const auto modifiers = juce::ModifierKeys::getCurrentModifiers();
+
+        if (numExisting > 1 || modifiers.isShiftDown() || modifiers.isCtrlDown())
+        {
+            // Summing: the chosen pin goes out of the sum when it is in, else joins it.
+            if (isConnected (sourceId, sourceChannel, destinationId, destinationChannel))
+            {
+                removeConnection (sourceId, sourceChannel, destinationId, destinationChannel, false);
+
+                if (notify)
+                    sendChangeMessage();
+
+                return true;
+            }
+        }
+        else
+        {
+            // The choice replaces what the pin had.
+            if (inputSide)
+                disconnectInput (nodeId, channel, false);
+            else
+                disconnectOutput (nodeId, channel, false);
+        }
+
+        return addConnection (sourceId, destinationId, sourceChannel, destinationChannel, notify);
+    }
+
+    juce::String Router::getInputConnectionText (int nodeId, int channel, bool inputSide, const PatchContainer* patch) const
+    {
+        const auto count = inputSide ? (patch != nullptr ? patch->getNumSources (nodeId, channel) : getNumSources (nodeId, channel))
+                                     : (patch != nullptr ? patch->getNumDestinations (nodeId, channel) : getNumDestinations (nodeId, channel));
+
+        if (count == 0)
+            return TRANS ("Not Connected");
+
+        if (count > 1)
+            return inputSide ? TRANS ("Summed from ") + juce::String (count) + TRANS (" sources")
+                             : TRANS ("Split to ") + juce::String (count) + TRANS (" destinations");
+
+        // The single source or destination.
+        RoutingConnection single;
+
+        if (patch != nullptr)
+        {
+            const auto* found = inputSide ? patch->findConnectionToInput (nodeId, channel)
+                                          : patch->findConnectionFromOutput (nodeId, channel);
+            if (found == nullptr)
+                return {};
+
+            single = *found;
+        }
+        else if (inputSide)
+        {
+            single = getFirstConnectionIntoPin (nodeId, channel);
+        }
+        else
+        {
+            for (const auto& c : connections)
+            {
+                if (c.startsAt (nodeId, channel) && c.inputNodeId != listenBusNodeId)
+                {
+                    single = c;
+                    break;
+                }
+            }
+        }
+
+        const auto otherId = inputSide ? single.outputNodeId : single.inputNodeId;
+        const auto otherChannel = inputSide ? single.outputChannelId : single.inputChannelId;
+        const auto* other = getNodeForId (otherId);
+
+        if (other == nullptr)
+            return {};
+
+        if (inputSide && otherId == hardwareInputNodeId)
+            return getHardwareInputLabel (otherChannel);
+
+        if (! inputSide && otherId == hardwareOutputNodeId)
+            return getHardwareOutputLabel (otherChannel);
+
+        if (auto* processor = RouterTexts::asProcessorBase (other))
+            return processor->getName() + (inputSide ? TRANS (" Out ") : TRANS (" In "))
+                 + RouterTexts::channelNumber (otherChannel + 1);
+
+        return {};
+    }
+
+    juce::String Router::getMidiConnectionText (int nodeId, bool inputSide, const PatchContainer* patch) const
+    {
+        const auto count = inputSide ? (patch != nullptr ? patch->getNumSources (nodeId, midiChannelIndex) : getNumSources (nodeId, midiChannelIndex))
+                                     : (patch != nullptr ? patch->getNumDestinations (nodeId, midiChannelIndex) : getNumDestinations (nodeId, midiChannelIndex));
+
+        if (count == 0)
+            return TRANS ("Not Connected");
+
+        if (count > 1)
+            return inputSide ? TRANS ("Summed from ") + juce::String (count) + TRANS (" sources")
+                             : TRANS ("Split to ") + juce::String (count) + TRANS (" targets");
+
+        int otherId = 0;
+
+        if (patch != nullptr)
+        {
+            const auto* found = inputSide ? patch->findConnectionToInput (nodeId, midiChannelIndex)
+                                          : patch->findConnectionFromOutput (nodeId, midiChannelIndex);
+            if (found == nullptr)
+                return {};
+
+            otherId = inputSide ? found->outputNodeId : found->inputNodeId;
+        }
+        else if (inputSide)
+        {
+            otherId = getFirstConnectionIntoPin (nodeId, midiChannelIndex).outputNodeId;
+        }
+        else
+        {
+            for (const auto& c : connections)
+            {
+                if (c.startsAt (nodeId, midiChannelIndex) && c.inputNodeId != listenBusNodeId)
+                {
+                    otherId = c.inputNodeId;
+                    break;
+                }
+            }
+        }
+
+        if (auto* processor = RouterTexts::asProcessorBase (getNodeForId (otherId)))
+            return processor->getName() + (inputSide ? TRANS (" MIDI Out") : TRANS (" MIDI In"));
+
+        // MIDI device nodes show the device's label once the MIDI layer adds them to the routing.
+        return {};
+    }
+
+    //==============================================================================
+    void Router::scheduleRebuild()
+    {
+        triggerAsyncUpdate();
+    }
+
+    void Router::appendConnection (const RoutingConnection& connection)
+    {
+        connections.push_back (connection);
+        linkConnection (connection);
+    }
+
+    void Router::linkConnection (const RoutingConnection& c)
+    {
+        const auto source = getNodeIndex (c.outputNodeId);
+        const auto destination = getNodeIndex (c.inputNodeId);
+
+        if (source < 0 || destination < 0)
+            return;
+
+        auto& sources = nodeLinks[(size_t) destination].sources;
+
+        for (auto& link : sources)
+        {
+            if (link.sourceIndex == source)
+            {
+                ++link.numConnections;
+                return;
+            }
+        }
+
+        sources.push_back ({ source, 1 });
+    }
+
+    void Router::unlinkConnection (const RoutingConnection& c)
+    {
+        const auto source = getNodeIndex (c.outputNodeId);
+        const auto destination = getNodeIndex (c.inputNodeId);
+
+        if (source < 0 || destination < 0)
+            return;
+
+        auto& sources = nodeLinks[(size_t) destination].sources;
+
+        for (auto it = sources.begin(); it != sources.end(); ++it)
+        {
+            if (it->sourceIndex == source)
+            {
+                if (--it->numConnections <= 0)
+                    sources.erase (it);
+
+                return;
+            }
+        }
     }
 }

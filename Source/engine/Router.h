@@ -2,73 +2,319 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "engine/AudioHardwareProcessor.h"
+#include "engine/GraphStructureListener.h"
+#include "engine/RouterNode.h"
+#include "engine/RoutingConnection.h"
+
 #include <memory>
 #include <vector>
 
+class AudioCore;
+class GlobalSnapshotFilter;
+class PatchContainer;
+class RoutingOutputPoint;
+
 namespace AudioEngine
 {
-    /** The routing model of the audio engine: the nodes of the audio graph, each a processor
-        under a node id, and the connections between their channels and MIDI pins.
+    /** The routing model of the audio engine: the nodes (each a processor under a node id) and
+        the connections between their channels and MIDI pins. It is the one place where routing
+        changes; it renders nothing itself.
 
-        This is its first form: it keeps the nodes that its owners add and answers the questions
-        the model root and the processors ask. Connections and the rebuild of the processing
-        graph arrive with the routing work; until then no connection exists.
+        Node ids: 1 hardware input, 2 hardware output (both created here), MIDI devices by device
+        id (from 10), 158 listen bus, 159 audio-cue engine, 160 timecode reader, plug-ins and
+        chains by processor id. Channel 4096 is a node's MIDI pin on either side; every other
+        channel id is a zero-based audio channel.
 
-        Message thread only.
+        The connection list never holds two equal connections, a connection from a node to
+        itself, a loop, a channel out of range for its processor at the time it was made, or a
+        MIDI pin joined to an audio channel.
+
+        Every change schedules one asynchronous notice to the GraphStructureListeners (several
+        changes in a row give one), from which the processing graph rebuilds itself. Views follow
+        the change messages of the juce::ChangeBroadcaster, which the operations send when their
+        notify flag asks for it.
+
+        The menus and one-line pin summaries of the routing panels and cue editors are built here
+        as well; they work on the live routing or, when a patch is given, on that stored patch.
+
+        Message thread only; no lock is held. The audio thread never reads the router: the graph
+        copies nodes and connections during its rebuild.
     */
-    class Router final : public juce::ChangeBroadcaster
+    class Router final : public juce::ChangeBroadcaster,
+                         public juce::AsyncUpdater
     {
     public:
         /** The channel id of a node's MIDI pin, on either side. */
         static constexpr int midiChannelIndex = 4096;
 
-        Router();
+        static constexpr int hardwareInputNodeId = 1;
+        static constexpr int hardwareOutputNodeId = 2;
+        static constexpr int listenBusNodeId = 158;
+
+        /** Creates the hardware nodes 1 and 2. The audio core gives them their channel labels; it
+            may be null for a router on its own. */
+        explicit Router (AudioCore* audioCore = nullptr);
         ~Router() override;
 
+        /** Empties the connection list, deletes every node (the hardware nodes too) and schedules
+            a rebuild. For the audio core's teardown, after removeAllGraphStructureListeners. */
+        void clear();
+
         //==============================================================================
-        /** Adds a node. Ignored when the pointer is empty, the id is 0, or a node already has the
-            same processor or the same id. */
+        /** Appends a node and schedules a rebuild. Ignored when the pointer is empty, the id is 0,
+            or a node already has the same processor or the same id. No change message. */
         void addNode (std::shared_ptr<juce::AudioProcessor> processor, int nodeId);
 
-        /** Removes the node with that id (searching from the last node) and sends a change
-            message; nothing when there is none. */
+        /** Removes the node (searching from the last), its connections, sends a change message and
+            schedules a rebuild; without such a node it only schedules a rebuild. */
         void removeNode (int nodeId);
 
-        bool hasNode (int nodeId) const;
-        int getNumNodes() const noexcept   { return (int) nodes.size(); }
+        const std::vector<Node::Ptr>& getNodes() const noexcept   { return nodes; }
+        int getNumNodes() const noexcept                          { return (int) nodes.size(); }
+
+        /** The node at that index of the list, or null. */
+        Node* getNode (int index) const noexcept;
+        Node* getNodeForId (int nodeId) const noexcept;
+
+        /** The node's position in the list, or -1. */
+        int getNodeIndex (int nodeId) const noexcept;
+        bool hasNode (int nodeId) const noexcept   { return getNodeIndex (nodeId) >= 0; }
 
         /** The node's processor, or null. */
-        juce::AudioProcessor* getProcessorForId (int nodeId) const;
+        juce::AudioProcessor* getProcessorForId (int nodeId) const noexcept;
 
-        //==============================================================================
-        /** True when the source pin feeds the destination pin. */
-        bool isConnected (int sourceId, int sourceChannel, int destinationId, int destinationChannel) const;
+        /** The total input / output channel count of the node's processor; 0 without the node. */
+        int getNumNodeInputChannels (int nodeId) const;
+        int getNumNodeOutputChannels (int nodeId) const;
 
-        /** Removes every connection into the hardware output node (2). */
-        void disconnectHardwareOutputs();
+        std::shared_ptr<AudioHardwareProcessor> getHardwareInputProcessor() const    { return hardwareInput; }
+        std::shared_ptr<AudioHardwareProcessor> getHardwareOutputProcessor() const   { return hardwareOutput; }
 
-        /** A processor changed its channel layout: connections that no longer fit go, and views
-            are told with a change message. */
+        /** The labels of the device's input and output channels, as the hardware nodes give them. */
+        juce::String getHardwareInputLabel (int channel) const;
+        juce::String getHardwareOutputLabel (int channel) const;
+
+        /** Lays out the hardware nodes: node 1 gets no inputs and one output bus of numInputs
+            discrete channels, node 2 one input bus of numOutputs discrete channels and no
+            outputs. Negative counts are ignored. Connections that no longer fit stay until
+            nodeChannelsChanged. Called by the audio core whenever its channels change. */
+        void setHardwareChannelCounts (int numInputs, int numOutputs);
+
+        /** Node 1's output and node 2's input channel counts. */
+        int getNumHardwareInputChannels() const;
+        int getNumHardwareOutputChannels() const;
+
+        /** A processor changed its bus layout: every connection whose pins are no longer legal
+            goes; schedules a rebuild and sends a change message. */
         void nodeChannelsChanged (int nodeId);
 
         //==============================================================================
-        /** The channel counts of the hardware input node (1) and output node (2), as the audio
-            core's channel model gives them. Negative counts are ignored. The hardware nodes take
-            these counts with the routing work; until then they are only kept. */
-        void setHardwareChannelCounts (int numInputs, int numOutputs);
+        /** Connects a source pin to a destination pin (both node ids first). A source id of 0
+            means "disconnect": the destination pin loses all its sources, a change message is sent
+            when notify is set, and the result is true. Otherwise false, with nothing changed, when
+            canConnect refuses; else the connection is appended, a change message sent when notify
+            is set, and a rebuild scheduled. */
+        bool addConnection (int sourceId, int destinationId, int sourceChannel, int destinationChannel, bool notify);
 
-        int getNumHardwareInputChannels() const noexcept    { return numHardwareInputs; }
-        int getNumHardwareOutputChannels() const noexcept   { return numHardwareOutputs; }
+        /** isConnectionLegal, and not connected yet. */
+        bool canConnect (const Node* source, int sourceChannel, const Node* destination, int destinationChannel) const;
+
+        /** Legal when both nodes exist and differ, the destination does not already feed the
+            source, both channels are 0 or more, both or neither are the MIDI pin, the source
+            processor produces MIDI or has the output channel, and the destination accepts MIDI or
+            has the input channel. */
+        bool isConnectionLegal (const Node* source, int sourceChannel, const Node* destination, int destinationChannel) const;
+
+        /** The same for a connection value, its node ids looked up first. */
+        bool isConnectionLegal (const RoutingConnection& connection) const;
+
+        /** True when a path of at most depth connections leads from the possible source to the
+            target (audio and MIDI connections alike). A search over nodes: each node is looked at
+            once, so the cost grows with nodes plus connections, whatever the number of paths. */
+        bool isAnInputTo (int possibleSourceId, int targetId, int depth) const;
+
+        bool isConnected (int sourceId, int sourceChannel, int destinationId, int destinationChannel) const noexcept;
+
+        /** True when the connection was there and went. Schedules a rebuild in any case; sends a
+            change message when notify is set and one was removed. */
+        bool removeConnection (int sourceId, int sourceChannel, int destinationId, int destinationChannel, bool notify);
+
+        /** Removes every connection from or to the node; schedules a rebuild; a change message
+            when notify is set and something went. */
+        void disconnectNode (int nodeId, bool notify);
+
+        /** Removes every connection into the pin; schedules a rebuild; a change message when notify
+            is set, whether or not anything went. */
+        void disconnectInput (int nodeId, int channel, bool notify);
+
+        /** Removes every connection out of the pin, listen-bus connections included; a change
+            message when notify is set. */
+        void disconnectOutput (int nodeId, int channel, bool notify);
+
+        /** Asks a processor node to release its held notes first, then disconnects its MIDI input. */
+        void disconnectMidiInput (int nodeId, bool notify);
+        void disconnectMidiOutput (int nodeId, bool notify);
+
+        /** Joins the source's MIDI output to the destination's MIDI input; replace first clears the
+            destination's MIDI input. With notify one more change message follows. */
+        void connectMidi (int sourceId, int destinationId, bool replace, bool notify);
+
+        /** The same, but replace first clears the source's MIDI output. */
+        void connectMidiReplacingOutput (int sourceId, int destinationId, bool replace, bool notify);
+
+        /** Removes (b, MIDI) -> (a, MIDI). */
+        void disconnectMidiFrom (int a, int b, bool notify);
+
+        /** Removes (a, MIDI) -> (b, MIDI). */
+        void disconnectMidiTo (int a, int b, bool notify);
+
+        /** Removes every connection into node 2, without a change message (a project is cleared). */
+        void disconnectHardwareOutputs();
+
+        //==============================================================================
+        // Queries; results in connection-list order.
+        const std::vector<RoutingConnection>& getConnections() const noexcept   { return connections; }
+
+        std::vector<RoutingConnection> getConnectionsInto (int nodeId) const;
+        std::vector<RoutingConnection> getConnectionsOutOf (int nodeId) const;
+        std::vector<RoutingConnection> getConnectionsTo (int nodeId, int channel) const;
+        std::vector<RoutingConnection> getConnectionsFrom (int nodeId, int channel) const;
+
+        /** The first connection into / out of the pin, or a connection of four zeros. */
+        RoutingConnection getFirstConnectionIntoPin (int nodeId, int channel) const;
+        RoutingConnection getFirstConnectionFromPin (int nodeId, int channel) const;
+
+        int getNumSources (int nodeId, int channel) const noexcept;
+
+        /** Connections out of the pin, not counting those into the listen bus (158). */
+        int getNumDestinations (int nodeId, int channel) const noexcept;
+
+        /** Connections out of the node on any channel, not counting those into the listen bus. */
+        int getNumNodeDestinations (int nodeId) const noexcept;
+
+        //==============================================================================
+        /** Applies a stored patch, point by point in order. A node is held back when the filter
+            includes it, or when it is isolated and ignoreIsolate is false. A point is skipped when
+            its node is held back, and also when it is damaged: a node id of 0 or less, or a
+            negative channel, on the point or on one of its destinations (a corrupt patch must not
+            clear the routing; no node has such an id). Unless keepExisting, the point's source
+            pin first loses its connections into nodes that are not held back; then each of the
+            point's connections whose destination is not held back is added from the point's pin
+            (connections that are illegal now are skipped). A change message at the end when notify
+            is set. */
+        void applyConnections (const PatchContainer& patch, const GlobalSnapshotFilter* filter,
+                               bool notify, bool ignoreIsolate, bool keepExisting);
+
+        /** Routing cue: disconnectNode, then applyConnections (no filter, notify, isolate
+            respected, keep existing). */
+        void replaceConnections (int nodeId, const PatchContainer& patch);
+
+        /** MIDI patch cue: the node's MIDI input and output cleared, then the same apply. */
+        void replaceMidiConnections (int nodeId, const PatchContainer& patch);
+
+        /** Clears the patch; then a point for every output channel of every node (empty ones too)
+            with its connections, except those into the listen bus. */
+        void getAudioConnections (PatchContainer& patch) const;
+
+        /** Clears the patch; then a MIDI point for every node (also without MIDI) with its
+            connections. */
+        void getMidiConnections (PatchContainer& patch) const;
+
+        /** Adds (without clearing) a point per output channel of the node with its connections,
+            then a point per connection into one of its input channels. */
+        void getConnectionsOfNode (int nodeId, PatchContainer& patch) const;
+
+        /** Adds (without clearing) the node's MIDI point with its connections, then a point per
+            connection into its MIDI pin. */
+        void getMidiConnectionsOfNode (int nodeId, PatchContainer& patch) const;
+
+        //==============================================================================
+        /** Null and listeners already in the list are ignored. */
+        void addGraphStructureListener (GraphStructureListener* listener);
+        void removeGraphStructureListener (GraphStructureListener* listener);
+        void removeAllGraphStructureListeners();
+
+        //==============================================================================
+        // Menus and pin texts. Audio menu item ids: (node index + 1) * 65536 + channel; -1 is
+        // "Not Connected" and 0 a dismissed menu. MIDI menu item ids are node ids.
+
+        /** Fills the menu of one audio pin: with inputSide what can feed (nodeId, channel),
+            otherwise what it can feed. hardwareOnly leaves out the other processors. */
+        void addInputSourceMenuItems (juce::PopupMenu& menu, int nodeId, int channel, bool inputSide,
+                                      const PatchContainer* patch, bool hardwareOnly) const;
+
+        /** Fills the menu of the node's MIDI pin: with sources the processors that can feed its MIDI
+            input, otherwise those its MIDI output can feed. */
+        void addMidiSourceMenuItems (juce::PopupMenu& menu, int nodeId, bool sources, const PatchContainer* patch) const;
+
+        /** For an item id above 0: the channel from the low 16 bits and the id of the node at
+            index (high 16 bits - 1), or 0 without such a node. Leaves both alone otherwise. */
+        void decodeMenuId (int& nodeId, int& channel, int itemId) const;
+
+        /** Applies a chosen audio-menu item to an input pin: -1 disconnects it (true), 0 does
+            nothing (false). A pin with more than one source, or a choice made with Shift or Ctrl
+            held, toggles the chosen source in the sum; otherwise the choice replaces the sources.
+            Returns what addConnection returns, or true after a removal. */
+        bool handleInputMenuResult (int nodeId, int channel, int itemId, bool notify);
+
+        /** The same for an output pin and its destinations (the listen bus not counted). */
+        bool handleOutputMenuResult (int nodeId, int channel, int itemId, bool notify);
+
+        /** One line on an audio pin: "Not Connected", "Summed from n sources" / "Split to n
+            destinations", or the single source or destination. */
+        juce::String getInputConnectionText (int nodeId, int channel, bool inputSide, const PatchContainer* patch) const;
+
+        /** One line on the node's MIDI pin. */
+        juce::String getMidiConnectionText (int nodeId, bool inputSide, const PatchContainer* patch) const;
+
+        //==============================================================================
+        /** Tells every graph listener, the last registered first. */
+        void handleAsyncUpdate() override;
 
     private:
-        struct NodeEntry
+        /** The node-level graph kept beside the connection list: for each node (same index as
+            nodes) the nodes that feed it, with the number of connections from each. It lets the
+            loop test walk nodes instead of paths. */
+        struct SourceLink
         {
-            int nodeId = 0;
-            std::shared_ptr<juce::AudioProcessor> processor;
+            int sourceIndex;
+            int numConnections;
         };
 
-        std::vector<NodeEntry> nodes;
-        int numHardwareInputs = 0, numHardwareOutputs = 0;
+        struct NodeLinks
+        {
+            std::vector<SourceLink> sources;
+        };
+
+        void scheduleRebuild();
+        void appendConnection (const RoutingConnection& connection);
+        void linkConnection (const RoutingConnection& connection);
+        void unlinkConnection (const RoutingConnection& connection);
+
+        template <typename Predicate>
+        int removeConnectionsWhere (Predicate&& shouldRemove);
+
+        bool arePinsLegal (const Node* source, int sourceChannel, const Node* destination, int destinationChannel) const;
+        bool isNodeIsolated (int nodeId) const;
+        static bool isDamagedPoint (const RoutingOutputPoint& point);
+        bool isHeldBack (int nodeId, const GlobalSnapshotFilter* filter, bool ignoreIsolate) const;
+
+        bool handleMenuResult (int nodeId, int channel, int itemId, bool notify, bool inputSide);
+        void addOtherProcessorItems (juce::PopupMenu& menu, int nodeId, int channel, bool inputSide, const PatchContainer* patch) const;
+        bool isPinConnected (const PatchContainer* patch, int sourceId, int sourceChannel, int destinationId, int destinationChannel) const;
+
+        std::shared_ptr<AudioHardwareProcessor> hardwareInput;
+        std::shared_ptr<AudioHardwareProcessor> hardwareOutput;
+        AudioCore* audioCore = nullptr;
+        std::vector<RoutingConnection> connections;
+        std::vector<Node::Ptr> nodes;
+        juce::ListenerList<GraphStructureListener> graphListeners;
+
+        std::vector<NodeLinks> nodeLinks;
+        mutable std::vector<juce::uint32> visitMarks;
+        mutable juce::uint32 currentVisitMark = 0;
+        mutable std::vector<int> searchFrontier, nextSearchFrontier;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Router)
     };

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace AudioEngine
+{
+    /** A processor that stands for one side of the audio or MIDI interface in the routing.
+
+        The audio input type copies the device input of the current block into its outputs; the
+        other types render nothing. Only the audio input and audio output types are used: the
+        processing graph copies what is routed to the audio output node back to the device
+        itself.
+
+        The buses start as juce::AudioProcessor's defaults (a stereo input and a stereo output,
+        both disabled); the router sets them from the device's channel counts.
+
+        Message thread, except processBlock and setDeviceBuffer.
+    */
+    class AudioGraphIOProcessor : public juce::AudioPluginInstance
+    {
+    public:
+        enum IOType
+        {
+            audioInputNode = 0,
+            audioOutputNode = 1,
+            midiInputNode = 2,
+            midiOutputNode = 3
+        };
+
+        explicit AudioGraphIOProcessor (int type);
+        ~AudioGraphIOProcessor() override;
+
+        int getType() const noexcept   { return type; }
+
+        /** The device buffer of the current block, or null. The processing graph sets it before
+            it runs the nodes of a block. */
+        // audio thread: no locks, no allocation
+        void setDeviceBuffer (juce::AudioBuffer<float>* buffer) noexcept   { deviceBuffer.store (buffer, std::memory_order_release); }
+
+        juce::AudioBuffer<float>* getDeviceBuffer() const noexcept   { return deviceBuffer.load (std::memory_order_acquire); }
+
+        //==============================================================================
+        /** "Audio Inputs", "Audio Outputs", "Midi Inputs" or "Midi Outputs"; empty for any other
+            type. */
+        const juce::String getName() const override;
+
+        /** The audio input type copies the device input (as many channels as both buffers have,
+            as many samples as both have); every other type leaves the buffer alone. */
+        using juce::AudioProcessor::processBlock;
+        // audio thread: no locks, no allocation
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        double getTailLengthSeconds() const override   { return 0.0; }
+        bool acceptsMidi() const override              { return type == midiOutputNode; }
+        bool producesMidi() const override             { return type == midiInputNode; }
+        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
+        bool hasEditor() const override                { return false; }
+        int getNumPrograms() override                  { return 0; }
+        int getCurrentProgram() override               { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override   { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+
+    private:
+        std::atomic<juce::AudioBuffer<float>*> deviceBuffer { nullptr };
+        const int type;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioGraphIOProcessor)
+    };
+}

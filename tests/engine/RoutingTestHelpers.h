@@ -1,0 +1,172 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "engine/GraphStructureListener.h"
+#include "engine/PatchContainer.h"
+#include "engine/Router.h"
+#include "model/VnProcessorBase.h"
+#include "rig/MessagePump.h"
+
+#include <algorithm>
+#include <memory>
+#include <tuple>
+#include <vector>
+
+namespace velunor::test
+{
+    /** A plug-in node for routing tests: a name, a number of discrete input and output channels
+        and optional MIDI pins. */
+    class RoutingTestProcessor final : public VnProcessorBase
+    {
+    public:
+        RoutingTestProcessor (const juce::String& processorName, int numInputs, int numOutputs,
+                              bool midiIn = false, bool midiOut = false)
+            : VnProcessorBase (nullptr), midiInput (midiIn), midiOutput (midiOut)
+        {
+            setName (processorName, false);
+            setLayout (numInputs, numOutputs);
+        }
+
+        void setLayout (int numInputs, int numOutputs)
+        {
+            BusesLayout layout;
+            layout.inputBuses.add (juce::AudioChannelSet::discreteChannels (numInputs));
+            layout.outputBuses.add (juce::AudioChannelSet::discreteChannels (numOutputs));
+            setBusesLayout (layout);
+        }
+
+        bool hasAudioInput() const override  { return getTotalNumInputChannels() > 0; }
+        bool hasAudioOutput() const override { return getTotalNumOutputChannels() > 0; }
+        bool hasMidiInput() const override   { return midiInput; }
+        bool hasMidiOutput() const override  { return midiOutput; }
+        int getProcessorType() const override { return hostedPlugin; }
+        juce::String getControllableType() override { return "routing-test"; }
+
+        void releaseResources() override {}
+        using juce::AudioProcessor::processBlock;
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override  { return midiInput; }
+        bool producesMidi() const override { return midiOutput; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+
+    private:
+        bool midiInput, midiOutput;
+    };
+
+    /** A processor that is no plug-in node (as MIDI devices are): the menus never list it. */
+    class PlainTestProcessor final : public juce::AudioProcessor
+    {
+    public:
+        PlainTestProcessor (int numInputs, int numOutputs)
+            : juce::AudioProcessor (BusesProperties()
+                                        .withInput ("In", juce::AudioChannelSet::discreteChannels (numInputs), true)
+                                        .withOutput ("Out", juce::AudioChannelSet::discreteChannels (numOutputs), true))
+        {
+        }
+
+        const juce::String getName() const override { return "Plain"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        using juce::AudioProcessor::processBlock;
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override  { return true; }
+        bool producesMidi() const override { return true; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+    };
+
+    /** Adds a routing test processor to the router under that id and returns it. */
+    inline std::shared_ptr<RoutingTestProcessor> addProcessor (AudioEngine::Router& router, int id, const juce::String& name,
+                                                               int numInputs, int numOutputs,
+                                                               bool midiIn = false, bool midiOut = false)
+    {
+        auto p = std::make_shared<RoutingTestProcessor> (name, numInputs, numOutputs, midiIn, midiOut);
+        p->setProcessorId (id);
+        router.addNode (p, id);
+        return p;
+    }
+
+    /** A connection as four ids, comparable and printable. */
+    using Route = std::tuple<int, int, int, int>;   // source node, source channel, destination node, destination channel
+
+    inline std::vector<Route> routesOf (const AudioEngine::Router& router)
+    {
+        std::vector<Route> routes;
+
+        for (auto& c : router.getConnections())
+            routes.emplace_back (c.outputNodeId, c.outputChannelId, c.inputNodeId, c.inputChannelId);
+
+        std::sort (routes.begin(), routes.end());
+        return routes;
+    }
+
+    inline std::vector<Route> sorted (std::vector<Route> routes)
+    {
+        std::sort (routes.begin(), routes.end());
+        return routes;
+    }
+
+    inline void connectAll (AudioEngine::Router& router, const std::vector<Route>& routes)
+    {
+        for (auto& [s, sc, d, dc] : routes)
+            ASSERT_TRUE (router.addConnection (s, d, sc, dc, false)) << s << ":" << sc << " -> " << d << ":" << dc;
+    }
+
+    /** Runs every message posted so far: posts a marker and pumps until it has run. Messages are
+        delivered in order, so everything posted before the marker has been handled. */
+    inline bool runPendingMessages()
+    {
+        auto done = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([done] { *done = true; });
+        return pumpUntil ([done] { return *done; });
+    }
+
+    /** Counts the router's graph notices. */
+    struct GraphNoticeCounter final : public AudioEngine::GraphStructureListener
+    {
+        void graphStructureChanged() override   { ++count; }
+        int count = 0;
+    };
+
+    /** Counts change messages. */
+    struct ChangeCounter final : public juce::ChangeListener
+    {
+        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)   { broadcaster.addChangeListener (this); }
+        ~ChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
+        void changeListenerCallback (juce::ChangeBroadcaster*) override         { ++count; }
+
+        juce::ChangeBroadcaster& broadcaster;
+        int count = 0;
+    };
+
+    /** Holds the given modifier keys as the current ones while it lives. */
+    struct ScopedModifiers
+    {
+        explicit ScopedModifiers (juce::ModifierKeys keys) : previous (juce::ModifierKeys::currentModifiers)
+        {
+            juce::ModifierKeys::currentModifiers = keys;
+        }
+
+        ~ScopedModifiers()   { juce::ModifierKeys::currentModifiers = previous; }
+
+        juce::ModifierKeys previous;
+    };
+}
