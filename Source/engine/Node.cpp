@@ -1,0 +1,74 @@
+#include "engine/Node.h"
+
+namespace graph
+{
+    Node::Node() = default;
+    Node::~Node() = default;
+
+    std::vector<Node*> Node::getDirectInputNodes()   { return {}; }
+    bool Node::transform()                           { return false; }
+    void Node::prepareToPlay (double, int)           {}
+    bool Node::isReadyToProcess() noexcept           { return true; }
+
+    AudioView Node::getProcessedAudio() const noexcept
+    {
+        return { outputChannels.get(), numOutputChannels, numOutputSamples };
+    }
+
+    NodeProperties Node::getCachedNodeProperties()
+    {
+        if (! preparing)
+            return getNodeProperties();
+
+        if (! propertiesCached)
+        {
+            cachedProperties = getNodeProperties();
+            propertiesCached = true;
+        }
+
+        return cachedProperties;
+    }
+
+    void Node::beginPreparation() noexcept
+    {
+        preparing = true;
+        propertiesCached = false;
+    }
+
+    void Node::endPreparation() noexcept
+    {
+        preparing = false;
+        propertiesCached = false;
+    }
+
+    void Node::initialiseOutputs (int numChannels, int blockSize)
+    {
+        numOutputChannels = juce::jmax (0, numChannels);
+        audioOutput.setSize (numOutputChannels, juce::jmax (1, blockSize), false, true, false);
+        audioOutput.clear();
+        outputChannels.malloc ((size_t) juce::jmax (1, numOutputChannels));
+
+        for (int ch = 0; ch < numOutputChannels; ++ch)
+            outputChannels[ch] = audioOutput.getWritePointer (ch);
+
+        numOutputSamples = 0;
+        midiOutput.clear();
+        processed.store (false, std::memory_order_relaxed);
+    }
+
+    void Node::processBlock (int numSamples, juce::Range<juce::int64> referenceSampleRange)
+    {
+        for (int ch = 0; ch < numOutputChannels; ++ch)
+            juce::FloatVectorOperations::clear (outputChannels[ch], numSamples);
+
+        midiOutput.clear();
+
+        ProcessContext context { numSamples, referenceSampleRange,
+                                 { outputChannels.get(), numOutputChannels, numSamples },
+                                 midiOutput };
+        process (context);
+
+        numOutputSamples = numSamples;
+        processed.store (true, std::memory_order_release);
+    }
+}

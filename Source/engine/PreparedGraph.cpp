@@ -1,0 +1,301 @@
+#include "engine/PreparedGraph.h"
+#include "engine/ThreadPool.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace graph
+{
+    // Latency nodes are inserted in one pass; more passes are only for nodes of other kinds
+    // whose transform changes the graph again.
+    static constexpr int maxTransformPasses = 16;
+
+    std::unique_ptr<PreparedGraph> PreparedGraph::create (std::unique_ptr<Node> rootNode, double rate, int size)
+    {
+        if (rootNode == nullptr)
+            return {};
+
+        std::unique_ptr<PreparedGraph> prepared (new PreparedGraph());
+
+        if (! prepared->build (std::move (rootNode), rate, size))
+            return {};
+
+        return prepared;
+    }
+
+    PreparedGraph::~PreparedGraph() = default;
+
+    std::unique_ptr<Node> PreparedGraph::releaseRoot() noexcept
+    {
+        nodes.clear();
+        return std::move (root);
+    }
+
+    bool PreparedGraph::collectNodes (Node& rootNode, std::vector<Node*>& result)
+    {
+        enum { onPath = 1, done = 2 };
+
+        struct Frame
+        {
+            Node* node;
+            std::vector<Node*> inputs;
+            std::size_t next;
+        };
+
+        std::unordered_map<Node*, int> states;
+        std::vector<Frame> path;
+
+        result.clear();
+        states[&rootNode] = onPath;
+        path.push_back ({ &rootNode, rootNode.getDirectInputNodes(), 0 });
+
+        while (! path.empty())
+        {
+            auto& frame = path.back();
+
+            if (frame.next < frame.inputs.size())
+            {
+                auto* input = frame.inputs[frame.next++];
+
+                if (input == nullptr)
+                    continue;
+
+                const auto found = states.find (input);
+
+                if (found == states.end())
+                {
+                    states[input] = onPath;
+                    auto inputsOfInput = input->getDirectInputNodes();
+                    path.push_back ({ input, std::move (inputsOfInput), 0 });
+                }
+                else if (found->second == onPath)
+                {
+                    return false;
+                }
+            }
+            else
+            {
+                states[frame.node] = done;
+                result.push_back (frame.node);
+                path.pop_back();
+            }
+        }
+
+        return true;
+    }
+
+    bool PreparedGraph::build (std::unique_ptr<Node> rootNode, double rate, int size)
+    {
+        root = std::move (rootNode);
+        sampleRate = rate;
+        blockSize = juce::jmax (1, size);
+
+        std::vector<Node*> order;
+
+        for (int pass = 0;; ++pass)
+        {
+            if (! collectNodes (*root, order))
+            {
+                for (auto* n : order)
+                    n->endPreparation();
+
+                return false;
+            }
+
+            for (auto* n : order)
+                n->beginPreparation();
+
+            if (pass == maxTransformPasses)
+                break;
+
+            bool changed = false;
+
+            for (auto* n : order)
+                changed = n->transform() || changed;
+
+            if (! changed)
+                break;
+        }
+
+        nodes = std::move (order);
+        const auto numNodes = (int) nodes.size();
+
+        std::unordered_map<Node*, int> indexOf;
+        indexOf.reserve ((size_t) numNodes);
+
+        for (int i = 0; i < numNodes; ++i)
+            indexOf[nodes[(size_t) i]] = i;
+
+        // Inputs per node (a node listed twice counts once), then the readers of every node.
+        std::vector<std::vector<int>> inputsOf ((size_t) numNodes);
+        numInputs.assign ((size_t) numNodes, 0);
+        std::vector<int> numReaders ((size_t) numNodes, 0);
+
+        for (int i = 0; i < numNodes; ++i)
+        {
+            auto& inputs = inputsOf[(size_t) i];
+
+            for (auto* input : nodes[(size_t) i]->getDirectInputNodes())
+                if (input != nullptr)
+                    inputs.push_back (indexOf.at (input));
+
+            std::sort (inputs.begin(), inputs.end());
+            inputs.erase (std::unique (inputs.begin(), inputs.end()), inputs.end());
+            numInputs[(size_t) i] = (int) inputs.size();
+
+            for (auto input : inputs)
+                ++numReaders[(size_t) input];
+        }
+
+        firstReader.assign ((size_t) numNodes + 1, 0);
+
+        for (int i = 0; i < numNodes; ++i)
+            firstReader[(size_t) i + 1] = firstReader[(size_t) i] + numReaders[(size_t) i];
+
+        readers.assign ((size_t) firstReader.back(), 0);
+        std::vector<int> filled (firstReader.begin(), firstReader.end() - 1);
+
+        for (int i = 0; i < numNodes; ++i)
+            for (auto input : inputsOf[(size_t) i])
+                readers[(size_t) filled[(size_t) input]++] = i;
+
+        // Outputs and the nodes' own preparation, inputs first.
+        for (auto* n : nodes)
+        {
+            n->initialiseOutputs (n->getCachedNodeProperties().numberOfChannels, blockSize);
+            n->prepareToPlay (sampleRate, blockSize);
+        }
+
+        for (auto* n : nodes)
+            n->endPreparation();
+
+        // The widest level (longest path from a node without inputs) bounds the parallelism.
+        std::vector<int> level ((size_t) numNodes, 0), nodesPerLevel;
+        startNodes.clear();
+
+        for (int i = 0; i < numNodes; ++i)
+        {
+            auto& l = level[(size_t) i];
+
+            for (auto input : inputsOf[(size_t) i])
+                l = std::max (l, level[(size_t) input] + 1);
+
+            if (inputsOf[(size_t) i].empty())
+                startNodes.push_back (i);
+
+            if ((int) nodesPerLevel.size() <= l)
+                nodesPerLevel.resize ((size_t) l + 1, 0);
+
+            maxParallelism = std::max (maxParallelism, ++nodesPerLevel[(size_t) l]);
+        }
+
+        counters = std::make_unique<Counter[]> ((size_t) numNodes);
+        queue.setCapacity (numNodes);
+        return true;
+    }
+
+    //==============================================================================
+    void PreparedGraph::render (ThreadPool& pool, int numSamples, juce::Range<juce::int64> range) noexcept
+    {
+        jassert (numSamples <= blockSize);
+        blockNumSamples = numSamples;
+        blockRange = range;
+
+        if (pool.getNumThreads() == 0 || maxParallelism <= 1)
+        {
+            for (auto* n : nodes)
+                n->resetForBlock();
+
+            for (auto* n : nodes)
+            {
+                jassert (n->isReadyToProcess());
+                n->processBlock (numSamples, range);
+            }
+
+            return;
+        }
+
+        const auto numNodes = nodes.size();
+
+        for (std::size_t i = 0; i < numNodes; ++i)
+        {
+            nodes[i]->resetForBlock();
+            counters[i].unfinishedInputs.store (numInputs[i], std::memory_order_relaxed);
+        }
+
+        pool.setActiveGraph (this);
+
+        for (std::size_t i = 1; i < startNodes.size(); ++i)
+        {
+            [[maybe_unused]] const auto pushed = queue.push (startNodes[i]);
+            jassert (pushed);
+            pool.notifyWorkAdded();
+        }
+
+        runFrom (startNodes.front(), pool);
+
+        // Every node feeds the root: once it has run, the whole block has.
+        const auto& rootNode = *nodes.back();
+
+        while (! rootNode.hasProcessed())
+        {
+            int index = 0;
+
+            if (queue.pop (index))
+                runFrom (index, pool);
+            else
+                ThreadPool::pauseCpu();
+        }
+
+        pool.setActiveGraph (nullptr);
+    }
+
+    bool PreparedGraph::runReadyNodes (ThreadPool& pool) noexcept
+    {
+        bool ranAny = false;
+        int index = 0;
+
+        while (queue.pop (index))
+        {
+            runFrom (index, pool);
+            ranAny = true;
+        }
+
+        return ranAny;
+    }
+
+    void PreparedGraph::runFrom (int index, ThreadPool& pool) noexcept
+    {
+        while (index >= 0)
+        {
+            auto* n = nodes[(std::size_t) index];
+            jassert (n->isReadyToProcess());
+            n->processBlock (blockNumSamples, blockRange);
+
+            // The first reader that became ready runs next on this thread; the others are
+            // published for whoever is free.
+            int next = -1;
+
+            for (auto r = firstReader[(std::size_t) index]; r < firstReader[(std::size_t) index + 1]; ++r)
+            {
+                const auto reader = readers[(std::size_t) r];
+
+                if (counters[(std::size_t) reader].unfinishedInputs.fetch_sub (1, std::memory_order_acq_rel) == 1)
+                {
+                    if (next < 0)
+                    {
+                        next = reader;
+                    }
+                    else
+                    {
+                        [[maybe_unused]] const auto pushed = queue.push (reader);
+                        jassert (pushed);
+                        pool.notifyWorkAdded();
+                    }
+                }
+            }
+
+            index = next;
+        }
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "engine/Node.h"
+#include "engine/ReadyQueue.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace graph
+{
+    class ThreadPool;
+
+    /** A graph flattened for rendering: its nodes in an order where every node comes after its
+        inputs, for each node the count of its inputs and the list of nodes that read it, the
+        nodes' outputs, and a ready queue with room for every node. Everything a block touches is
+        allocated when it is made; afterwards only per-block counters change.
+
+        One block: the audio thread resets each node's count of unfinished inputs, pushes the
+        nodes without inputs, and then it and the workers pop ready nodes and run them. A thread
+        that finishes a node counts down each reader; a reader whose count reaches zero is ready:
+        the thread keeps the first such reader to run next itself and pushes the others. The block
+        is done when the root has run, because every node of the graph feeds the root.
+
+        Without workers, or when the graph has no two nodes that could run at once, the audio
+        thread runs the nodes in order in a plain loop: no queue, no atomics beyond a flag.
+
+        Made and destroyed on the message thread; render on the audio thread, runReadyNodes on
+        the workers.
+    */
+    class PreparedGraph
+    {
+    public:
+        /** Transforms the graph (until no node changes it), collects every node the root reads
+            directly or indirectly, sorts them, allocates their outputs and prepares them. Null
+            when the nodes' inputs form a loop (the graph is then destroyed). */
+        static std::unique_ptr<PreparedGraph> create (std::unique_ptr<Node> root, double sampleRate, int blockSize);
+
+        ~PreparedGraph();
+
+        /** Hands the root (and with it the whole graph) back, e.g. to prepare it again. */
+        std::unique_ptr<Node> releaseRoot() noexcept;
+
+        Node& getRoot() const noexcept               { return *root; }
+        int getNumNodes() const noexcept             { return (int) nodes.size(); }
+        int getBlockSize() const noexcept            { return blockSize; }
+        double getSampleRate() const noexcept        { return sampleRate; }
+
+        /** The most nodes that could run at the same moment (the widest level of the graph). */
+        int getMaxParallelism() const noexcept       { return maxParallelism; }
+
+        /** The nodes, every one after its inputs, the root last. */
+        const std::vector<Node*>& getNodes() const noexcept   { return nodes; }
+
+        //==============================================================================
+        /** Renders one block of at most the prepared size; the result is the root's output. The
+            pool's workers help when there are any and the graph has parallel branches. */
+        // audio thread: no locks, no allocation
+        void render (ThreadPool& pool, int numSamples, juce::Range<juce::int64> referenceSampleRange) noexcept;
+
+        /** Runs ready nodes until none is waiting; true when it ran any. Workers. */
+        // audio thread: no locks, no allocation
+        bool runReadyNodes (ThreadPool& pool) noexcept;
+
+        /** True when a ready node is waiting at the moment of the look. */
+        // audio thread: no locks, no allocation
+        bool hasReadyNodes() const noexcept   { return ! queue.isEmpty(); }
+
+    private:
+        PreparedGraph() = default;
+
+        struct alignas (64) Counter
+        {
+            std::atomic<int> unfinishedInputs { 0 };
+        };
+
+        bool build (std::unique_ptr<Node> rootNode, double sampleRate, int blockSize);
+
+        /** Every node the root reads, each after its inputs, the root last; false on a loop. */
+        static bool collectNodes (Node& root, std::vector<Node*>& result);
+
+        // audio thread: no locks, no allocation
+        void runFrom (int index, ThreadPool& pool) noexcept;
+
+        std::unique_ptr<Node> root;
+        std::vector<Node*> nodes;
+        std::vector<int> numInputs, firstReader, readers, startNodes;
+        std::unique_ptr<Counter[]> counters;
+        ReadyQueue queue;
+        double sampleRate = 0.0;
+        int blockSize = 0, maxParallelism = 1;
+
+        // The block being rendered: written by the audio thread before the first node of the
+        // block is published, read by the threads that run its nodes.
+        int blockNumSamples = 0;
+        juce::Range<juce::int64> blockRange;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PreparedGraph)
+    };
+}

@@ -1,0 +1,94 @@
+#include "engine/ReadyQueue.h"
+
+namespace graph
+{
+    ReadyQueue::ReadyQueue()
+    {
+        setCapacity (1);
+    }
+
+    ReadyQueue::~ReadyQueue() = default;
+
+    void ReadyQueue::setCapacity (int minimumCapacity)
+    {
+        std::size_t capacity = 1;
+        while (capacity < (std::size_t) juce::jmax (1, minimumCapacity))
+            capacity <<= 1;
+
+        slots = std::make_unique<Slot[]> (capacity);
+        mask = capacity - 1;
+
+        for (std::size_t i = 0; i < capacity; ++i)
+            slots[i].sequence.store (i, std::memory_order_relaxed);
+
+        tail.store (0, std::memory_order_relaxed);
+        head.store (0, std::memory_order_relaxed);
+    }
+
+    bool ReadyQueue::push (int value) noexcept
+    {
+        auto pos = tail.load (std::memory_order_relaxed);
+
+        for (;;)
+        {
+            auto& slot = slots[pos & mask];
+            const auto seq = slot.sequence.load (std::memory_order_acquire);
+            const auto diff = (std::ptrdiff_t) seq - (std::ptrdiff_t) pos;
+
+            if (diff == 0)
+            {
+                if (tail.compare_exchange_weak (pos, pos + 1, std::memory_order_relaxed))
+                {
+                    slot.value = value;
+                    slot.sequence.store (pos + 1, std::memory_order_release);
+                    return true;
+                }
+            }
+            else if (diff < 0)
+            {
+                return false;
+            }
+            else
+            {
+                pos = tail.load (std::memory_order_relaxed);
+            }
+        }
+    }
+
+    bool ReadyQueue::pop (int& value) noexcept
+    {
+        auto pos = head.load (std::memory_order_relaxed);
+
+        for (;;)
+        {
+            auto& slot = slots[pos & mask];
+            const auto seq = slot.sequence.load (std::memory_order_acquire);
+            const auto diff = (std::ptrdiff_t) seq - (std::ptrdiff_t) (pos + 1);
+
+            if (diff == 0)
+            {
+                if (head.compare_exchange_weak (pos, pos + 1, std::memory_order_relaxed))
+                {
+                    value = slot.value;
+                    slot.sequence.store (pos + mask + 1, std::memory_order_release);
+                    return true;
+                }
+            }
+            else if (diff < 0)
+            {
+                return false;
+            }
+            else
+            {
+                pos = head.load (std::memory_order_relaxed);
+            }
+        }
+    }
+
+    bool ReadyQueue::isEmpty() const noexcept
+    {
+        const auto pos = head.load (std::memory_order_relaxed);
+        const auto seq = slots[pos & mask].sequence.load (std::memory_order_acquire);
+        return (std::ptrdiff_t) seq - (std::ptrdiff_t) (pos + 1) < 0;
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+namespace graph
+{
+    class PreparedGraph;
+
+    /** The worker threads that help the audio thread render a graph, and how they wait for work.
+
+        While a block renders, the audio thread marks the graph active; workers pop ready nodes
+        from its queue and run them, exactly as the audio thread does. Between blocks (and when
+        no node is ready) a worker idles by its strategy:
+        - realtime: spins with a CPU pause, then keeps yielding; it never sleeps. Lowest wake-up
+          latency, one busy core per worker even when no audio runs;
+        - hybrid: spins like realtime for a short time after it last found work, then sleeps
+          until new work is pushed;
+        - semaphore: spins only for a few rounds, then sleeps until new work is pushed.
+        A sleeping worker is woken through its own semaphore by the thread that pushes a node,
+        one worker per pushed node, and only when somebody sleeps.
+
+        A worker touches a graph only while it holds it in its hazard slot, after checking that
+        the graph is still the active one; the player frees a graph only when neither the audio
+        thread nor any worker holds it.
+
+        Workers are started and stopped only by setNumThreads (message thread). Their loop never
+        allocates, never locks and never logs.
+    */
+    class ThreadPool
+    {
+    public:
+        enum class Strategy { realtime = 1, hybrid = 2, semaphore = 3 };
+
+        /** "hybrid" and "semaphore" (exactly, case-sensitive) give those strategies; every other
+            name gives the realtime one, so that a player always has a pool. */
+        static Strategy getStrategyForModeName (const juce::String& modeName) noexcept;
+
+        /** The most workers a pool runs; larger counts are lowered to it. */
+        static constexpr int maxNumThreads = 128;
+
+        explicit ThreadPool (Strategy);
+
+        /** Stops the workers. */
+        ~ThreadPool();
+
+        Strategy getStrategy() const noexcept   { return strategy; }
+
+        /** Starts or stops workers to reach the count; negative counts are ignored. Message
+            thread; the audio thread may keep rendering meanwhile (a stopped worker finishes the
+            node it runs first). */
+        void setNumThreads (int numThreads);
+        int getNumThreads() const noexcept   { return numThreads.load (std::memory_order_acquire); }
+
+        /** True while a worker holds the graph. Message thread. */
+        bool isUsedByWorkers (const PreparedGraph* graph) const noexcept;
+
+        //==============================================================================
+        /** Marks the graph whose block is rendering, or none. */
+        // audio thread: no locks, no allocation
+        void setActiveGraph (PreparedGraph* graph) noexcept;
+
+        /** A node was pushed: wakes one sleeping worker, if any sleeps. */
+        // audio thread: no locks, no allocation
+        void notifyWorkAdded() noexcept;
+
+        //==============================================================================
+        /** Test hook: functions every worker calls on its own thread when its loop starts and
+            when it ends (after thread start-up, before thread shutdown), so a test can watch the
+            whole loop for allocations. Null for none. */
+        using WorkerLoopHook = void (*)();
+        static void setWorkerLoopHooks (WorkerLoopHook onLoopStart, WorkerLoopHook onLoopEnd) noexcept;
+
+        /** One short CPU pause for spin loops. */
+        // audio thread: no locks, no allocation
+        static void pauseCpu() noexcept;
+
+    private:
+        struct Worker;
+
+        void startWorker (Worker&);
+        void stopWorker (Worker&);
+        void runWorker (Worker&);
+        bool runAvailableWork (Worker&) noexcept;
+        bool hasWorkWaiting (Worker&) noexcept;
+        void sleepUntilWoken (Worker&) noexcept;
+
+        const Strategy strategy;
+        std::unique_ptr<Worker[]> workers;
+        std::atomic<int> numThreads { 0 };
+        alignas (64) std::atomic<PreparedGraph*> activeGraph { nullptr };
+        alignas (64) std::atomic<int> numSleeping { 0 };
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadPool)
+    };
+}

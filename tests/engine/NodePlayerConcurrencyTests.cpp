@@ -1,0 +1,414 @@
+#include <gtest/gtest.h>
+
+#include "engine/NodePlayerTestNodes.h"
+#include "rig/MessagePump.h"
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+using namespace nodeplayer_test;
+using graph::ThreadPool;
+using velunor::test::RealtimeGuard;
+
+namespace
+{
+    const std::vector<ThreadPool::Strategy> allStrategies { ThreadPool::Strategy::realtime,
+                                                            ThreadPool::Strategy::hybrid,
+                                                            ThreadPool::Strategy::semaphore };
+
+    const char* nameOf (ThreadPool::Strategy s)
+    {
+        switch (s)
+        {
+            case ThreadPool::Strategy::hybrid:    return "hybrid";
+            case ThreadPool::Strategy::semaphore: return "semaphore";
+            case ThreadPool::Strategy::realtime:
+            default:                              return "realtime";
+        }
+    }
+
+    /** Sources, two layers of processor-like nodes with fan-in, fan-out and crossed channels,
+        a latent path (so a latency node goes in), MIDI through part of it and nodes that nobody
+        reads. */
+    std::unique_ptr<TestMaster> makeBusyGraph()
+    {
+        std::vector<std::shared_ptr<SignalSource>> sources;
+        for (int i = 0; i < 8; ++i)
+            sources.push_back (std::make_shared<SignalSource> (i + 1, 2, std::vector<int> { i, 20 + i }));
+
+        std::vector<std::shared_ptr<GainNode>> first;
+        for (int i = 0; i < 8; ++i)
+        {
+            auto g = std::make_shared<GainNode> (2, 0.5f + 0.25f * (float) (i % 3));
+            g->addAudioConnection (sources[(size_t) i], { 0, 0 });
+            g->addAudioConnection (sources[(size_t) i], { 1, 1 });
+            g->addAudioConnection (sources[(size_t) (i + 3) % 8], { 1, 0 });
+            g->addMidiConnection (sources[(size_t) i]);
+            first.push_back (g);
+        }
+
+        auto latent = std::make_shared<LatentNode> (2, 19);
+        latent->addAudioConnection (first[2], { 0, 0 });
+        latent->addAudioConnection (first[5], { 1, 1 });
+
+        auto master = std::make_unique<TestMaster> (2);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            auto g = std::make_shared<GainNode> (2, 0.75f);
+            for (int j = 0; j < 3; ++j)
+            {
+                g->addAudioConnection (first[(size_t) (i * 2 + j) % 8], { j % 2, 0 });
+                g->addAudioConnection (first[(size_t) (i * 2 + j) % 8], { 1, 1 });
+                g->addMidiConnection (first[(size_t) (i * 2 + j) % 8]);
+            }
+
+            if (i == 1)
+                g->addAudioConnection (latent, { 0, 1 });
+
+            master->addAudioConnection (g, { 0, i % 2 });
+            master->addAudioConnection (g, { 1, 1 });
+            master->addMidiConnection (g);
+        }
+
+        master->addUnconnectedNode (std::make_shared<SignalSource> (50, 1));
+        auto unheard = std::make_shared<GainNode> (1);
+        unheard->addAudioConnection (first[7], { 0, 0 });
+        master->addUnconnectedNode (unheard);
+        return master;
+    }
+
+    //==============================================================================
+    std::atomic<int> workerLoopsStarted { 0 }, workerLoopsEnded { 0 };
+    std::atomic<std::size_t> workerLoopAllocations { 0 };
+    thread_local std::optional<RealtimeGuard> workerLoopGuard;
+
+    void watchWorkerLoop()
+    {
+        workerLoopGuard.emplace (RealtimeGuard::OnViolation::countOnly);
+        workerLoopsStarted.fetch_add (1);
+    }
+
+    void endWorkerLoopWatch()
+    {
+        workerLoopAllocations.fetch_add (workerLoopGuard->getViolationCount());
+        workerLoopGuard.reset();
+        workerLoopsEnded.fetch_add (1);
+    }
+
+    /** One of a pair: on the rendering thread it waits until its partner has run, so the partner
+        must have run on a worker. Counts the runs on workers. */
+    class WorkerProbe final : public graph::Node
+    {
+    public:
+        explicit WorkerProbe (std::thread::id renderingThread) : renderThread (renderingThread) {}
+
+        NodeProperties getNodeProperties() override
+        {
+            NodeProperties p;
+            p.hasAudio = true;
+            p.numberOfChannels = 1;
+            return p;
+        }
+
+        void process (ProcessContext& c) override
+        {
+            if (std::this_thread::get_id() == renderThread)
+            {
+                // A safety net against a hang only; a working pool takes the partner at once.
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+                while (! partner->hasProcessed())
+                {
+                    if (std::chrono::steady_clock::now() > giveUp)
+                    {
+                        gaveUp.store (true);
+                        break;
+                    }
+                    std::this_thread::yield();
+                }
+            }
+            else
+            {
+                runsOnWorkers.fetch_add (1);
+            }
+
+            juce::FloatVectorOperations::fill (c.audio.channels[0], 1.0f, c.numSamples);
+        }
+
+        const std::thread::id renderThread;
+        Node* partner = nullptr;
+        std::atomic<int> runsOnWorkers { 0 };
+        std::atomic<bool> gaveUp { false };
+    };
+
+    //==============================================================================
+    std::atomic<int> liveStressNodes { 0 }, stressNodesFreedOffTheMessageThread { 0 };
+
+    /** Counts itself, and notes when it is destroyed on any thread but the message thread. */
+    struct LifeTracker
+    {
+        LifeTracker()   { liveStressNodes.fetch_add (1); }
+        ~LifeTracker()
+        {
+            if (! juce::MessageManager::existsAndIsCurrentThread())
+                stressNodesFreedOffTheMessageThread.fetch_add (1);
+            liveStressNodes.fetch_sub (1);
+        }
+    };
+
+    /** Writes the graph's number into channel 0 and 1 into channel 1, with one note (the
+        number) at sample 0. */
+    class SignatureSource final : public graph::Node
+    {
+    public:
+        explicit SignatureSource (int graphNumber) : number (graphNumber) {}
+
+        NodeProperties getNodeProperties() override
+        {
+            NodeProperties p;
+            p.hasAudio = p.hasMidi = true;
+            p.numberOfChannels = 2;
+            return p;
+        }
+
+        void process (ProcessContext& c) override
+        {
+            juce::FloatVectorOperations::fill (c.audio.channels[0], (float) number, c.numSamples);
+            juce::FloatVectorOperations::fill (c.audio.channels[1], 1.0f, c.numSamples);
+            const auto note = juce::MidiMessage::noteOn (1, number % 128, (juce::uint8) 1);
+            c.midi.add (note.getRawData(), note.getRawDataSize(), 0.0);
+        }
+
+    private:
+        const int number;
+        LifeTracker tracker;
+    };
+
+    struct TrackedGain final : public GainNode
+    {
+        TrackedGain() : GainNode (2) {}
+        LifeTracker tracker;
+    };
+
+    int chainsOfGraph (int number)   { return 2 + number % 4; }
+
+    /** Graph k: 2 + k % 4 chains of 1 to 3 nodes after a source of k; its output is k times the
+        chain count on channel 0, the chain count on channel 1 and as many notes k. */
+    std::unique_ptr<graph::Node> makeSignatureGraph (int number)
+    {
+        auto root = std::make_unique<TrackedGain>();
+
+        for (int chain = 0; chain < chainsOfGraph (number); ++chain)
+        {
+            auto source = std::make_shared<SignatureSource> (number);
+            std::shared_ptr<graph::Node> last = source;
+
+            for (int i = 0; i <= chain % 3; ++i)
+            {
+                auto g = std::make_shared<TrackedGain>();
+                g->addAudioConnection (last, { 0, 0 });
+                g->addAudioConnection (last, { 1, 1 });
+                last = g;
+            }
+
+            root->addAudioConnection (last, { 0, 0 });
+            root->addAudioConnection (last, { 1, 1 });
+            root->addMidiConnection (source);
+        }
+
+        return root;
+    }
+}
+
+//==============================================================================
+TEST (NodePlayerConcurrency, RendersTheSameOutputWithAnyWorkerCountInEveryPoolMode)
+{
+    const std::vector<int> blocks { 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 150, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64 };
+
+    auto reference = std::make_unique<LockFreeMultiThreadedNodePlayer>();
+    reference->prepareToPlay (48000.0, 64);
+    ASSERT_TRUE (reference->setNode (makeBusyGraph()));
+    const auto expected = renderBlocks (*reference, 2, blocks);
+    ASSERT_GT (expected.midi.size(), 100u);
+
+    struct Case { ThreadPool::Strategy strategy; int workers; };
+    std::vector<Case> cases;
+    for (auto s : allStrategies)
+        for (auto workers : { 0, 1, 5 })
+            cases.push_back ({ s, workers });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (nameOf (c.strategy)) + ", " + std::to_string (c.workers) + " workers");
+        LockFreeMultiThreadedNodePlayer player (c.strategy);
+        player.prepareToPlay (48000.0, 64);
+        player.setNumThreads (c.workers);
+        ASSERT_TRUE (player.setNode (makeBusyGraph()));
+
+        const auto out = renderBlocks (player, 2, blocks);
+        EXPECT_EQ (out.channels, expected.channels);
+        ASSERT_EQ (out.midi.size(), expected.midi.size());
+        for (size_t i = 0; i < out.midi.size(); ++i)
+        {
+            EXPECT_EQ (out.midi[i].note, expected.midi[i].note) << i;
+            EXPECT_EQ (out.midi[i].position, expected.midi[i].position) << i;
+        }
+    }
+}
+
+TEST (NodePlayerConcurrency, WorkersRunNodesWithoutAllocatingAndSoDoesTheAudioThread)
+{
+    ThreadPool::setWorkerLoopHooks (watchWorkerLoop, endWorkerLoopWatch);
+
+    struct Case { ThreadPool::Strategy strategy; int workers; };
+    std::vector<Case> cases;
+    for (auto s : allStrategies)
+        for (auto workers : { 1, 5 })
+            cases.push_back ({ s, workers });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (nameOf (c.strategy)) + ", " + std::to_string (c.workers) + " workers");
+        workerLoopsStarted = 0;
+        workerLoopsEnded = 0;
+        workerLoopAllocations = 0;
+
+        auto first = std::make_shared<WorkerProbe> (std::this_thread::get_id());
+        auto second = std::make_shared<WorkerProbe> (std::this_thread::get_id());
+        first->partner = second.get();
+        second->partner = first.get();
+
+        auto master = makeBusyGraph();
+        master->addAudioConnection (first, { 0, 0 });
+        master->addAudioConnection (second, { 0, 0 });
+
+        LockFreeMultiThreadedNodePlayer player (c.strategy);
+        player.prepareToPlay (48000.0, 64);
+        player.setNumThreads (c.workers);
+        ASSERT_TRUE (player.setNode (std::move (master)));
+
+        constexpr int numBlocks = 200;
+        renderBlocks (player, 2, std::vector<int> (numBlocks, 64));   // each block inside a guard
+
+        player.setNumThreads (0);   // the loops end, and report
+        EXPECT_FALSE (first->gaveUp.load() || second->gaveUp.load());
+        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load(), numBlocks);   // one of the pair at least
+        EXPECT_EQ (workerLoopsStarted.load(), c.workers);
+        EXPECT_EQ (workerLoopsEnded.load(), c.workers);
+        EXPECT_EQ (workerLoopAllocations.load(), 0u);
+    }
+
+    ThreadPool::setWorkerLoopHooks (nullptr, nullptr);
+}
+
+TEST (NodePlayerConcurrency, SwapsGraphsWhileRenderingAndAlwaysRendersOneWholeGraph)
+{
+    for (auto strategy : allStrategies)
+    {
+        SCOPED_TRACE (nameOf (strategy));
+        constexpr int numGraphs = 150;
+
+        auto player = std::make_unique<LockFreeMultiThreadedNodePlayer> (strategy);
+        player->prepareToPlay (48000.0, 64);
+        player->setNumThreads (2);
+
+        std::atomic<bool> stop { false }, cleared { false }, silenceAfterClear { false };
+        std::atomic<int> lastGraph { 0 }, graphsSeen { 0 }, badBlocks { 0 }, blocks { 0 };
+        std::string firstProblem;
+
+        std::thread renderer ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, 64);
+            graph::MidiMessageArray midi;
+            juce::int64 position = 0;
+
+            while (! stop.load())
+            {
+                graph::ProcessContext context { 64, { position, position + 64 }, graph::AudioView::of (buffer), midi };
+                {
+                    RealtimeGuard guard;
+                    player->process (context);
+                }
+                position += 64;
+                blocks.fetch_add (1);
+
+                const auto chains = buffer.getSample (1, 0);
+                const auto total = buffer.getSample (0, 0);
+                juce::String problem;
+
+                if (chains == 0.0f && total == 0.0f)
+                {
+                    // Read after the block: the flag goes up before clearNode.
+                    if (cleared.load())
+                        silenceAfterClear.store (true);
+                    else if (lastGraph.load() != 0)
+                        problem = "silence while a graph was playing";
+                }
+                else
+                {
+                    const auto number = juce::roundToInt (total / chains);
+
+                    if (chains != (float) chainsOfGraph (number) || total != (float) number * chains)
+                        problem << "not one graph's output: " << total << " over " << chains << " chains";
+                    else if (number < lastGraph.load())
+                        problem << "went back from graph " << lastGraph.load() << " to " << number;
+
+                    for (int ch = 0; ch < 2 && problem.isEmpty(); ++ch)
+                        for (int i = 1; i < 64 && problem.isEmpty(); ++i)
+                            if (buffer.getSample (ch, i) != buffer.getSample (ch, 0))
+                                problem << "block changes inside, channel " << ch << " sample " << i;
+
+                    if (problem.isEmpty())
+                    {
+                        if (midi.size() != chainsOfGraph (number))
+                            problem << midi.size() << " notes for graph " << number;
+
+                        for (auto m : midi)
+                            if (m.data[1] != number % 128)
+                                problem << "a note from another graph";
+                    }
+
+                    if (problem.isEmpty() && number != lastGraph.load())
+                    {
+                        lastGraph.store (number);
+                        graphsSeen.fetch_add (1);
+                    }
+                }
+
+                if (problem.isNotEmpty() && badBlocks.fetch_add (1) == 0)
+                    firstProblem = problem.toStdString();
+            }
+        });
+
+        for (int number = 1; number <= numGraphs; ++number)
+        {
+            ASSERT_TRUE (player->setNode (makeSignatureGraph (number)));
+
+            if (number % 30 == 0)
+                player->setNumThreads ((number / 30) % 4);   // 1, 2, 3, 0 workers
+
+            if (number % 10 == 0)
+                EXPECT_TRUE (velunor::test::pumpUntil ([&] { return lastGraph.load() >= number || badBlocks.load() > 0; }));
+            else
+                velunor::test::pumpFor (1);
+        }
+
+        cleared.store (true);
+        player->clearNode();
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return silenceAfterClear.load(); }));
+        stop.store (true);
+        renderer.join();
+
+        // A graph that a block still held when it was replaced goes with the next call at the
+        // latest; all of them on this thread.
+        player->clearNode();
+        EXPECT_EQ (liveStressNodes.load(), 0);
+        player.reset();
+
+        EXPECT_EQ (badBlocks.load(), 0) << firstProblem;
+        EXPECT_GE (graphsSeen.load(), numGraphs / 10);
+        EXPECT_EQ (liveStressNodes.load(), 0);
+        EXPECT_EQ (stressNodesFreedOffTheMessageThread.load(), 0);
+    }
+}

@@ -1,0 +1,482 @@
+#include <gtest/gtest.h>
+
+#include "engine/NodePlayerTestNodes.h"
+#include "engine/PreparedGraph.h"
+
+#include <map>
+
+using namespace nodeplayer_test;
+using graph::LatencyNode;
+using graph::ThreadPool;
+
+namespace
+{
+    std::unique_ptr<LockFreeMultiThreadedNodePlayer> makePlayer (int blockSize, int numWorkers = 0,
+                                                                 ThreadPool::Strategy strategy = ThreadPool::Strategy::realtime)
+    {
+        auto player = std::make_unique<LockFreeMultiThreadedNodePlayer> (strategy);
+        player->prepareToPlay (48000.0, blockSize);
+        player->setNumThreads (numWorkers);
+        return player;
+    }
+
+    /** A gain processor with a given bus layout that leaves MIDI as it is. */
+    class HalfGainProcessor final : public juce::AudioProcessor
+    {
+    public:
+        HalfGainProcessor (int ins, int outs)
+            : juce::AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::discreteChannels (ins))
+                                                     .withOutput ("Out", juce::AudioChannelSet::discreteChannels (outs))) {}
+
+        const juce::String getName() const override   { return "HalfGain"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        using juce::AudioProcessor::processBlock;
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+        {
+            seenChannels = buffer.getNumChannels();
+            buffer.applyGain (0.5f);
+        }
+        double getTailLengthSeconds() const override   { return 0.0; }
+        bool acceptsMidi() const override              { return true; }
+        bool producesMidi() const override             { return true; }
+        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
+        bool hasEditor() const override                { return false; }
+        int getNumPrograms() override                  { return 1; }
+        int getCurrentProgram() override               { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override   { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+
+        std::atomic<int> seenChannels { 0 };
+    };
+}
+
+//==============================================================================
+TEST (NodePlayer, SumsChannelPairsOfEverySourceIntoTheirDestinations)
+{
+    struct Pair { int source, sourceChannel, destChannel; };
+    struct Case
+    {
+        const char* name;
+        std::vector<Pair> pairs;
+        std::vector<std::vector<std::pair<int, int>>> expected;   // per output channel: {source, channel} terms
+    };
+
+    // Sources: 0 has 2 channels, 1 has 2, 2 has 1. The destination has 2 channels.
+    const std::vector<Case> cases {
+        { "straight",                 { { 0, 0, 0 }, { 0, 1, 1 } },              { { { 0, 0 } }, { { 0, 1 } } } },
+        { "crossed",                  { { 0, 0, 1 }, { 0, 1, 0 } },              { { { 0, 1 } }, { { 0, 0 } } } },
+        { "fan-in of three sources",  { { 0, 0, 0 }, { 1, 0, 0 }, { 2, 0, 0 } }, { { { 0, 0 }, { 1, 0 }, { 2, 0 } }, {} } },
+        { "one channel to both",      { { 1, 1, 0 }, { 1, 1, 1 } },              { { { 1, 1 } }, { { 1, 1 } } } },
+        { "duplicate pair once",      { { 0, 0, 0 }, { 0, 0, 0 }, { 1, 0, 0 } }, { { { 0, 0 }, { 1, 0 } }, {} } },
+        { "negative channels",        { { 0, -1, 0 }, { 0, 0, -1 } },            { {}, {} } },
+        { "source channel too high",  { { 2, 1, 0 }, { 0, 2, 1 } },              { {}, {} } },
+        { "destination too high",     { { 0, 0, 2 }, { 1, 1, 1 } },              { {}, { { 1, 1 } } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<std::shared_ptr<SignalSource>> sources {
+            std::make_shared<SignalSource> (1, 2), std::make_shared<SignalSource> (2, 2), std::make_shared<SignalSource> (3, 1) };
+
+        auto dest = std::make_shared<GainNode> (2);
+        for (auto& p : c.pairs)
+            EXPECT_TRUE (dest->addAudioConnection (sources[(size_t) p.source], { p.sourceChannel, p.destChannel }));
+
+        auto master = std::make_unique<TestMaster> (2);
+        master->addAudioConnection (dest, { 0, 0 });
+        master->addAudioConnection (dest, { 1, 1 });
+
+        auto player = makePlayer (64);
+        ASSERT_TRUE (player->setNode (std::move (master)));
+        const auto out = renderBlocks (*player, 2, { 64, 64, 64 });
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int t = 0; t < 192; ++t)
+            {
+                float expected = 0.0f;
+                for (auto [source, sourceChannel] : c.expected[(size_t) ch])
+                    expected += sourceValue (sources[(size_t) source]->tag, sourceChannel, t);
+
+                ASSERT_EQ (out.channels[(size_t) ch][(size_t) t], expected) << "channel " << ch << " sample " << t;
+            }
+        }
+    }
+}
+
+TEST (NodePlayer, AppendsTheMidiOfMidiSourcesInConnectionOrderAtTheirPositions)
+{
+    // Prepared for 16 samples and asked for 32: the second slice's MIDI lands 16 samples on.
+    struct Case { int preparedBlock; std::vector<std::pair<int, double>> expected; };
+    const std::vector<Case> cases {
+        { 32, { { 2, 0 }, { 2, 7 }, { 1, 3 }, { 1, 10 } } },
+        { 16, { { 2, 0 }, { 2, 7 }, { 1, 3 }, { 1, 10 }, { 2, 16 }, { 2, 23 }, { 1, 19 }, { 1, 26 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.preparedBlock);
+        auto a = std::make_shared<SignalSource> (1, 1, std::vector<int> { 3, 10 });
+        auto b = std::make_shared<SignalSource> (2, 1, std::vector<int> { 0, 7 });
+        auto audioOnly = std::make_shared<SignalSource> (3, 1, std::vector<int> { 1 });
+
+        auto master = std::make_unique<TestMaster> (1);
+        EXPECT_TRUE (master->addMidiConnection (b));
+        EXPECT_TRUE (master->addMidiConnection (a));
+        EXPECT_TRUE (master->addMidiConnection (a));   // already there: nothing doubles
+        EXPECT_TRUE (master->addAudioConnection (audioOnly, { 0, 0 }));
+
+        auto player = makePlayer (c.preparedBlock);
+        ASSERT_TRUE (player->setNode (std::move (master)));
+        const auto out = renderBlocks (*player, 1, { 32 });
+
+        ASSERT_EQ (out.midi.size(), c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i)
+        {
+            EXPECT_EQ (out.midi[i].note, c.expected[i].first) << "message " << i;
+            EXPECT_EQ (out.midi[i].position, c.expected[i].second) << "message " << i;
+        }
+    }
+}
+
+TEST (NodePlayer, RunsNodesWhoseOutputNobodyReadsEveryBlock)
+{
+    auto heard = std::make_shared<SignalSource> (1, 1);
+    auto unheard = std::make_shared<SignalSource> (2, 1);
+    auto feedsOnlyAnUnheardNode = std::make_shared<SignalSource> (3, 1);
+    auto unheardChain = std::make_shared<GainNode> (1);
+    unheardChain->addAudioConnection (feedsOnlyAnUnheardNode, { 0, 0 });
+
+    auto master = std::make_unique<TestMaster> (1);
+    master->addAudioConnection (heard, { 0, 0 });
+    master->addUnconnectedNode (unheard);
+    master->addUnconnectedNode (unheardChain);
+    master->addUnconnectedNode (heard);   // listed both ways: still once per block
+
+    auto player = makePlayer (32, 2);
+    ASSERT_TRUE (player->setNode (std::move (master)));
+    const auto out = renderBlocks (*player, 1, { 32, 32, 32, 32, 32 });
+
+    EXPECT_EQ (heard->numBlocks.load(), 5);
+    EXPECT_EQ (unheard->numBlocks.load(), 5);
+    EXPECT_EQ (feedsOnlyAnUnheardNode->numBlocks.load(), 5);
+    EXPECT_EQ (unheardChain->numBlocks.load(), 5);
+
+    for (int t = 0; t < 160; ++t)
+        ASSERT_EQ (out.channels[0][(size_t) t], sourceValue (1, 0, t)) << t;
+}
+
+TEST (NodePlayer, RefusesAConnectionThatWouldCloseALoop)
+{
+    struct Case { const char* name; int chainLength; bool midi; };
+    const std::vector<Case> cases {
+        { "node to itself", 1, false }, { "node to itself, MIDI", 1, true },
+        { "two nodes", 2, false },      { "two nodes, MIDI", 2, true },
+        { "four nodes", 4, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto source = std::make_shared<SignalSource> (1, 1);
+        std::vector<std::shared_ptr<GainNode>> chain;
+
+        for (int i = 0; i < c.chainLength; ++i)
+        {
+            chain.push_back (std::make_shared<GainNode> (1));
+            if (i > 0)
+            {
+                ASSERT_TRUE (chain[(size_t) i]->addAudioConnection (chain[(size_t) i - 1], { 0, 0 }));
+            }
+        }
+
+        chain.front()->addAudioConnection (source, { 0, 0 });
+        const auto inputsBefore = chain.front()->getDirectInputNodes();
+
+        // Back from the end of the chain to its start closes the loop.
+        const auto accepted = c.midi ? chain.front()->addMidiConnection (chain.back())
+                                     : chain.front()->addAudioConnection (chain.back(), { 0, 0 });
+        EXPECT_FALSE (accepted);
+        EXPECT_EQ (chain.front()->getDirectInputNodes(), inputsBefore);
+
+        // The graph still renders: the chain passes the source on once.
+        auto master = std::make_unique<TestMaster> (1);
+        master->addAudioConnection (chain.back(), { 0, 0 });
+        auto player = makePlayer (16);
+        ASSERT_TRUE (player->setNode (std::move (master)));
+        const auto out = renderBlocks (*player, 1, { 16 });
+
+        for (int t = 0; t < 16; ++t)
+            ASSERT_EQ (out.channels[0][(size_t) t], sourceValue (1, 0, t));
+    }
+}
+
+TEST (NodePlayer, DelaysEarlierPathsByExactlyTheLatencyOfTheLaterOne)
+{
+    struct Case { int latency, blockSize, numBlocks; };
+    const std::vector<Case> cases { { 37, 16, 8 }, { 64, 64, 4 }, { 5, 128, 2 }, { 100, 32, 9 }, { 1, 7, 5 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("latency " + std::to_string (c.latency) + ", block " + std::to_string (c.blockSize));
+        auto source = std::make_shared<SignalSource> (4, 1, std::vector<int> { 2 });
+        auto latent = std::make_shared<LatentNode> (1, c.latency);
+        latent->addAudioConnection (source, { 0, 0 });
+
+        // Root on the base's latency rule: the latent path arrives on channel 0, the direct
+        // path (which gets the latency node) on channel 1, the source's MIDI through it too.
+        auto root = std::make_unique<GainNode> (2);
+        root->addAudioConnection (latent, { 0, 0 });
+        root->addAudioConnection (source, { 0, 1 });
+        root->addMidiConnection (source);
+        auto* rootNode = root.get();
+
+        auto player = makePlayer (c.blockSize);
+        ASSERT_TRUE (player->setNode (std::move (root)));
+
+        int numLatencyNodes = 0;
+        for (auto* input : rootNode->getDirectInputNodes())
+        {
+            if (auto* l = dynamic_cast<LatencyNode*> (input))
+            {
+                ++numLatencyNodes;
+                EXPECT_EQ (l->getDelay(), c.latency);
+                EXPECT_EQ (&l->getInputNode(), source.get());
+            }
+        }
+        EXPECT_EQ (numLatencyNodes, 1);
+
+        const auto out = renderBlocks (*player, 2, std::vector<int> ((size_t) c.numBlocks, c.blockSize));
+        const auto total = c.blockSize * c.numBlocks;
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int t = 0; t < total; ++t)
+                ASSERT_EQ (out.channels[(size_t) ch][(size_t) t], t < c.latency ? 0.0f : sourceValue (4, 0, t - c.latency))
+                    << "channel " << ch << " sample " << t;
+
+        std::vector<double> expectedMidi;
+        for (int block = 0; block < c.numBlocks; ++block)
+            if (2 < c.blockSize && block * c.blockSize + 2 + c.latency < total)
+                expectedMidi.push_back (block * c.blockSize + 2 + c.latency);
+
+        ASSERT_EQ (out.midi.size(), expectedMidi.size());
+        for (size_t i = 0; i < expectedMidi.size(); ++i)
+            EXPECT_EQ (out.midi[i].position, expectedMidi[i]);
+    }
+}
+
+TEST (NodePlayer, RendersBlocksLongerThanThePreparedSizeInSlices)
+{
+    struct Case { std::vector<int> blocks; };
+    const std::vector<Case> cases { { { 64, 65, 200 } }, { { 1, 128, 63, 640 } }, { { 300 } } };
+
+    for (const auto& c : cases)
+    {
+        auto source = std::make_shared<SignalSource> (5, 2);
+        auto latent = std::make_shared<LatentNode> (1, 10);
+        latent->addAudioConnection (source, { 1, 0 });
+        auto master = std::make_unique<TestMaster> (3);
+        master->addAudioConnection (source, { 0, 0 });
+        master->addAudioConnection (latent, { 0, 1 });
+
+        auto player = makePlayer (64, 2);
+        ASSERT_TRUE (player->setNode (std::move (master)));
+        const auto out = renderBlocks (*player, 4, c.blocks);
+
+        // The direct path waits for the latent one (a latency node of 10), slice after slice.
+        EXPECT_LE (source->largestBlock.load(), 64);
+        for (size_t t = 0; t < out.channels[0].size(); ++t)
+        {
+            ASSERT_EQ (out.channels[0][t], t < 10 ? 0.0f : sourceValue (5, 0, (juce::int64) t - 10)) << t;
+            ASSERT_EQ (out.channels[1][t], t < 10 ? 0.0f : sourceValue (5, 1, (juce::int64) t - 10)) << t;
+            ASSERT_EQ (out.channels[2][t], 0.0f);
+            ASSERT_EQ (out.channels[3][t], 0.0f);   // beyond the root's channels: cleared
+        }
+    }
+}
+
+TEST (NodePlayer, RunsProcessorNodesInPlaceOnTheirSummedInput)
+{
+    // 2 inputs, 6 outputs: a 6-channel node whose channels 2-5 start silent; MIDI passes through.
+    auto processor = std::make_shared<HalfGainProcessor> (2, 6);
+    auto source = std::make_shared<SignalSource> (6, 2, std::vector<int> { 5, 9 });
+    auto node = std::make_shared<ProcessorNode> (processor);
+    node->addAudioConnection (source, { 0, 0 });
+    node->addAudioConnection (source, { 1, 1 });
+    node->addMidiConnection (source);
+
+    auto master = std::make_unique<TestMaster> (2);
+    master->addAudioConnection (node, { 1, 0 });
+    master->addAudioConnection (node, { 4, 1 });
+    master->addMidiConnection (node);   // so the test can see the processor's MIDI
+
+    auto player = makePlayer (32);
+    ASSERT_TRUE (player->setNode (std::move (master)));
+    const auto out = renderBlocks (*player, 2, { 32, 32 });
+
+    EXPECT_EQ (processor->seenChannels.load(), 6);
+    for (int t = 0; t < 64; ++t)
+    {
+        ASSERT_EQ (out.channels[0][(size_t) t], 0.5f * sourceValue (6, 1, t));
+        ASSERT_EQ (out.channels[1][(size_t) t], 0.0f);
+    }
+
+    // All MIDI of a block reaches the processor at its first sample.
+    ASSERT_EQ (out.midi.size(), 4u);
+    EXPECT_EQ (out.midi[0].position, 0.0);
+    EXPECT_EQ (out.midi[1].position, 0.0);
+    EXPECT_EQ (out.midi[2].position, 32.0);
+    EXPECT_EQ (out.midi[3].position, 32.0);
+}
+
+TEST (NodePlayer, RendersSilenceWithoutAGraphAndKeepsAGraphGivenBeforePreparation)
+{
+    LockFreeMultiThreadedNodePlayer player;
+    auto out = renderBlocks (player, 1, { 16 });   // never prepared, no graph
+    EXPECT_EQ (out.channels[0], std::vector<float> (16, 0.0f));
+
+    auto source = std::make_shared<SignalSource> (7, 1);
+    auto master = std::make_unique<TestMaster> (1);
+    master->addAudioConnection (source, { 0, 0 });
+    EXPECT_TRUE (player.setNode (std::move (master)));
+    EXPECT_EQ (player.getNumNodes(), 0);   // kept until the player knows its block size
+
+    out = renderBlocks (player, 1, { 16 });
+    EXPECT_EQ (out.channels[0], std::vector<float> (16, 0.0f));
+
+    player.prepareToPlay (0.0, 16);    // invalid: ignored
+    player.prepareToPlay (48000.0, -1);
+    EXPECT_EQ (player.getBlockSize(), 0);
+
+    player.prepareToPlay (48000.0, 16);
+    EXPECT_EQ (player.getNumNodes(), 2);
+    out = renderBlocks (player, 1, { 16 });
+    EXPECT_EQ (out.channels[0][3], sourceValue (7, 0, 3));
+
+    // Prepared again for a smaller block with the graph in place: it keeps playing, in slices.
+    player.prepareToPlay (44100.0, 8);
+    EXPECT_EQ (player.getNumNodes(), 2);
+    source->largestBlock = 0;
+    out = renderBlocks (player, 1, { 16 });
+    EXPECT_EQ (source->largestBlock.load(), 8);
+    EXPECT_EQ (out.channels[0][12], sourceValue (7, 0, 12));
+
+    player.clearNode();
+    EXPECT_EQ (player.getNumNodes(), 0);
+    out = renderBlocks (player, 1, { 16 });
+    EXPECT_EQ (out.channels[0], std::vector<float> (16, 0.0f));
+
+    player.setNumThreads (3);
+    player.setNumThreads (-1);   // ignored
+    EXPECT_EQ (player.getNumThreads(), 3);
+    player.setNumThreads (0);
+    EXPECT_EQ (player.getNumThreads(), 0);
+}
+
+TEST (NodePlayer, GivesEveryUnknownPoolModeNameTheRealtimePool)
+{
+    struct Case { const char* name; ThreadPool::Strategy expected; };
+    const std::vector<Case> cases {
+        { "hybrid", ThreadPool::Strategy::hybrid },
+        { "semaphore", ThreadPool::Strategy::semaphore },
+        { "realtime", ThreadPool::Strategy::realtime },
+        { "Hybrid", ThreadPool::Strategy::realtime },
+        { "SEMAPHORE", ThreadPool::Strategy::realtime },
+        { "applesilicon", ThreadPool::Strategy::realtime },
+        { "", ThreadPool::Strategy::realtime },
+        { "lightweight", ThreadPool::Strategy::realtime },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_EQ (ThreadPool::getStrategyForModeName (c.name), c.expected);
+
+        // Every name gives a player that renders.
+        LockFreeMultiThreadedNodePlayer player { juce::String (c.name) };
+        EXPECT_EQ (player.getPoolStrategy(), c.expected);
+        player.prepareToPlay (48000.0, 16);
+        player.setNumThreads (1);
+        auto master = std::make_unique<TestMaster> (1);
+        master->addAudioConnection (std::make_shared<SignalSource> (8, 1), { 0, 0 });
+        master->addAudioConnection (std::make_shared<SignalSource> (9, 1), { 0, 0 });
+        ASSERT_TRUE (player.setNode (std::move (master)));
+        const auto out = renderBlocks (player, 1, { 16 });
+        EXPECT_EQ (out.channels[0][4], sourceValue (8, 0, 4) + sourceValue (9, 0, 4));
+    }
+}
+
+TEST (NodePlayer, RefusesAGraphWhoseNodesReportALoop)
+{
+    // A node kind that lists its inputs itself can report a loop the connection checks never saw.
+    struct ListedInputs final : public GainNode
+    {
+        ListedInputs() : GainNode (1) {}
+        std::vector<Node*> getDirectInputNodes() override   { return { other }; }
+        bool isReadyToProcess() noexcept override          { return true; }
+        Node* other = nullptr;
+    };
+
+    auto a = std::make_shared<ListedInputs>();
+    auto b = std::make_shared<ListedInputs>();
+    a->other = b.get();
+    b->other = a.get();
+
+    auto player = makePlayer (16);
+    auto good = std::make_unique<TestMaster> (1);
+    good->addAudioConnection (std::make_shared<SignalSource> (10, 1), { 0, 0 });
+    ASSERT_TRUE (player->setNode (std::move (good)));
+
+    auto bad = std::make_unique<TestMaster> (1);
+    bad->addUnconnectedNode (a);
+    EXPECT_FALSE (player->setNode (std::move (bad)));
+
+    // The previous graph keeps playing.
+    const auto out = renderBlocks (*player, 1, { 16 });
+    EXPECT_EQ (out.channels[0][1], sourceValue (10, 0, 1));
+    a->other = nullptr;   // let the pair be freed
+    b->other = nullptr;
+}
+
+TEST (NodePlayer, OrdersEveryNodeAfterItsInputsAndMeasuresTheGraphWidth)
+{
+    struct Case { int chains, length, expectedWidth; };
+    const std::vector<Case> cases { { 1, 8, 1 }, { 4, 3, 4 }, { 16, 1, 16 } };
+
+    for (const auto& c : cases)
+    {
+        auto master = std::make_unique<TestMaster> (1);
+
+        for (int i = 0; i < c.chains; ++i)
+        {
+            std::shared_ptr<Node> last = std::make_shared<SignalSource> (i, 1);
+            for (int j = 1; j < c.length; ++j)
+            {
+                auto g = std::make_shared<GainNode> (1);
+                g->addAudioConnection (last, { 0, 0 });
+                last = g;
+            }
+            master->addAudioConnection (last, { 0, 0 });
+        }
+
+        auto prepared = graph::PreparedGraph::create (std::move (master), 48000.0, 32);
+        ASSERT_NE (prepared, nullptr);
+        EXPECT_EQ (prepared->getNumNodes(), c.chains * c.length + 1);
+        EXPECT_EQ (prepared->getMaxParallelism(), c.expectedWidth);
+
+        std::map<Node*, size_t> position;
+        const auto& nodes = prepared->getNodes();
+        for (size_t i = 0; i < nodes.size(); ++i)
+            position[nodes[i]] = i;
+
+        EXPECT_EQ (nodes.back(), &prepared->getRoot());
+        for (auto* n : nodes)
+            for (auto* input : n->getDirectInputNodes())
+                EXPECT_LT (position.at (input), position.at (n));
+    }
+}
