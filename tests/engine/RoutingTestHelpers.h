@@ -20,19 +20,19 @@ namespace velunor::test
     class RoutingTestProcessor final : public VnProcessorBase
     {
     public:
-        RoutingTestProcessor (const juce::String& processorName, int numInputs, int numOutputs,
+        RoutingTestProcessor (const juce::String& processorName, int inputChannels, int outputChannels,
                               bool midiIn = false, bool midiOut = false)
             : VnProcessorBase (nullptr), midiInput (midiIn), midiOutput (midiOut)
         {
             setName (processorName, false);
-            setLayout (numInputs, numOutputs);
+            setLayout (inputChannels, outputChannels);
         }
 
-        void setLayout (int numInputs, int numOutputs)
+        void setLayout (int inputChannels, int outputChannels)
         {
             BusesLayout layout;
-            layout.inputBuses.add (juce::AudioChannelSet::discreteChannels (numInputs));
-            layout.outputBuses.add (juce::AudioChannelSet::discreteChannels (numOutputs));
+            layout.inputBuses.add (juce::AudioChannelSet::discreteChannels (inputChannels));
+            layout.outputBuses.add (juce::AudioChannelSet::discreteChannels (outputChannels));
             setBusesLayout (layout);
         }
 
@@ -95,10 +95,10 @@ namespace velunor::test
 
     /** Adds a routing test processor to the router under that id and returns it. */
     inline std::shared_ptr<RoutingTestProcessor> addProcessor (AudioEngine::Router& router, int id, const juce::String& name,
-                                                               int numInputs, int numOutputs,
+                                                               int inputChannels, int outputChannels,
                                                                bool midiIn = false, bool midiOut = false)
     {
-        auto p = std::make_shared<RoutingTestProcessor> (name, numInputs, numOutputs, midiIn, midiOut);
+        auto p = std::make_shared<RoutingTestProcessor> (name, inputChannels, outputChannels, midiIn, midiOut);
         p->setProcessorId (id);
         router.addNode (p, id);
         return p;
