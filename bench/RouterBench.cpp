@@ -134,9 +134,10 @@ static void BM_RouterApplyConnectionsIntoEmptySerial200x8 (benchmark::State& sta
 }
 BENCHMARK (BM_RouterApplyConnectionsIntoEmptySerial200x8)->Unit (benchmark::kMillisecond);
 
+// The one main of the benchmark executable (every file of bench/ is linked into it): JUCE is
+// started for all of them, since the router and other engine parts post to the message loop.
 int main (int argc, char** argv)
 {
-    // The router posts its notices to the message loop.
     juce::ScopedJuceInitialiser_GUI juce;
 
     benchmark::Initialize (&argc, argv);
