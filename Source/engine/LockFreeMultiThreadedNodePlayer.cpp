@@ -45,6 +45,7 @@ namespace graph
         const std::lock_guard<std::mutex> lock (messageSideLock);
         sampleRate = newSampleRate;
         blockSize = newBlockSize;
+        pool.requestSchedulingCheck();   // a new device may render on a new thread
 
         auto root = std::move (unpreparedRoot);
 
@@ -164,6 +165,8 @@ namespace graph
     //==============================================================================
     void LockFreeMultiThreadedNodePlayer::process (const ProcessContext& context) noexcept
     {
+        pool.followRenderingThread();
+
         // Announce the graph, then check it is still the current one: from then on the message
         // thread will not free it until the announcement is withdrawn.
         auto* graph = currentGraph.load();

@@ -40,8 +40,9 @@ namespace graph
         virtual std::vector<Node*> getDirectInputNodes();
 
         /** Lets the node rewrite its part of the graph before it is prepared (the connected-node
-            base puts latency nodes in front of sources that are earlier than the others). Returns true when the graph
-            changed; the player then collects the nodes again and asks once more. */
+            base puts latency nodes in front of sources that are earlier than the others).
+            Returns true when the graph changed; the player then collects the nodes again and
+            asks once more. */
         virtual bool transform();
 
         /** Called once per preparation, after the node's output exists. */

@@ -6,6 +6,11 @@
 
 #include <thread>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <pthread.h>
+ #include <sched.h>
+#endif
+
 #if JUCE_INTEL
  #include <immintrin.h>
 #endif
@@ -32,6 +37,7 @@ namespace graph
     static constexpr int realtimeSpinRounds = 4096;
     static constexpr int semaphoreSpinRounds = 64;
     static constexpr double hybridSpinSeconds = 0.0005;
+    static constexpr double realtimeIdleSecondsBeforeSleeping = 0.25;
 
     void ThreadPool::setWorkerLoopHooks (WorkerLoopHook onLoopStart, WorkerLoopHook onLoopEnd) noexcept
     {
@@ -95,6 +101,7 @@ namespace graph
                 startWorker (workers[(size_t) i]);
 
             numThreads.store (newNumThreads, std::memory_order_release);
+            requestSchedulingCheck();
         }
     }
 
@@ -144,14 +151,41 @@ namespace graph
     //==============================================================================
     void ThreadPool::setActiveGraph (PreparedGraph* graph) noexcept
     {
+        if (graph != nullptr)
+            blocksStarted.fetch_add (1, std::memory_order_relaxed);
+
         activeGraph.store (graph);
+    }
+
+    void ThreadPool::followRenderingThread() noexcept
+    {
+        if (! schedulingCheckDue.load (std::memory_order_relaxed) || ! schedulingCheckDue.exchange (false))
+            return;
+
+       #if JUCE_LINUX || JUCE_BSD
+        sched_param param {};
+        const auto policy = sched_getscheduler (0);
+
+        if (policy >= 0 && sched_getparam (0, &param) == 0)
+        {
+            renderingPolicy.store (policy, std::memory_order_relaxed);
+            renderingPriority.store (param.sched_priority, std::memory_order_relaxed);
+            schedulingGeneration.fetch_add (1, std::memory_order_release);
+        }
+       #endif
+    }
+
+    void ThreadPool::copyRenderingThreadScheduling() noexcept
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        sched_param param {};
+        param.sched_priority = renderingPriority.load (std::memory_order_relaxed);
+        pthread_setschedparam (pthread_self(), renderingPolicy.load (std::memory_order_relaxed), &param);
+       #endif
     }
 
     void ThreadPool::notifyWorkAdded() noexcept
     {
-        if (strategy == Strategy::realtime)
-            return;
-
         // Pairs with the fence in sleepUntilWoken: either the pusher sees the sleeper counted,
         // or the sleeper sees the pushed node and stays awake.
         std::atomic_thread_fence (std::memory_order_seq_cst);
@@ -184,12 +218,27 @@ namespace graph
         if (auto hook = workerLoopStartHook.load())
             hook();
 
-        const auto hybridSpinTicks = (juce::int64) ((double) juce::Time::getHighResolutionTicksPerSecond() * hybridSpinSeconds);
+        const auto ticksPerSecond = (double) juce::Time::getHighResolutionTicksPerSecond();
+        const auto hybridSpinTicks = (juce::int64) (ticksPerSecond * hybridSpinSeconds);
+        const auto realtimeIdleTicks = (juce::int64) (ticksPerSecond * realtimeIdleSecondsBeforeSleeping);
+        auto schedulingSeen = schedulingGeneration.load (std::memory_order_acquire) - 1;
+        auto blocksSeen = blocksStarted.load (std::memory_order_relaxed);
+        juce::int64 lastBlockSeenAt = juce::Time::getHighResolutionTicks();
         int idleRounds = 0;
         juce::int64 idleSince = 0;
 
         while (! w.shouldExit.load (std::memory_order_acquire))
         {
+            const auto generation = schedulingGeneration.load (std::memory_order_acquire);
+
+            if (generation != schedulingSeen)
+            {
+                schedulingSeen = generation;
+
+                if (generation != 0)
+                    copyRenderingThreadScheduling();
+            }
+
             if (runAvailableWork (w))
             {
                 idleRounds = 0;
@@ -203,10 +252,22 @@ namespace graph
                     {
                         ++idleRounds;
                         pauseCpu();
+                        break;
                     }
-                    else
+
+                    std::this_thread::yield();
+
+                    // Blocks have stopped coming (audio stopped): sleep until the next one.
+                    if (const auto blocks = blocksStarted.load (std::memory_order_relaxed); blocks != blocksSeen)
                     {
-                        std::this_thread::yield();
+                        blocksSeen = blocks;
+                        lastBlockSeenAt = juce::Time::getHighResolutionTicks();
+                    }
+                    else if (juce::Time::getHighResolutionTicks() - lastBlockSeenAt > realtimeIdleTicks)
+                    {
+                        sleepUntilWoken (w);
+                        idleRounds = 0;
+                        lastBlockSeenAt = juce::Time::getHighResolutionTicks();
                     }
                     break;
 

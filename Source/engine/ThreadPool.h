@@ -14,13 +14,20 @@ namespace graph
         While a block renders, the audio thread marks the graph active; workers pop ready nodes
         from its queue and run them, exactly as the audio thread does. Between blocks (and when
         no node is ready) a worker idles by its strategy:
-        - realtime: spins with a CPU pause, then keeps yielding; it never sleeps. Lowest wake-up
-          latency, one busy core per worker even when no audio runs;
-        - hybrid: spins like realtime for a short time after it last found work, then sleeps
-          until new work is pushed;
+        - realtime: spins with a CPU pause, then keeps yielding, as long as blocks keep coming.
+          Lowest wake-up latency, one busy core per worker while audio runs. Only when no block
+          has started for 250 ms (audio stopped) does it sleep until the next one;
+        - hybrid: spins like realtime for a short time (0.5 ms) after it last found work, then
+          sleeps until new work is pushed;
         - semaphore: spins only for a few rounds, then sleeps until new work is pushed.
         A sleeping worker is woken through its own semaphore by the thread that pushes a node,
         one worker per pushed node, and only when somebody sleeps.
+
+        Workers take on the scheduling class and priority of the thread that renders (looked up
+        once on the first block after a start or a change of workers, see
+        followRenderingThread): behind a real-time audio thread they are real-time too, so the
+        system does not preempt a worker that holds a node the audio thread waits for. Where
+        the system refuses, they stay as they are.
 
         A worker touches a graph only while it holds it in its hazard slot, after checking that
         the graph is still the active one; the player frees a graph only when neither the audio
@@ -66,6 +73,16 @@ namespace graph
         // audio thread: no locks, no allocation
         void notifyWorkAdded() noexcept;
 
+        /** Called by the rendering thread at the start of each block: when a look is due (after
+            setNumThreads or requestSchedulingCheck) it reads its own scheduling class and
+            priority (two system calls, no lock) for the workers to copy. */
+        // audio thread: no locks, no allocation
+        void followRenderingThread() noexcept;
+
+        /** Makes the next block look up the rendering thread's scheduling again (a device may
+            have started a new audio thread). Any thread. */
+        void requestSchedulingCheck() noexcept   { schedulingCheckDue.store (true); }
+
         //==============================================================================
         /** Test hook: functions every worker calls on its own thread when its loop starts and
             when it ends (after thread start-up, before thread shutdown), so a test can watch the
@@ -86,12 +103,17 @@ namespace graph
         bool runAvailableWork (Worker&) noexcept;
         bool hasWorkWaiting (Worker&) noexcept;
         void sleepUntilWoken (Worker&) noexcept;
+        void copyRenderingThreadScheduling() noexcept;
 
         const Strategy strategy;
         std::unique_ptr<Worker[]> workers;
         std::atomic<int> numThreads { 0 };
         alignas (64) std::atomic<PreparedGraph*> activeGraph { nullptr };
         alignas (64) std::atomic<int> numSleeping { 0 };
+        std::atomic<juce::uint32> blocksStarted { 0 };
+        alignas (64) std::atomic<bool> schedulingCheckDue { true };
+        std::atomic<int> renderingPolicy { 0 }, renderingPriority { 0 };
+        std::atomic<juce::uint32> schedulingGeneration { 0 };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadPool)
     };

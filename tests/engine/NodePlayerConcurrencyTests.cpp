@@ -7,6 +7,9 @@
 #include <optional>
 #include <thread>
 
+#include <pthread.h>
+#include <sched.h>
+
 using namespace nodeplayer_test;
 using graph::ThreadPool;
 using velunor::test::RealtimeGuard;
@@ -131,14 +134,17 @@ namespace
             else
             {
                 runsOnWorkers.fetch_add (1);
+
+                if (c.referenceSampleRange.getStart() >= 640)   // from the eleventh block of 64 on
+                    lateWorkerPolicy.store (sched_getscheduler (0));
             }
 
             juce::FloatVectorOperations::fill (c.audio.channels[0], 1.0f, c.numSamples);
         }
 
-        const std::thread::id renderThread;
+        std::thread::id renderThread;
         Node* partner = nullptr;
-        std::atomic<int> runsOnWorkers { 0 };
+        std::atomic<int> runsOnWorkers { 0 }, lateWorkerPolicy { -1 };
         std::atomic<bool> gaveUp { false };
     };
 
@@ -300,6 +306,80 @@ TEST (NodePlayerConcurrency, WorkersRunNodesWithoutAllocatingAndSoDoesTheAudioTh
     }
 
     ThreadPool::setWorkerLoopHooks (nullptr, nullptr);
+}
+
+TEST (NodePlayerConcurrency, WorkersComeBackWhenBlocksStartAgainAfterAPause)
+{
+    // A pause long enough for every kind of worker to go to sleep (audio stopped).
+    for (auto strategy : allStrategies)
+    {
+        SCOPED_TRACE (nameOf (strategy));
+        auto first = std::make_shared<WorkerProbe> (std::this_thread::get_id());
+        auto second = std::make_shared<WorkerProbe> (std::this_thread::get_id());
+        first->partner = second.get();
+        second->partner = first.get();
+        auto master = std::make_unique<TestMaster> (1);
+        master->addAudioConnection (first, { 0, 0 });
+        master->addAudioConnection (second, { 0, 0 });
+
+        LockFreeMultiThreadedNodePlayer player (strategy);
+        player.prepareToPlay (48000.0, 64);
+        player.setNumThreads (3);
+        ASSERT_TRUE (player.setNode (std::move (master)));
+
+        renderBlocks (player, 1, std::vector<int> (5, 64));
+        std::this_thread::sleep_for (std::chrono::milliseconds (400));
+        const auto before = first->runsOnWorkers.load() + second->runsOnWorkers.load();
+        renderBlocks (player, 1, std::vector<int> (5, 64));
+
+        EXPECT_FALSE (first->gaveUp.load() || second->gaveUp.load());
+        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load() - before, 5);
+    }
+}
+
+TEST (NodePlayerConcurrency, WorkersTakeOnTheSchedulingClassOfTheRenderingThread)
+{
+    // SCHED_BATCH needs no privileges, so it stands in for the real-time class of an audio thread.
+    for (auto strategy : allStrategies)
+    {
+        SCOPED_TRACE (nameOf (strategy));
+        LockFreeMultiThreadedNodePlayer player (strategy);
+        player.prepareToPlay (48000.0, 64);
+        player.setNumThreads (2);
+
+        auto first = std::make_shared<WorkerProbe> (std::thread::id());
+        auto second = std::make_shared<WorkerProbe> (std::thread::id());
+        first->partner = second.get();
+        second->partner = first.get();
+        auto master = std::make_unique<TestMaster> (1);
+        master->addAudioConnection (first, { 0, 0 });
+        master->addAudioConnection (second, { 0, 0 });
+
+        std::atomic<bool> go { false };
+        int renderingPolicy = -1;
+        std::thread renderer ([&]
+        {
+            sched_param param {};
+            pthread_setschedparam (pthread_self(), SCHED_BATCH, &param);
+            renderingPolicy = sched_getscheduler (0);
+
+            while (! go.load())
+                std::this_thread::yield();
+
+            renderBlocks (player, 1, std::vector<int> (20, 64));
+        });
+
+        first->renderThread = second->renderThread = renderer.get_id();
+        ASSERT_TRUE (player.setNode (std::move (master)));
+        go.store (true);
+        renderer.join();
+
+        EXPECT_EQ (renderingPolicy, SCHED_BATCH);
+        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load(), 20);
+        for (auto* probe : { first.get(), second.get() })
+            EXPECT_TRUE (probe->lateWorkerPolicy.load() == -1 || probe->lateWorkerPolicy.load() == SCHED_BATCH);
+        EXPECT_NE (first->lateWorkerPolicy.load() + second->lateWorkerPolicy.load(), -2);   // one of them ran late on a worker
+    }
 }
 
 TEST (NodePlayerConcurrency, SwapsGraphsWhileRenderingAndAlwaysRendersOneWholeGraph)
