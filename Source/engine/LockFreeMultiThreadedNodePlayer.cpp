@@ -165,7 +165,7 @@ namespace graph
     //==============================================================================
     void LockFreeMultiThreadedNodePlayer::process (const ProcessContext& context) noexcept
     {
-        pool.followRenderingThread();
+        pool.noteBlockStart();
 
         // Announce the graph, then check it is still the current one: from then on the message
         // thread will not free it until the announcement is withdrawn.

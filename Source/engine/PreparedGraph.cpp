@@ -250,20 +250,6 @@ namespace graph
         pool.setActiveGraph (nullptr);
     }
 
-    bool PreparedGraph::runReadyNodes (ThreadPool& pool) noexcept
-    {
-        bool ranAny = false;
-        int index = 0;
-
-        while (queue.pop (index))
-        {
-            runFrom (index, pool);
-            ranAny = true;
-        }
-
-        return ranAny;
-    }
-
     void PreparedGraph::runFrom (int index, ThreadPool& pool) noexcept
     {
         while (index >= 0)

@@ -25,8 +25,8 @@ namespace graph
         Without workers, or when the graph has no two nodes that could run at once, the audio
         thread runs the nodes in order in a plain loop: no queue, no atomics beyond a flag.
 
-        Made and destroyed on the message thread; render on the audio thread, runReadyNodes on
-        the workers.
+        Made and destroyed on the message thread; render on the audio thread, popReadyNode and
+        runFrom on the workers.
     */
     class PreparedGraph
     {
@@ -58,9 +58,14 @@ namespace graph
         // audio thread: no locks, no allocation
         void render (ThreadPool& pool, int numSamples, juce::Range<juce::int64> referenceSampleRange) noexcept;
 
-        /** Runs ready nodes until none is waiting; true when it ran any. Workers. */
+        /** Takes a ready node, if one is waiting. */
         // audio thread: no locks, no allocation
-        bool runReadyNodes (ThreadPool& pool) noexcept;
+        bool popReadyNode (int& index) noexcept   { return queue.pop (index); }
+
+        /** Runs the node, then counts down the nodes that read it: the first that becomes ready
+            runs next on this thread, the others are pushed for whoever is free. */
+        // audio thread: no locks, no allocation
+        void runFrom (int index, ThreadPool& pool) noexcept;
 
         /** True when a ready node is waiting at the moment of the look. */
         // audio thread: no locks, no allocation
@@ -78,9 +83,6 @@ namespace graph
 
         /** Every node the root reads, each after its inputs, the root last; false on a loop. */
         static bool collectNodes (Node& root, std::vector<Node*>& result);
-
-        // audio thread: no locks, no allocation
-        void runFrom (int index, ThreadPool& pool) noexcept;
 
         std::unique_ptr<Node> root;
         std::vector<Node*> nodes;

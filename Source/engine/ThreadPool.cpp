@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <chrono>
 #include <thread>
 
 #if JUCE_LINUX || JUCE_BSD
@@ -34,10 +35,15 @@ namespace graph
 
     // Idle rounds (one pause each, about 10-40 ns on current x86 parts; one look at the graph in
     // between) before a worker changes how it waits.
-    static constexpr int realtimeSpinRounds = 4096;
-    static constexpr int semaphoreSpinRounds = 64;
-    static constexpr double hybridSpinSeconds = 0.0005;
-    static constexpr double realtimeIdleSecondsBeforeSleeping = 0.25;
+    static constexpr juce::uint32 realtimeSpinRounds = 4096;
+    static constexpr juce::uint32 semaphoreSpinRounds = 64;
+    static constexpr std::int64_t hybridSpinNanos = 500000;
+    static constexpr std::int64_t realtimeIdleNanosBeforeSleeping = 250000000;
+
+    static std::int64_t nowNanos() noexcept
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
 
     void ThreadPool::setWorkerLoopHooks (WorkerLoopHook onLoopStart, WorkerLoopHook onLoopEnd) noexcept
     {
@@ -120,15 +126,27 @@ namespace graph
         w.thread = std::thread ([this, &w] { runWorker (w); });
     }
 
+    bool ThreadPool::wake (Worker& w) noexcept
+    {
+        auto expected = (int) Worker::sleeping;
+
+        if (! w.state.compare_exchange_strong (expected, Worker::running))
+            return false;
+
+        // The woken worker counts as looking for work from now on, so that nobody else wakes a
+        // second one for the same work.
+        numSearching.fetch_add (1);
+        numSleeping.fetch_sub (1);
+        w.semaphore.post();
+        return true;
+    }
+
     void ThreadPool::stopWorker (Worker& w)
     {
         w.shouldExit.store (true);
 
-        auto expected = (int) Worker::sleeping;
-        if (w.state.compare_exchange_strong (expected, Worker::running))
-            numSleeping.fetch_sub (1);
-
-        w.semaphore.post();
+        if (! wake (w))
+            w.semaphore.post();   // not asleep (yet): a post it takes on its way out, or drained at the next start
 
         if (w.thread.joinable())
             w.thread.join();
@@ -151,10 +169,13 @@ namespace graph
     //==============================================================================
     void ThreadPool::setActiveGraph (PreparedGraph* graph) noexcept
     {
-        if (graph != nullptr)
-            blocksStarted.fetch_add (1, std::memory_order_relaxed);
-
         activeGraph.store (graph);
+    }
+
+    void ThreadPool::noteBlockStart() noexcept
+    {
+        lastBlockStartNanos.store (nowNanos(), std::memory_order_relaxed);
+        followRenderingThread();
     }
 
     void ThreadPool::followRenderingThread() noexcept
@@ -186,27 +207,18 @@ namespace graph
 
     void ThreadPool::notifyWorkAdded() noexcept
     {
-        // Pairs with the fence in sleepUntilWoken: either the pusher sees the sleeper counted,
-        // or the sleeper sees the pushed node and stays awake.
-        std::atomic_thread_fence (std::memory_order_seq_cst);
-
-        if (numSleeping.load() <= 0)
+        // Read-modify-writes, not loads: they are ordered with the counters' changes by the
+        // workers, so either this pusher sees a worker still looking (or asleep), or that
+        // worker, changing the counter later, sees the pushed node when it looks once more
+        // before sleeping.
+        if (numSearching.fetch_add (0) > 0 || numSleeping.fetch_add (0) <= 0)
             return;
 
         const auto n = numThreads.load (std::memory_order_acquire);
 
         for (int i = 0; i < n; ++i)
-        {
-            auto& w = workers[(size_t) i];
-            auto expected = (int) Worker::sleeping;
-
-            if (w.state.compare_exchange_strong (expected, Worker::running))
-            {
-                numSleeping.fetch_sub (1);
-                w.semaphore.post();
+            if (wake (workers[(size_t) i]))
                 return;
-            }
-        }
     }
 
     //==============================================================================
@@ -218,14 +230,10 @@ namespace graph
         if (auto hook = workerLoopStartHook.load())
             hook();
 
-        const auto ticksPerSecond = (double) juce::Time::getHighResolutionTicksPerSecond();
-        const auto hybridSpinTicks = (juce::int64) (ticksPerSecond * hybridSpinSeconds);
-        const auto realtimeIdleTicks = (juce::int64) (ticksPerSecond * realtimeIdleSecondsBeforeSleeping);
         auto schedulingSeen = schedulingGeneration.load (std::memory_order_acquire) - 1;
-        auto blocksSeen = blocksStarted.load (std::memory_order_relaxed);
-        juce::int64 lastBlockSeenAt = juce::Time::getHighResolutionTicks();
-        int idleRounds = 0;
-        juce::int64 idleSince = 0;
+        juce::uint32 idleRounds = 0;   // wraps after days of spinning, harmlessly
+        std::int64_t idleSince = 0;
+        bool searching = false;
 
         while (! w.shouldExit.load (std::memory_order_acquire))
         {
@@ -239,18 +247,26 @@ namespace graph
                     copyRenderingThreadScheduling();
             }
 
-            if (runAvailableWork (w))
+            if (runAvailableWork (w, searching))
             {
                 idleRounds = 0;
                 continue;
             }
+
+            if (! searching)
+            {
+                searching = true;
+                numSearching.fetch_add (1);
+            }
+
+            if (idleRounds++ == 0)
+                idleSince = nowNanos();
 
             switch (strategy)
             {
                 case Strategy::realtime:
                     if (idleRounds < realtimeSpinRounds)
                     {
-                        ++idleRounds;
                         pauseCpu();
                         break;
                     }
@@ -258,48 +274,43 @@ namespace graph
                     std::this_thread::yield();
 
                     // Blocks have stopped coming (audio stopped): sleep until the next one.
-                    if (const auto blocks = blocksStarted.load (std::memory_order_relaxed); blocks != blocksSeen)
+                    if ((idleRounds & 63) == 0
+                         && nowNanos() - lastBlockStartNanos.load (std::memory_order_relaxed) > realtimeIdleNanosBeforeSleeping)
                     {
-                        blocksSeen = blocks;
-                        lastBlockSeenAt = juce::Time::getHighResolutionTicks();
-                    }
-                    else if (juce::Time::getHighResolutionTicks() - lastBlockSeenAt > realtimeIdleTicks)
-                    {
-                        sleepUntilWoken (w);
+                        sleepUntilWoken (w, searching);
                         idleRounds = 0;
-                        lastBlockSeenAt = juce::Time::getHighResolutionTicks();
                     }
                     break;
 
                 case Strategy::hybrid:
-                    if (idleRounds++ == 0)
-                        idleSince = juce::Time::getHighResolutionTicks();
-
-                    if ((idleRounds & 31) != 0 || juce::Time::getHighResolutionTicks() - idleSince < hybridSpinTicks)
+                    if ((idleRounds & 31) != 0 || nowNanos() - idleSince < hybridSpinNanos)
                     {
                         pauseCpu();
                     }
                     else
                     {
-                        sleepUntilWoken (w);
+                        sleepUntilWoken (w, searching);
                         idleRounds = 0;
                     }
                     break;
 
                 case Strategy::semaphore:
                 default:
-                    if (idleRounds++ < semaphoreSpinRounds)
+                    if (idleRounds < semaphoreSpinRounds)
                     {
                         pauseCpu();
                     }
                     else
                     {
-                        sleepUntilWoken (w);
+                        sleepUntilWoken (w, searching);
                         idleRounds = 0;
                     }
                     break;
             }
         }
+
+        if (searching)
+            numSearching.fetch_sub (1);
 
         w.hazard.store (nullptr);
 
@@ -307,7 +318,7 @@ namespace graph
             hook();
     }
 
-    bool ThreadPool::runAvailableWork (Worker& w) noexcept
+    bool ThreadPool::runAvailableWork (Worker& w, bool& searching) noexcept
     {
         auto* graph = activeGraph.load();
 
@@ -317,9 +328,31 @@ namespace graph
         // Hazard first, then check the graph is still the active one: from then on the player
         // cannot free it until the hazard is cleared.
         w.hazard.store (graph);
-        const auto ran = activeGraph.load() == graph && graph->runReadyNodes (*this);
+        bool ranAny = false;
+
+        if (activeGraph.load() == graph)
+        {
+            int index = 0;
+
+            while (graph->popReadyNode (index))
+            {
+                if (searching)
+                {
+                    searching = false;
+                    numSearching.fetch_sub (1);
+                }
+
+                // More waiting: make sure somebody comes for it.
+                if (graph->hasReadyNodes())
+                    notifyWorkAdded();
+
+                graph->runFrom (index, *this);
+                ranAny = true;
+            }
+        }
+
         w.hazard.store (nullptr);
-        return ran;
+        return ranAny;
     }
 
     bool ThreadPool::hasWorkWaiting (Worker& w) noexcept
@@ -335,11 +368,16 @@ namespace graph
         return waiting;
     }
 
-    void ThreadPool::sleepUntilWoken (Worker& w) noexcept
+    void ThreadPool::sleepUntilWoken (Worker& w, bool& searching) noexcept
     {
+        if (searching)
+        {
+            searching = false;
+            numSearching.fetch_sub (1);
+        }
+
         w.state.store (Worker::sleeping);
-        numSleeping.fetch_add (1);
-        std::atomic_thread_fence (std::memory_order_seq_cst);
+        numSleeping.fetch_add (1);   // pairs with the read-modify-writes in notifyWorkAdded
 
         if (w.shouldExit.load() || hasWorkWaiting (w))
         {
@@ -348,6 +386,8 @@ namespace graph
             if (w.state.compare_exchange_strong (expected, Worker::running))
             {
                 numSleeping.fetch_sub (1);
+                numSearching.fetch_add (1);
+                searching = true;
                 return;
             }
 
@@ -355,5 +395,6 @@ namespace graph
         }
 
         w.semaphore.wait();
+        searching = true;   // counted by the waker
     }
 }

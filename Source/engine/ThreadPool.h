@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace graph
@@ -20,12 +21,13 @@ namespace graph
         - hybrid: spins like realtime for a short time (0.5 ms) after it last found work, then
           sleeps until new work is pushed;
         - semaphore: spins only for a few rounds, then sleeps until new work is pushed.
-        A sleeping worker is woken through its own semaphore by the thread that pushes a node,
-        one worker per pushed node, and only when somebody sleeps.
+        A sleeping worker is woken through its own semaphore, and only when no awake worker is
+        already looking for work: a thread that pushes a node wakes one sleeper then; a worker
+        that takes a node and sees more waiting wakes the next. So the audio thread makes at
+        most one wake-up call per burst of work, and the others are made by workers.
 
         Workers take on the scheduling class and priority of the thread that renders (looked up
-        once on the first block after a start or a change of workers, see
-        followRenderingThread): behind a real-time audio thread they are real-time too, so the
+        on the first block after a start or a change of workers, see noteBlockStart): behind a real-time audio thread they are real-time too, so the
         system does not preempt a worker that holds a node the audio thread waits for. Where
         the system refuses, they stay as they are.
 
@@ -73,11 +75,12 @@ namespace graph
         // audio thread: no locks, no allocation
         void notifyWorkAdded() noexcept;
 
-        /** Called by the rendering thread at the start of each block: when a look is due (after
-            setNumThreads or requestSchedulingCheck) it reads its own scheduling class and
-            priority (two system calls, no lock) for the workers to copy. */
+        /** Called by the rendering thread at the start of each block: notes the time (realtime
+            workers stop spinning when blocks stop coming) and, when a look is due (after setNumThreads or
+            requestSchedulingCheck), reads its own scheduling class and priority (two system
+            calls, no lock) for the workers to copy. */
         // audio thread: no locks, no allocation
-        void followRenderingThread() noexcept;
+        void noteBlockStart() noexcept;
 
         /** Makes the next block look up the rendering thread's scheduling again (a device may
             have started a new audio thread). Any thread. */
@@ -100,9 +103,11 @@ namespace graph
         void startWorker (Worker&);
         void stopWorker (Worker&);
         void runWorker (Worker&);
-        bool runAvailableWork (Worker&) noexcept;
+        bool runAvailableWork (Worker&, bool& searching) noexcept;
         bool hasWorkWaiting (Worker&) noexcept;
-        void sleepUntilWoken (Worker&) noexcept;
+        void sleepUntilWoken (Worker&, bool& searching) noexcept;
+        void followRenderingThread() noexcept;
+        bool wake (Worker&) noexcept;
         void copyRenderingThreadScheduling() noexcept;
 
         const Strategy strategy;
@@ -110,7 +115,8 @@ namespace graph
         std::atomic<int> numThreads { 0 };
         alignas (64) std::atomic<PreparedGraph*> activeGraph { nullptr };
         alignas (64) std::atomic<int> numSleeping { 0 };
-        std::atomic<juce::uint32> blocksStarted { 0 };
+        std::atomic<int> numSearching { 0 };   // awake workers looking for work, and woken ones on their way
+        std::atomic<std::int64_t> lastBlockStartNanos { 0 };
         alignas (64) std::atomic<bool> schedulingCheckDue { true };
         std::atomic<int> renderingPolicy { 0 }, renderingPriority { 0 };
         std::atomic<juce::uint32> schedulingGeneration { 0 };
