@@ -203,6 +203,8 @@ namespace graph
 
         if (pool.getNumThreads() == 0 || maxParallelism <= 1)
         {
+            pool.setNumUsefulWorkers (0);
+
             for (auto* n : nodes)
                 n->resetForBlock();
 
@@ -223,6 +225,7 @@ namespace graph
             counters[i].unfinishedInputs.store (numInputs[i], std::memory_order_relaxed);
         }
 
+        pool.setNumUsefulWorkers (maxParallelism - 1);
         pool.setActiveGraph (this);
 
         for (std::size_t i = 1; i < startNodes.size(); ++i)

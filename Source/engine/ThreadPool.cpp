@@ -27,6 +27,7 @@ namespace graph
         std::atomic<bool> shouldExit { false };
         Semaphore semaphore;
         std::thread thread;
+        int index = 0;
     };
 
     //==============================================================================
@@ -78,6 +79,8 @@ namespace graph
         : strategy (s),
           workers (std::make_unique<Worker[]> ((size_t) maxNumThreads))
     {
+        for (int i = 0; i < maxNumThreads; ++i)
+            workers[(size_t) i].index = i;
     }
 
     ThreadPool::~ThreadPool()
@@ -172,6 +175,12 @@ namespace graph
         activeGraph.store (graph);
     }
 
+    void ThreadPool::setNumUsefulWorkers (int count) noexcept
+    {
+        if (numUsefulWorkers.load (std::memory_order_relaxed) != count)
+            numUsefulWorkers.store (count, std::memory_order_relaxed);
+    }
+
     void ThreadPool::noteBlockStart() noexcept
     {
         lastBlockStartNanos.store (nowNanos(), std::memory_order_relaxed);
@@ -214,7 +223,8 @@ namespace graph
         if (numSearching.fetch_add (0) > 0 || numSleeping.fetch_add (0) <= 0)
             return;
 
-        const auto n = numThreads.load (std::memory_order_acquire);
+        const auto n = juce::jmin (numThreads.load (std::memory_order_acquire),
+                                   numUsefulWorkers.load (std::memory_order_relaxed));
 
         for (int i = 0; i < n; ++i)
             if (wake (workers[(size_t) i]))
@@ -261,6 +271,15 @@ namespace graph
 
             if (idleRounds++ == 0)
                 idleSince = nowNanos();
+
+            // The graph playing cannot keep this worker busy (it has fewer parallel branches
+            // than there are workers): sleep instead of spinning beside the ones it needs.
+            if (w.index >= numUsefulWorkers.load (std::memory_order_relaxed))
+            {
+                sleepUntilWoken (w, searching);
+                idleRounds = 0;
+                continue;
+            }
 
             switch (strategy)
             {

@@ -21,7 +21,8 @@ namespace graph
         - hybrid: spins like realtime for a short time (0.5 ms) after it last found work, then
           sleeps until new work is pushed;
         - semaphore: spins only for a few rounds, then sleeps until new work is pushed.
-        A sleeping worker is woken through its own semaphore, and only when no awake worker is
+        Workers beyond what the graph playing can keep busy (a serial graph: all of them) sleep
+        instead of spinning. A sleeping worker is woken through its own semaphore, and only when no awake worker is
         already looking for work: a thread that pushes a node wakes one sleeper then; a worker
         that takes a node and sees more waiting wakes the next. So the audio thread makes at
         most one wake-up call per burst of work, and the others are made by workers.
@@ -75,6 +76,11 @@ namespace graph
         // audio thread: no locks, no allocation
         void notifyWorkAdded() noexcept;
 
+        /** How many workers the graph being rendered can keep busy (its parallel branches less
+            the audio thread's); idle workers beyond that sleep instead of spinning. */
+        // audio thread: no locks, no allocation
+        void setNumUsefulWorkers (int count) noexcept;
+
         /** Called by the rendering thread at the start of each block: notes the time (realtime
             workers stop spinning when blocks stop coming) and, when a look is due (after setNumThreads or
             requestSchedulingCheck), reads its own scheduling class and priority (two system
@@ -116,6 +122,7 @@ namespace graph
         alignas (64) std::atomic<PreparedGraph*> activeGraph { nullptr };
         alignas (64) std::atomic<int> numSleeping { 0 };
         std::atomic<int> numSearching { 0 };   // awake workers looking for work, and woken ones on their way
+        std::atomic<int> numUsefulWorkers { maxNumThreads };
         std::atomic<std::int64_t> lastBlockStartNanos { 0 };
         alignas (64) std::atomic<bool> schedulingCheckDue { true };
         std::atomic<int> renderingPolicy { 0 }, renderingPriority { 0 };
