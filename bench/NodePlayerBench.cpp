@@ -1,0 +1,863 @@
+// The node player against an ideal loop over the same processors and against
+// juce::AudioProcessorGraph, on parallel chains of calibrated cost and on a serial chain of light
+// nodes; then a rebuild of a 500-node graph while another thread renders, and a paced run that
+// shows what waking sleeping workers costs.
+//
+// Every figure is per audio block: mean, median, 99th percentile and maximum, and the ratios to
+// the ideal loop. Run: velunor_bench --benchmark_filter=NodePlayer; a summary table follows
+// Google Benchmark's own output. With VELUNOR_BENCH_REALTIME=1 in the environment the rendering
+// threads run in the real-time class (SCHED_FIFO 60) as a device's audio thread would, and the
+// player's workers follow them; that needs the right to do so.
+
+#include <benchmark/benchmark.h>
+
+#include "engine/ConnectedNode.h"
+#include "engine/LockFreeMultiThreadedNodePlayer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <thread>
+
+#include <pthread.h>
+#include <sched.h>
+
+namespace
+{
+    using Clock = std::chrono::steady_clock;
+
+    /** While it lives, the calling thread renders in the real-time class when asked for. */
+    struct RenderingThreadClass
+    {
+        RenderingThreadClass()
+        {
+            if (juce::SystemStats::getEnvironmentVariable ("VELUNOR_BENCH_REALTIME", {}) != "1")
+                return;
+
+            pthread_getschedparam (pthread_self(), &oldPolicy, &oldParam);
+            sched_param param {};
+            param.sched_priority = 60;
+            changed = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+        }
+
+        ~RenderingThreadClass()
+        {
+            if (changed)
+                pthread_setschedparam (pthread_self(), oldPolicy, &oldParam);
+        }
+
+        static juce::String describe()
+        {
+            return juce::SystemStats::getEnvironmentVariable ("VELUNOR_BENCH_REALTIME", {}) == "1"
+                     ? "rendering threads SCHED_FIFO 60" : "rendering threads at normal priority";
+        }
+
+        int oldPolicy = SCHED_OTHER;
+        sched_param oldParam {};
+        bool changed = false;
+    };
+    constexpr double sampleRate = 48000.0;
+    constexpr int numChannels = 2;
+
+    //==============================================================================
+    /** The work of one processor: a filter run over the block `reps` times (a dependent chain
+        of multiply-adds the compiler cannot shorten), then a gain. The same object type serves
+        the ideal loop, the JUCE graph and the player. */
+    struct Work
+    {
+        int reps = 0;
+        float gain = 0.9f;
+        float state[numChannels] {};
+
+        void run (float* const* channels, int numSamples) noexcept
+        {
+            for (int r = 0; r < reps; ++r)
+            {
+                for (int ch = 0; ch < numChannels; ++ch)
+                {
+                    auto y = state[ch];
+                    const auto* d = channels[ch];
+                    for (int i = 0; i < numSamples; ++i)
+                        y = y * 0.99f + d[i] * 0.01f;
+                    state[ch] = y;
+                }
+            }
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::multiply (channels[ch], gain, numSamples);
+        }
+    };
+
+    int repsFor4usAt128 = 0;   // set by calibrate(), before the first benchmark of this file
+
+    void calibrate()
+    {
+        if (repsFor4usAt128 > 0)
+            return;
+
+        juce::AudioBuffer<float> buffer (numChannels, 128);
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < 128; ++i)
+                buffer.setSample (ch, i, 0.25f + 0.001f * (float) i);
+
+        Work w;
+        w.reps = 16;
+        w.gain = 1.0f;
+        const auto start = Clock::now();
+        constexpr int calls = 20000;
+        for (int i = 0; i < calls; ++i)
+            w.run (buffer.getArrayOfWritePointers(), 128);
+        const auto perRep = std::chrono::duration<double> (Clock::now() - start).count() / (calls * 16.0);
+        repsFor4usAt128 = std::max (1, juce::roundToInt (4.0e-6 / perRep));
+        benchmark::DoNotOptimize (w.state[0]);
+        std::printf ("node player benchmarks: %d logical processors, %s, %d filter passes per node for 4 us at 128 samples\n",
+                     juce::SystemStats::getNumCpus(), RenderingThreadClass::describe().toRawUTF8(), repsFor4usAt128);
+    }
+
+    /** A block of noise per chain and channel, the same in every contestant. */
+    struct Noise
+    {
+        Noise (int chains, int blockSize)
+            : buffers ((size_t) chains, juce::AudioBuffer<float> (numChannels, blockSize))
+        {
+            std::mt19937 rng (1234);
+            std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+            for (auto& b : buffers)
+                for (int ch = 0; ch < numChannels; ++ch)
+                    for (int i = 0; i < blockSize; ++i)
+                        b.setSample (ch, i, dist (rng));
+        }
+
+        std::vector<juce::AudioBuffer<float>> buffers;
+    };
+
+    struct Workload
+    {
+        juce::String name;
+        int chains, length, blockSize;
+        bool light;   // the serial chain: gain only
+
+        int repsPerNode() const   { calibrate(); return light ? 0 : repsFor4usAt128; }
+        float gainPerNode() const { return light ? 0.99f : 0.9f; }
+    };
+
+    //==============================================================================
+    /** Ideal: the processors called in a plain loop, chain by chain, in place. */
+    struct IdealLoop
+    {
+        IdealLoop (const Workload& w, const Noise& n)
+            : workload (w), noise (n), work ((size_t) (w.chains * w.length)), scratch (numChannels, w.blockSize)
+        {
+            for (auto& x : work)
+            {
+                x.reps = w.repsPerNode();
+                x.gain = w.gainPerNode();
+            }
+        }
+
+        void process (juce::AudioBuffer<float>& out) noexcept
+        {
+            out.clear();
+            for (int c = 0; c < workload.chains; ++c)
+            {
+                for (int ch = 0; ch < numChannels; ++ch)
+                    scratch.copyFrom (ch, 0, noise.buffers[(size_t) c], ch, 0, workload.blockSize);
+
+                for (int m = 0; m < workload.length; ++m)
+                    work[(size_t) (c * workload.length + m)].run (scratch.getArrayOfWritePointers(), workload.blockSize);
+
+                for (int ch = 0; ch < numChannels; ++ch)
+                    out.addFrom (ch, 0, scratch, ch, 0, workload.blockSize);
+            }
+        }
+
+        const Workload& workload;
+        const Noise& noise;
+        std::vector<Work> work;
+        juce::AudioBuffer<float> scratch;
+    };
+
+    //==============================================================================
+    /** The same processors as juce::AudioProcessors in juce::AudioProcessorGraph. */
+    class WorkProcessor final : public juce::AudioProcessor
+    {
+    public:
+        WorkProcessor (Work w, const juce::AudioBuffer<float>* noiseToStartFrom)
+            : juce::AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
+                                                     .withOutput ("Out", juce::AudioChannelSet::stereo())),
+              work (w), noise (noiseToStartFrom) {}
+
+        const juce::String getName() const override   { return "Work"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        using juce::AudioProcessor::processBlock;
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+        {
+            if (noise != nullptr)
+                for (int ch = 0; ch < numChannels; ++ch)
+                    buffer.copyFrom (ch, 0, *noise, ch, 0, buffer.getNumSamples());
+
+            work.run (buffer.getArrayOfWritePointers(), buffer.getNumSamples());
+        }
+        double getTailLengthSeconds() const override   { return 0.0; }
+        bool acceptsMidi() const override              { return false; }
+        bool producesMidi() const override             { return false; }
+        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
+        bool hasEditor() const override                { return false; }
+        int getNumPrograms() override                  { return 1; }
+        int getCurrentProgram() override               { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override   { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+
+    private:
+        Work work;
+        const juce::AudioBuffer<float>* noise;
+    };
+
+    struct JuceGraph
+    {
+        JuceGraph (const Workload& w, const Noise& n)
+        {
+            using G = juce::AudioProcessorGraph;
+            const auto async = G::UpdateKind::async;
+            graph.setPlayConfigDetails (0, numChannels, sampleRate, w.blockSize);   // before the output node
+            auto output = graph.addNode (std::make_unique<G::AudioGraphIOProcessor> (G::AudioGraphIOProcessor::audioOutputNode), {}, async);
+
+            for (int c = 0; c < w.chains; ++c)
+            {
+                G::Node::Ptr previous;
+                for (int m = 0; m < w.length; ++m)
+                {
+                    Work work;
+                    work.reps = w.repsPerNode();
+                    work.gain = w.gainPerNode();
+                    auto node = graph.addNode (std::make_unique<WorkProcessor> (work, m == 0 ? &n.buffers[(size_t) c] : nullptr), {}, async);
+
+                    if (previous != nullptr)
+                        for (int ch = 0; ch < numChannels; ++ch)
+                            graph.addConnection ({ { previous->nodeID, ch }, { node->nodeID, ch } }, async);
+
+                    previous = node;
+                }
+
+                for (int ch = 0; ch < numChannels; ++ch)
+                    graph.addConnection ({ { previous->nodeID, ch }, { output->nodeID, ch } }, async);
+            }
+
+            graph.prepareToPlay (sampleRate, w.blockSize);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        void process (juce::AudioBuffer<float>& out) noexcept
+        {
+            midi.clear();
+            graph.processBlock (out, midi);
+        }
+
+        juce::AudioProcessorGraph graph;
+        juce::MidiBuffer midi;
+    };
+
+    //==============================================================================
+    /** The same processors as nodes of our player. */
+    class WorkSourceNode final : public graph::Node
+    {
+    public:
+        WorkSourceNode (Work w, const juce::AudioBuffer<float>& n) : work (w), noise (n) {}
+
+        graph::NodeProperties getNodeProperties() override
+        {
+            graph::NodeProperties p;
+            p.hasAudio = true;
+            p.numberOfChannels = numChannels;
+            return p;
+        }
+
+        void process (graph::ProcessContext& c) override
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::copy (c.audio.channels[ch], noise.getReadPointer (ch), c.numSamples);
+            work.run (c.audio.channels, c.numSamples);
+        }
+
+    private:
+        Work work;
+        const juce::AudioBuffer<float>& noise;
+    };
+
+    class WorkNode final : public graph::ConnectedNode
+    {
+    public:
+        explicit WorkNode (Work w) : work (w) {}
+
+        void process (graph::ProcessContext& c) override
+        {
+            ConnectedNode::process (c);
+            work.run (c.audio.channels, c.numSamples);
+        }
+
+    private:
+        Work work;
+    };
+
+    std::unique_ptr<graph::Node> makePlayerGraph (const Workload& w, const Noise& n)
+    {
+        auto root = std::make_unique<graph::ConnectedNode>();
+
+        for (int c = 0; c < w.chains; ++c)
+        {
+            Work work;
+            work.reps = w.repsPerNode();
+            work.gain = w.gainPerNode();
+            std::shared_ptr<graph::Node> last = std::make_shared<WorkSourceNode> (work, n.buffers[(size_t) c]);
+
+            for (int m = 1; m < w.length; ++m)
+            {
+                auto node = std::make_shared<WorkNode> (work);
+                for (int ch = 0; ch < numChannels; ++ch)
+                    node->addAudioConnection (last, { ch, ch });
+                last = node;
+            }
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                root->addAudioConnection (last, { ch, ch });
+        }
+
+        return root;
+    }
+
+    struct Player
+    {
+        Player (const Workload& w, const Noise& n, graph::ThreadPool::Strategy strategy, int workers)
+            : player (strategy)
+        {
+            player.prepareToPlay (sampleRate, w.blockSize);
+            player.setNumThreads (workers);
+            player.setNode (makePlayerGraph (w, n));
+        }
+
+        void process (juce::AudioBuffer<float>& out) noexcept
+        {
+            graph::ProcessContext context { out.getNumSamples(), { position, position + out.getNumSamples() },
+                                            graph::AudioView::of (out), midi };
+            player.process (context);
+            position += out.getNumSamples();
+        }
+
+        graph::LockFreeMultiThreadedNodePlayer player;
+        graph::MidiMessageArray midi;
+        juce::int64 position = 0;
+    };
+
+    //==============================================================================
+    struct Stats
+    {
+        double mean = 0, median = 0, p99 = 0, max = 0;
+    };
+
+    Stats statsOf (std::vector<double>& us)
+    {
+        Stats s;
+        std::sort (us.begin(), us.end());
+        for (auto v : us)
+            s.mean += v;
+        s.mean /= (double) us.size();
+        s.median = us[us.size() / 2];
+        s.p99 = us[std::min (us.size() - 1, (size_t) std::ceil (0.99 * (double) us.size()) - 1)];
+        s.max = us.back();
+        return s;
+    }
+
+    /** One run (one repetition) of one contestant on one workload. */
+    struct Row
+    {
+        juce::String workload, contestant;
+        const Workload* load;     // null for the rebuild and paced runs
+        int workers;
+        Stats stats;
+        double ratio;             // interleaved runs: against the ideal of the same run
+        juce::String target;      // fixed text for the rebuild run
+    };
+
+    std::vector<Row> rows, interleavedRows;
+    std::map<juce::String, juce::AudioBuffer<float>> idealOutputOf;
+
+    double maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        double d = 0;
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                d = std::max (d, (double) std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+        return d;
+    }
+
+    /** Blocks to time per repetition: about 40 ms of the ideal work, at least 200, at most 3000. */
+    int blocksFor (const Workload& w)
+    {
+        const auto estimatedUs = (double) (w.chains * w.length) * (w.light ? 0.05 : 4.0 * w.blockSize / 128.0) + 1.0;
+        return juce::jlimit (200, 3000, (int) (40000.0 / estimatedUs));
+    }
+
+    template <typename Contestant>
+    void timeBlocks (benchmark::State& state, const Workload& w, Contestant& contestant,
+                     const juce::String& name, int workers)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        const RenderingThreadClass threadClass;
+        juce::AudioBuffer<float> out (numChannels, w.blockSize);
+
+        for (int i = 0; i < 50; ++i)
+            contestant.process (out);
+
+        // All three render the same noise through the same work: the first block after the
+        // warm-up must agree (up to the order of the sums).
+        if (name == "ideal loop")
+            idealOutputOf[w.name] = out;
+        else if (maxDifference (out, idealOutputOf[w.name]) > 1.0e-3)
+            state.SkipWithError ("output differs from the ideal loop");
+
+        std::vector<double> us;
+        us.reserve ((size_t) state.max_iterations);
+
+        for (auto _ : state)
+        {
+            const auto start = Clock::now();
+            contestant.process (out);
+            const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
+            state.SetIterationTime (seconds);
+            us.push_back (seconds * 1.0e6);
+        }
+
+        benchmark::DoNotOptimize (out.getSample (0, 0));
+        const auto s = statsOf (us);
+        state.counters["mean_us"] = s.mean;
+        state.counters["median_us"] = s.median;
+        state.counters["p99_us"] = s.p99;
+        state.counters["max_us"] = s.max;
+        rows.push_back ({ w.name, name, &w, workers, s, 0.0, {} });
+    }
+
+
+
+    /** The single-threaded contestants block by block in turn (ideal, JUCE graph, player with no
+        workers), so that whatever else the machine does weighs on all three alike: the fair
+        measure of the player's own overhead. */
+    void timeInterleaved (benchmark::State& state, const Workload& w, const Noise& noise)
+    {
+        IdealLoop ideal (w, noise);
+        JuceGraph juceGraph (w, noise);
+        Player player (w, noise, graph::ThreadPool::Strategy::realtime, 0);
+        const juce::ScopedNoDenormals noDenormals;
+        const RenderingThreadClass threadClass;
+        juce::AudioBuffer<float> out (numChannels, w.blockSize);
+        std::vector<double> us[3];
+
+        auto timeOne = [&out] (auto& contestant)
+        {
+            const auto start = Clock::now();
+            contestant.process (out);
+            return std::chrono::duration<double, std::micro> (Clock::now() - start).count();
+        };
+
+        for (int i = 0; i < 50; ++i)
+        {
+            ideal.process (out);
+            juceGraph.process (out);
+            player.process (out);
+        }
+
+        for (auto _ : state)
+        {
+            us[0].push_back (timeOne (ideal));
+            us[1].push_back (timeOne (juceGraph));
+            const auto t = timeOne (player);
+            us[2].push_back (t);
+            state.SetIterationTime (t * 1.0e-6);
+        }
+
+        const Stats s[3] { statsOf (us[0]), statsOf (us[1]), statsOf (us[2]) };
+        const auto numNodes = (double) (w.chains * w.length);
+        const auto perNodeUs = (s[2].median - s[0].median) / numNodes;
+        const auto ratio = s[2].median / s[0].median;
+        state.counters["ideal_median_us"] = s[0].median;
+        state.counters["juce_median_us"] = s[1].median;
+        state.counters["player_median_us"] = s[2].median;
+        state.counters["player_x_ideal"] = ratio;
+        state.counters["player_us_per_node"] = perNodeUs;
+
+        interleavedRows.push_back ({ w.name, "ideal loop", &w, 0, s[0], 1.0, {} });
+        interleavedRows.push_back ({ w.name, "juce graph", &w, 0, s[1], s[1].median / s[0].median, {} });
+        interleavedRows.push_back ({ w.name, "player, 0 workers", &w, 0, s[2], ratio, {} });
+    }
+
+    std::vector<Workload> workloads()
+    {
+        std::vector<Workload> result;
+        for (auto blockSize : { 64, 128 })
+        {
+            for (auto chains : { 1, 4, 16, 64 })
+                for (auto length : { 1, 4, 8 })
+                    result.push_back ({ juce::String (chains) + "x" + juce::String (length) + " @" + juce::String (blockSize),
+                                        chains, length, blockSize, false });
+
+            for (auto length : { 8, 32, 128 })
+                result.push_back ({ "serial " + juce::String (length) + " light @" + juce::String (blockSize),
+                                    1, length, blockSize, true });
+        }
+        return result;
+    }
+
+    const char* modeName (graph::ThreadPool::Strategy s)
+    {
+        switch (s)
+        {
+            case graph::ThreadPool::Strategy::hybrid:    return "hybrid";
+            case graph::ThreadPool::Strategy::semaphore: return "semaphore";
+            case graph::ThreadPool::Strategy::realtime:
+            default:                                     return "realtime";
+        }
+    }
+
+    void registerGraphBenchmarks()
+    {
+        static std::vector<Workload> all = workloads();
+        static std::vector<std::unique_ptr<Noise>> noises;
+
+        for (auto& w : all)
+        {
+            noises.push_back (std::make_unique<Noise> (w.chains, w.blockSize));
+            const auto& noise = *noises.back();
+            const auto iterations = blocksFor (w);
+            const auto* wp = &w;
+
+            auto add = [&] (const juce::String& contestant, auto fn)
+            {
+                benchmark::RegisterBenchmark (("NodePlayer " + w.name + " / " + contestant).toRawUTF8(), fn)
+                    ->UseManualTime()->Iterations (iterations)->Repetitions (3)->Unit (benchmark::kMicrosecond);
+            };
+
+            add ("interleaved ideal, juce graph, player 0 workers", [wp, &noise] (benchmark::State& s) { timeInterleaved (s, *wp, noise); });
+            add ("ideal loop", [wp, &noise] (benchmark::State& s) { IdealLoop c (*wp, noise); timeBlocks (s, *wp, c, "ideal loop", 0); });
+            add ("juce graph", [wp, &noise] (benchmark::State& s) { JuceGraph c (*wp, noise); timeBlocks (s, *wp, c, "juce graph", 0); });
+            add ("player 0 workers", [wp, &noise] (benchmark::State& s)
+            {
+                Player c (*wp, noise, graph::ThreadPool::Strategy::realtime, 0);
+                timeBlocks (s, *wp, c, "player", 0);
+            });
+
+            for (auto mode : { graph::ThreadPool::Strategy::realtime, graph::ThreadPool::Strategy::hybrid, graph::ThreadPool::Strategy::semaphore })
+            {
+                for (int workers = 1; workers <= 5; ++workers)
+                {
+                    const auto name = juce::String ("player ") + modeName (mode) + " " + juce::String (workers);
+                    add (name, [wp, &noise, mode, workers, name] (benchmark::State& s)
+                    {
+                        Player c (*wp, noise, mode, workers);
+                        timeBlocks (s, *wp, c, name, workers);
+                    });
+                }
+            }
+        }
+    }
+
+    //==============================================================================
+    /** Rebuilds of a 500-node graph (50 chains of 10) handed to a player that another thread
+        keeps rendering, block after block (or, for comparison, that nothing renders). Times the
+        graph's construction (the caller's part) and setNode (prepare, publish, wait for the
+        block in flight to leave the replaced graph, free it), and the rendering thread's
+        blocks meanwhile. */
+    void benchmarkRebuild (benchmark::State& state)
+    {
+        const Workload w { "rebuild", 50, 10, 64, true };
+        const Noise noise (w.chains, w.blockSize);
+        graph::LockFreeMultiThreadedNodePlayer player (graph::ThreadPool::Strategy::hybrid);
+        player.prepareToPlay (sampleRate, w.blockSize);
+        player.setNumThreads ((int) state.range (0));
+        player.setNode (makePlayerGraph (w, noise));
+
+        std::atomic<bool> stop { false };
+        std::vector<double> blockUs;
+        blockUs.reserve (1 << 20);
+
+        const auto rendering = state.range (1) != 0;
+
+        std::thread renderer ([&]
+        {
+            if (! rendering)
+                return;
+
+            const juce::ScopedNoDenormals noDenormals;
+            const RenderingThreadClass threadClass;
+            juce::AudioBuffer<float> out (numChannels, w.blockSize);
+            graph::MidiMessageArray midi;
+            juce::int64 position = 0;
+
+            while (! stop.load())
+            {
+                graph::ProcessContext context { w.blockSize, { position, position + w.blockSize }, graph::AudioView::of (out), midi };
+                const auto start = Clock::now();
+                player.process (context);
+                if (blockUs.size() < blockUs.capacity())
+                    blockUs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
+                position += w.blockSize;
+            }
+        });
+
+        std::vector<double> buildUs, setNodeUs;
+
+        for (auto _ : state)
+        {
+            auto start = Clock::now();
+            auto root = makePlayerGraph (w, noise);
+            buildUs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
+
+            start = Clock::now();
+            player.setNode (std::move (root));
+            const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
+            setNodeUs.push_back (seconds * 1.0e6);
+            state.SetIterationTime (seconds);
+        }
+
+        stop.store (true);
+        renderer.join();
+
+        if (blockUs.empty())
+            blockUs.push_back (0.0);
+
+        const auto build = statsOf (buildUs);
+        const auto set = statsOf (setNodeUs);
+        const auto blocks = statsOf (blockUs);
+        state.counters["nodes"] = player.getNumNodes();
+        state.counters["build_mean_us"] = build.mean;
+        state.counters["setNode_mean_us"] = set.mean;
+        state.counters["setNode_p99_us"] = set.p99;
+        state.counters["setNode_max_us"] = set.max;
+        state.counters["block_mean_us"] = blocks.mean;
+        state.counters["block_max_us"] = blocks.max;
+
+        const auto workload = juce::String ("rebuild 500 nodes, ") + juce::String (state.range (0)) + " workers, "
+                                + (rendering ? "rendering" : "not rendering");
+        rows.push_back ({ workload, "graph construction", nullptr, 0, build, 0.0, {} });
+        rows.push_back ({ workload, "setNode", nullptr, 0, set, 0.0,
+                          juce::String ("max under 5 ms") + (set.max < 5000.0 ? " (ok)" : " (MISSED)") });
+        if (rendering)
+            rows.push_back ({ workload, "render blocks meanwhile", nullptr, 0, blocks, 0.0, {} });
+    }
+
+    //==============================================================================
+    /** 16 chains of 4 at 64 samples, rendered once per real block period (1.33 ms), so that
+        hybrid and semaphore workers go to sleep between blocks as they would with a device. */
+    void benchmarkPaced (benchmark::State& state)
+    {
+        const auto mode = (graph::ThreadPool::Strategy) state.range (0);
+        const auto workers = (int) state.range (1);
+        const Workload w { "paced", 16, 4, 64, false };
+        const Noise noise (w.chains, w.blockSize);
+        Player player (w, noise, mode, workers);
+        const juce::ScopedNoDenormals noDenormals;
+        const RenderingThreadClass threadClass;
+        juce::AudioBuffer<float> out (numChannels, w.blockSize);
+        const auto period = std::chrono::duration<double> (w.blockSize / sampleRate);
+        auto next = Clock::now();
+        std::vector<double> us;
+
+        for (auto _ : state)
+        {
+            next += std::chrono::duration_cast<Clock::duration> (period);
+            std::this_thread::sleep_until (next);
+            const auto start = Clock::now();
+            player.process (out);
+            const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
+            state.SetIterationTime (seconds);
+            us.push_back (seconds * 1.0e6);
+        }
+
+        const auto s = statsOf (us);
+        state.counters["mean_us"] = s.mean;
+        state.counters["p99_us"] = s.p99;
+        state.counters["max_us"] = s.max;
+        rows.push_back ({ "paced 16x4 @64, one block per 1.33 ms",
+                          workers == 0 ? juce::String ("player") : juce::String ("player ") + modeName (mode) + " " + juce::String (workers),
+                          nullptr, workers, s, 0.0, {} });
+    }
+
+    /** The repetitions of one contestant on one workload, and the one in the middle. */
+    struct Group
+    {
+        std::vector<Row> runs;
+        Row middle;
+        double lowestMean = 0, highestMean = 0;
+    };
+
+    std::vector<Group> groupRuns (const std::vector<Row>& table)
+    {
+        std::vector<Group> groups;
+
+        for (auto& r : table)
+        {
+            auto found = std::find_if (groups.begin(), groups.end(), [&] (const Group& g)
+                                       { return g.runs.front().workload == r.workload && g.runs.front().contestant == r.contestant; });
+            if (found == groups.end())
+                groups.push_back ({ { r }, r, 0, 0 });
+            else
+                found->runs.push_back (r);
+        }
+
+        for (auto& g : groups)
+        {
+            auto byMeasure = [] (const Row& a, const Row& b)
+            { return a.ratio > 0 ? a.ratio < b.ratio : a.stats.mean < b.stats.mean; };
+            auto sorted = g.runs;
+            std::sort (sorted.begin(), sorted.end(), byMeasure);
+            g.middle = sorted[sorted.size() / 2];
+            g.lowestMean = g.highestMean = sorted.front().stats.mean;
+            for (auto& r : sorted)
+            {
+                g.lowestMean = std::min (g.lowestMean, r.stats.mean);
+                g.highestMean = std::max (g.highestMean, r.stats.mean);
+            }
+        }
+
+        return groups;
+    }
+
+    const Group* findGroup (const std::vector<Group>& groups, const juce::String& workload, const juce::String& contestant)
+    {
+        for (auto& g : groups)
+            if (g.middle.workload == workload && g.middle.contestant == contestant)
+                return &g;
+        return nullptr;
+    }
+
+    void printHeader (const char* ratioName)
+    {
+        std::printf ("\n| workload | contestant | mean us | median us | p99 us | max us | %s | means over runs | target |\n", ratioName);
+        std::printf ("|---|---|---:|---:|---:|---:|---:|---|---|\n");
+    }
+
+    void printRow (const Group& g, double ratio, const juce::String& target)
+    {
+        const auto& r = g.middle;
+        std::printf ("| %s | %s | %.1f | %.1f | %.1f | %.1f | %s | %.1f-%.1f (%d) | %s |\n",
+                     r.workload.toRawUTF8(), r.contestant.toRawUTF8(), r.stats.mean, r.stats.median, r.stats.p99, r.stats.max,
+                     ratio > 0 ? juce::String (ratio, 2).toRawUTF8() : "",
+                     g.lowestMean, g.highestMean, (int) g.runs.size(), target.toRawUTF8());
+    }
+
+    juce::String overheadTarget (double ratio, double perNodeUs)
+    {
+        juce::String t;
+        t << "+" << juce::String (100.0 * (ratio - 1.0), 1) << "% " << (ratio <= 1.05 ? "(ok)" : "(MISSED)")
+          << ", " << juce::String (perNodeUs, 3) << " us/node " << (perNodeUs < 1.0 ? "(ok)" : "(MISSED)");
+        return t;
+    }
+
+    void printTable()
+    {
+        std::printf ("\n%s, %d logical processors; each line is the middle one of its runs\n",
+                     RenderingThreadClass::describe().toRawUTF8(), juce::SystemStats::getNumCpus());
+
+        if (! interleavedRows.empty())
+        {
+            std::printf ("\nSingle-threaded, block by block in turn (ratios of the medians of the same run):\n");
+            printHeader ("median/ideal");
+            const auto groups = groupRuns (interleavedRows);
+
+            for (auto& g : groups)
+            {
+                const auto& r = g.middle;
+                juce::String target;
+
+                if (r.contestant.startsWith ("player") && r.load != nullptr)
+                {
+                    // Against the ideal of the same run (the run in the middle by ratio).
+                    const auto idealMedian = r.stats.median / r.ratio;
+                    target = overheadTarget (r.ratio, (r.stats.median - idealMedian) / (double) (r.load->chains * r.load->length));
+                }
+
+                printRow (g, r.ratio, target);
+            }
+        }
+
+        if (! rows.empty())
+        {
+            std::printf ("\nEach contestant on its own, blocks back to back (ratios of the means):\n");
+            printHeader ("mean/ideal");
+            const auto groups = groupRuns (rows);
+
+            for (auto& g : groups)
+            {
+                const auto& r = g.middle;
+                const auto* ideal = findGroup (groups, r.workload, "ideal loop");
+                const auto* single = findGroup (groups, r.workload, "player");
+                const auto ratio = ideal != nullptr ? r.stats.mean / ideal->middle.stats.mean : 0.0;
+                auto target = r.target;
+
+                if (r.load != nullptr && ideal != nullptr && r.contestant.startsWith ("player"))
+                {
+                    const auto& w = *r.load;
+                    const auto idealMean = ideal->middle.stats.mean;
+
+                    if (r.workers == 0)
+                        target = overheadTarget (ratio, (r.stats.mean - idealMean) / (double) (w.chains * w.length));
+                    else if (w.light && single != nullptr)
+                    {
+                        // Medians: a single preempted block moves the mean of so short a block.
+                        const auto singleMedian = single->middle.stats.median;
+                        target << "median x" << juce::String (r.stats.median / singleMedian, 2) << " of 0 workers"
+                               << (r.stats.median <= 1.02 * singleMedian + 0.1 ? " (ok)" : " (MISSED)");
+                    }
+                    else if (w.chains == 1)
+                        target = "one chain: nothing to share";
+                    else
+                    {
+                        // No more threads can help than there are chains.
+                        const auto limit = 1.2 * (idealMean / std::min (r.workers, w.chains)) + 20.0;
+                        target << "p99 limit " << juce::String (limit, 1) << " us" << (r.stats.p99 <= limit ? " (ok)" : " (MISSED)");
+                    }
+                }
+
+                printRow (g, ratio, target);
+            }
+        }
+    }
+}
+
+namespace
+{
+    /** Registers the benchmarks before the benchmark main runs (the executable's main is shared
+        with the other benchmarks and starts JUCE) and prints the summary table at exit. */
+    struct NodePlayerBenchmarks
+    {
+        NodePlayerBenchmarks()
+        {
+            registerGraphBenchmarks();
+            benchmark::RegisterBenchmark ("NodePlayer rebuild 500 nodes", benchmarkRebuild)
+                ->Args ({ 0, 1 })->Args ({ 2, 1 })->Args ({ 0, 0 })->UseManualTime()->Iterations (60)->Unit (benchmark::kMicrosecond);
+
+            for (auto mode : { 1, 2, 3 })
+                benchmark::RegisterBenchmark ((juce::String ("NodePlayer paced 16x4 @64 / ") + modeName ((graph::ThreadPool::Strategy) mode)).toRawUTF8(),
+                                              benchmarkPaced)
+                    ->Args ({ mode, 3 })->UseManualTime()->Iterations (1500)->Unit (benchmark::kMicrosecond);
+
+            benchmark::RegisterBenchmark ("NodePlayer paced 16x4 @64 / 0 workers", benchmarkPaced)
+                ->Args ({ 1, 0 })->UseManualTime()->Iterations (1500)->Unit (benchmark::kMicrosecond);
+        }
+
+        ~NodePlayerBenchmarks()
+        {
+            if (! rows.empty() || ! interleavedRows.empty())
+                printTable();
+        }
+    };
+
+    const NodePlayerBenchmarks nodePlayerBenchmarks;
+}
