@@ -232,8 +232,11 @@ namespace graph
         {
             [[maybe_unused]] const auto pushed = queue.push (startNodes[i]);
             jassert (pushed);
-            pool.notifyWorkAdded();
         }
+
+        // One call for the lot: a worker that takes one and sees more wakes the next.
+        if (startNodes.size() > 1)
+            pool.notifyWorkAdded();
 
         runFrom (startNodes.front(), pool);
 
@@ -264,6 +267,7 @@ namespace graph
             // The first reader that became ready runs next on this thread; the others are
             // published for whoever is free.
             int next = -1;
+            bool pushedAny = false;
 
             for (auto r = firstReader[(std::size_t) index]; r < firstReader[(std::size_t) index + 1]; ++r)
             {
@@ -279,10 +283,13 @@ namespace graph
                     {
                         [[maybe_unused]] const auto pushed = queue.push (reader);
                         jassert (pushed);
-                        pool.notifyWorkAdded();
+                        pushedAny = true;
                     }
                 }
             }
+
+            if (pushedAny)
+                pool.notifyWorkAdded();
 
             index = next;
         }
