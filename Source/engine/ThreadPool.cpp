@@ -8,7 +8,6 @@
 #include <thread>
 
 #if JUCE_LINUX || JUCE_BSD
- #include <pthread.h>
  #include <sched.h>
 #endif
 
@@ -208,9 +207,11 @@ namespace graph
     void ThreadPool::copyRenderingThreadScheduling() noexcept
     {
        #if JUCE_LINUX || JUCE_BSD
+        // The system call on the calling thread (0), not pthread_setschedparam, which takes a
+        // lock of the C library.
         sched_param param {};
         param.sched_priority = renderingPriority.load (std::memory_order_relaxed);
-        pthread_setschedparam (pthread_self(), renderingPolicy.load (std::memory_order_relaxed), &param);
+        sched_setscheduler (0, renderingPolicy.load (std::memory_order_relaxed), &param);
        #endif
     }
 

@@ -22,15 +22,17 @@ namespace graph
           sleeps until new work is pushed;
         - semaphore: spins only for a few rounds, then sleeps until new work is pushed.
         Workers beyond what the graph playing can keep busy (a serial graph: all of them) sleep
-        instead of spinning. A sleeping worker is woken through its own semaphore, and only when no awake worker is
-        already looking for work: a thread that pushes a node wakes one sleeper then; a worker
-        that takes a node and sees more waiting wakes the next. So the audio thread makes at
-        most one wake-up call per burst of work, and the others are made by workers.
+        instead of spinning. A sleeping worker is woken through its own semaphore, and only when
+        no awake worker is already looking for work: a thread that pushes nodes wakes one
+        sleeper then; a worker that takes a node and sees more waiting wakes the next. So the
+        audio thread makes at most one wake-up call per batch of pushed nodes, and the others
+        are made by workers.
 
         Workers take on the scheduling class and priority of the thread that renders (looked up
-        on the first block after a start or a change of workers, see noteBlockStart): behind a real-time audio thread they are real-time too, so the
-        system does not preempt a worker that holds a node the audio thread waits for. Where
-        the system refuses, they stay as they are.
+        on the first block after a start or a change of workers, see noteBlockStart): behind a
+        real-time audio thread they are real-time too, so the system does not preempt a worker
+        that holds a node the audio thread waits for. Where the system refuses, they stay as
+        they are.
 
         A worker touches a graph only while it holds it in its hazard slot, after checking that
         the graph is still the active one; the player frees a graph only when neither the audio
