@@ -13,7 +13,7 @@ namespace graph
 
         reserve: message thread. Everything else: any one thread at a time, audio thread included.
     */
-    class MidiMessageArray
+    class MidiMessageArray final
     {
     public:
         static constexpr int defaultMaxMessages = 256;

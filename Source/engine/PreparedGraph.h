@@ -28,7 +28,7 @@ namespace graph
         Made and destroyed on the message thread; render on the audio thread, popReadyNode and
         runFrom on the workers.
     */
-    class PreparedGraph
+    class PreparedGraph final
     {
     public:
         /** Transforms the graph (until no node changes it), collects every node the root reads

@@ -16,7 +16,7 @@ namespace graph
         The capacity is set before use (message thread) and is a power of two at least as large
         as asked; a graph sizes it to its node count, so a push within one block never fails.
     */
-    class ReadyQueue
+    class ReadyQueue final
     {
     public:
         ReadyQueue();

@@ -15,7 +15,7 @@ namespace graph
         one: post never blocks and never allocates, wait sleeps in the kernel. Elsewhere it falls
         back to a mutex and a condition variable.
     */
-    class Semaphore
+    class Semaphore final
     {
     public:
         explicit Semaphore (int initialCount = 0);

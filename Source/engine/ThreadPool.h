@@ -41,7 +41,7 @@ namespace graph
         Workers are started and stopped only by setNumThreads (message thread). Their loop never
         allocates, never locks and never logs.
     */
-    class ThreadPool
+    class ThreadPool final
     {
     public:
         enum class Strategy { realtime = 1, hybrid = 2, semaphore = 3 };
