@@ -746,7 +746,7 @@ namespace
     void printRow (const Group& g, double ratio, const juce::String& target)
     {
         const auto& r = g.middle;
-        std::printf ("| %s | %s | %.1f | %.1f | %.1f | %.1f | %s | %.1f-%.1f (%d) | %s |\n",
+        std::printf ("| %s | %s | %.2f | %.2f | %.2f | %.1f | %s | %.2f-%.2f (%d) | %s |\n",
                      r.workload.toRawUTF8(), r.contestant.toRawUTF8(), r.stats.mean, r.stats.median, r.stats.p99, r.stats.max,
                      ratio > 0 ? juce::String (ratio, 2).toRawUTF8() : "",
                      g.lowestMean, g.highestMean, (int) g.runs.size(), target.toRawUTF8());

@@ -41,15 +41,16 @@ namespace graph
         propertiesCached = false;
     }
 
-    void Node::initialiseOutputs (int numChannels, int blockSize)
+    void Node::initialiseOutputs (int numChannels, int blockSize, float* storage, int channelStride)
     {
         numOutputChannels = juce::jmax (0, numChannels);
-        audioOutput.setSize (numOutputChannels, juce::jmax (1, blockSize), false, true, false);
-        audioOutput.clear();
         outputChannels.malloc ((size_t) juce::jmax (1, numOutputChannels));
 
         for (int ch = 0; ch < numOutputChannels; ++ch)
-            outputChannels[ch] = audioOutput.getWritePointer (ch);
+        {
+            outputChannels[ch] = storage + (size_t) ch * (size_t) channelStride;
+            juce::FloatVectorOperations::clear (outputChannels[ch], blockSize);
+        }
 
         numOutputSamples = 0;
         midiOutput.clear();

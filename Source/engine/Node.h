@@ -15,9 +15,9 @@ namespace graph
     /** A unit of work in a processing graph: it produces one block of audio and MIDI from the
         outputs of its direct inputs.
 
-        The player owns every node's output: an audio buffer of the node's channel count by the
-        prepared block size and a MIDI array, both allocated when the graph is prepared and
-        cleared before the node runs in each block. A node reads its inputs through their
+        The player owns every node's output: audio channels of the prepared block size (in one
+        block of memory for the whole graph, in the order the nodes run) and a MIDI array, both
+        allocated when the graph is prepared and cleared before the node runs in each block. A node reads its inputs through their
         getProcessedAudio / getProcessedMidi, which stay valid until the end of the block.
 
         A node belongs to one graph at a time: the player hands each graph its own node objects.
@@ -83,7 +83,7 @@ namespace graph
 
         void beginPreparation() noexcept;
         void endPreparation() noexcept;
-        void initialiseOutputs (int numChannels, int blockSize);
+        void initialiseOutputs (int numChannels, int blockSize, float* storage, int channelStride);
 
         // audio thread: no locks, no allocation
         void resetForBlock() noexcept   { processed.store (false, std::memory_order_relaxed); }
@@ -91,7 +91,6 @@ namespace graph
         // audio thread: no locks, no allocation
         void processBlock (int numSamples, juce::Range<juce::int64> referenceSampleRange);
 
-        juce::AudioBuffer<float> audioOutput;
         juce::HeapBlock<float*> outputChannels;
         int numOutputChannels = 0;
         int numOutputSamples = 0;

@@ -2,6 +2,7 @@
 #include "engine/ThreadPool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 namespace graph
@@ -159,10 +160,29 @@ namespace graph
             for (auto input : inputsOf[(size_t) i])
                 readers[(size_t) filled[(size_t) input]++] = i;
 
-        // Outputs and the nodes' own preparation, inputs first.
-        for (auto* n : nodes)
+        // The outputs in one block of memory, in running order (a node's output sits next to
+        // the one it most likely reads). Channels are 64-byte aligned and spaced a cache line
+        // more than their length, so that an output and the input it is summed from do not fall
+        // on the same offset within 4 KiB, which costs the processor a stall per access.
+        const auto channelStride = (int) ((((size_t) blockSize + 15) & ~(size_t) 15) + 16);
+        std::vector<int> channelCounts ((size_t) numNodes);
+        size_t totalChannels = 0;
+
+        for (int i = 0; i < numNodes; ++i)
         {
-            n->initialiseOutputs (n->getCachedNodeProperties().numberOfChannels, blockSize);
+            channelCounts[(size_t) i] = juce::jmax (0, nodes[(size_t) i]->getCachedNodeProperties().numberOfChannels);
+            totalChannels += (size_t) channelCounts[(size_t) i];
+        }
+
+        outputMemory.malloc (juce::jmax ((size_t) 1, totalChannels) * (size_t) channelStride * sizeof (float) + 64);
+        auto* channelStorage = reinterpret_cast<float*> ((reinterpret_cast<std::uintptr_t> (outputMemory.get()) + 63) & ~(std::uintptr_t) 63);
+
+        // The nodes' own preparation follows their outputs, inputs first.
+        for (int i = 0; i < numNodes; ++i)
+        {
+            auto* n = nodes[(size_t) i];
+            n->initialiseOutputs (channelCounts[(size_t) i], blockSize, channelStorage, channelStride);
+            channelStorage += (size_t) channelCounts[(size_t) i] * (size_t) channelStride;
             n->prepareToPlay (sampleRate, blockSize);
         }
 

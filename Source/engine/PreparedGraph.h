@@ -84,6 +84,7 @@ namespace graph
         /** Every node the root reads, each after its inputs, the root last; false on a loop. */
         static bool collectNodes (Node& root, std::vector<Node*>& result);
 
+        juce::HeapBlock<char> outputMemory;   // every node's audio output, in running order
         std::unique_ptr<Node> root;
         std::vector<Node*> nodes;
         std::vector<int> numInputs, firstReader, readers, startNodes;
