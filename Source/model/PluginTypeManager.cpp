@@ -1,8 +1,374 @@
 #include "model/PluginTypeManager.h"
 
+#include "app/ApplicationGlobals.h"
+#include "app/ModalPrompts.h"
+#include "model/PluginDatabaseController.h"
+
+namespace PluginTypeManagerFiles
+{
+    static constexpr int maxRecentPlugins = 5;
+
+    static juce::String recentPluginKey (int index)
+    {
+        return "RecentPlugin" + juce::String (index);
+    }
+
+    /** The identifier split at every "-", empty pieces included; no pieces for an empty text. */
+    static juce::StringArray splitIdentifier (const juce::String& identifier)
+    {
+        juce::StringArray pieces;
+
+        if (identifier.isEmpty())
+            return pieces;
+
+        int start = 0;
+
+        for (;;)
+        {
+            const auto dash = identifier.indexOfChar (start, '-');
+
+            if (dash < 0)
+            {
+                pieces.add (identifier.substring (start));
+                return pieces;
+            }
+
+            pieces.add (identifier.substring (start, dash));
+            start = dash + 1;
+        }
+    }
+
+    /** The identifier without its last "-" part (all of it when it has no "-"). */
+    static juce::String withoutLastPiece (const juce::String& identifier)
+    {
+        const auto dash = identifier.lastIndexOfChar ('-');
+        return dash < 0 ? identifier : identifier.substring (0, dash);
+    }
+
+    static juce::String hiDpiPropertyName (const juce::PluginDescription& description)
+    {
+        return "plug" + juce::String::toHexString (description.fileOrIdentifier.hashCode64());
+    }
+
+    /** The tree stored in the file, or an invalid tree when the file is missing, is not XML or
+        holds a tree of another type. */
+    static juce::ValueTree readTree (const juce::File& file, const juce::Identifier& expectedType)
+    {
+        if (! file.existsAsFile())
+            return {};
+
+        if (auto xml = juce::XmlDocument::parse (file))
+        {
+            auto tree = juce::ValueTree::fromXml (*xml);
+
+            if (tree.hasType (expectedType))
+                return tree;
+
+            juce::Logger::writeToLog ("PluginTypeManager: " + file.getFileName() + " holds no "
+                                      + expectedType.toString() + " list; ignored");
+        }
+
+        return {};
+    }
+
+    static void writeTree (const juce::ValueTree& tree, const juce::File& file)
+    {
+        if (auto xml = tree.createXml())
+            if (xml->writeTo (file))
+                return;
+
+        juce::Logger::writeToLog ("PluginTypeManager: could not write " + file.getFullPathName());
+    }
+}
+
+//==============================================================================
 PluginTypeManager::PluginTypeManager (DataModule* root)
     : dataModule (root)
 {
+    formatManager.addDefaultFormats();
+    databaseController = std::make_unique<PluginDatabaseController>();
+    loadKnownPluginList();
 }
 
-PluginTypeManager::~PluginTypeManager() = default;
+PluginTypeManager::~PluginTypeManager()
+{
+    if (pluginListFile != nullptr)
+    {
+        if (auto xml = knownPluginList.createXml())
+            pluginListFile->setValue ("KnownPluginList", xml->toString());
+
+        pluginListFile->saveIfNeeded();
+    }
+
+    databaseController.reset();
+}
+
+//==============================================================================
+juce::File PluginTypeManager::getAppDataFile (const juce::String& relativePath)
+{
+    return ::getAppDataFile (relativePath);
+}
+
+std::unique_ptr<juce::PropertiesFile> PluginTypeManager::createKnownPluginsFile()
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.commonToAllUsers = false;
+
+    return std::make_unique<juce::PropertiesFile> (getAppDataFile ("PluginsX64.xml"), options);
+}
+
+void PluginTypeManager::loadKnownPluginList()
+{
+    pluginListFile = createKnownPluginsFile();
+
+    if (auto xml = pluginListFile->getXmlValue ("KnownPluginList"))
+        knownPluginList.recreateFromXml (*xml);
+
+    removeMissingTypes();
+    loadRecentPlugins();
+    loadHiddenPlugins();
+    loadNonHiDpiAwarePlugins();
+
+    sendChangeMessage();
+}
+
+void PluginTypeManager::removeMissingTypes()
+{
+    for (const auto& type : knownPluginList.getTypes())
+        if (! formatManager.doesPluginStillExist (type))
+            knownPluginList.removeType (type);
+}
+
+void PluginTypeManager::addTypes (const juce::StringArray& pluginFiles)
+{
+    for (const auto& file : pluginFiles)
+        knownPluginList.removeFromBlacklist (file);
+
+    juce::OwnedArray<juce::PluginDescription> typesFound;
+    knownPluginList.scanAndAddDragAndDroppedFiles (formatManager, pluginFiles, typesFound);
+
+    knownPluginList.sendChangeMessage();
+    sendChangeMessage();
+}
+
+//==============================================================================
+std::unique_ptr<juce::PluginDescription> PluginTypeManager::getTypeForIdentifier (const juce::String& identifier) const
+{
+    using namespace PluginTypeManagerFiles;
+
+    if (auto exact = knownPluginList.getTypeForIdentifierString (identifier))
+        return exact;
+
+    const auto types = knownPluginList.getTypes();
+    const auto pieces = splitIdentifier (identifier);
+
+    for (const auto& type : types)
+    {
+        int score = 0;
+
+        if (pieces.size() >= 1 && pieces[0] == type.pluginFormatName)
+            ++score;
+
+        if (pieces.size() >= 2 && pieces[1].isNotEmpty() && pieces[1] == type.name)
+            ++score;
+
+        if (pieces.size() >= 4 && pieces[3] != "0"
+             && (pieces[3] == juce::String::toHexString (type.deprecatedUid)
+                  || pieces[3] == juce::String::toHexString (type.uniqueId)))
+            ++score;
+
+        if (score >= 2)
+            return std::make_unique<juce::PluginDescription> (type);
+    }
+
+    const auto shortened = withoutLastPiece (identifier);
+
+    for (const auto& type : types)
+        if (withoutLastPiece (type.createIdentifierString()) == shortened)
+            return std::make_unique<juce::PluginDescription> (type);
+
+    return nullptr;
+}
+
+std::unique_ptr<juce::PluginDescription> PluginTypeManager::findKnownType (const juce::PluginDescription& description) const
+{
+    for (const auto& type : knownPluginList.getTypes())
+        if (type.pluginFormatName == description.pluginFormatName
+             && type.fileOrIdentifier == description.fileOrIdentifier
+             && type.uniqueId == description.uniqueId
+             && type.deprecatedUid == description.deprecatedUid)
+            return std::make_unique<juce::PluginDescription> (type);
+
+    return nullptr;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginTypeManager::createPluginInstance (const juce::PluginDescription& description,
+                                                                                    double sampleRate,
+                                                                                    int blockSize,
+                                                                                    juce::String& errorMessage)
+{
+    // Only what a scan found is loaded: the description of a project or chain file names a
+    // type, it does not choose the module on disk.
+    const auto known = findKnownType (description);
+
+    if (known == nullptr)
+    {
+        errorMessage = juce::translate ("The plugin is not in the list of scanned plugins") + ": "
+                     + description.name + " (" + description.pluginFormatName + ", "
+                     + description.fileOrIdentifier + ")";
+        return nullptr;
+    }
+
+    errorMessage.clear();
+    return formatManager.createPluginInstance (*known, sampleRate, blockSize, errorMessage);
+}
+
+//==============================================================================
+void PluginTypeManager::addToRecentPlugins (const juce::PluginDescription& description)
+{
+    const auto identifier = description.createIdentifierString();
+
+    if (recentPlugins.contains (identifier))
+        return;
+
+    recentPlugins.insert (0, identifier);
+
+    while (recentPlugins.size() > PluginTypeManagerFiles::maxRecentPlugins)
+        recentPlugins.remove (recentPlugins.size() - 1);
+
+    saveRecentPlugins();
+}
+
+juce::StringArray PluginTypeManager::getRecentPlugins() const
+{
+    return recentPlugins;
+}
+
+void PluginTypeManager::loadRecentPlugins()
+{
+    using namespace PluginTypeManagerFiles;
+
+    recentPlugins.clear();
+
+    for (int i = 0; i < maxRecentPlugins; ++i)
+    {
+        const auto identifier = pluginListFile->getValue (recentPluginKey (i));
+
+        // A hand-edited or half-written file may repeat an entry: the list holds each once.
+        if (identifier.isNotEmpty())
+            recentPlugins.addIfNotAlreadyThere (identifier);
+    }
+}
+
+void PluginTypeManager::saveRecentPlugins()
+{
+    using namespace PluginTypeManagerFiles;
+
+    if (pluginListFile == nullptr)
+        return;
+
+    for (int i = 0; i < recentPlugins.size(); ++i)
+        pluginListFile->setValue (recentPluginKey (i), recentPlugins[i]);
+
+    // Keys left over from a file with gaps would otherwise come back as repeats at the next load.
+    for (int i = recentPlugins.size(); i < maxRecentPlugins; ++i)
+        if (pluginListFile->containsKey (recentPluginKey (i)))
+            pluginListFile->removeValue (recentPluginKey (i));
+
+    pluginListFile->saveIfNeeded();
+}
+
+//==============================================================================
+bool PluginTypeManager::isHidden (const juce::PluginDescription& description) const
+{
+    return hiddenPlugins.getChildWithProperty ("plugid", description.createIdentifierString()).isValid();
+}
+
+void PluginTypeManager::setHidden (const juce::String& identifier, bool hide)
+{
+    const auto existing = hiddenPlugins.getChildWithProperty ("plugid", identifier);
+
+    if (hide && ! existing.isValid())
+    {
+        juce::ValueTree child ("plugin");
+        child.setProperty ("plugid", identifier, nullptr);
+        hiddenPlugins.appendChild (child, nullptr);
+    }
+    else if (! hide && existing.isValid())
+    {
+        hiddenPlugins.removeChild (existing, nullptr);
+    }
+
+    saveHiddenPlugins();
+    knownPluginList.sendChangeMessage();
+}
+
+bool PluginTypeManager::isVendorException (const juce::PluginDescription&) const
+{
+    return false;
+}
+
+void PluginTypeManager::loadHiddenPlugins()
+{
+    if (auto tree = PluginTypeManagerFiles::readTree (getAppDataFile ("HiddenPlugins.xml"), hiddenPlugins.getType());
+        tree.isValid())
+        hiddenPlugins = tree;
+}
+
+void PluginTypeManager::saveHiddenPlugins()
+{
+    PluginTypeManagerFiles::writeTree (hiddenPlugins, getAppDataFile ("HiddenPlugins.xml"));
+    knownPluginList.sendChangeMessage();
+}
+
+//==============================================================================
+bool PluginTypeManager::isHiDpiAware (const juce::PluginDescription& description) const
+{
+    return nonHiDpiAwarePlugins.getProperty (PluginTypeManagerFiles::hiDpiPropertyName (description), true);
+}
+
+void PluginTypeManager::setHiDpiAware (const juce::PluginDescription& description, bool aware)
+{
+    nonHiDpiAwarePlugins.setProperty (PluginTypeManagerFiles::hiDpiPropertyName (description), aware, nullptr);
+    saveNonHiDpiAwarePlugins();
+}
+
+void PluginTypeManager::toggleHiDpiAware (const juce::PluginDescription& description)
+{
+    setHiDpiAware (description, ! isHiDpiAware (description));
+}
+
+void PluginTypeManager::loadNonHiDpiAwarePlugins()
+{
+    if (auto tree = PluginTypeManagerFiles::readTree (getAppDataFile ("NonHighDpiAwarePlugins.xml"), nonHiDpiAwarePlugins.getType());
+        tree.isValid())
+        nonHiDpiAwarePlugins = tree;
+}
+
+void PluginTypeManager::saveNonHiDpiAwarePlugins()
+{
+    PluginTypeManagerFiles::writeTree (nonHiDpiAwarePlugins, getAppDataFile ("NonHighDpiAwarePlugins.xml"));
+}
+
+//==============================================================================
+void PluginTypeManager::clearPluginThumbnails()
+{
+    if (! ModalPrompts::showOkCancel (juce::translate ("Clear Plugin Thumbnails"),
+                                      juce::translate ("Do you want to clear the plugin images in the plugin menu?")))
+        return;
+
+    const auto folder = getAppDataFile ("Thumbnails/");
+    folder.deleteRecursively (false);
+    folder.createDirectory();
+}
+
+void PluginTypeManager::checkThumbnails()
+{
+    databaseController->startThumbnailCheck (knownPluginList);
+}
+
+bool PluginTypeManager::isThumbnailCheckRunning() const
+{
+    return databaseController->isBusy();
+}
