@@ -71,6 +71,24 @@ namespace PluginTypeManagerFiles
         return {};
     }
 
+    /** JUCE's list puts every type it reads in front of the ones before it, so reading a stored
+        list reverses it, and every restart would flip the order in which the lookup tries the
+        types. The copy holds the types the other way round, so that the list reads back in the
+        order it was written; blacklisted files keep their order. */
+    static juce::XmlElement withTypesReversed (const juce::XmlElement& knownList)
+    {
+        juce::XmlElement copy (knownList.getTagName());
+
+        for (int i = knownList.getNumChildElements(); --i >= 0;)
+            if (auto* child = knownList.getChildElement (i); ! child->hasTagName ("BLACKLISTED"))
+                copy.addChildElement (new juce::XmlElement (*child));
+
+        for (auto* child : knownList.getChildWithTagNameIterator ("BLACKLISTED"))
+            copy.addChildElement (new juce::XmlElement (*child));
+
+        return copy;
+    }
+
     static void writeTree (const juce::ValueTree& tree, const juce::File& file)
     {
         if (auto xml = tree.createXml())
@@ -123,7 +141,7 @@ void PluginTypeManager::loadKnownPluginList()
     pluginListFile = createKnownPluginsFile();
 
     if (auto xml = pluginListFile->getXmlValue ("KnownPluginList"))
-        knownPluginList.recreateFromXml (*xml);
+        knownPluginList.recreateFromXml (PluginTypeManagerFiles::withTypesReversed (*xml));
 
     removeMissingTypes();
     loadRecentPlugins();

@@ -57,8 +57,9 @@ public:
     void removeMissingTypes();
 
     /** Takes each plug-in file off the blacklist, scans them in this process and adds the types
-        found to the known list; then the list and the catalogue broadcast a change. Folders are
-        searched one level at a time for plug-in files. */
+        found to the known list; then the list and the catalogue broadcast a change. A path that
+        no format takes as a plug-in (a VST3 bundle folder is one) and that is a folder has its
+        content scanned the same way, sub-folders included. */
     void addTypes (const juce::StringArray& pluginFiles);
 
     /** The known type a stored identifier string names, or null. First JUCE's own match; then
