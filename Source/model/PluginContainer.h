@@ -1,0 +1,146 @@
+#pragma once
+
+#include "model/PluginContainerBase.h"
+
+#include <atomic>
+#include <memory>
+
+/** The hosted plug-in node: one plug-in instance (a VST2 or VST3 plug-in, or the placeholder
+    DummyPlugin) as a processor of the audio graph.
+
+    Its audio pass adds to the instance's processing what every processor has: the MIDI
+    properties and thru, input and output gain, the enable/bypass crossfade, the mute fade, the
+    meters and the listen bus. It keeps the plug-in's window bounds and minimal-view flag and
+    writes the plug-in's stored tree.
+
+    The processor manager creates every container and holds it through std::shared_ptr, as do
+    chains and router nodes; views hold juce::WeakReference<PluginContainer>. Everything but the
+    audio pass and the instance's parameter callbacks runs on the message thread.
+*/
+class PluginContainer final : public PluginContainerBase
+{
+public:
+    /** Builds the buses from the instance and attaches it. */
+    PluginContainer (std::unique_ptr<juce::AudioPluginInstance> instance, DataModule* dataModule);
+    ~PluginContainer() override;
+
+    //==============================================================================
+    /** Wires the current instance into the container: listener, hosted parameters, play head
+        and latency, channel counts; the processor listeners hear processorChanged,
+        processorLayoutChanged and processorStructureChanged (pluginInstanceReplaced). Nothing
+        without an instance. */
+    void attachPluginInstance();
+
+    /** Exchanges the hosted instance with other (which then holds the old one) while the
+        container is suspended, attaches the new one and takes over its bus layout without
+        enabling buses. */
+    void swapPluginInstance (std::unique_ptr<juce::AudioPluginInstance>& other);
+
+    juce::AudioPluginInstance* getPlugin() const noexcept   { return getPluginInstance(); }
+
+    /** The instance's description; an empty one without an instance. */
+    juce::PluginDescription getPluginDescription() const;
+    int getPluginLatencySamples() const;
+
+    /** The instance's parameters, or the container's own without an instance. */
+    const juce::Array<juce::AudioProcessorParameter*>& getPluginParameters() const;
+
+    //==============================================================================
+    /** True unless the user marked the plug-in as not HiDPI aware in the catalogue (also true
+        when there is no catalogue). */
+    bool isHiDpiAware() const;
+    bool isNonHiDpiAware() const   { return ! isHiDpiAware(); }
+
+    bool isBusLayoutUnsupported() const noexcept            { return busLayoutUnsupported; }
+    void setBusLayoutUnsupported (bool unsupported) noexcept { busLayoutUnsupported = unsupported; }
+
+    /** Set at the end of every audio block. Any thread. */
+    bool hasProcessedBlock() const noexcept   { return processedBlock.load(); }
+
+    bool getUseMinimalView() const noexcept   { return useMinimalView; }
+
+    /** Stores the flag and tells the processor listeners (processorChanged). */
+    void setUseMinimalView (bool shouldUseMinimalView);
+
+    juce::Point<int> getWindowBoundsOrigin() const noexcept   { return windowBounds.getPosition(); }
+    juce::Point<int> getWindowBoundsSize() const noexcept     { return { windowBounds.getWidth(), windowBounds.getHeight() }; }
+    void setWindowBounds (juce::Point<int> position, juce::Point<int> size) noexcept;
+
+    /** The compatibility switch of old projects: the instance gets the input gain twice. */
+    void setApplyInputGainTwice (bool shouldApplyTwice) noexcept   { applyInputGainTwice = shouldApplyTwice; }
+    bool getApplyInputGainTwice() const noexcept                   { return applyInputGainTwice.load(); }
+
+    //==============================================================================
+    /** Writes "pluginTypeId", "pluginTypeName", "pluginUid" and the "bussesLayout" child into
+        the tree. */
+    void writeToValueTree (juce::ValueTree& tree) const;
+
+    /** The highest channel count from 1 to 64 that the instance's bus supports; 0 without an
+        instance or bus. */
+    int getMaxSupportedChannels (bool isInput, int busIndex) const;
+
+    /** Sets the first input bus, then the first output bus to the largest channel count the
+        instance supports. */
+    void setMaximumChannelCounts();
+
+    /** Reruns numChannelsChanged and tells the router that the node's channels changed. */
+    void refreshChannels();
+
+    //==============================================================================
+    /** The processor name, or the plug-in's descriptive name while the name is empty. */
+    const juce::String getName() const override;
+
+    using juce::AudioProcessor::processBlock;
+
+    /** The node's audio block: MIDI, input gain, the instance, the crossfade, output gain,
+        meters, mute and MIDI out. Skips the block (clears the audio) while the container is
+        suspended, being prepared on the message thread, or has no instance. */
+    // audio thread: no locks, no allocation
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    //==============================================================================
+    /** True suspends the container and the instance and releases the instance; false prepares
+        the container with the audio device's rate and block size and resumes both. */
+    void setSuspended (bool shouldBeSuspended) override;
+
+    bool hasAudioInput() const override;
+    bool hasAudioOutput() const override;
+    bool hasMidiInput() const override;
+    bool hasMidiOutput() const override;
+    juce::String getPluginIdentifier() const override;
+    const juce::Array<juce::AudioProcessorParameter*>& getHostedParameters() const override;
+
+    /** Limits the count to what the instance's bus supports (probed up to 128), sets the
+        instance's bus, then the container's through the processor base. */
+    bool setBusChannelCountByIndex (int numChannels, int busIndex, bool isInput) override;
+
+    /** "plugin-UID" and the plug-in's unique id; "no plugin" without an instance. */
+    juce::String getControllableType() override;
+
+    //==============================================================================
+    /** The instance's gesture start: the controller manager remembers the parameter as the one
+        touched last. */
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
+
+private:
+    // audio thread: no locks, no allocation
+    void crossfadeStep (juce::AudioBuffer<float>& buffer, bool bypassPath) noexcept;
+    // audio thread: no locks, no allocation
+    void pushToListenBus (const juce::AudioBuffer<float>& buffer) noexcept;
+    // audio thread: no locks, no allocation
+    void copyDryBlock (const juce::AudioBuffer<float>& buffer) noexcept;
+
+    bool busLayoutUnsupported = false;
+    std::atomic<bool> processedBlock { false };
+    juce::Array<juce::AudioProcessorParameter*> hostedParameters;
+    juce::Rectangle<int> windowBounds;
+    bool useMinimalView = false;
+    std::atomic<bool> applyInputGainTwice { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginContainer)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginContainer)
+};
+
+/** True when both plug-in identifier strings, split at "-", have at least two fields and their
+    first two fields (format name and plug-in name) are equal ignoring case. */
+bool isSamePluginIdentifier (const juce::String& a, const juce::String& b);
