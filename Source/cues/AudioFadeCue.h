@@ -1,0 +1,66 @@
+#pragma once
+
+#include "cues/AudioCueLevelMatrix.h"
+#include "cues/Cue.h"
+
+class AudioCue;
+class AudioCuePlayer;
+
+/** A cue that fades the output levels of a playing audio cue to its own set of levels, and
+    optionally stops it at the end (type id 33).
+
+    This is its first form: the target levels, the fade time, fade-and-stop and the action step
+    that drives the target's player on the 5 ms cue tick. The target is handed to start; finding
+    it by its uid in the cue's list, the stored form and the name arrive with the cue work.
+
+    Everything runs on the message thread.
+*/
+class AudioFadeCue final : public Cue
+{
+public:
+    static constexpr int audioFadeCueTypeId = 33;
+
+    /** The step length of the cue tick, in ms. */
+    static constexpr int tickMs = 5;
+
+    AudioFadeCue();
+    ~AudioFadeCue() override;
+
+    int getTargetCueId() const noexcept             { return targetCueId; }
+    void setTargetCueId (int uid);
+
+    bool getFadeAndStop() const noexcept            { return fadeAndStop; }
+    void setFadeAndStop (bool shouldStop);
+
+    juce::int64 getFadeTime() const noexcept        { return fadeTime; }
+    void setFadeTime (juce::int64 milliseconds);
+
+    /** The levels the fade goes to. */
+    AudioCueLevelMatrix& getLevelMatrix() noexcept  { return *levels; }
+
+    /** Begins a run on the target found for the target id (null when there is none or it is
+        not an audio cue): no time has elapsed yet. */
+    void start (AudioCue* target);
+
+    /** One action step; true when the action is complete.
+        - First step: the target's player starts a fade to the levels, progress 0.
+        - Each step while the elapsed time is below the fade time: 5 ms more, progress =
+          elapsed / fade time (the last step can pass 1).
+        - Then: with fade-and-stop the target's player stops; done.
+        A fade time of 0 goes to the levels at once (and stops with fade-and-stop). Without a
+        target, or once it is gone, the step is done at once. */
+    bool tickAction();
+
+private:
+    /** The target's player while it holds the target; else null. */
+    AudioCuePlayer* getTargetPlayer() const;
+
+    int targetCueId = 0;
+    bool fadeAndStop = false;
+    juce::int64 fadeTime = 0;
+    juce::int64 elapsedAction = 0;
+    juce::WeakReference<Cue> target;
+    AudioCueLevelMatrix::Ptr levels;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFadeCue)
+};

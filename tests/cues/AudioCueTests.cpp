@@ -1,0 +1,176 @@
+// Audio cues, their level matrices and fade cues, as the audio-cue engine and its players
+// use them.
+#include <gtest/gtest.h>
+
+#include "cues/AudioCue.h"
+#include "cues/AudioFadeCue.h"
+#include "engine/AudioCueTestFiles.h"
+#include "engine/AudioCueTestRig.h"
+
+using velunor::test::AudioCueRig;
+using velunor::test::makeAudioFile;
+
+TEST (AudioCueLevelMatrix, GainsInterpolationAndStoredForm)
+{
+    AudioCueLevelMatrix matrix;
+    EXPECT_EQ (matrix.getMasterLevel(), 1.0);
+
+    for (int ch = 0; ch < 16; ++ch)
+        EXPECT_EQ (matrix.getChannelGain (ch), 1.0f);
+
+    matrix.setMasterLevel (0.5, false);
+    matrix.setChannelLevel (3, 0.8f, false);
+    matrix.setChannelLevel (16, 0.3f, false);   // outside the table: ignored
+    EXPECT_FLOAT_EQ (matrix.getChannelGain (3), 0.4f);
+    EXPECT_EQ (matrix.getChannelGain (16), 0.0f);
+    EXPECT_EQ (matrix.getChannelGain (-1), 0.0f);
+    EXPECT_EQ (matrix.getChannelLevel (16), 0.0f);
+
+    AudioCueLevelMatrix other;
+    other.setMasterLevel (0.0, false);
+    EXPECT_FLOAT_EQ (matrix.getInterpolatedGain (3, 0.25f, &other), 0.3f);
+    EXPECT_FLOAT_EQ (matrix.getInterpolatedGain (3, 0.25f, nullptr), 0.4f);
+    EXPECT_FLOAT_EQ (matrix.getInterpolatedGain (3, 1.5f, &other), -0.2f);   // progress past 1 as given
+
+    struct Case { float x; double master; float level3; };
+
+    for (const auto& c : { Case { 0.0f, 0.5, 0.8f }, Case { 1.0f, 0.0, 1.0f }, Case { 0.5f, 0.25, 0.9f } })
+    {
+        AudioCueLevelMatrix blended;
+        blended.copyFrom (matrix);
+        blended.interpolateFrom (other, c.x);
+        EXPECT_DOUBLE_EQ (blended.getMasterLevel(), c.master) << c.x;
+        EXPECT_FLOAT_EQ (blended.getChannelLevel (3), c.level3) << c.x;
+    }
+
+    // Saved and loaded: every level; what is missing or not a finite number keeps its value.
+    juce::ValueTree tree ("AudioCueLevels");
+    matrix.save (tree);
+    EXPECT_EQ ((double) tree["MasterLevel"], 0.5);
+    EXPECT_FLOAT_EQ ((float) (double) tree["ChMaster3"], 0.8f);
+    EXPECT_EQ (tree.getNumProperties(), 17);
+
+    tree.setProperty ("ChMaster5", "loud", nullptr);
+    tree.setProperty ("ChMaster6", std::numeric_limits<double>::quiet_NaN(), nullptr);
+    tree.removeProperty ("ChMaster7", nullptr);
+
+    AudioCueLevelMatrix loaded;
+    loaded.setChannelLevel (5, 0.1f, false);
+    loaded.setChannelLevel (7, 0.2f, false);
+    loaded.load (tree);
+    EXPECT_EQ (loaded.getMasterLevel(), 0.5);
+    EXPECT_FLOAT_EQ (loaded.getChannelLevel (3), 0.8f);
+    EXPECT_FLOAT_EQ (loaded.getChannelLevel (5), 0.1f);
+    EXPECT_FLOAT_EQ (loaded.getChannelLevel (6), 1.0f);
+    EXPECT_FLOAT_EQ (loaded.getChannelLevel (7), 0.2f);
+}
+
+TEST (AudioCue, PointsFollowTheFileInItsPlayer)
+{
+    AudioCue fresh;
+    EXPECT_EQ (fresh.getTypeId(), 31);
+    EXPECT_EQ (fresh.getFile(), juce::File());
+    EXPECT_EQ (fresh.getInPoint(), 0.0);
+    EXPECT_EQ (fresh.getOutPoint(), 0.0);
+    EXPECT_EQ (fresh.getDuration(), 0);
+    EXPECT_EQ (fresh.getPlayer(), nullptr);
+    EXPECT_EQ (fresh.getNumChannels(), 0);
+    EXPECT_EQ (fresh.getProgress(), 0.0f);
+
+    const auto file = makeAudioFile ({ "two-seconds", "wav", 48000.0, 2.0, "square", 0.0, { 0.5, 0.5 } });
+    AudioCueRig rig;
+    AudioCue cue;
+    cue.setFile (nullptr, file);
+
+    // Without a player the points are stored as given; an out point of 0 means the file's end.
+    cue.setInPoint (-1.0);
+    EXPECT_EQ (cue.getInPoint(), 0.0);
+    cue.setOutPoint (5.0);
+    cue.setInPoint (10.0);
+    EXPECT_EQ (cue.getInPoint(), 5.0);
+    cue.setInPoint (std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ (cue.getInPoint(), 5.0);
+
+    // With the file in a player, the points are limited to its length.
+    cue.setOutPoint (0.0);
+    cue.setInPoint (0.5);
+    ASSERT_TRUE (rig.engine.assignPlayer (cue));
+    EXPECT_EQ (cue.getNumChannels(), 2);
+    EXPECT_DOUBLE_EQ (cue.getOutPoint(), 2.0);   // 0 became the length
+    cue.setOutPoint (20.0);
+    EXPECT_DOUBLE_EQ (cue.getOutPoint(), 2.0);
+    cue.setOutPoint (1.5);
+    EXPECT_EQ (cue.getDuration(), 1000);
+    cue.setInPoint (3.0);
+    EXPECT_EQ (cue.getInPoint(), 1.5);
+
+    // The player plays the cue's points.
+    cue.setInPoint (1.0);
+    rig.engine.playCue (cue);
+    EXPECT_DOUBLE_EQ (cue.getPlayer()->getCurrentPosition(), 1.0);
+    EXPECT_FLOAT_EQ (cue.getProgress(), 0.0f);
+    rig.render (23);   // 11776 of the 24000 frames from 1.0 s to 1.5 s
+    EXPECT_NEAR (cue.getProgress(), 11776.0f / 24000.0f, 1.0e-4f);
+}
+
+TEST (AudioFadeCue, DrivesItsTargetsPlayerInFiveMillisecondSteps)
+{
+    const auto file = makeAudioFile ({ "one", "wav", 48000.0, 1.0, "square", 0.0, { 1.0 } });
+
+    // 1000 ms to silence: progress 0.005 after the first step, 1.0 after step 200; with
+    // fade-and-stop step 201 stops the target and ends the action. A fade time of 0 goes to the
+    // levels at once.
+    struct Case { juce::int64 fadeTime; bool fadeAndStop; int steps; float levelAfterFirst; };
+
+    for (const auto& c : { Case { 1000, true, 201, 0.995f }, Case { 1000, false, 201, 0.995f }, Case { 0, true, 1, 0.0f } })
+    {
+        SCOPED_TRACE (juce::String (c.fadeTime) + (c.fadeAndStop ? " and stop" : ""));
+        AudioCueRig rig;
+        auto target = AudioCueRig::makeCue (file, 0.0, 0.0, true);
+        rig.engine.playCue (*target);
+        auto* player = target->getPlayer();
+        ASSERT_NE (player, nullptr);
+
+        AudioFadeCue fade;
+        fade.setFadeTime (c.fadeTime);
+        fade.setFadeAndStop (c.fadeAndStop);
+        fade.getLevelMatrix().setMasterLevel (0.0, false);
+        fade.start (target.get());
+
+        int steps = 0;
+        bool done = false;
+
+        while (! done && steps < 1000)
+        {
+            done = fade.tickAction();
+            ++steps;
+
+            if (steps == 1 && c.steps > 1)
+            {
+                EXPECT_NEAR (rig.renderBlock().getSample (0, 0), c.levelAfterFirst, 1.0e-6f);
+            }
+
+            if (steps == 100)
+            {
+                EXPECT_NEAR (rig.renderBlock().getSample (0, 0), 0.5f, 1.0e-6f);
+            }
+        }
+
+        EXPECT_EQ (steps, c.steps);
+        EXPECT_EQ (player->isPlaying(), ! c.fadeAndStop);
+        EXPECT_EQ (rig.renderBlock().getSample (0, 0), 0.0f);
+    }
+
+    // A fade whose target is missing, or went, ends at once without effect.
+    AudioFadeCue orphan;
+    orphan.setFadeTime (1000);
+    orphan.start (nullptr);
+    EXPECT_TRUE (orphan.tickAction());
+
+    {
+        auto gone = std::make_unique<AudioCue>();
+        orphan.start (gone.get());
+    }
+
+    EXPECT_TRUE (orphan.tickAction());
+}
