@@ -93,9 +93,11 @@ public:
     using juce::AudioProcessor::processBlock;
 
     /** The node's audio block: MIDI, input gain, the instance, the crossfade, output gain,
-        meters, mute and MIDI out. Skips the block (clears the audio) while the container is
-        suspended, being prepared on the message thread, or has no instance. */
-    // audio thread: no locks, no allocation
+        meters, mute and MIDI out. Skips the block (clears the audio, keeps the MIDI) while the
+        container is suspended or has no instance, while the message thread holds the callback
+        lock (suspending, preparing or releasing it), and for a buffer with fewer channels than
+        the instance uses. */
+    // audio thread: no waiting (one try-lock that skips the block), no allocation
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
     //==============================================================================

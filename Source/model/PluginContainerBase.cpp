@@ -420,8 +420,6 @@ void PluginContainerBase::handleInstanceChange()
     if (plugin->getLatencySamples() != getLatencySamples())
         setLatencySamples (plugin->getLatencySamples());
 
-    instanceChanged();
-
     updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withLatencyChanged (true)
                                       .withParameterInfoChanged (true)
                                       .withProgramChanged (true));

@@ -143,10 +143,6 @@ protected:
     /** Whether dryBuffer can hold a block of that size without allocating. */
     bool dryBufferFits (int numChannels, int numSamples) const noexcept;
 
-    /** Called on the message thread after the instance reported a change (latency already taken
-        over). */
-    virtual void instanceChanged() {}
-
     std::unique_ptr<juce::AudioPluginInstance> plugin;
 
     /** The unprocessed block while the enable/bypass crossfade runs; sized in prepareToPlay. */
