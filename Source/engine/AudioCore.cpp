@@ -162,12 +162,12 @@ AudioCore::AudioCore (DataModule* root)
 
     router = std::make_unique<AudioEngine::Router> (this);
 
-    processingGraph = std::make_unique<AudioEngine::ProcessingGraph> (*router, *this);
+    processingGraph = std::make_unique<AudioEngine::ProcessingGraph> (*router);
     processingGraph->setPlayHead (graphProcessor.get());
     processingGraph->suspendProcessing (true);
     graphProcessor->setOutputMuted (true);
     graphProcessor->setProcessor (processingGraph.get());
-    // The graph follows the router's structure changes once it rebuilds itself from them.
+    router->addGraphStructureListener (processingGraph.get());
 
     midiHandler = std::make_unique<MidiHandler> (*router);
     audioCueEngine = std::make_shared<AudioCueEngine> (root);
@@ -196,6 +196,7 @@ AudioCore::~AudioCore()
 
     removeAudioCallback (graphProcessor.get());
     graphProcessor->setProcessor (nullptr);
+    router->removeGraphStructureListener (processingGraph.get());
 
     storedHardwareState = {};
     inputLabels.clear();
@@ -216,6 +217,13 @@ AudioCore::~AudioCore()
 //==============================================================================
 void AudioCore::startAudio()
 {
+    // A device change while the graph was suspended left it prepared for the device as it was:
+    // it is prepared for this one before it runs, so every output in use gets its audio.
+    if (getCurrentAudioDevice() != nullptr
+         && ! processingGraph->isStalled (AudioCoreHelpers::stallLimitMs)
+         && ! processingGraph->isPreparedFor (getSampleRate(), getBufferSize()))
+        processingGraph->prepareToPlay (getSampleRate(), getBufferSize());
+
     processingGraph->suspendProcessing (false);
     graphProcessor->setOutputMuted (false);
 }

@@ -35,7 +35,8 @@ namespace AudioEngine
 
         // The device block can be shorter than the node's buffer only through a fault upstream;
         // reading past its end is never right, so the copy stops at the shorter of the two.
-        const auto numSamples = juce::jmin (buffer.getNumSamples(), device->getNumSamples());
+        const auto start = getDeviceStartSample();
+        const auto numSamples = juce::jmin (buffer.getNumSamples(), device->getNumSamples() - start);
 
         if (numSamples <= 0)
             return;
@@ -49,7 +50,7 @@ namespace AudioEngine
             }
             else
             {
-                buffer.copyFrom (i, 0, *device, i, 0, numSamples);
+                buffer.copyFrom (i, 0, *device, i, start, numSamples);
             }
         }
     }

@@ -34,20 +34,29 @@ namespace AudioEngine
 
         int getType() const noexcept   { return type; }
 
-        /** The device buffer of the current block, or null. The processing graph sets it before
-            it runs the nodes of a block. */
+        /** The device buffer of the current block, or null, and the sample of it where the
+            block the nodes render starts (not 0 only when a device block longer than the prepared
+            size is rendered in slices). The processing graph sets both before it runs the nodes
+            of a block; the nodes run on the same thread or on workers that the player starts
+            after this call. */
         // audio thread: no locks, no allocation
-        void setDeviceBuffer (juce::AudioBuffer<float>* buffer) noexcept   { deviceBuffer.store (buffer, std::memory_order_release); }
+        void setDeviceBuffer (juce::AudioBuffer<float>* buffer, int startSample = 0) noexcept
+        {
+            deviceStartSample.store (juce::jmax (0, startSample), std::memory_order_relaxed);
+            deviceBuffer.store (buffer, std::memory_order_release);
+        }
 
         juce::AudioBuffer<float>* getDeviceBuffer() const noexcept   { return deviceBuffer.load (std::memory_order_acquire); }
+        int getDeviceStartSample() const noexcept                    { return deviceStartSample.load (std::memory_order_relaxed); }
 
         //==============================================================================
         /** "Audio Inputs", "Audio Outputs", "Midi Inputs" or "Midi Outputs"; empty for any other
             type. */
         const juce::String getName() const override;
 
-        /** The audio input type copies the device input (as many channels as both buffers have,
-            as many samples as both have); every other type leaves the buffer alone. */
+        /** The audio input type copies the device input from the start sample on (as many
+            channels as both buffers have, as many samples as both have); every other type leaves
+            the buffer alone. */
         using juce::AudioProcessor::processBlock;
         // audio thread: no locks, no allocation
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -69,6 +78,7 @@ namespace AudioEngine
 
     private:
         std::atomic<juce::AudioBuffer<float>*> deviceBuffer { nullptr };
+        std::atomic<int> deviceStartSample { 0 };
         const int type;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioGraphIOProcessor)

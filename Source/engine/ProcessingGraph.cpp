@@ -1,13 +1,43 @@
 #include "engine/ProcessingGraph.h"
 
 #include "app/ApplicationGlobals.h"
+#include "engine/AudioHardwareProcessor.h"
+#include "engine/AudioProcessorNode.h"
+#include "engine/MasterNode.h"
 #include "engine/Router.h"
 
 namespace AudioEngine
 {
-    ProcessingGraph::ProcessingGraph (Router& r, AudioCore& core)
-        : router (r), audioCore (core)
+    namespace
     {
+        constexpr int listenBusNodeId = 158;
+        constexpr int hardwareInputNodeId = 1;
+        constexpr int hardwareOutputNodeId = 2;
+        constexpr int midiPin = 4096;
+
+        juce::String readGraphThreadMode()
+        {
+            if (appProperties == nullptr)
+                return "hybrid";
+
+            auto mode = appProperties->getValue ("GraphThreadMode", {});
+
+            if (mode.isEmpty())
+            {
+                mode = "hybrid";
+                appProperties->setValue ("GraphThreadMode", mode);
+                appProperties->saveIfNeeded();
+            }
+
+            return mode;
+        }
+    }
+
+    ProcessingGraph::ProcessingGraph (Router& r)
+        : router (r)
+    {
+        nodePlayer = std::make_unique<graph::LockFreeMultiThreadedNodePlayer> (readGraphThreadMode());
+
         const auto defaultCount = getDefaultNumberOfThreads (juce::SystemStats::getNumCpus());
         numberOfThreads = defaultCount;
 
@@ -16,13 +46,92 @@ namespace AudioEngine
             const auto stored = appProperties->getIntValue ("NumberOfThreads", defaultCount);
             numberOfThreads = stored >= 0 ? stored : defaultCount;
         }
+
+        nodePlayer->setNumThreads (numberOfThreads);
+        hardwareInput = router.getHardwareInputProcessor();
     }
 
-    ProcessingGraph::~ProcessingGraph() = default;
+    ProcessingGraph::~ProcessingGraph()
+    {
+        // The player goes first: its workers end and it releases the graph and, through it, its
+        // shares of the processors.
+        nodePlayer.reset();
+    }
 
     int ProcessingGraph::getDefaultNumberOfThreads (int numLogicalProcessors) noexcept
     {
         return juce::jlimit (1, 5, numLogicalProcessors - 2);
+    }
+
+    int ProcessingGraph::getNumHardwareOutputs() const
+    {
+        if (auto output = router.getHardwareOutputProcessor())
+            return output->getTotalNumInputChannels();
+
+        return 0;
+    }
+
+    //==============================================================================
+    void ProcessingGraph::rebuildGraph()
+    {
+        if (isStalled (stallLimitMs))
+        {
+            juce::Logger::writeToLog ("ProcessingGraph: audio engine stalled, skipping graph rebuild");
+            return;
+        }
+
+        auto master = std::make_unique<MasterNode> (getNumHardwareOutputs());
+        std::vector<std::shared_ptr<AudioProcessorNode>> nodes;
+        nodes.reserve (router.getNodes().size());
+
+        for (auto& routerNode : router.getNodes())
+        {
+            const auto id = routerNode->nodeId;
+
+            if (id == hardwareOutputNodeId)
+                continue;
+
+            // Node 1 always holds the hardware input that the router created with itself, which
+            // the graph took at construction; the audio thread reads that pointer, so it is
+            // never replaced while blocks run.
+            if (id == hardwareInputNodeId)
+                jassert (routerNode->processor == hardwareInput);
+
+            auto node = std::make_shared<AudioProcessorNode> (routerNode->processor, id);
+            routerNode->processor->setPlayHead (getPlayHead());
+            node->hasDestinations = router.getNumNodeDestinations (id) != 0;
+            nodes.push_back (std::move (node));
+        }
+
+        for (auto& destination : nodes)
+        {
+            for (auto& c : router.getConnectionsInto (destination->getNodeId()))
+            {
+                for (auto& source : nodes)
+                {
+                    if (source->getNodeId() != c.outputNodeId)
+                        continue;
+
+                    // A connection that would close a loop, or one already there, is refused
+                    // by the node and simply left out.
+                    if (c.outputChannelId == midiPin)
+                        destination->addMidiConnection (source);
+                    else
+                        destination->addAudioConnection (source, { c.outputChannelId, c.inputChannelId });
+                }
+            }
+
+            if (! destination->hasDestinations)
+                master->addUnconnectedNode (destination);
+        }
+
+        for (auto& source : nodes)
+            for (auto& c : router.getConnectionsOutOf (source->getNodeId()))
+                if (c.inputNodeId == hardwareOutputNodeId)
+                    master->addAudioConnection (source, { c.outputChannelId, c.inputChannelId });
+
+        nodePlayer->setNode (std::move (master));
+        graphReady.store (true);
     }
 
     void ProcessingGraph::clearNode()
@@ -33,14 +142,30 @@ namespace AudioEngine
             return;
         }
 
-        // No node player yet: there is no graph to drop.
+        nodePlayer->clearNode();
     }
 
-    bool ProcessingGraph::isStalled (double)
+    bool ProcessingGraph::isStalled (double limitMs)
     {
-        // The watchdog (the time the audio thread entered the player against the limit) comes
-        // with the node player; until then nothing can keep the audio thread inside the graph.
-        return stalled.load();
+        if (stalled.load())
+            return true;
+
+        if (! insideGraph.load())
+            return false;
+
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - graphEntryTime.load();
+
+        if (! (elapsed > limitMs))
+            return false;
+
+        // Only the first caller to find the stall reports it.
+        if (stalled.exchange (true))
+            return true;
+
+        juce::Logger::writeToLog ("ProcessingGraph: audio thread has been inside the graph for "
+                                  + juce::String (elapsed / 1000.0, 1)
+                                  + " s, treating the engine as stalled");
+        return true;
     }
 
     void ProcessingGraph::setNumberOfThreads (int count)
@@ -48,13 +173,15 @@ namespace AudioEngine
         if (count < 0)
             return;
 
-        numberOfThreads = count;
-
         if (appProperties != nullptr)
             appProperties->setValue ("NumberOfThreads", count);
+
+        numberOfThreads = count;
+        nodePlayer->setNumThreads (count);
     }
 
-    void ProcessingGraph::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+    //==============================================================================
+    void ProcessingGraph::prepareToPlay (double sampleRate, int maximumBlockSize)
     {
         if (isStalled (stallLimitMs))
         {
@@ -62,11 +189,73 @@ namespace AudioEngine
             return;
         }
 
-        setRateAndBufferSizeDetails (sampleRate, maximumExpectedSamplesPerBlock);
+        setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+        outputBuffer.setSize (juce::jmax (1, getNumHardwareOutputs()), juce::jmax (1, maximumBlockSize), false, false, true);
+        outputBuffer.clear();
+
+        nodePlayer->prepareToPlay (sampleRate, maximumBlockSize);
+
+        for (auto& node : router.getNodes())
+            node->processor->prepareToPlay (sampleRate, maximumBlockSize);
+    }
+
+    bool ProcessingGraph::isPreparedFor (double sampleRate, int maximumBlockSize) const
+    {
+        return getSampleRate() == sampleRate
+            && outputBuffer.getNumSamples() == maximumBlockSize
+            && outputBuffer.getNumChannels() == juce::jmax (1, getNumHardwareOutputs());
     }
 
     void ProcessingGraph::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
     {
-        buffer.clear();
+        if (! graphReady.load() || isSuspended())
+        {
+            buffer.clear();
+            return;
+        }
+
+        // A device block longer than the prepared size would overrun the output buffer and every
+        // node's: it is rendered in slices of the prepared size instead.
+        const auto numSamples = buffer.getNumSamples();
+        const auto sliceSize = outputBuffer.getNumSamples();
+
+        if (sliceSize <= 0)
+        {
+            buffer.clear();
+            return;
+        }
+
+        for (int start = 0; start < numSamples; start += sliceSize)
+            renderSlice (buffer, start, juce::jmin (sliceSize, numSamples - start));
+    }
+
+    void ProcessingGraph::renderSlice (juce::AudioBuffer<float>& deviceBuffer, int startSample, int numSamples) noexcept
+    {
+        midiOutput.clear();
+
+        if (hardwareInput != nullptr)
+            hardwareInput->setDeviceBuffer (&deviceBuffer, startSample);
+
+        outputBuffer.clear();
+
+        graph::ProcessContext context { numSamples,
+                                        { 0, (juce::int64) numSamples },
+                                        { outputBuffer.getArrayOfWritePointers(), outputBuffer.getNumChannels(), numSamples },
+                                        midiOutput };
+
+        graphEntryTime.store (juce::Time::getMillisecondCounterHiRes());
+        insideGraph.store (true);
+        nodePlayer->process (context);
+        insideGraph.store (false);
+
+        const auto numChannels = juce::jmin (deviceBuffer.getNumChannels(), outputBuffer.getNumChannels());
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            deviceBuffer.copyFrom (ch, startSample, outputBuffer, ch, 0, numSamples);
+
+        // The device buffer arrives holding the inputs; a channel the graph does not write would
+        // send them straight back out (an output added before the graph was prepared again).
+        for (int ch = numChannels; ch < deviceBuffer.getNumChannels(); ++ch)
+            deviceBuffer.clear (ch, startSample, numSamples);
     }
 }

@@ -431,7 +431,8 @@ TEST (AudioCoreChannels, TheDeviceBlockStaysFreeOfAllocationMutedAndRunning)
                 t.type->pumpBlock (0.5f);
         }
 
-        // The graph renders silence for now, and a muted callback writes silence.
+        // Nothing is routed to the outputs (and the inputs never go straight back out), and a
+        // muted callback writes silence.
         for (int channel = 0; channel < 4; ++channel)
             EXPECT_EQ (t.type->getOutputSample (channel, 17), 0.0f) << c.state;
     }
