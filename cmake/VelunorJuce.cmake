@@ -1,8 +1,14 @@
 # JUCE's module targets are INTERFACE libraries whose sources are INTERFACE_SOURCES: linking
 # them PRIVATE into one static library compiles every module exactly once. Its include
 # directories and definitions are re-exported to everything that links it.
-add_library(velunor_juce STATIC)
-target_link_libraries(velunor_juce
+#
+# velunor_add_juce(<target> <extra compile/link flags>): the plain build makes velunor_juce;
+# the ThreadSanitizer tests get an instrumented copy, because TSan sees the ordering that JUCE's
+# own atomics and locks give (juce::AbstractFifo, timers, message queue) only in code it has
+# instrumented.
+function(velunor_add_juce target flags)
+add_library(${target} STATIC)
+target_link_libraries(${target}
   PRIVATE
     juce::juce_core juce::juce_events juce::juce_data_structures
     juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
@@ -14,7 +20,7 @@ target_link_libraries(velunor_juce
     juce::pkgconfig_JUCE_CURL_LINUX_DEPS
     PkgConfig::VELUNOR_CODECS
     juce_vst2_sdk)
-target_compile_definitions(velunor_juce
+target_compile_definitions(${target}
   PUBLIC
     JUCE_PLUGINHOST_VST3=1
     JUCE_PLUGINHOST_VST=1
@@ -29,8 +35,15 @@ target_compile_definitions(velunor_juce
     JUCE_REPORT_APP_USAGE=0
     JUCE_STANDALONE_APPLICATION=1
     JUCE_MODAL_LOOPS_PERMITTED=1
-  INTERFACE $<TARGET_PROPERTY:velunor_juce,COMPILE_DEFINITIONS>)
-target_include_directories(velunor_juce INTERFACE $<TARGET_PROPERTY:velunor_juce,INCLUDE_DIRECTORIES>)
+  INTERFACE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+target_include_directories(${target} INTERFACE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
 # GCC 12 reports a false dangling pointer in every file that calls JUCE 7.0.5's ListenerList.
-target_compile_options(velunor_juce PUBLIC $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
-set_target_properties(velunor_juce PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+target_compile_options(${target} PUBLIC $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
+set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+if(flags)
+  target_compile_options(${target} PUBLIC ${flags})
+  target_link_options(${target} PUBLIC ${flags})
+endif()
+endfunction()
+
+velunor_add_juce(velunor_juce "")

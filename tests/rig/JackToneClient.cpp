@@ -1,0 +1,151 @@
+#include "rig/JackToneClient.h"
+
+#include <jack/jack.h>
+
+#include <cmath>
+
+namespace velunor::test
+{
+    namespace
+    {
+        jack_client_t* asClient (void* c)   { return static_cast<jack_client_t*> (c); }
+        jack_port_t* asPort (void* p)       { return static_cast<jack_port_t*> (p); }
+    }
+
+    JackToneClient::JackToneClient (const juce::String& clientName, double frequency, float amp, double maxSeconds)
+        : amplitude (amp)
+    {
+        jack_status_t status {};
+        auto* c = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, &status);
+
+        if (c == nullptr)
+        {
+            error = "the JACK client could not open (status " + juce::String ((int) status) + ")";
+            return;
+        }
+
+        client = c;
+        const auto rate = (double) jack_get_sample_rate (c);
+        phaseDelta = juce::MathConstants<double>::twoPi * frequency / rate;
+
+        const auto capacity = (size_t) (rate * maxSeconds);
+        played.resize (capacity);
+
+        for (auto& r : recorded)
+            r.resize (capacity);
+
+        for (int i = 0; i < 2; ++i)
+        {
+            tonePorts[i] = jack_port_register (c, ("tone_" + juce::String (i + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            recordPorts[i] = jack_port_register (c, ("rec_" + juce::String (i + 1)).toRawUTF8(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        }
+
+        jack_set_process_callback (c, processCallback, this);
+        jack_set_xrun_callback (c, xrunCallback, this);
+
+        if (jack_activate (c) != 0)
+        {
+            error = "the JACK client could not be activated";
+            jack_client_close (c);
+            client = nullptr;
+        }
+    }
+
+    JackToneClient::~JackToneClient()
+    {
+        if (client != nullptr)
+        {
+            jack_deactivate (asClient (client));
+            jack_client_close (asClient (client));
+        }
+    }
+
+    bool JackToneClient::connect (const juce::String& source, const juce::String& destination)
+    {
+        if (client == nullptr || source.isEmpty() || destination.isEmpty())
+            return false;
+
+        const auto result = jack_connect (asClient (client), source.toRawUTF8(), destination.toRawUTF8());
+        return result == 0 || result == EEXIST;
+    }
+
+    juce::String JackToneClient::findPort (const juce::String& pattern) const
+    {
+        if (client == nullptr)
+            return {};
+
+        juce::String name;
+
+        if (auto** ports = jack_get_ports (asClient (client), pattern.toRawUTF8(), nullptr, 0))
+        {
+            if (ports[0] != nullptr)
+                name = ports[0];
+
+            jack_free (ports);
+        }
+
+        return name;
+    }
+
+    bool JackToneClient::connectToProgram()
+    {
+        bool ok = true;
+
+        for (int i = 0; i < 2; ++i)
+        {
+            const auto n = juce::String (i + 1);
+            ok = connect (jack_port_name (asPort (tonePorts[i])), findPort ("^JUCEJack[^:]*:in_" + n + "$")) && ok;
+            ok = connect (findPort ("^JUCEJack[^:]*:out_" + n + "$"), jack_port_name (asPort (recordPorts[i]))) && ok;
+        }
+
+        return ok;
+    }
+
+    int JackToneClient::processCallback (unsigned int numFrames, void* self)
+    {
+        return static_cast<JackToneClient*> (self)->process (numFrames);
+    }
+
+    int JackToneClient::xrunCallback (void* self)
+    {
+        ++static_cast<JackToneClient*> (self)->xruns;
+        return 0;
+    }
+
+    int JackToneClient::process (unsigned int numFrames) noexcept
+    {
+        float* tone[2];
+        const float* rec[2];
+
+        for (int i = 0; i < 2; ++i)
+        {
+            tone[i] = static_cast<float*> (jack_port_get_buffer (asPort (tonePorts[i]), numFrames));
+            rec[i] = static_cast<const float*> (jack_port_get_buffer (asPort (recordPorts[i]), numFrames));
+        }
+
+        const auto start = numRecorded.load();
+        const auto record = recording.load();
+
+        for (unsigned int n = 0; n < numFrames; ++n)
+        {
+            const auto s = amplitude * (float) std::sin (phase);
+            phase = std::fmod (phase + phaseDelta, juce::MathConstants<double>::twoPi);
+            tone[0][n] = s;
+            tone[1][n] = s;
+
+            const auto index = (size_t) start + n;
+
+            if (record && index < played.size())
+            {
+                played[index] = s;
+                recorded[0][index] = rec[0][n];
+                recorded[1][index] = rec[1][n];
+            }
+        }
+
+        if (record)
+            numRecorded.store ((int) juce::jmin (played.size(), (size_t) start + numFrames));
+
+        return 0;
+    }
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <vector>
+
+namespace velunor::test
+{
+    /** A small JACK client on the test server (JackServer): it plays a sine into its two output
+        ports ("tone_1", "tone_2") and records its two input ports ("rec_1", "rec_2"), with the
+        tone it played beside them, for as long as its buffers last. It counts the server's
+        xruns. Connect its ports to the program's with connect / connectToProgram.
+
+        The recording is preallocated; the JACK process callback neither allocates nor locks.
+    */
+    class JackToneClient
+    {
+    public:
+        JackToneClient (const juce::String& clientName, double frequency, float amplitude, double maxSeconds);
+        ~JackToneClient();
+
+        bool isOpen() const noexcept   { return client != nullptr; }
+        juce::String getError() const  { return error; }
+
+        /** Connects two ports by full name; true when connected. */
+        bool connect (const juce::String& source, const juce::String& destination);
+
+        /** The full name of the first port matching the pattern (JACK's regular expressions). */
+        juce::String findPort (const juce::String& pattern) const;
+
+        /** Connects tone_1/2 to the program's first two inputs and its first two outputs to
+            rec_1/2 (the program's JACK client is named "JUCEJack"). */
+        bool connectToProgram();
+
+        /** Starts recording from the next cycle on (the tone plays all the time). */
+        void startRecording() noexcept   { recording.store (true); }
+
+        int getNumRecorded() const noexcept   { return numRecorded.load(); }
+        int getXRunCount() const noexcept     { return xruns.load(); }
+
+        /** The tone played on a port and what came back on the matching input, sample by sample
+            from the start of the recording. */
+        const std::vector<float>& getPlayed() const noexcept   { return played; }
+        const std::vector<float>& getRecorded (int port) const noexcept   { return recorded[(size_t) port]; }
+
+    private:
+        static int processCallback (unsigned int numFrames, void* self);
+        static int xrunCallback (void* self);
+        int process (unsigned int numFrames) noexcept;
+
+        void* client = nullptr;
+        void* tonePorts[2] {};
+        void* recordPorts[2] {};
+        juce::String error;
+
+        double phase = 0.0, phaseDelta = 0.0;
+        float amplitude = 0.0f;
+
+        std::vector<float> played;
+        std::vector<float> recorded[2];
+        std::atomic<bool> recording { false };
+        std::atomic<int> numRecorded { 0 };
+        std::atomic<int> xruns { 0 };
+    };
+}
