@@ -2,6 +2,7 @@
 
 #include "control/ControllerManager.h"
 #include "engine/AudioCore.h"
+#include "engine/ListenProcessor.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/PluginTypeManager.h"
@@ -289,10 +290,13 @@ void PluginContainer::crossfadeStep (juce::AudioBuffer<float>& buffer, bool bypa
         ramp.crossfadeBuffers (dryBuffer, buffer, buffer);
 }
 
-void PluginContainer::pushToListenBus (const juce::AudioBuffer<float>&) noexcept
+void PluginContainer::pushToListenBus (const juce::AudioBuffer<float>& buffer) noexcept
 {
-    // The listen bus does not take pushed blocks yet; a processor in listen is heard through its
-    // own outputs until it does.
+    // The audio core holds the listen bus from its construction to its destruction.
+    if (auto* model = getDataModule())
+        if (auto* core = model->getAudioCore())
+            if (auto listenBus = core->getListenProcessor())
+                listenBus->pushListenBuffer (buffer, getNumChannels (false));
 }
 
 void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

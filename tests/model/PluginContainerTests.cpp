@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "control/ControllerManager.h"
+#include "engine/AudioCore.h"
+#include "engine/ListenProcessor.h"
 #include "model/DataModule.h"
 #include "model/DummyPlugin.h"
 #include "model/HostedPluginHelpers.h"
@@ -635,6 +637,46 @@ TEST (PluginContainer, InstanceReportsReachTheModelOnTheMessageThread)
     EXPECT_EQ (container.getPluginLatencySamples(), 100);
     EXPECT_GT (counts.changed, 0);
     container.removeProcessorListener (&counts);
+}
+
+TEST (PluginContainer, ProcessorInListenHandsItsProcessedBlockToTheListenBus)
+{
+    DataModule::Ptr model (new DataModule());
+    auto listenBus = model->getAudioCore()->getListenProcessor();
+    ASSERT_NE (listenBus, nullptr);
+    listenBus->prepareToPlay (48000.0, blockSize);
+
+    HostedPlugins plugins;
+    auto instance = plugins.create (plugins.testGain());
+    ASSERT_NE (instance, nullptr);
+    findParameter (*instance, "Gain")->setValueNotifyingHost (0.25f);
+    PluginContainer container (std::make_unique<GuardExemptPlugin> (std::move (instance)), model.get());
+    container.prepareToPlay (48000.0, blockSize);
+    container.setOutputGain (0.5f, false);
+
+    juce::AudioBuffer<float> buffer (2, blockSize), heard (2, blockSize);
+    auto midi = reservedMidiBuffer();
+
+    const auto blockThroughBoth = [&]
+    {
+        fill (buffer, input);
+        RealtimeGuard guard;
+        container.processBlock (buffer, midi);
+        listenBus->processBlock (heard, midi);
+    };
+
+    blockThroughBoth();
+    EXPECT_TRUE (everySampleNear (heard, 0.0f)) << "not listening";
+
+    container.setListenState (true);
+    blockThroughBoth();
+    blockThroughBoth();
+    EXPECT_TRUE (everySampleNear (heard, 0.5f * input)) << "the processed block, before the output gain";
+    EXPECT_TRUE (everySampleNear (buffer, 0.25f * input));
+
+    container.setListenState (false);
+    blockThroughBoth();
+    EXPECT_TRUE (everySampleNear (heard, 0.0f));
 }
 
 TEST (PluginContainer, WindowFlagsAndBoundsAreKept)
