@@ -156,8 +156,6 @@ public:
         return (double) position.load() / deviceRate;
     }
 
-    double getLengthInSeconds() const noexcept  { return source != nullptr ? lengthSeconds : 0.0; }
-
     bool takeStreamFinished() noexcept          { return streamFinished.exchange (false); }
 
     int getNumBufferedSamples() const noexcept
@@ -257,15 +255,12 @@ public:
             for (int ch = 0; ch < numChannels; ++ch)
                 juce::FloatVectorOperations::clear (dest[ch] + done, numSamples - done);
 
-            const bool pastTheData = ! player.looping.load() && pos >= lengthFrames;
-
-            if (! pastTheData)
-            {
+            // Past the end of the file time moves on (so that the end is seen); before it the
+            // position waits for the audio that is late, so nothing of the file is skipped.
+            if (! player.looping.load() && pos >= lengthFrames)
+                pos += numSamples - done;
+            else
                 countUnderrun();
-                resync = true;
-            }
-
-            pos += numSamples - done;
         }
 
         if (resync)
@@ -404,7 +399,6 @@ private:
 
         const auto sourceLength = source->getTotalLength();
         lengthFrames = (juce::int64) ((double) sourceLength / ratio);
-        lengthSeconds = sourceRate > 0.0 ? (double) sourceLength / sourceRate : 0.0;
 
         const auto frame = secondsToFrames (startSeconds);
         resetRing (frame);
@@ -535,7 +529,7 @@ private:
     // Configuration: set on the message thread while the ring is detached.
     juce::PositionableAudioSource* source = nullptr;
     std::unique_ptr<juce::ResamplingAudioSource> resampler;
-    double sourceRate = 0.0, deviceRate = 0.0, ratio = 1.0, lengthSeconds = 0.0;
+    double sourceRate = 0.0, deviceRate = 0.0, ratio = 1.0;
     double preparedRate = 0.0;
     int preparedBlockSize = 0;
     int numChannels = 1;
@@ -671,20 +665,17 @@ void AudioCuePlayer::loadCue()
         reader = std::move (newReader);
         readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.get(), false);
         numFileChannels = (int) reader->numChannels;
+        loaded.store (true);
     }
 
-    // The points are read once the file is open: the cue limits its out point to the length of
-    // the file in its player.
+    // The points are read once the file is open (the cue limits its out point to the length of
+    // the file in its player) and before the streaming thread starts reading ahead by them.
     endTime.store (readable ? audioCue->getOutPoint() : 0.0);
     startTime.store (audioCue->getInPoint());
     looping.store (audioCue->isLooping());
 
     if (readable)
-    {
-        transport->prepare (getSampleRate(), getBlockSize());
         transport->setSource (readerSource.get(), reader->sampleRate, numFileChannels, startTime.load());
-        loaded.store (true);
-    }
 }
 
 void AudioCuePlayer::unloadCue (bool releaseCue)
@@ -938,7 +929,10 @@ double AudioCuePlayer::getCurrentPosition() const
 
 double AudioCuePlayer::getLengthInSeconds() const
 {
-    return loaded.load() ? transport->getLengthInSeconds() : 0.0;
+    if (! loaded.load() || reader == nullptr)
+        return 0.0;
+
+    return (double) reader->lengthInSamples / reader->sampleRate;
 }
 
 double AudioCuePlayer::getPlayProgress() const

@@ -150,9 +150,12 @@ TEST (AudioCuePlayer, PlaysSampleExactFromTheInPointAndStopsAtTheOutPointWithACh
         auto cue = AudioCueRig::makeCue (file, 0.5, c.outPoint);
         ChangeCounter changes (*cue);
 
-        rig.engine.playCue (*cue);
+        // Given a player, the cue is read ahead from its in point, and starts from there at once.
+        ASSERT_TRUE (rig.engine.assignPlayer (*cue));
         auto* player = cue->getPlayer();
-        ASSERT_NE (player, nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return player->getNumBufferedSamples() >= 4 * rig.blockSize; }));
+        rig.engine.playCue (*cue);
+        EXPECT_GE (player->getNumBufferedSamples(), 4 * rig.blockSize);
         ASSERT_TRUE (player->isPlaying());
         EXPECT_FALSE (cue->isActionDone());
         ASSERT_TRUE (pumpUntil ([&] { return changes.count > 0; }));   // the start's message
