@@ -1,15 +1,18 @@
 // End to end on the test rig's JACK dummy server: a tone played into the program's inputs by a
 // small JACK client goes through the router and the processing graph and comes back out of the
 // program's outputs at the processor's gain, sample for sample, with no xrun and no allocation on
-// the audio thread over ten seconds. These run one at a time (ctest runs them serially).
+// the audio thread over ten seconds; a hosted plug-in in the live graph changes the sound as its
+// parameter says. These run one at a time (ctest runs them serially).
 #include <gtest/gtest.h>
 
 #include "engine/GraphTestProcessor.h"
+#include "model/HostedPluginHelpers.h"
 
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "engine/ProcessingGraph.h"
 #include "engine/Router.h"
+#include "model/PluginContainer.h"
 #include "rig/CapturingLogger.h"
 #include "rig/JackServer.h"
 #include "rig/JackToneClient.h"
@@ -64,90 +67,165 @@ namespace
         AudioEngine::ProcessingGraph& graph;
     };
 
+    /** The program on the test server's JACK device, with a processor routed from inputs 1 and
+        2 to outputs 1 and 2 through the graph, and the tone client connected to both sides. */
+    struct ProgramOnJack
+    {
+        ProgramOnJack() = default;
+
+        void start (std::shared_ptr<juce::AudioProcessor> processor, juce::AudioProcessor* deviceProcessor = nullptr)
+        {
+            ASSERT_TRUE (serverRunning) << serverError;
+
+            JackServer::retryWhileBusy (core, [this] { core.loadAudioMidiSettings(); });
+            ASSERT_NE (core.getCurrentAudioDevice(), nullptr) << velunor::test::CapturingLogger::current().getLines().joinIntoString ("\n");
+            ASSERT_EQ (core.getCurrentAudioDeviceType(), "JACK");
+            core.getProcessingGraph().setNumberOfThreads (1);
+
+            auto& router = core.getRouter();
+            ASSERT_TRUE (velunor::test::pumpUntil ([&] { return router.getNumHardwareInputChannels() >= 2
+                                                             && router.getNumHardwareOutputChannels() >= 2; }))
+                << router.getNumHardwareInputChannels() << " in, " << router.getNumHardwareOutputChannels() << " out";
+
+            router.addNode (processor, nodeId);
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                ASSERT_TRUE (router.addConnection (1, nodeId, ch, ch, false));
+                ASSERT_TRUE (router.addConnection (nodeId, 2, ch, ch, false));
+            }
+
+            if (deviceProcessor != nullptr)
+                core.getGraphProcessor().setProcessor (deviceProcessor);
+
+            core.startAudio();
+            ASSERT_TRUE (velunor::test::pumpUntil ([&] { return core.getProcessingGraph().isGraphReady()
+                                                             && core.getProcessingGraph().getNumGraphNodes() >= 3; }, 10000));
+
+            ASSERT_TRUE (tone.isOpen()) << tone.getError();
+            ASSERT_TRUE (tone.connectToProgram());
+
+            // JACK reorders its clients when ports are connected, which can cost a period or
+            // two: counting starts once the connections have settled.
+            velunor::test::pumpFor (1000);
+            xrunsBefore = core.getXRunCount();
+            clientXrunsBefore = tone.getXRunCount();
+            tone.startRecording();
+        }
+
+        int getXRuns() const   { return core.getXRunCount() - xrunsBefore + tone.getXRunCount() - clientXrunsBefore; }
+
+        ~ProgramOnJack()
+        {
+            core.getGraphProcessor().setProcessor (&core.getProcessingGraph());
+            core.muteAndStopAudio();
+            core.closeAudioDevice();
+        }
+
+        static constexpr int nodeId = 10;
+        juce::String serverError;
+        const bool serverRunning = JackServer::ensureRunning (serverError);
+        AudioCore core { nullptr };
+        JackToneClient tone { "velunor-tone", 441.0, 0.5f, 11.0 };
+        int xrunsBefore = 0, clientXrunsBefore = 0;
+    };
+
     /** The delay, in samples, at which the recording is the tone times the gain; -1 when there
         is none up to maxDelay. */
-    int findDelay (const std::vector<float>& played, const std::vector<float>& recorded, int numSamples, float gain, int maxDelay)
+    int findDelay (const JackToneClient& tone, int port, int from, float gain, int maxDelay)
     {
+        const auto& played = tone.getPlayed();
+        const auto& recorded = tone.getRecorded (port);
+
+        if (from < maxDelay || tone.getNumRecorded() < from + 512)
+            return -1;
+
         for (int d = 0; d <= maxDelay; ++d)
         {
             bool matches = true;
 
-            for (int i = 4096; i < 4096 + 512 && matches; ++i)
+            for (int i = from; i < from + 512 && matches; ++i)
                 matches = std::abs (recorded[(size_t) i] - gain * played[(size_t) (i - d)]) < 1.0e-6f;
 
-            if (matches && numSamples > 4096 + 512)
+            if (matches)
                 return d;
         }
 
         return -1;
     }
+
+    /** Samples in [from, to) where the recording is not the tone times the gain at that delay. */
+    int countMismatches (const JackToneClient& tone, int port, int from, int to, float gain, int delay)
+    {
+        int mismatches = 0;
+
+        for (int i = from; i < to; ++i)
+            if (std::abs (tone.getRecorded (port)[(size_t) i] - gain * tone.getPlayed()[(size_t) (i - delay)]) > 1.0e-6f)
+                ++mismatches;
+
+        return mismatches;
+    }
 }
 
 TEST (JackEndToEnd, AToneGoesThroughTheGraphAtTheExpectedGainWithNoXrun)
 {
-    juce::String error;
-    ASSERT_TRUE (JackServer::ensureRunning (error)) << error;
-
-    AudioCore core (nullptr);
-    JackServer::retryWhileBusy (core, [&core] { core.loadAudioMidiSettings(); });
-    ASSERT_NE (core.getCurrentAudioDevice(), nullptr) << velunor::test::CapturingLogger::current().getLines().joinIntoString ("\n");
-    ASSERT_EQ (core.getCurrentAudioDeviceType(), "JACK");
-    core.getProcessingGraph().setNumberOfThreads (1);
-
-    // The program's inputs 1 and 2 through a processor at half gain to its outputs 1 and 2.
-    auto& router = core.getRouter();
-    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return router.getNumHardwareInputChannels() >= 2
-                                                     && router.getNumHardwareOutputChannels() >= 2; }))
-        << router.getNumHardwareInputChannels() << " in, " << router.getNumHardwareOutputChannels() << " out";
+    ProgramOnJack program;
     auto halfGain = std::make_shared<velunor::test::GraphTestProcessor> (2, 2, 0.5f);
-    router.addNode (halfGain, 10);
+    GuardedGraph guarded (program.core.getProcessingGraph());
+    program.start (halfGain, &guarded);
+    ASSERT_FALSE (HasFatalFailure());
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        ASSERT_TRUE (router.addConnection (1, 10, ch, ch, false));
-        ASSERT_TRUE (router.addConnection (10, 2, ch, ch, false));
-    }
-
-    GuardedGraph guarded (core.getProcessingGraph());
-    core.getGraphProcessor().setProcessor (&guarded);
-    core.startAudio();
-    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return core.getProcessingGraph().isGraphReady() && guarded.blocks.load() > 10; }, 10000));
-
-    JackToneClient tone ("velunor-tone", 441.0, 0.5f, 11.0);
-    ASSERT_TRUE (tone.isOpen()) << tone.getError();
-    ASSERT_TRUE (tone.connectToProgram());
-
-    // JACK reorders its clients when ports are connected, which can cost a period or two: the
-    // count starts once the connections have settled.
-    velunor::test::pumpFor (1000);
-    const auto xrunsBefore = core.getXRunCount();
-    const auto clientXrunsBefore = tone.getXRunCount();
-    tone.startRecording();
     velunor::test::pumpFor (10000);
 
+    auto& tone = program.tone;
     const auto numRecorded = tone.getNumRecorded();
     EXPECT_GE (numRecorded, (int) (9.5 * JackServer::sampleRate)) << "ten seconds of blocks";
-    EXPECT_EQ (tone.getXRunCount() - clientXrunsBefore, 0);
-    EXPECT_EQ (core.getXRunCount() - xrunsBefore, 0);
+    EXPECT_EQ (program.getXRuns(), 0);
     EXPECT_EQ (guarded.violations.load(), 0u) << "the audio thread allocated or freed while the graph rendered";
 
     // Sample for sample: the tone at half gain, at one constant delay, on both outputs.
-    const auto delay = findDelay (tone.getPlayed(), tone.getRecorded (0), numRecorded, 0.5f, 4 * JackServer::blockSize);
+    const auto delay = findDelay (tone, 0, 4096, 0.5f, 4 * JackServer::blockSize);
     ASSERT_GE (delay, 0) << "the tone at half gain never came back";
 
     for (int port = 0; port < 2; ++port)
+        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::blockSize, numRecorded, 0.5f, delay), 0)
+            << "output " << port + 1 << ", delay " << delay;
+}
+
+TEST (JackEndToEnd, APluginInTheGraphChangesTheSoundAsItsParameterSays)
+{
+    velunor::test::HostedPlugins plugins;
+    auto instance = plugins.create (plugins.testGain());
+    ASSERT_NE (instance, nullptr);
+    auto* gain = velunor::test::findParameter (*instance, "Gain");
+    ASSERT_NE (gain, nullptr);
+    gain->setValueNotifyingHost (0.5f);   // 0 to 2: unity
+
+    auto container = std::make_shared<PluginContainer> (std::move (instance), nullptr);
+    container->setProcessorId (ProgramOnJack::nodeId);
+
+    ProgramOnJack program;
+    program.start (container);
+    ASSERT_FALSE (HasFatalFailure());
+
+    auto& tone = program.tone;
+    const auto rate = (int) JackServer::sampleRate;
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tone.getNumRecorded() > 2 * rate; }, 10000));
+
+    // The gain moved by its parameter while the sound plays: unity, then a quarter.
+    gain->setValueNotifyingHost (0.125f);
+    const auto changedBefore = tone.getNumRecorded();
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tone.getNumRecorded() > changedBefore + 2 * rate; }, 10000));
+    const auto numRecorded = tone.getNumRecorded();
+
+    const auto delay = findDelay (tone, 0, rate, 1.0f, 4 * JackServer::blockSize);
+    ASSERT_GE (delay, 0) << "the tone never came back at unity";
+    EXPECT_EQ (findDelay (tone, 1, rate, 1.0f, 4 * JackServer::blockSize), delay);
+    EXPECT_EQ (findDelay (tone, 0, changedBefore + rate, 0.25f, 4 * JackServer::blockSize), delay) << "the new gain is heard";
+
+    for (int port = 0; port < 2; ++port)
     {
-        const auto& recorded = tone.getRecorded (port);
-        int mismatches = 0;
-
-        for (int i = delay + JackServer::blockSize; i < numRecorded; ++i)
-            if (std::abs (recorded[(size_t) i] - 0.5f * tone.getPlayed()[(size_t) (i - delay)]) > 1.0e-6f)
-                ++mismatches;
-
-        EXPECT_EQ (mismatches, 0) << "output " << port + 1 << ", delay " << delay;
+        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::blockSize, changedBefore - 1024, 1.0f, delay), 0) << port;
+        EXPECT_EQ (countMismatches (tone, port, changedBefore + rate / 2, numRecorded, 0.25f, delay), 0) << port;
     }
-
-    core.getGraphProcessor().setProcessor (&core.getProcessingGraph());
-    core.muteAndStopAudio();
-    core.closeAudioDevice();
 }
