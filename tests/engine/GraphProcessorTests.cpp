@@ -4,6 +4,7 @@
 #include "rig/JackServer.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
+#include "rig/StubProcessor.h"
 
 #include <atomic>
 #include <cmath>
@@ -66,18 +67,17 @@ namespace
 
     /** The smallest plug-in: writes a constant into every output channel and keeps what its play
         head told it, as a hosted plug-in would see it. */
-    class PlayHeadReader final : public juce::AudioProcessor
+    class PlayHeadReader final : public velunor::test::StubProcessor<juce::AudioProcessor>
     {
     public:
         static constexpr float outputValue = 0.25f;
 
         PlayHeadReader()
-            : juce::AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
+            : velunor::test::StubProcessor<juce::AudioProcessor> (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
                                                      .withOutput ("Out", juce::AudioChannelSet::stereo())) {}
 
         const juce::String getName() const override { return "PlayHeadReader"; }
         void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
 
         using juce::AudioProcessor::processBlock;
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
@@ -120,18 +120,8 @@ namespace
             blocks.fetch_add (1);
         }
 
-        double getTailLengthSeconds() const override { return 0.0; }
         bool acceptsMidi() const override { return false; }
         bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         std::atomic<int> blocks { 0 };
         std::atomic<int> invalidTempos { 0 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "rig/StubProcessor.h"
 
 #include <atomic>
 #include <vector>
@@ -11,11 +11,11 @@ namespace velunor::test
         channel, a count of its blocks, what it saw of its buffer and MIDI in the last block, MIDI
         to emit, a latency to report and an optional event to wait on inside its block (a plug-in
         that hangs). Nothing it does in a block allocates. */
-    class GraphTestProcessor final : public juce::AudioProcessor
+    class GraphTestProcessor final : public StubProcessor<juce::AudioProcessor>
     {
     public:
         GraphTestProcessor (int numInputs, int numOutputs, float gainToApply = 1.0f)
-            : juce::AudioProcessor (BusesProperties()
+            : StubProcessor<juce::AudioProcessor> (BusesProperties()
                                         .withInput ("In", juce::AudioChannelSet::discreteChannels (numInputs), numInputs > 0)
                                         .withOutput ("Out", juce::AudioChannelSet::discreteChannels (numOutputs), numOutputs > 0)),
               gain (gainToApply)
@@ -46,7 +46,6 @@ namespace velunor::test
         //==============================================================================
         const juce::String getName() const override   { return "Graph Test"; }
         void prepareToPlay (double, int) override      { ++numPrepares; }
-        void releaseResources() override {}
 
         using juce::AudioProcessor::processBlock;
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
@@ -78,18 +77,6 @@ namespace velunor::test
             insideBlock = false;
         }
 
-        double getTailLengthSeconds() const override   { return 0.0; }
-        bool acceptsMidi() const override              { return true; }
-        bool producesMidi() const override             { return true; }
-        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
-        bool hasEditor() const override                { return false; }
-        int getNumPrograms() override                  { return 1; }
-        int getCurrentProgram() override               { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override   { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         int numPrepares = 0;
 

@@ -18,6 +18,7 @@
 #include "rig/JackToneClient.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
+#include "rig/StubProcessor.h"
 
 using velunor::test::JackServer;
 using velunor::test::JackToneClient;
@@ -27,7 +28,7 @@ namespace
     /** Runs the processing graph for the device callback under a real-time guard that counts
         what the audio thread allocates or frees while the graph renders (workers included in
         the graph's own tests). */
-    class GuardedGraph final : public juce::AudioProcessor
+    class GuardedGraph final : public velunor::test::StubProcessor<juce::AudioProcessor>
     {
     public:
         explicit GuardedGraph (AudioEngine::ProcessingGraph& g) : graph (g) {}
@@ -41,7 +42,6 @@ namespace
             graph.setRateAndBufferSizeDetails (rate, block);
             graph.prepareToPlay (rate, block);
         }
-        void releaseResources() override {}
         using juce::AudioProcessor::processBlock;
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
         {
@@ -50,18 +50,8 @@ namespace
             violations += guard.getViolationCount();
             ++blocks;
         }
-        double getTailLengthSeconds() const override   { return 0.0; }
         bool acceptsMidi() const override              { return false; }
         bool producesMidi() const override             { return false; }
-        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
-        bool hasEditor() const override                { return false; }
-        int getNumPrograms() override                  { return 0; }
-        int getCurrentProgram() override               { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override   { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
     private:
         AudioEngine::ProcessingGraph& graph;

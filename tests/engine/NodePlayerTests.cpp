@@ -2,6 +2,7 @@
 
 #include "engine/NodePlayerTestNodes.h"
 #include "engine/PreparedGraph.h"
+#include "rig/StubProcessor.h"
 
 #include <map>
 
@@ -21,34 +22,21 @@ namespace
     }
 
     /** A gain processor with a given bus layout that leaves MIDI as it is. */
-    class HalfGainProcessor final : public juce::AudioProcessor
+    class HalfGainProcessor final : public velunor::test::StubProcessor<juce::AudioProcessor>
     {
     public:
         HalfGainProcessor (int ins, int outs)
-            : juce::AudioProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::discreteChannels (ins))
+            : velunor::test::StubProcessor<juce::AudioProcessor> (BusesProperties().withInput ("In", juce::AudioChannelSet::discreteChannels (ins))
                                                      .withOutput ("Out", juce::AudioChannelSet::discreteChannels (outs))) {}
 
         const juce::String getName() const override   { return "HalfGain"; }
         void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
         using juce::AudioProcessor::processBlock;
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
         {
             seenChannels = buffer.getNumChannels();
             buffer.applyGain (0.5f);
         }
-        double getTailLengthSeconds() const override   { return 0.0; }
-        bool acceptsMidi() const override              { return true; }
-        bool producesMidi() const override             { return true; }
-        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
-        bool hasEditor() const override                { return false; }
-        int getNumPrograms() override                  { return 1; }
-        int getCurrentProgram() override               { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override   { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
         std::atomic<int> seenChannels { 0 };
     };

@@ -7,6 +7,7 @@
 #include "engine/Router.h"
 #include "model/VnProcessorBase.h"
 #include "rig/MessagePump.h"
+#include "rig/StubProcessor.h"
 
 #include <algorithm>
 #include <memory>
@@ -17,12 +18,12 @@ namespace velunor::test
 {
     /** A plug-in node for routing tests: a name, a number of discrete input and output channels
         and optional MIDI pins. */
-    class RoutingTestProcessor final : public VnProcessorBase
+    class RoutingTestProcessor final : public StubProcessor<VnProcessorBase>
     {
     public:
         RoutingTestProcessor (const juce::String& processorName, int inputChannels, int outputChannels,
                               bool midiIn = false, bool midiOut = false)
-            : VnProcessorBase (nullptr), midiInput (midiIn), midiOutput (midiOut)
+            : StubProcessor<VnProcessorBase> (nullptr), midiInput (midiIn), midiOutput (midiOut)
         {
             setName (processorName, false);
             setLayout (inputChannels, outputChannels);
@@ -43,32 +44,21 @@ namespace velunor::test
         int getProcessorType() const override { return hostedPlugin; }
         juce::String getControllableType() override { return "routing-test"; }
 
-        void releaseResources() override {}
         using juce::AudioProcessor::processBlock;
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
         bool acceptsMidi() const override  { return midiInput; }
         bool producesMidi() const override { return midiOutput; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
     private:
         bool midiInput, midiOutput;
     };
 
     /** A processor that is no plug-in node (as MIDI devices are): the menus never list it. */
-    class PlainTestProcessor final : public juce::AudioProcessor
+    class PlainTestProcessor final : public StubProcessor<juce::AudioProcessor>
     {
     public:
         PlainTestProcessor (int numInputs, int numOutputs)
-            : juce::AudioProcessor (BusesProperties()
+            : StubProcessor<juce::AudioProcessor> (BusesProperties()
                                         .withInput ("In", juce::AudioChannelSet::discreteChannels (numInputs), true)
                                         .withOutput ("Out", juce::AudioChannelSet::discreteChannels (numOutputs), true))
         {
@@ -76,21 +66,8 @@ namespace velunor::test
 
         const juce::String getName() const override { return "Plain"; }
         void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
         using juce::AudioProcessor::processBlock;
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override  { return true; }
-        bool producesMidi() const override { return true; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
     };
 
     /** Adds a routing test processor to the router under that id and returns it. */

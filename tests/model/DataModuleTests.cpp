@@ -25,6 +25,7 @@
 #include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "rig/StubProcessor.h"
 
 #include <limits>
 #include <memory>
@@ -58,31 +59,19 @@ namespace
     }
 
     /** The smallest real processor: a plug-in stand-in with no audio of its own. */
-    class TestProcessor final : public VnProcessorBase
+    class TestProcessor final : public velunor::test::StubProcessor<VnProcessorBase>
     {
     public:
         TestProcessor (DataModule* model, int id, int chainId = 0)
-            : VnProcessorBase (model)
+            : velunor::test::StubProcessor<VnProcessorBase> (model)
         {
             setProcessorId (id);
             setParentChainId (chainId);
         }
 
-        void releaseResources() override {}
         using VnProcessorBase::processBlock;
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override           { return 0.0; }
-        bool acceptsMidi() const override                      { return true; }
         bool producesMidi() const override                     { return false; }
-        juce::AudioProcessorEditor* createEditor() override    { return nullptr; }
-        bool hasEditor() const override                        { return false; }
-        int getNumPrograms() override                          { return 1; }
-        int getCurrentProgram() override                       { return 0; }
-        void setCurrentProgram (int) override                  {}
-        const juce::String getProgramName (int) override       { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override   {}
 
         bool hasAudioInput() const override    { return true; }
         bool hasAudioOutput() const override   { return true; }

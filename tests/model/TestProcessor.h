@@ -1,15 +1,16 @@
 #pragma once
 
 #include "model/VnProcessorBase.h"
+#include "rig/StubProcessor.h"
 
 namespace velunor::test
 {
     /** The smallest concrete processor: an audio-in, audio-out node that passes audio through.
         Lets tests drive the processor base on its own. */
-    class TestProcessor final : public VnProcessorBase
+    class TestProcessor final : public StubProcessor<VnProcessorBase>
     {
     public:
-        explicit TestProcessor (DataModule* root = nullptr) : VnProcessorBase (root) {}
+        explicit TestProcessor (DataModule* root = nullptr) : StubProcessor<VnProcessorBase> (root) {}
 
         bool hasAudioInput() const override  { return true; }
         bool hasAudioOutput() const override { return true; }
@@ -18,21 +19,9 @@ namespace velunor::test
         int getProcessorType() const override { return hostedPlugin; }
         juce::String getControllableType() override { return "test"; }
 
-        void releaseResources() override {}
         using juce::AudioProcessor::processBlock;
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override  { return true; }
         bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
     };
 
     /** Counts what a processor tells its listeners. */
