@@ -5,6 +5,8 @@
 #include "engine/ListenProcessor.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
+#include "model/PluginSettingsContainer.h"
+#include "model/PluginSnapshotList.h"
 #include "model/PluginTypeManager.h"
 
 namespace PluginTree
@@ -39,7 +41,8 @@ namespace
 
 //==============================================================================
 PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> instance, DataModule* root)
-    : PluginContainerBase (std::move (instance), root)
+    : PluginContainerBase (std::move (instance), root),
+      snapshotList (std::make_unique<PluginSnapshotList> (*this))
 {
     attachPluginInstance();
 }
@@ -47,7 +50,13 @@ PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> ins
 PluginContainer::~PluginContainer()
 {
     masterReference.clear();
+    snapshotList.reset();
     hostedParameters.clear();
+}
+
+SnapshotListBase* PluginContainer::getSnapshotList()
+{
+    return snapshotList.get();
 }
 
 //==============================================================================
@@ -64,6 +73,8 @@ void PluginContainer::attachPluginInstance()
 
     plugin->setPlayHead (getPlayHead());
     setLatencySamples (plugin->getLatencySamples());
+
+    snapshotList->updateValidity (this);
 
     numChannelsChanged();
     notifyProcessorChanged();
@@ -129,13 +140,15 @@ void PluginContainer::setWindowBounds (juce::Point<int> position, juce::Point<in
 }
 
 //==============================================================================
-void PluginContainer::writeToValueTree (juce::ValueTree& tree) const
+void PluginContainer::writeToValueTree (juce::ValueTree& tree)
 {
     const auto description = getPluginDescription();
 
     tree.setProperty (PluginTree::pluginTypeId, getPluginIdentifier(), nullptr);
     tree.setProperty (PluginTree::pluginTypeName, description.descriptiveName, nullptr);
     tree.setProperty (PluginTree::pluginUid, (juce::int64) (juce::uint32) getProcessorId(), nullptr);
+
+    PluginSettingsContainer (this).writeToValueTree (tree);
 
     writeBusLayout (tree);
 }

@@ -1,23 +1,27 @@
 #pragma once
 
 #include "model/PluginContainerBase.h"
+#include "model/ProcessorWithSnapshot.h"
 
 #include <atomic>
 #include <memory>
+
+class PluginSnapshotList;
 
 /** The hosted plug-in node: one plug-in instance (a VST2 or VST3 plug-in, or the placeholder
     DummyPlugin) as a processor of the audio graph.
 
     Its audio pass adds to the instance's processing what every processor has: the MIDI
     properties and thru, input and output gain, the enable/bypass crossfade, the mute fade, the
-    meters and the listen bus. It keeps the plug-in's window bounds and minimal-view flag and
-    writes the plug-in's stored tree.
+    meters and the listen bus. It keeps the plug-in's window bounds and minimal-view flag and its
+    snapshot list, and writes the plug-in's stored tree.
 
     The processor manager creates every container and holds it through std::shared_ptr, as do
     chains and router nodes; views hold juce::WeakReference<PluginContainer>. Everything but the
     audio pass and the instance's parameter callbacks runs on the message thread.
 */
-class PluginContainer final : public PluginContainerBase
+class PluginContainer final : public PluginContainerBase,
+                              public ProcessorWithSnapshot
 {
 public:
     /** Builds the buses from the instance and attaches it. */
@@ -26,7 +30,7 @@ public:
 
     //==============================================================================
     /** Wires the current instance into the container: listener, hosted parameters, play head
-        and latency, channel counts; the processor listeners hear processorChanged,
+        and latency, the snapshots' validity, channel counts; the processor listeners hear processorChanged,
         processorLayoutChanged and processorStructureChanged (pluginInstanceReplaced). Nothing
         without an instance. */
     void attachPluginInstance();
@@ -71,9 +75,15 @@ public:
     bool getApplyInputGainTwice() const noexcept                   { return applyInputGainTwice.load(); }
 
     //==============================================================================
-    /** Writes "pluginTypeId", "pluginTypeName", "pluginUid" and the "bussesLayout" child into
-        the tree. */
-    void writeToValueTree (juce::ValueTree& tree) const;
+    /** Writes "pluginTypeId", "pluginTypeName", "pluginUid", the settings captured from the
+        container (the children "ProcessorSettingsContainer" and "Plugin") and the "bussesLayout"
+        child into the tree. */
+    void writeToValueTree (juce::ValueTree& tree);
+
+    //==============================================================================
+    /** The plug-in's snapshot list (owned by the container; never null). */
+    SnapshotListBase* getSnapshotList() override;
+    PluginSnapshotList& getPluginSnapshotList() noexcept   { return *snapshotList; }
 
     /** The highest channel count from 1 to 64 that the instance's bus supports; 0 without an
         instance or bus. */
@@ -138,6 +148,7 @@ private:
     juce::Rectangle<int> windowBounds;
     bool useMinimalView = false;
     std::atomic<bool> applyInputGainTwice { false };
+    std::unique_ptr<PluginSnapshotList> snapshotList;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginContainer)
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginContainer)

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "model/SnapshotBase.h"
+
+class PluginContainer;
+
+/** One stored state of a hosted plug-in: the normalised value of every parameter, the state
+    chunk, the program index at store time and the plug-in type it was stored from.
+
+    Its tree is "PluginSnapshot" ("name", "uId", "updateTime", "pluginTypeId", "loadedPreset",
+    "SnapshotIdTag", binary "chunkData", and the child "parameters" with "P0", "P1", ...); a
+    "*.snp2" file holds exactly one such tree in the juce::ValueTree binary format.
+
+    Message thread only: recall sets parameters and the state chunk while the audio thread keeps
+    running the plug-in.
+*/
+class PluginSnapshot final : public SnapshotBase
+{
+public:
+    PluginSnapshot();
+    ~PluginSnapshot() override;
+
+    //==============================================================================
+    /** Valid when the processor's plug-in identifier equals the stored one exactly. */
+    void updateValidity (VnProcessorBase* processor) override;
+
+    /** Stores type, processor id, time, state chunk, every parameter value and the current
+        program. With askConfirmation and the setting "PluginSnapshotConfirm" (default true) the
+        user is asked "Update Snapshot" first. Nothing for a processor that is not a plug-in
+        container. */
+    bool store (VnProcessorBase* processor, bool askConfirmation, bool notify) override;
+
+    /** Restores the state chunk (with loadChunk, when there is one) and sets every parameter,
+        then makes this snapshot the active one of the processor's list (none when it is not a
+        member). Nothing for an isolated processor, for one that is not a plug-in container, or
+        for a plug-in of another type while the setting "forceSnapshots" (default true) is off.
+        The stored values are resized to the plug-in's parameter count first (missing ones
+        become 0.0). */
+    void recall (VnProcessorBase* processor, bool loadChunk, const juce::HashMap<int, bool>* heldParameters) override;
+
+    juce::ValueTree toValueTree() const override;
+
+    /** An invalid tree or one of another type changes nothing. A tree without a binary
+        "chunkData" reads as an empty chunk. */
+    void fromValueTree (juce::ValueTree tree, bool readSnapshotId) override;
+
+    void applyParameterSteps (VnProcessorBase* processor, juce::Array<float> steps,
+                              const juce::HashMap<int, bool>* heldParameters) override;
+
+    int getNumValues() const override   { return values.size(); }
+    double getValue (int index) const override;
+
+    //==============================================================================
+    /** Copies chunk, values (and whether there are any), name, time, type and program, and the
+        id unless keepOwnId. */
+    void copyFrom (const PluginSnapshot& source, bool keepOwnId);
+
+    const juce::String& getPluginTypeId() const noexcept   { return pluginTypeId; }
+    const juce::MemoryBlock& getChunkData() const noexcept { return chunkData; }
+    int getLoadedPreset() const noexcept                   { return loadedPreset; }
+    bool getHasValues() const noexcept                     { return hasValues; }
+
+    /** Writes the tree to a temporary file beside the target and moves it over the target, so
+        a failed write leaves an existing file as it was. False when the write failed. */
+    bool saveToFile (const juce::File& file) const;
+
+    /** Reads a file written by saveToFile, taking its snapshot id. False, and the snapshot
+        unchanged, when the file cannot be opened or holds no "PluginSnapshot" tree. */
+    bool loadFromFile (const juce::File& file);
+
+    /** Larger snapshot files are refused unread. */
+    static constexpr juce::int64 maxFileBytes = 256 * 1024 * 1024;
+
+private:
+    static PluginContainer* asPluginContainer (VnProcessorBase* processor) noexcept;
+
+    juce::String pluginTypeId;
+    juce::Array<float> values;
+    juce::MemoryBlock chunkData;
+    bool hasValues = true;
+    int loadedPreset = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginSnapshot)
+};
