@@ -8,6 +8,11 @@
 #include "model/PluginSettingsContainer.h"
 #include "model/PluginSnapshotList.h"
 #include "model/PluginTypeManager.h"
+#include "app/ModalPrompts.h"
+#include "control/ControllerTransformOptions.h"
+#include "engine/ProcessorChain.h"
+#include "model/ProcessorManager.h"
+#include "ui/plugins/PluginWindowManager.h"
 
 namespace PluginTree
 {
@@ -216,6 +221,9 @@ bool PluginContainer::hasMidiOutput() const    { return producesMidi() && ! isPa
 
 juce::String PluginContainer::getPluginIdentifier() const
 {
+    if (isPlaceholder() && storedPluginIdentifier.isNotEmpty())
+        return storedPluginIdentifier;
+
     return plugin != nullptr ? getPluginDescription().createIdentifierString() : juce::String();
 }
 
@@ -410,6 +418,199 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     processedBlock = true;
+}
+
+//==============================================================================
+// Controls, texts and context menu
+
+juce::String PluginContainer::getDisplayName() const
+{
+    if (isPartOfChain())
+        if (auto* chain = getParentChain())
+            return chain->getName() + " - " + getName();
+
+    return getName();
+}
+
+juce::String PluginContainer::getInfoText() const
+{
+    if (plugin == nullptr)
+        return {};
+
+    const auto description = getPluginDescription();
+    auto manufacturer = description.manufacturerName;
+
+    if (manufacturer.length() > 10)
+        manufacturer = manufacturer.substring (0, 10) + ".";
+
+    const auto format = description.pluginFormatName == "AudioUnit" ? juce::String ("AU") : description.pluginFormatName;
+    juce::String latency;
+
+    if (plugin->getSampleRate() > 0.0)
+        latency = " Latency: " + juce::String ((double) plugin->getLatencySamples() / plugin->getSampleRate() * 1000.0, 1) + "ms";
+
+    return description.descriptiveName + " by " + manufacturer + " (" + format + ") " + latency;
+}
+
+void PluginContainer::fillParameterTree (juce::ValueTree& parent)
+{
+    VnProcessorBase::fillParameterTree (parent);
+
+    auto window = createControllerMapNode (*this, -1, "Plugin Window");
+    window.appendChild (createControllerMapNode (*this, pluginWindowId, "Show/Hide Plugin Editor"), nullptr);
+    parent.appendChild (window, nullptr);
+
+    auto group = createControllerMapNode (*this, -1, "Plugin Parameters");
+    const auto& parameters = getHostedParameters();
+    const auto count = juce::jmin (parameters.size(), maxControllerParameters);
+
+    for (int i = 0; i < count; ++i)
+        group.appendChild (createControllerMapNode (*this, i, parameters.getUnchecked (i)->getName (30).substring (0, 30)), nullptr);
+
+    parent.appendChild (group, nullptr);
+}
+
+bool PluginContainer::setParameterValue (int parameterId, float value, ControllerTransformOptions* transform, VnControl* source)
+{
+    // The processor base's ids, and every id while select mode holds this processor back.
+    if (VnProcessorBase::setParameterValue (parameterId, value, transform, source))
+        return true;
+
+    if (parameterId == pluginWindowId)
+    {
+        auto* model = getDataModule();
+        const bool open = model != nullptr && model->isPluginWindowOpen (getProcessorId());
+        const bool show = transform != nullptr ? transform->getButtonState (value, open) : value > 0.0f;
+
+        if (model != nullptr)
+            model->setPluginWindowVisible (getProcessorId(), show);
+
+        return true;
+    }
+
+    if (plugin != nullptr && parameterId >= 0 && parameterId < enableProcessingId)
+    {
+        if (auto* parameter = plugin->getParameters()[parameterId])
+        {
+            const auto current = parameter->getValue();
+            const auto newValue = juce::jlimit (0.0f, 1.0f, transform != nullptr ? transform->apply (value, current) : value);
+            parameter->setValue (newValue);
+            queueParameterFeedback (parameterId, newValue, source);
+        }
+    }
+
+    return true;
+}
+
+float PluginContainer::getParameterValue (int parameterId)
+{
+    if (plugin != nullptr && parameterId >= 0 && parameterId < enableProcessingId)
+        if (auto* parameter = plugin->getParameters()[parameterId])
+            return parameter->getValue();
+
+    return VnProcessorBase::getParameterValue (parameterId);
+}
+
+const juce::String PluginContainer::getParameterName (int parameterId)
+{
+    if (parameterId >= enableProcessingId)
+        return VnProcessorBase::getParameterName (parameterId);
+
+    if (plugin != nullptr && parameterId >= 0)
+        if (auto* parameter = plugin->getParameters()[parameterId])
+            return parameter->getName (32).substring (0, 32);
+
+    return {};
+}
+
+const juce::String PluginContainer::getParameterText (int parameterId)
+{
+    if (parameterId >= enableProcessingId)
+        return VnProcessorBase::getParameterText (parameterId);
+
+    if (plugin != nullptr && parameterId >= 0)
+        if (auto* parameter = plugin->getParameters()[parameterId])
+            return parameter->getCurrentValueAsText();
+
+    return {};
+}
+
+void PluginContainer::showContextMenu (juce::Component* invoker)
+{
+    auto* model = getDataModule();
+    auto* manager = model != nullptr ? model->getProcessorManager() : nullptr;
+    const auto id = getProcessorId();
+
+    juce::PopupMenu menu;
+    menu.addItem (renameItem, juce::translate ("Rename plugin"));
+    menu.addItem (replaceItem, juce::translate ("Replace plugin"));
+    menu.addItem (duplicateItem, juce::translate ("Duplicate Plugin"));
+    menu.addItem (removeItem, isPartOfChain() ? juce::translate ("Remove plugin from chain")
+                                              : juce::translate ("Remove plugin from project"));
+    menu.addSeparator();
+    menu.addItem (showButtonsItem, juce::translate ("Show buttons in plugin window"), true, ! useMinimalView);
+    menu.addItem (centreWindowItem, juce::translate ("Center plugin window on screen"));
+    menu.addItem (updateThumbnailItem, juce::translate ("Update thumbnail image"));
+    menu.addSeparator();
+    menu.addItem (exportItem, juce::translate ("Export settings to file"));
+    menu.addItem (importItem, juce::translate ("Import settings from file"));
+    menu.addItem (copyItem, juce::translate ("Copy settings"));
+    menu.addItem (pasteItem, juce::translate ("Paste settings"), manager != nullptr && manager->hasCopiedSettings());
+
+    juce::PopupMenu::Item hiDpi (juce::translate ("Plugin is not High-DPI aware"));
+    hiDpi.setTicked (! isHiDpiAware());
+    hiDpi.setAction ([weak = juce::WeakReference<PluginContainer> (this)]
+    {
+        if (auto* container = weak.get())
+            if (auto* root = container->getDataModule())
+                if (auto* catalogue = root->getPluginTypeManager())
+                    catalogue->toggleHiDpiAware (container->getPluginDescription());
+    });
+    menu.addItem (std::move (hiDpi));
+
+    auto options = juce::PopupMenu::Options();
+
+    if (invoker != nullptr)
+        options = options.withTargetComponent (invoker);
+
+    const auto screenArea = invoker != nullptr ? invoker->getScreenBounds() : juce::Rectangle<int>();
+    const auto chosen = ModalPrompts::showPopupMenu (menu, options);
+
+    // The chosen action may remove this container: from here on only the id and the manager
+    // are used, and the manager looks the plug-in up again.
+    if (manager == nullptr || chosen == 0)
+        return;
+
+    auto self = manager->getPluginById (id);
+
+    if (self == nullptr)
+        return;
+
+    switch (chosen)
+    {
+        case renameItem:          self->showRenameDialog(); break;
+        case replaceItem:         manager->showReplacePluginMenu (id, screenArea); break;
+        case duplicateItem:       manager->duplicatePlugin (id, 0); break;
+        case removeItem:          manager->removeProcessorWithConfirmation (id); break;
+        case showButtonsItem:     self->setUseMinimalView (! self->getUseMinimalView()); break;
+        case exportItem:          manager->exportPluginSettings (id); break;
+        case importItem:          manager->importPluginSettings (id); break;
+        case copyItem:            manager->copyPluginSettings (id); break;
+        case pasteItem:           manager->pastePluginSettings (id); break;
+
+        case centreWindowItem:
+            if (auto* windows = model->getPluginWindowManager())
+                windows->centreWindow (id);
+            break;
+
+        case updateThumbnailItem:
+            if (auto* windows = model->getPluginWindowManager())
+                windows->updateThumbnail (id);
+            break;
+
+        default:
+            break;
+    }
 }
 
 //==============================================================================

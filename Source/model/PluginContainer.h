@@ -119,6 +119,8 @@ public:
     bool hasAudioOutput() const override;
     bool hasMidiInput() const override;
     bool hasMidiOutput() const override;
+    /** The description's identifier string; for a placeholder loaded from a stored tree, the
+        stored identifier it was made for (see setStoredPluginIdentifier). */
     juce::String getPluginIdentifier() const override;
     const juce::Array<juce::AudioProcessorParameter*>& getHostedParameters() const override;
 
@@ -134,6 +136,64 @@ public:
         touched last. */
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
 
+    //==============================================================================
+    // Controls, texts and context menu
+
+    /** The controller parameter that shows or hides the plug-in window. */
+    static constexpr int pluginWindowId = 12320;
+
+    /** At most this many of the plug-in's parameters are offered to controller mapping. */
+    static constexpr int maxControllerParameters = 2500;
+
+    /** The name shown for the plug-in (getName); inside a chain the chain's name, " - " and it. */
+    juce::String getDisplayName() const;
+
+    /** The plug-in window header's line: descriptive name, manufacturer (10 characters at most,
+        then "."), format ("AU" for "AudioUnit") and the latency in milliseconds while the
+        instance has a sample rate. Empty without an instance. */
+    juce::String getInfoText() const override;
+
+    /** The "Processing State" group, then "Plugin Window" (12320 "Show/Hide Plugin Editor"), then
+        "Plugin Parameters" with the first maxControllerParameters parameters (id = index, name
+        cut to 30 characters). */
+    void fillParameterTree (juce::ValueTree& parent) override;
+
+    /** The processor base's ids there; 12320 shows or hides the plug-in window; an index of the
+        instance's parameter list sets that parameter (through the transform, clamped to 0..1)
+        and queues its feedback. Every id counts as handled. */
+    bool setParameterValue (int parameterId, float value, ControllerTransformOptions* transform, VnControl* source) override;
+
+    /** The instance parameter's value for an index of its list, else the processor base's. */
+    float getParameterValue (int parameterId) override;
+
+    using juce::AudioProcessor::getParameterText;
+    using juce::AudioProcessor::getParameterName;
+
+    /** For 12288 and above the processor base's; else the instance parameter's name cut to 32
+        characters, or its current value as text. Empty out of range or without an instance. */
+    const juce::String getParameterName (int parameterId) override;
+    const juce::String getParameterText (int parameterId) override;
+
+    /** The plug-in's context menu, shown synchronously at the invoking component (which may be
+        null): rename, replace, duplicate, remove, window options, settings export, import, copy
+        and paste, and the HiDPI mark. Message thread. */
+    void showContextMenu (juce::Component* invoker);
+
+    /** Menu item ids of the context menu. */
+    enum ContextMenuItem
+    {
+        renameItem = 1, removeItem = 2, replaceItem = 5, duplicateItem = 6, showButtonsItem = 7,
+        centreWindowItem = 9, exportItem = 10, importItem = 11, copyItem = 12, pasteItem = 13,
+        updateThumbnailItem = 14
+    };
+
+    //==============================================================================
+    /** A placeholder made from a stored tree keeps the identifier string it was stored under, so
+        that saving it again names the plug-in the file named. Empty for every other container;
+        swapping in a real instance should clear it. */
+    void setStoredPluginIdentifier (const juce::String& identifier)   { storedPluginIdentifier = identifier; }
+    const juce::String& getStoredPluginIdentifier() const noexcept    { return storedPluginIdentifier; }
+
 private:
     // audio thread: no locks, no allocation
     void crossfadeStep (juce::AudioBuffer<float>& buffer, bool bypassPath) noexcept;
@@ -148,6 +208,7 @@ private:
     juce::Rectangle<int> windowBounds;
     bool useMinimalView = false;
     std::atomic<bool> applyInputGainTwice { false };
+    juce::String storedPluginIdentifier;
     std::unique_ptr<PluginSnapshotList> snapshotList;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginContainer)

@@ -1,10 +1,32 @@
 #include "model/ProcessorManager.h"
 
+#include "app/ModalPrompts.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
+#include "engine/PatchContainer.h"
+#include "engine/ProcessorChain.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
+#include "model/DummyPlugin.h"
+#include "model/PluginContainer.h"
+#include "model/PluginSettingsContainer.h"
+#include "model/PluginSnapshot.h"
+#include "model/PluginTypeManager.h"
 #include "model/VnProcessorBase.h"
+#include "model/processorSettingsContainer.h"
+#include "project/ProjectLoadLogger.h"
+#include "ui/plugins/PluginMenuComponent.h"
+#include "ui/plugins/PluginWindowManager.h"
+
+namespace PluginTree
+{
+    static const juce::Identifier pluginTypeId ("pluginTypeId");
+    static const juce::Identifier pluginTypeName ("pluginTypeName");
+    static const juce::Identifier pluginUid ("pluginUid");
+    static const juce::Identifier bussesLayout ("bussesLayout");
+    static const juce::Identifier pluginCopy ("pluginCopy");
+    static const juce::Identifier pluginSnapshot ("PluginSnapshot");
+}
 
 namespace
 {
@@ -16,8 +38,40 @@ namespace
 
         return nullptr;
     }
+
+    PluginTypeManager* catalogueOf (DataModule* dataModule)
+    {
+        return dataModule != nullptr ? dataModule->getPluginTypeManager() : nullptr;
+    }
+
+    /** The description of a stored type that the catalogue does not know: names from the stored
+        type name, the stored identifier as file or identifier, the format from the identifier up
+        to its first "-". It only describes the placeholder; it is never loaded. */
+    juce::PluginDescription describeUnknownType (const juce::String& typeId, const juce::String& typeName)
+    {
+        juce::PluginDescription description;
+        description.name = typeName;
+        description.descriptiveName = typeName;
+        description.fileOrIdentifier = typeId;
+        description.pluginFormatName = typeId.containsChar ('-') ? typeId.upToFirstOccurrenceOf ("-", false, false) : typeId;
+        return description;
+    }
+
+    /** A stored processor id that may be used again: a positive 32-bit value that no processor,
+        chain or router node of the model has. 0 otherwise. */
+    int usableStoredId (const juce::var& stored, const DataModule* model)
+    {
+        const auto value = (juce::int64) stored;
+
+        if (value <= 0 || value > std::numeric_limits<int>::max())
+            return 0;
+
+        const auto id = (int) value;
+        return model != nullptr && model->isProcessorIdUsed (id) ? 0 : id;
+    }
 }
 
+//==============================================================================
 ProcessorManager::ProcessorManager (DataModule* root)
     : dataModule (root),
       chainManager (std::make_unique<ChainManager> (root))
@@ -28,6 +82,7 @@ ProcessorManager::ProcessorManager (DataModule* root)
 ProcessorManager::~ProcessorManager()
 {
     chainManager->removeListener (this);
+    copiedSettings.reset();
     listeners.clear();
     plugins.clear();
     processors.clear();
@@ -35,36 +90,426 @@ ProcessorManager::~ProcessorManager()
 }
 
 //==============================================================================
-void ProcessorManager::addPlugin (std::shared_ptr<VnProcessorBase> plugin)
+double ProcessorManager::getDeviceSampleRate() const
 {
-    if (plugin == nullptr || processors.contains (plugin))
-        return;
-
-    plugins.add (plugin);
-    processors.add (plugin);
-
-    if (! plugin->isPartOfChain())
-        if (auto* router = routerOf (dataModule))
-            router->addNode (plugin, plugin->getProcessorId());
-
-    listeners.call ([&plugin] (ProcessorAddRemoveListener& l) { l.processorAdded (plugin); });
+    auto* core = dataModule != nullptr ? dataModule->getAudioCore() : nullptr;
+    const auto rate = core != nullptr ? core->getSampleRate() : 0.0;
+    return rate > 0.0 ? rate : 48000.0;
 }
 
-void ProcessorManager::removePlugin (std::shared_ptr<VnProcessorBase> plugin)
+int ProcessorManager::getDeviceBlockSize() const
 {
-    if (plugin == nullptr)
+    auto* core = dataModule != nullptr ? dataModule->getAudioCore() : nullptr;
+    const auto size = core != nullptr ? core->getBufferSize() : 0;
+    return size > 0 ? size : 512;
+}
+
+std::shared_ptr<PluginContainer> ProcessorManager::makeContainer (const juce::PluginDescription& description,
+                                                                  double sampleRate, int blockSize, juce::String& error,
+                                                                  bool allowPlaceholder, bool tryLoading)
+{
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+
+    if (! tryLoading)
+        error = juce::translate ("The plugin is not in the list of scanned plugins") + ": "
+              + description.name + " (" + description.pluginFormatName + ", " + description.fileOrIdentifier + ")";
+    else if (auto* catalogue = catalogueOf (dataModule))
+        instance = catalogue->createPluginInstance (description, sampleRate, blockSize, error);
+    else
+        error = juce::translate ("There is no plugin catalogue");
+
+    bool isPlaceholder = false;
+
+    if (instance == nullptr && allowPlaceholder)
+    {
+        instance = std::make_unique<DummyPlugin> (description);
+        error = juce::translate ("Plugin could not be loaded: ") + error;
+        isPlaceholder = true;
+    }
+
+    if (instance == nullptr)
+        return {};
+
+    auto container = std::make_shared<PluginContainer> (std::move (instance), dataModule);
+    container->setPlaceholder (isPlaceholder ? 1 : 0);
+    return container;
+}
+
+std::shared_ptr<PluginContainer> ProcessorManager::createPluginContainer (const juce::PluginDescription& description,
+                                                                          double sampleRate, int blockSize,
+                                                                          juce::String& error, bool allowPlaceholder)
+{
+    auto container = makeContainer (description, sampleRate, blockSize, error, allowPlaceholder, true);
+
+    if (container != nullptr)
+    {
+        plugins.add (container);
+        processors.add (container);
+    }
+
+    return container;
+}
+
+void ProcessorManager::registerNewPlugin (const std::shared_ptr<PluginContainer>& container,
+                                          unsigned int processorId, ProcessorChain* chain)
+{
+    // A placeholder stands for a plug-in that could not be created: it is no recent plug-in.
+    if (! container->isPlaceholder())
+        if (auto* catalogue = catalogueOf (dataModule))
+            catalogue->addToRecentPlugins (container->getPluginDescription());
+
+    const bool isNew = processorId == 0;
+
+    if (isNew)
+        processorId = (unsigned int) newProcessorId (dataModule);
+
+    const auto id = (int) processorId;
+    container->setProcessorId (id);
+
+    if (chain != nullptr)
+    {
+        // The caller inserts it into the chain.
+        container->setParentChain (true, chain);
+        container->setParentChainId (chain->getProcessorId());
+    }
+    else
+    {
+        container->setSuspended (true);
+
+        if (auto* instance = container->getPlugin())
+        {
+            instance->enableAllBuses();
+            container->setBusesLayout (instance->getBusesLayout());
+        }
+
+        if (auto* router = routerOf (dataModule))
+            router->addNode (container, id);
+    }
+
+    if (isNew)
+    {
+        container->setSuspended (false);
+        listeners.call ([processorId] (ProcessorAddRemoveListener& l) { l.newProcessorCreated (processorId); });
+    }
+
+    std::shared_ptr<VnProcessorBase> processor = container;
+    listeners.call ([&processor] (ProcessorAddRemoveListener& l) { l.processorAdded (processor); });
+}
+
+std::shared_ptr<PluginContainer> ProcessorManager::createPluginResolved (const juce::PluginDescription& description,
+                                                                         unsigned int processorId, ProcessorChain* chain,
+                                                                         bool allowPlaceholder, bool tryLoading)
+{
+    lastError.clear();
+    auto container = makeContainer (description, getDeviceSampleRate(), getDeviceBlockSize(), lastError,
+                                    allowPlaceholder, tryLoading);
+
+    if (container == nullptr)
+        return {};
+
+    plugins.add (container);
+    processors.add (container);
+    registerNewPlugin (container, processorId, chain);
+    return container;
+}
+
+std::shared_ptr<PluginContainer> ProcessorManager::createPlugin (const juce::PluginDescription& description,
+                                                                 unsigned int processorId,
+                                                                 ProcessorChain* chain,
+                                                                 bool allowPlaceholder)
+{
+    return createPluginResolved (description, processorId, chain, allowPlaceholder, true);
+}
+
+//==============================================================================
+void ProcessorManager::showLoadError (const juce::PluginDescription& description) const
+{
+    auto message = juce::translate ("The plugin ") + description.descriptiveName + juce::translate (" could not be loaded.") + "\n"
+                 + lastError + "\n" + juce::translate ("Filename:") + description.fileOrIdentifier;
+
+    // A VST3 plug-in can be a bundle folder: anything at the path counts as present.
+    const auto& path = description.fileOrIdentifier;
+
+    if (! (juce::File::isAbsolutePath (path) && juce::File (path).exists()))
+        message << "\n" << juce::translate ("The file is missing");
+
+    ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("Error loading plugin"), message);
+}
+
+void ProcessorManager::showAddPluginMenu (juce::Rectangle<int> screenArea)
+{
+    PluginMenuComponent::getInstance (catalogueOf (dataModule))
+        .showMenu (screenArea, [this] (juce::PluginDescription chosen) { addPluginFromMenu (chosen); });
+}
+
+std::shared_ptr<PluginContainer> ProcessorManager::addPluginFromMenu (const juce::PluginDescription& description)
+{
+    auto container = createPlugin (description, 0, nullptr, false);
+
+    if (container == nullptr)
+        showLoadError (description);
+
+    return container;
+}
+
+//==============================================================================
+std::shared_ptr<PluginContainer> ProcessorManager::loadPlugin (const juce::ValueTree& tree, bool restoreBusLayout,
+                                                               bool keepStoredId, ProcessorChain* chain,
+                                                               ProjectLoadLogger* log)
+{
+    const auto typeId = tree[PluginTree::pluginTypeId].toString();
+    const auto typeName = tree[PluginTree::pluginTypeName].toString();
+
+    // A stored id that is damaged or already taken would give two processors one id: such a
+    // plug-in gets a new one.
+    auto id = keepStoredId ? usableStoredId (tree[PluginTree::pluginUid], dataModule) : 0;
+
+    if (id == 0)
+        id = newProcessorId (dataModule);
+
+    auto* catalogue = catalogueOf (dataModule);
+    const auto knownType = catalogue != nullptr ? catalogue->getTypeForIdentifier (typeId) : nullptr;
+
+    if (log != nullptr)
+    {
+        const auto step = "plugin " + typeName;
+        log->logAction (step);
+
+        if (log->shouldSkip (step))
+            return {};
+    }
+
+    // Only a type of the known list is ever loaded; an unknown one gets the placeholder directly.
+    const auto description = knownType != nullptr ? *knownType : describeUnknownType (typeId, typeName);
+    const int typeFound = knownType != nullptr ? 1 : 0;
+
+    auto container = createPluginResolved (description, (unsigned int) id, chain, true, knownType != nullptr);
+
+    if (container == nullptr)
+        return {};
+
+    if (container->isPlaceholder())
+    {
+        // Saved again, the placeholder names the plug-in the file named.
+        container->setStoredPluginIdentifier (typeId);
+
+        if (log != nullptr)
+            log->addMissingPlugin ({ description, chain != nullptr ? chain->getName() : juce::String(), typeFound, id });
+    }
+
+    PluginSettingsContainer settings;
+    settings.readPluginFromValueTree (tree);
+    settings.applyTo (container.get(), keepStoredId);
+
+    // The settings carry their own copy of the id: the container keeps the one it is known by.
+    if (container->getProcessorId() != id)
+        container->setProcessorId (id);
+
+    if (restoreBusLayout)
+    {
+        const auto layout = tree.getChildWithName (PluginTree::bussesLayout);
+
+        if (layout.isValid())
+            container->readBusLayout (layout);
+        else
+            container->setMaximumChannelCounts();
+    }
+
+    return container;
+}
+
+std::shared_ptr<PluginContainer> ProcessorManager::duplicatePlugin (int processorId, int chainId)
+{
+    auto source = getPluginById (processorId);
+
+    if (source == nullptr)
+        return {};
+
+    juce::ValueTree tree (PluginTree::pluginCopy);
+    source->writeToValueTree (tree);
+
+    if (chainId == 0)
+        chainId = source->getParentChainId();
+
+    auto targetChain = chainId != 0 ? chainManager->getChainForNodeId (chainId) : nullptr;
+    auto copy = loadPlugin (tree, ! source->isPartOfChain(), false, targetChain.get(), nullptr);
+
+    if (copy == nullptr)
+        return {};
+
+    if (targetChain != nullptr)
+        targetChain->insertPlugin (copy, -1);
+    else
+        copy->setSuspended (false);
+
+    return copy;
+}
+
+void ProcessorManager::showReplacePluginMenu (int processorId, juce::Rectangle<int> screenArea)
+{
+    PluginMenuComponent::getInstance (catalogueOf (dataModule))
+        .showMenu (screenArea, [this, processorId] (juce::PluginDescription chosen) { replacePlugin (processorId, chosen); });
+}
+
+std::shared_ptr<PluginContainer> ProcessorManager::replacePlugin (int processorId, const juce::PluginDescription& description)
+{
+    const bool windowWasOpen = dataModule != nullptr && dataModule->isPluginWindowOpen (processorId);
+
+    if (windowWasOpen)
+    {
+        dataModule->setPluginWindowVisible (processorId, false);
+
+        // Lets the window close before its plug-in goes.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+
+    const auto reopenWindow = [this, windowWasOpen, processorId]
+    {
+        if (windowWasOpen)
+            dataModule->setPluginWindowVisible (processorId, true);
+    };
+
+    auto old = getPluginById (processorId);
+
+    if (old == nullptr)
+        return {};
+
+    processorSettingsContainer captured;
+    captured.captureFrom (old.get());
+
+    // The new instance comes first: when it cannot be created, the old plug-in stays with its
+    // routing and its place in the chain.
+    lastError.clear();
+    auto replacement = makeContainer (description, getDeviceSampleRate(), getDeviceBlockSize(), lastError, false, true);
+
+    if (replacement == nullptr)
+    {
+        showLoadError (description);
+        reopenWindow();
+        return {};
+    }
+
+    auto* chain = old->isPartOfChain() ? old->getParentChain() : nullptr;
+    const auto chainIndex = chain != nullptr ? chain->indexOfPlugin (old.get()) : 0;
+    auto* router = routerOf (dataModule);
+    PatchContainer connections;
+
+    if (chain == nullptr && router != nullptr)
+    {
+        router->getConnectionsOfNode (processorId, connections);
+        router->getMidiConnectionsOfNode (processorId, connections);
+    }
+
+    removePlugin (old);
+    old.reset();
+
+    plugins.add (replacement);
+    processors.add (replacement);
+    registerNewPlugin (replacement, (unsigned int) processorId, chain);
+
+    if (chain != nullptr)
+        chain->insertPlugin (replacement, chainIndex);
+    else if (router != nullptr)
+        router->applyConnections (connections, nullptr, true, true, true);
+
+    reopenWindow();
+
+    if (auto now = getProcessorById (processorId))
+        captured.applyTo (now.get(), true);
+
+    if (chain == nullptr)
+        replacement->setSuspended (false);
+
+    return replacement;
+}
+
+void ProcessorManager::replacePluginInstances (const FailedPluginEntry& entry, const juce::PluginDescription& newDescription,
+                                               std::function<void (int)> onReplaced)
+{
+    auto* catalogue = catalogueOf (dataModule);
+
+    if (catalogue == nullptr)
         return;
 
-    listeners.call ([&plugin] (ProcessorAddRemoveListener& l) { l.processorRemoved (plugin.get()); });
+    const auto candidates = plugins;
 
-    const auto id = plugin->getProcessorId();
-    processors.removeAllInstancesOf (plugin);
-    plugins.removeIf ([id] (const std::shared_ptr<VnProcessorBase>& p) { return p->getProcessorId() == id; });
+    for (auto& container : candidates)
+    {
+        if (! container->isPlaceholder())
+            continue;
 
-    // A plug-in inside a chain leaves its chain with the chain work.
-    if (! plugin->isPartOfChain())
-        if (auto* router = routerOf (dataModule))
-            router->removeNode (id);
+        const auto description = container->getPluginDescription();
+
+        if (description.fileOrIdentifier != entry.description.fileOrIdentifier
+             || description.descriptiveName != entry.description.descriptiveName)
+            continue;
+
+        const auto id = container->getProcessorId();
+        auto* windows = dataModule->getPluginWindowManager();
+        const bool windowWasOpen = windows != nullptr && windows->isWindowOpen (id);
+
+        if (windows != nullptr)
+            windows->hideWindow (id);
+
+        juce::MemoryBlock state;
+        container->getStateInformation (state);
+
+        const auto rate = container->getSampleRate() > 0.0 ? container->getSampleRate() : getDeviceSampleRate();
+        const auto blockSize = container->getBlockSize() > 0 ? container->getBlockSize() : getDeviceBlockSize();
+        juce::String error;
+        auto instance = catalogue->createPluginInstance (newDescription, rate, blockSize, error);
+
+        if (instance != nullptr)
+        {
+            // No longer a placeholder before the swap, so that the new instance is checked
+            // against the snapshots under its own identifier.
+            container->setPlaceholder (0);
+            container->setStoredPluginIdentifier ({});
+            container->swapPluginInstance (instance);
+
+            if (state.getSize() > 0)
+                container->setStateInformation (state.getData(), (int) state.getSize());
+
+            if (! container->isPartOfChain())
+                container->refreshChannels();
+
+            if (onReplaced)
+                onReplaced (id);
+        }
+
+        if (windowWasOpen)
+            if (auto* stillThere = dataModule->getPluginWindowManager())
+                stillThere->showWindow (id, false);
+
+        // instance now holds the placeholder, which goes here.
+        instance.reset();
+    }
+}
+
+//==============================================================================
+void ProcessorManager::removePlugin (std::shared_ptr<PluginContainer> container)
+{
+    if (container == nullptr)
+        return;
+
+    container->setFeedbackOff (true);
+    container->resetFeedbackQueue();
+
+    listeners.call ([&container] (ProcessorAddRemoveListener& l) { l.processorRemoved (container.get()); });
+
+    const auto id = container->getProcessorId();
+    processors.removeAllInstancesOf (container);
+    plugins.removeIf ([id] (const std::shared_ptr<PluginContainer>& p) { return p->getProcessorId() == id; });
+
+    if (container->isPartOfChain())
+    {
+        if (auto* chain = container->getParentChain())
+            chain->removePlugin (container);
+    }
+    else if (auto* router = routerOf (dataModule))
+    {
+        router->removeNode (id);
+    }
 }
 
 void ProcessorManager::removePluginById (int processorId)
@@ -72,14 +517,127 @@ void ProcessorManager::removePluginById (int processorId)
     removePlugin (getPluginById (processorId));
 }
 
+void ProcessorManager::removeProcessorWithConfirmation (int processorId)
+{
+    juce::String name;
+
+    if (auto plugin = getPluginById (processorId))
+        name = plugin->getName();
+    else
+        return;
+
+    const auto confirmed = ModalPrompts::showOkCancel (juce::translate ("Remove plugin?"),
+                                                       juce::translate ("Do you want to remove ") + name + juce::translate (" from the project?"),
+                                                       "Yes", "No");
+
+    // Looked up again: the plug-in may have gone while the question was open.
+    if (confirmed)
+        removePluginById (processorId);
+}
+
 void ProcessorManager::removeAllPlugins()
 {
     while (! plugins.isEmpty())
+    {
+        const auto before = plugins.size();
         removePlugin (plugins.getLast());
+
+        // A listener that re-added it must not keep this loop going.
+        if (plugins.size() >= before)
+            break;
+    }
 }
 
 //==============================================================================
-std::shared_ptr<VnProcessorBase> ProcessorManager::getPluginById (int processorId) const
+void ProcessorManager::exportPluginSettings (int processorId)
+{
+    if (getPluginById (processorId) == nullptr)
+        return;
+
+    const auto file = ModalPrompts::chooseFileToSave (juce::translate ("Export plugin settings"),
+                                                      juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                      "*.xml");
+
+    if (file != juce::File())
+        writePluginSettingsFile (processorId, file);
+}
+
+bool ProcessorManager::writePluginSettingsFile (int processorId, const juce::File& file)
+{
+    auto plugin = getPluginById (processorId);
+
+    if (plugin == nullptr)
+        return false;
+
+    PluginSnapshot snapshot;
+    snapshot.store (plugin.get(), false, false);
+
+    if (auto xml = snapshot.toValueTree().createXml())
+        return xml->writeTo (file);
+
+    return false;
+}
+
+void ProcessorManager::importPluginSettings (int processorId)
+{
+    if (getPluginById (processorId) == nullptr)
+        return;
+
+    const auto file = ModalPrompts::chooseFileToOpen (juce::translate ("Import plugin settings"),
+                                                      juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                      "*.xml");
+
+    if (file != juce::File())
+        readPluginSettingsFile (processorId, file);
+}
+
+bool ProcessorManager::readPluginSettingsFile (int processorId, const juce::File& file)
+{
+    auto plugin = getPluginById (processorId);
+
+    if (plugin == nullptr)
+        return false;
+
+    juce::XmlDocument document (file);
+    const auto xml = document.getDocumentElement();
+
+    if (xml == nullptr)
+        return false;
+
+    // Only a settings file: any other XML would recall an empty snapshot, setting every
+    // parameter to 0 and clearing the state.
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.hasType (PluginTree::pluginSnapshot))
+        return false;
+
+    PluginSnapshot snapshot;
+    snapshot.fromValueTree (tree, false);
+    snapshot.recall (plugin.get(), true, nullptr);
+    return true;
+}
+
+void ProcessorManager::copyPluginSettings (int processorId)
+{
+    if (auto plugin = getPluginById (processorId))
+    {
+        auto snapshot = std::make_unique<PluginSnapshot>();
+        snapshot->store (plugin.get(), false, false);
+        copiedSettings = std::move (snapshot);
+    }
+}
+
+void ProcessorManager::pastePluginSettings (int processorId)
+{
+    if (copiedSettings == nullptr)
+        return;
+
+    if (auto plugin = getPluginById (processorId))
+        copiedSettings->recall (plugin.get(), true, nullptr);
+}
+
+//==============================================================================
+std::shared_ptr<PluginContainer> ProcessorManager::getPluginById (int processorId) const
 {
     for (auto& p : plugins)
         if (p->getProcessorId() == processorId)
@@ -100,6 +658,23 @@ std::shared_ptr<VnProcessorBase> ProcessorManager::getProcessorById (int process
 bool ProcessorManager::isProcessorIdUsed (int processorId) const
 {
     return getProcessorById (processorId) != nullptr;
+}
+
+bool ProcessorManager::isProcessorIsolated (int processorId) const
+{
+    auto processor = getProcessorById (processorId);
+    return processor != nullptr && processor->isIsolated();
+}
+
+juce::Array<PluginContainer*> ProcessorManager::getPluginsByControllableType (const juce::String& type) const
+{
+    juce::Array<PluginContainer*> result;
+
+    for (auto& p : plugins)
+        if (p->getControllableType() == type)
+            result.add (p.get());
+
+    return result;
 }
 
 int ProcessorManager::getNextProcessorId (int processorId) const      { return getAdjacentProcessorId (processorId, 1); }
@@ -141,6 +716,18 @@ int ProcessorManager::getAdjacentProcessorId (int processorId, int step) const
 }
 
 //==============================================================================
+void ProcessorManager::releaseAllHeldNotes()
+{
+    for (auto& p : plugins)
+        p->requestNoteRelease();
+}
+
+void ProcessorManager::resetAllMeters()
+{
+    for (auto& p : processors)
+        p->resetClipFlags();
+}
+
 void ProcessorManager::setListenExclusive (int processorId, bool on)
 {
     const auto all = processors;
@@ -175,6 +762,64 @@ void ProcessorManager::setMidiMuteOfOthers (int processorId, bool mute)
             p->setMidiMute (mute, true, false);
 }
 
+void ProcessorManager::setProcessorParameter (int processorId, int parameterId, const juce::var& value, bool toggle, bool feedback)
+{
+    auto processor = getProcessorById (processorId);
+
+    if (processor == nullptr)
+        return;
+
+    const auto switchState = [&] (bool current) { return toggle ? ! current : (bool) value; };
+
+    switch (parameterId)
+    {
+        case VnProcessorBase::enableProcessingId:
+            processor->setProcessingEnabled (switchState (processor->isProcessingEnabled()), feedback);
+            break;
+
+        case VnProcessorBase::bypassProcessingId:
+            processor->setBypassed (switchState (processor->isBypassed()), feedback);
+            break;
+
+        case VnProcessorBase::audioMuteId:
+            processor->setAudioMute (switchState (processor->isAudioMuted()), feedback);
+            break;
+
+        case VnProcessorBase::midiMuteId:
+            processor->setMidiMute (switchState (processor->isMidiMuted()), feedback, false);
+            break;
+
+        case VnProcessorBase::inputGainId:
+            processor->setInputGain ((float) value, feedback);
+            break;
+
+        case VnProcessorBase::outputGainId:
+            processor->setOutputGain ((float) value, feedback);
+            break;
+
+        case VnProcessorBase::isolateId:
+            processor->setIsolated (switchState (processor->isIsolated()), feedback);
+            break;
+
+        case VnProcessorBase::selectId:
+            if (dataModule != nullptr)
+                dataModule->selectProcessor (processor.get());
+            break;
+
+        case VnProcessorBase::listenId:
+            processor->setListen (switchState (processor->isListenActive()), feedback);
+            break;
+
+        case PluginContainer::pluginWindowId:
+            if (dataModule != nullptr)
+                dataModule->setPluginWindowVisible (processorId, switchState (dataModule->isPluginWindowOpen (processorId)));
+            break;
+
+        default:
+            break;
+    }
+}
+
 //==============================================================================
 void ProcessorManager::addProcessorListener (ProcessorAddRemoveListener* listener)
 {
@@ -200,4 +845,16 @@ void ProcessorManager::processorRemoved (VnProcessorBase* processor)
 
     const auto id = processor->getProcessorId();
     processors.removeIf ([id] (const std::shared_ptr<VnProcessorBase>& p) { return p->getProcessorId() == id; });
+}
+
+void ProcessorManager::processorSelected (unsigned int processorId)
+{
+    if (auto processor = getProcessorById ((int) processorId))
+        processor->setSelected (true);
+}
+
+void ProcessorManager::processorDeselected (unsigned int processorId)
+{
+    if (auto processor = getProcessorById ((int) processorId))
+        processor->setSelected (false);
 }

@@ -1,49 +1,147 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
+#include "model/FailedPluginEntry.h"
 #include "model/ProcessorAddRemoveListener.h"
+#include "ui/plugins/ProcessorSelectionListener.h"
 
+#include <functional>
 #include <memory>
 
 class ChainManager;
 class DataModule;
+class PluginContainer;
+class PluginSnapshot;
+class ProcessorChain;
+class ProjectLoadLogger;
 class VnProcessorBase;
 
 /** Owns every processor of the project and answers lookups by processor id for the whole
-    program. It owns the ChainManager; chains are processors too and appear in the processor
-    list, while the plug-in list holds the hosted plug-ins, standalone and inside chains.
+    program.
 
-    This is its first form: adding and removing plug-ins, the lookups, the listen and exclusive
-    MIDI-mute fan-outs and the listener registration. Creating plug-ins from descriptions and
-    stored trees, duplicating, replacing and the settings clipboard arrive with the plug-in work.
+    It creates hosted plug-in nodes from plug-in descriptions, gives them processor ids and puts
+    them into the router or a chain; loads them from stored trees (a plug-in that cannot be
+    created becomes a placeholder, recorded for the missing-plug-ins view); duplicates, replaces
+    and removes them; and exports, imports, copies and pastes their settings. It owns the
+    ChainManager; chains are processors too and appear in the processor list, while the plug-in
+    list holds every hosted plug-in, standalone and inside chains.
 
-    Message thread only.
+    Only plug-in types of the catalogue's known list are ever handed to a plug-in format: a stored
+    type is resolved through the catalogue, and a type it does not know gets the placeholder
+    without any attempt to load it.
+
+    Message thread only. The audio thread reaches containers only through the router's graph and
+    the chains, which hold their own std::shared_ptr.
 */
-class ProcessorManager final : public ProcessorAddRemoveListener
+class ProcessorManager final : public ProcessorAddRemoveListener,
+                               public ProcessorSelectionListener
 {
 public:
     explicit ProcessorManager (DataModule* dataModule);
     ~ProcessorManager() override;
 
     //==============================================================================
-    /** Takes a new plug-in into the manager: it joins the plug-in and processor lists and, when
-        it is not inside a chain, becomes a router node under its id; then every listener hears
-        processorAdded. Nothing for an empty pointer or one already held. */
-    void addPlugin (std::shared_ptr<VnProcessorBase> plugin);
+    // Creation and loading
 
-    /** Every listener hears processorRemoved while the plug-in is still held; then it leaves
-        both lists and, when it is not inside a chain, its router node. Nothing for an empty
-        pointer. */
-    void removePlugin (std::shared_ptr<VnProcessorBase> plugin);
+    /** A container for the description, appended to the plug-in and processor lists; empty when
+        no instance could be created. With allowPlaceholder, a plug-in that cannot be created
+        gets a placeholder (marked as such) and error reads "Plugin could not be loaded: " and
+        the reason. */
+    std::shared_ptr<PluginContainer> createPluginContainer (const juce::PluginDescription& description,
+                                                            double sampleRate, int blockSize,
+                                                            juce::String& error, bool allowPlaceholder);
+
+    /** Creates a plug-in at the audio device's rate and block size, standalone (a router node
+        under its id) or, with a chain, marked as part of it (the caller inserts it). A processor
+        id of 0 asks for a new id: such a new plug-in is resumed and the listeners hear
+        newProcessorCreated; one created with a given id stays suspended for its caller to
+        resume. Every listener hears processorAdded. Empty on failure; getLastError says why. */
+    std::shared_ptr<PluginContainer> createPlugin (const juce::PluginDescription& description,
+                                                   unsigned int processorId,
+                                                   ProcessorChain* chain,
+                                                   bool allowPlaceholder);
+
+    /** Opens the plug-in chooser at the screen area; the chosen type goes to addPluginFromMenu. */
+    void showAddPluginMenu (juce::Rectangle<int> screenArea);
+
+    /** A new standalone plug-in with a new id, no placeholder; a failure shows "Error loading
+        plugin". */
+    std::shared_ptr<PluginContainer> addPluginFromMenu (const juce::PluginDescription& description);
+
+    /** Loads a plug-in from its stored tree ("pluginTypeId", "pluginTypeName", "pluginUid",
+        settings, "bussesLayout"). With keepStoredId the stored id is used unless it is not a
+        valid id or another processor has it. With a load log the step is logged first and may
+        be skipped (empty result); a placeholder is recorded in the log. */
+    std::shared_ptr<PluginContainer> loadPlugin (const juce::ValueTree& tree, bool restoreBusLayout,
+                                                 bool keepStoredId, ProcessorChain* chain,
+                                                 ProjectLoadLogger* log);
+
+    /** A copy with a new id, the source's settings and snapshots: standalone and resumed for a
+        standalone source (with its bus layout), appended to the chain for one inside a chain.
+        chainId 0 means the source's own chain. Empty when there is no such plug-in. */
+    std::shared_ptr<PluginContainer> duplicatePlugin (int processorId, int chainId);
+
+    /** Opens the plug-in chooser at the screen area; the chosen type replaces the plug-in. */
+    void showReplacePluginMenu (int processorId, juce::Rectangle<int> screenArea);
+
+    /** Replaces the plug-in by one of another type that keeps its processor id, name, processing
+        state, MIDI properties and its routing or chain position. The new instance is created
+        first: when that fails, the old plug-in stays as it was, the user is told, and the result
+        is empty. */
+    std::shared_ptr<PluginContainer> replacePlugin (int processorId, const juce::PluginDescription& description);
+
+    /** Swaps every placeholder made for the entry's type (same file or identifier and descriptive
+        name) for a new instance of newDescription, which receives the placeholder's state chunk.
+        onReplaced hears the id of every container swapped. A type that cannot be created leaves
+        the placeholders as they are. */
+    void replacePluginInstances (const FailedPluginEntry& entry, const juce::PluginDescription& newDescription,
+                                 std::function<void (int processorId)> onReplaced);
+
+    /** Why the last creation failed or fell back to a placeholder. */
+    const juce::String& getLastError() const noexcept   { return lastError; }
+
+    //==============================================================================
+    // Removal
+
+    /** Stops the container's controller feedback, tells the listeners (processorRemoved), takes
+        it out of both lists and then out of its chain or router node. */
+    void removePlugin (std::shared_ptr<PluginContainer> container);
     void removePluginById (int processorId);
+
+    /** Asks "Remove plugin?" for the plug-in with that id and removes it on Yes. Chains are not
+        affected. */
+    void removeProcessorWithConfirmation (int processorId);
 
     /** Removes the last plug-in until none is left. */
     void removeAllPlugins();
 
     //==============================================================================
+    // Settings files and clipboard
+
+    /** Asks for an "*.xml" file and writes the plug-in's settings into it. */
+    void exportPluginSettings (int processorId);
+
+    /** Writes the plug-in's current parameters and state as the XML form of a "PluginSnapshot"
+        tree. False when there is no such plug-in or the file could not be written. */
+    bool writePluginSettingsFile (int processorId, const juce::File& file);
+
+    /** Asks for an "*.xml" file and reads it into the plug-in. */
+    void importPluginSettings (int processorId);
+
+    /** Recalls the "PluginSnapshot" in the XML file on the plug-in, with its state chunk. A file
+        that is not such XML changes nothing (false). */
+    bool readPluginSettingsFile (int processorId, const juce::File& file);
+
+    void copyPluginSettings (int processorId);
+    void pastePluginSettings (int processorId);
+    bool hasCopiedSettings() const noexcept   { return copiedSettings != nullptr; }
+
+    //==============================================================================
+    // Lookups
+
     /** The first plug-in with that id, empty when none (also for a chain's id). */
-    std::shared_ptr<VnProcessorBase> getPluginById (int processorId) const;
+    std::shared_ptr<PluginContainer> getPluginById (int processorId) const;
 
     /** The first processor (plug-in or chain) with that id, empty when none. */
     std::shared_ptr<VnProcessorBase> getProcessorById (int processorId) const;
@@ -51,16 +149,22 @@ public:
     /** The same lookup as getProcessorById. */
     std::shared_ptr<VnProcessorBase> getProcessorForId (int processorId) const   { return getProcessorById (processorId); }
 
-    std::shared_ptr<VnProcessorBase> getPlugin (int index) const   { return plugins[index]; }
-    const juce::Array<std::shared_ptr<VnProcessorBase>>& getPlugins() const noexcept      { return plugins; }
-    int getNumPlugins() const noexcept                                                   { return plugins.size(); }
-    const juce::Array<std::shared_ptr<VnProcessorBase>>& getProcessors() const noexcept   { return processors; }
-    int getNumProcessors() const noexcept                                                { return processors.size(); }
+    std::shared_ptr<PluginContainer> getPlugin (int index) const   { return plugins[index]; }
+    const juce::Array<std::shared_ptr<PluginContainer>>& getPlugins() const noexcept     { return plugins; }
+    int getNumPlugins() const noexcept                                                  { return plugins.size(); }
+    const juce::Array<std::shared_ptr<VnProcessorBase>>& getProcessors() const noexcept  { return processors; }
+    int getNumProcessors() const noexcept                                               { return processors.size(); }
 
     ChainManager* getChainManager() const noexcept   { return chainManager.get(); }
 
     /** True when any processor, plug-in or chain, has the id. */
     bool isProcessorIdUsed (int processorId) const;
+
+    /** The processor's isolate flag; false when there is none. */
+    bool isProcessorIsolated (int processorId) const;
+
+    /** The plug-ins, in list order, whose controllable type is that text. */
+    juce::Array<PluginContainer*> getPluginsByControllableType (const juce::String& type) const;
 
     /** The id of the next or previous plug-in in creation order, or for a chain of the next or
         previous chain in chain order; 0 when there is none. */
@@ -68,6 +172,14 @@ public:
     int getPreviousProcessorId (int processorId) const;
 
     //==============================================================================
+    // Whole-project operations
+
+    /** Every plug-in ends its held notes in its next block ("MIDI Panic"). */
+    void releaseAllHeldNotes();
+
+    /** Every processor clears its clip flags. */
+    void resetAllMeters();
+
     /** Every processor's own listen flag becomes (on and its id equals processorId), so that at
         most one processor listens. */
     void setListenExclusive (int processorId, bool on);
@@ -76,6 +188,11 @@ public:
         otherwise every other processor not inside a chain does. Controller feedback is sent,
         nothing is exclusive again. Nothing when no processor has the id. */
     void setMidiMuteOfOthers (int processorId, bool mute);
+
+    /** Sets one processing parameter (12288 to 12296, and 12320 for the plug-in window) of the
+        processor: switches take the value as bool, or with toggle the negation of their current
+        state; gains take the value as a linear gain. Nothing for other ids or no processor. */
+    void setProcessorParameter (int processorId, int parameterId, const juce::var& value, bool toggle, bool feedback);
 
     //==============================================================================
     /** Null is ignored; a listener is added once. Listeners are told from the last registered
@@ -90,14 +207,37 @@ public:
     /** From the chain manager: every processor entry with the chain's id leaves the list. */
     void processorRemoved (VnProcessorBase* processor) override;
 
+    /** From the selection set: the processor's selected flag follows. Unknown ids are ignored. */
+    void processorSelected (unsigned int processorId) override;
+    void processorDeselected (unsigned int processorId) override;
+
 private:
+    /** A container for the description, not yet in any list. With tryLoading false the catalogue
+        is not asked at all and the placeholder is made directly (error holds the reason). */
+    std::shared_ptr<PluginContainer> makeContainer (const juce::PluginDescription& description,
+                                                    double sampleRate, int blockSize, juce::String& error,
+                                                    bool allowPlaceholder, bool tryLoading);
+
+    /** Steps of createPlugin after the container exists: lists, recent plug-ins, id, chain or
+        router node, resume and notifications. */
+    void registerNewPlugin (const std::shared_ptr<PluginContainer>& container, unsigned int processorId, ProcessorChain* chain);
+
+    std::shared_ptr<PluginContainer> createPluginResolved (const juce::PluginDescription& description,
+                                                           unsigned int processorId, ProcessorChain* chain,
+                                                           bool allowPlaceholder, bool tryLoading);
+
+    void showLoadError (const juce::PluginDescription& description) const;
     int getAdjacentProcessorId (int processorId, int step) const;
+    double getDeviceSampleRate() const;
+    int getDeviceBlockSize() const;
 
     DataModule* dataModule = nullptr;
     std::unique_ptr<ChainManager> chainManager;
     juce::Array<std::shared_ptr<VnProcessorBase>> processors;
-    juce::Array<std::shared_ptr<VnProcessorBase>> plugins;
+    juce::Array<std::shared_ptr<PluginContainer>> plugins;
     juce::ListenerList<ProcessorAddRemoveListener> listeners;
+    std::unique_ptr<PluginSnapshot> copiedSettings;
+    juce::String lastError;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorManager)
 };

@@ -13,9 +13,11 @@
 #include "engine/AudioCore.h"
 #include "engine/AudioCueEngine.h"
 #include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/LibraryController.h"
+#include "model/PluginContainer.h"
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
 #include "model/VnProcessorBase.h"
@@ -58,34 +60,36 @@ namespace
         return result;
     }
 
-    /** The smallest real processor: a plug-in stand-in with no audio of its own. */
-    class TestProcessor final : public velunor::test::StubProcessor<VnProcessorBase>
+    /** A plug-in of a type the catalogue does not know: the processor manager hosts it as a
+        placeholder under the given id, standalone or inside the chain with chainId (created on
+        first use). */
+    std::shared_ptr<PluginContainer> addPlugin (DataModule& model, int id, int chainId = 0)
     {
-    public:
-        TestProcessor (DataModule* model, int id, int chainId = 0)
-            : velunor::test::StubProcessor<VnProcessorBase> (model)
+        auto* manager = model.getProcessorManager();
+        std::shared_ptr<ProcessorChain> chain;
+
+        if (chainId != 0)
         {
-            setProcessorId (id);
-            setParentChainId (chainId);
+            chain = manager->getChainManager()->getChainForNodeId (chainId);
+
+            if (chain == nullptr)
+            {
+                chain = std::make_shared<ProcessorChain> (&model);
+                chain->setProcessorId (chainId);
+                manager->getChainManager()->addChain (chain);
+            }
         }
 
-        using VnProcessorBase::processBlock;
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        bool producesMidi() const override                     { return false; }
+        juce::PluginDescription unknown;
+        unknown.pluginFormatName = "VST3";
+        unknown.name = unknown.descriptiveName = "Not Installed";
+        unknown.fileOrIdentifier = "/nowhere/Not Installed.vst3";
 
-        bool hasAudioInput() const override    { return true; }
-        bool hasAudioOutput() const override   { return true; }
-        bool hasMidiInput() const override     { return true; }
-        bool hasMidiOutput() const override    { return false; }
-        int getProcessorType() const override  { return hostedPlugin; }
-        bool isPartOfChain() const override    { return getParentChainId() != 0; }
-        juce::String getControllableType() override { return "TestProcessor"; }
-    };
+        auto plugin = manager->createPlugin (unknown, (unsigned int) id, chain.get(), true);
 
-    std::shared_ptr<TestProcessor> addPlugin (DataModule& model, int id, int chainId = 0)
-    {
-        auto plugin = std::make_shared<TestProcessor> (&model, id, chainId);
-        model.getProcessorManager()->addPlugin (plugin);
+        if (chain != nullptr)
+            chain->insertPlugin (plugin, -1);
+
         return plugin;
     }
 
@@ -590,7 +594,7 @@ TEST (ProcessorManager, RemoveAllPluginsRemovesTheLastFirstAndLeavesTheRouter)
 
     EXPECT_EQ (observer.events, (juce::StringArray { "removed 200003", "removed 200002", "removed 200001" }));
     EXPECT_EQ (manager->getNumPlugins(), 0);
-    EXPECT_EQ (manager->getNumProcessors(), 0);
+    EXPECT_EQ (manager->getNumProcessors(), 1) << "the chain stays";
     EXPECT_EQ (router.getNumNodes(), fixedNodes);
     EXPECT_FALSE (router.hasNode (200001));
     EXPECT_FALSE (router.hasNode (200003));

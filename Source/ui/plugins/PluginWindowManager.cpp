@@ -36,6 +36,17 @@ bool PluginWindowManager::isWindowOpen (int processorId) const
     return openWindows.count (processorId) > 0;
 }
 
+void PluginWindowManager::centreWindow (int processorId)
+{
+    // There are no windows yet to centre: opening it is all there is.
+    showWindow (processorId, false);
+}
+
+void PluginWindowManager::updateThumbnail (int)
+{
+    ++numThumbnailRequests;
+}
+
 void PluginWindowManager::recallViewSet (int)
 {
     // There is only the current view set so far.

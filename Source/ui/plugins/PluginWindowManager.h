@@ -38,6 +38,14 @@ public:
 
     bool isWindowOpen (int processorId) const;
 
+    /** Opens the processor's window and centres it on the main window. */
+    void centreWindow (int processorId);
+
+    /** Asks for a new capture of the processor's open window as its plug-in image. There are no
+        plug-in images yet: only the number of requests is counted. */
+    void updateThumbnail (int processorId);
+    int getNumThumbnailRequests() const noexcept   { return numThumbnailRequests; }
+
     /** Makes the view set at that index (clamped to the list) current. */
     void recallViewSet (int index);
 
@@ -48,6 +56,7 @@ private:
     DataModule* dataModule = nullptr;
     juce::SelectedItemSet<unsigned int> selection;
     std::set<int> openWindows;
+    int numThumbnailRequests = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindowManager)
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class PluginTypeManager;
+
+/** The shared plug-in chooser: the user picks one plug-in type of the catalogue.
+
+    This is its first form: a pop-up menu of the catalogue's known types that are not hidden,
+    sorted by name, shown through ModalPrompts. The chooser with categories, recent plug-ins,
+    search and plug-in images arrives with the plug-in view work.
+
+    Message thread only.
+*/
+class PluginMenuComponent final
+{
+public:
+    /** The one shared chooser, created on first use; it offers the types of that catalogue. */
+    static PluginMenuComponent& getInstance (PluginTypeManager* catalogue);
+
+    /** Shows the chooser at the screen area; the callback receives the chosen type. Nothing is
+        called when the user dismisses it. */
+    void showMenu (juce::Rectangle<int> screenArea, std::function<void (juce::PluginDescription)> onChosen);
+
+private:
+    PluginMenuComponent() = default;
+
+    PluginTypeManager* catalogue = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (PluginMenuComponent)
+};
