@@ -296,10 +296,14 @@ void PluginSnapshot::applyParameterSteps (VnProcessorBase* processor, juce::Arra
         const float target = (float) getValue (i);
         float next = current + steps.getUnchecked (i);
 
+        // A parameter that reached its stored value stays there: a tick after the last step of
+        // a fade must not push it past.
         if (current > target)
             next = juce::jmax (next, target);
         else if (current < target)
             next = juce::jmin (next, target);
+        else
+            next = current;
 
         if (next < current || next > current)
             parameter->setValue (next);
