@@ -11,8 +11,9 @@ class ProcessorChain;
 
 /** Owns the project's signal chains and tells its listeners when chains come and go.
 
-    This is its first form: the chain list, its queries and the listener registration. Chains are
-    created with the chain work; until then the list stays empty.
+    This is its first form: the chain list, its queries and the listener registration, adding a
+    chain to the list and lining up the chains of a time-align group. Creating chains from the
+    dialog, their routing, order, storage and views arrive with the chain manager work.
 
     Message thread only.
 */
@@ -44,7 +45,15 @@ public:
     int getNextChainId (int processorId) const;
     int getPreviousChainId (int processorId) const;
 
+    /** Gives every chain of the time-align group that is in delay mode 1 the delay that lines it
+        up with the group: the group's largest plug-in latency minus its own. */
+    void alignAdcGroup (int group);
+
     //==============================================================================
+    /** Appends the chain and tells the listeners (processorAdded). Nothing for an empty pointer
+        or a chain already in the list. */
+    void addChain (std::shared_ptr<ProcessorChain> chain);
+
     /** Removes every chain without asking (when the project is cleared), then broadcasts one
         change. */
     void removeAllChains();

@@ -85,6 +85,16 @@ void PluginContainer::attachPluginInstance()
     notifyProcessorChanged();
     notifyLayoutChanged();
     notifyStructureChanged (vnProcessorListener::pluginInstanceReplaced);
+
+    // Inside a chain, the chain fits the new instance to its place and recomputes its latency.
+    if (isPartOfChain())
+    {
+        if (auto* holdingChain = getParentChain())
+        {
+            holdingChain->preparePlugin (this);
+            holdingChain->updateLatency();
+        }
+    }
 }
 
 void PluginContainer::swapPluginInstance (std::unique_ptr<juce::AudioPluginInstance>& other)
@@ -204,9 +214,14 @@ void PluginContainer::setSuspended (bool shouldBeSuspended)
 
     auto* model = getDataModule();
     auto* core = model != nullptr ? model->getAudioCore() : nullptr;
+    auto* holdingChain = isPartOfChain() ? getParentChain() : nullptr;
 
-    prepareToPlay (core != nullptr ? core->getSampleRate() : 48000.0,
-                   core != nullptr ? core->getBufferSize() : 512);
+    // Inside a chain the container runs at the chain's rate and block size.
+    if (holdingChain != nullptr && holdingChain->getSampleRate() > 0.0)
+        prepareToPlay (holdingChain->getSampleRate(), holdingChain->getBlockSize());
+    else
+        prepareToPlay (core != nullptr ? core->getSampleRate() : 48000.0,
+                       core != nullptr ? core->getBufferSize() : 512);
 
     if (plugin != nullptr)
         plugin->suspendProcessing (false);

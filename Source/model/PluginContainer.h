@@ -112,7 +112,8 @@ public:
 
     //==============================================================================
     /** True suspends the container and the instance and releases the instance; false prepares
-        the container with the audio device's rate and block size and resumes both. */
+        the container with the audio device's rate and block size (inside a chain with the
+        chain's) and resumes both. */
     void setSuspended (bool shouldBeSuspended) override;
 
     bool hasAudioInput() const override;

@@ -1,5 +1,7 @@
 #include "model/PluginContainerBase.h"
 
+#include "engine/ProcessorChain.h"
+
 namespace PluginBusTree
 {
     static const juce::Identifier bussesLayout ("bussesLayout");
@@ -54,9 +56,7 @@ void PluginContainerBase::setParentChain (bool isPartOfChain, ProcessorChain* ho
 {
     partOfChain = isPartOfChain;
     parentChain = holdingChain;
-
-    if (holdingChain == nullptr)
-        setParentChainId (0);
+    setParentChainId (holdingChain != nullptr ? holdingChain->getProcessorId() : 0);
 }
 
 //==============================================================================
@@ -418,7 +418,13 @@ void PluginContainerBase::handleInstanceChange()
         return;
 
     if (plugin->getLatencySamples() != getLatencySamples())
+    {
         setLatencySamples (plugin->getLatencySamples());
+
+        // The holding chain's latency (and its time-align group) follows.
+        if (parentChain != nullptr)
+            parentChain->updateLatency();
+    }
 
     updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withLatencyChanged (true)
                                       .withParameterInfoChanged (true)

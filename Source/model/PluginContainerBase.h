@@ -36,8 +36,8 @@ public:
     /** The hosted instance (owned by the container); null when there is none. */
     juce::AudioPluginInstance* getPluginInstance() const noexcept   { return plugin.get(); }
 
-    /** Marks the container as part of a chain (or standalone for a null chain). The parent chain
-        id of a standalone container becomes 0. */
+    /** Marks the container as part of a chain (or standalone for a null chain); the parent chain
+        id becomes the chain's processor id (0 for none). */
     void setParentChain (bool isPartOfChain, ProcessorChain* holdingChain);
     ProcessorChain* getParentChain() const noexcept   { return parentChain; }
 
@@ -124,8 +124,9 @@ public:
     /** Any thread: sets the parameter-change flag and queues controller feedback (lock-free). */
     void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
 
-    /** Takes over the instance's latency and tells the container's own listeners and the
-        processor listeners. A call from another thread is handed to the message thread. */
+    /** Takes over the instance's latency (the holding chain recomputes its own) and tells the
+        container's own listeners and the processor listeners. A call from another thread is
+        handed to the message thread. */
     void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override;
 
 protected:

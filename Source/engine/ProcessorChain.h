@@ -1,0 +1,361 @@
+#pragma once
+
+#include "engine/DelayLine.h"
+#include "model/ProcessorWithSnapshot.h"
+#include "model/VnProcessorBase.h"
+
+#include <atomic>
+#include <memory>
+
+class ChainSnapshotsList;
+class PluginContainer;
+
+/** A signal chain: one node of the audio graph that runs an ordered list of hosted plug-ins in
+    series on a work buffer of its own, between an input stage (mono spread, input gain, mute
+    when it affects the input, input meters) and an output stage (delay line, output gain, mute,
+    solo mute, output meters). It keeps its own output delay for latency alignment (a manual
+    delay or the time-align group of the ChainManager), solo and listen handling and a list of
+    chain snapshots.
+
+    The ChainManager creates and owns the chains; the router holds each one as a node under its
+    processor id. The chain holds shared pointers to its plug-in containers but never creates or
+    deletes them: the ProcessorManager does.
+
+    Threads. Everything but the audio block runs on the message thread. Edits of the plug-in list,
+    layout changes, settings and preparation hold chainLock; taking a plug-in out holds only
+    removalLock. The audio block only try-locks both and renders one silent block when either is
+    held, so it never waits and never sees a half-changed chain. Plug-ins are never created under
+    either lock. The values the audio block reads besides the locked state are atomics.
+*/
+class ProcessorChain final : public VnProcessorBase,
+                             public vnProcessorListener,
+                             public ProcessorWithSnapshot
+{
+public:
+    /** The settings the chain dialogs, the new-chain dialog and the chain settings container
+        exchange with a chain. The first* fields and numberOfChains are used for new chains only. */
+    struct ChainSettings
+    {
+        juce::Colour chainColour { 0x00000000 };
+        juce::AudioProcessor::BusesLayout busesLayout;
+        int firstInputNodeId = 0;
+        int firstOutputNodeId = 0;
+        int firstInputChannel = -1;
+        int firstOutputChannel = -1;
+        int numberOfChains = 1;
+        juce::String chainName;
+        bool muteAffectsInput = false;
+        int delayMode = 0;
+        int adcGroup = 0;
+        float manualDelayMs = 0.0f;
+    };
+
+    /** The delay modes. */
+    enum DelayMode { noDelay = 0, timeAlignGroup = 1, manualDelay = 2 };
+
+    /** A chain with a fresh processor id that no processor or router node of the model has, at
+        that rate and block size. Its layout arrives with the settings the ChainManager applies. */
+    explicit ProcessorChain (DataModule* dataModule, double sampleRate = 48000.0, int samplesPerBlock = 512);
+    ~ProcessorChain() override;
+
+    //==============================================================================
+    int getChainOrder() const noexcept      { return chainViewOrder; }
+    void setChainOrder (int newOrder) noexcept   { chainViewOrder = newOrder; }
+
+    bool isSoloed() const noexcept          { return soloedInPlace.load(); }
+    bool isMutedBySolo() const noexcept     { return mutedBySolo.load(); }
+
+    /** Soloed in place: never muted by solo at the same time (unmuted at once, no fade). */
+    void setSoloed (bool shouldBeSoloed);
+
+    /** Muted because another chain is soloed in place: fades the chain out (or in again) over the
+        mute ramp and tells the listeners (processorStateChanged). */
+    void setMutedBySolo (bool shouldBeMuted);
+
+    /** Every plug-in, then the chain, gets the isolate flag, with notification and feedback. */
+    void setIsolateAll (bool shouldBeIsolated);
+
+    /** The chain's colour, name, bus layout, delay settings and mute-affects-input flag; the
+        new-chain fields keep their defaults. */
+    void getSettings (ChainSettings& settings) const;
+
+    /** Applies every item that differs from the chain's (or all of them without onlyChanged):
+        name, colour, bus layout, manual delay, time-align group, delay mode, mute-affects-input.
+        Then processorChanged when notify is set. */
+    void applySettings (const ChainSettings& settings, bool notify, bool onlyChanged);
+
+    //==============================================================================
+    /** Prepares the delay line, the work buffers, the processor base and every plug-in (with
+        the chain's play head), under chainLock. */
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+
+    /** Releases every plug-in, under chainLock. */
+    void releaseResources() override;
+
+    using juce::AudioProcessor::processBlock;
+
+    /** The chain's block: the input stage, the plug-ins in series on exactly the block's samples,
+        the listen push, the enable/bypass crossfade, MIDI thru, the output stage. A silent block
+        (MIDI untouched) while a layout change runs, while either lock is held elsewhere, or for a
+        block longer than the prepared one. */
+    // audio thread: two try-locks that skip the block, no allocation
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    /** The chain's play head, then every plug-in's. */
+    void setPlayHead (juce::AudioPlayHead* newPlayHead) override;
+
+    /** Delay line, output gain, mute, solo mute, output meters. */
+    // audio thread: no locks, no allocation
+    virtual void processOutputStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** Mono spread, input gain, mute when it affects the input, input meters. */
+    // audio thread: no locks, no allocation
+    virtual void processInputStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    /** The lock that edits and preparation hold; the audio block only try-locks it. */
+    const juce::CriticalSection& getChainLock() const noexcept   { return chainLock; }
+
+    //==============================================================================
+    // Delay and latency (message thread)
+    int getDelayMode() const noexcept       { return delayMode; }
+
+    /** 0 stops the delay and takes it out of the reported latency (the line keeps its value);
+        1 aligns the chain with its time-align group; 2 uses the manual delay. A chain that
+        leaves mode 1 realigns its old group. */
+    void setDelayMode (int newMode);
+
+    bool isDelayEnabled() const noexcept    { return delayEnabled.load(); }
+    void setDelayEnabled (bool shouldBeEnabled);
+
+    int getAdcGroup() const noexcept        { return adcGroup; }
+
+    /** Moves the chain to another time-align group; both groups are realigned. */
+    void setAdcGroup (int newGroup);
+
+    float getManualDelayMs() const noexcept { return manualDelayMs; }
+
+    /** Stores the manual delay; in mode 2 the line delays by it, to the nearest sample. */
+    void setManualDelayMs (float milliseconds);
+
+    int getPluginLatencySum() const noexcept { return pluginLatencySum; }
+    int getDelaySamples() const noexcept     { return delayLine.getDelay(); }
+
+    /** From the time-align group: the delay that aligns this chain with the group. Only in mode 1. */
+    void setAdcDelaySamples (int numSamples);
+
+    /** Recomputes the plug-in latency, the reported latency and, in mode 1, the group's
+        alignment; then processorChanged. */
+    void updateLatency();
+    void updatePluginLatency();
+
+    /** The reported latency: the plug-ins' plus, in modes 1 and 2, the delay line's. */
+    void updateReportedLatency();
+
+    /** Asks the ChainManager to align this chain's time-align group. */
+    void requestAdcAlignment();
+
+    /** The reported latency in milliseconds. */
+    float getLatencyMs() const;
+
+    //==============================================================================
+    // The plug-in list (no lock for the queries; message thread)
+    int getNumPlugins() const noexcept   { return pluginContainers.size(); }
+
+    /** The container at the index, empty when out of range. */
+    std::shared_ptr<PluginContainer> getPlugin (int index) const   { return pluginContainers[index]; }
+    const juce::Array<std::shared_ptr<PluginContainer>>& getPlugins() const noexcept   { return pluginContainers; }
+
+    /** The first container with that processor id, empty when none. */
+    std::shared_ptr<PluginContainer> getPluginById (int id) const;
+
+    /** The container's index; -1 when it is null or not in the chain. */
+    int indexOfPlugin (const PluginContainer* container) const;
+
+    /** The index of the first container with that id; -1 when none. */
+    int indexOfPluginId (int id) const;
+
+    /** 0 for an empty chain; the first plug-in's id for id 0; else the plug-in after the one with
+        the id (the last wraps to the first). An id not in the chain counts as the first. */
+    int getNextPluginId (int id) const;
+
+    /** 0 for an empty chain; the last plug-in's id for id 0; else the plug-in before it, 0 for
+        the first (no wrap). An id not in the chain counts as the first. */
+    int getPreviousPluginId (int id) const;
+
+    //==============================================================================
+    // Editing the plug-in list (message thread)
+
+    /** Inserts the container at the index (out of range appends), makes it part of the chain,
+        fits every plug-in's layout, re-prepares the chain and resumes the container. Nothing for
+        an empty pointer or a container already in the chain. */
+    void insertPlugin (std::shared_ptr<PluginContainer> container, int index);
+
+    /** Takes the container out, under removalLock only: its controller feedback stops, the chain
+        stops listening, it is released and every occurrence leaves the list; the remaining
+        layouts are fitted and the buffers follow a lower channel count. The container's own
+        chain record is left to the caller. Nothing for an empty pointer. */
+    void removePlugin (std::shared_ptr<PluginContainer> container);
+
+    /** Hands every plug-in, last first, to the ProcessorManager's removal. */
+    void removeAllPlugins();
+
+    /** Moves the container to newIndex (out of range: the end) or, with copy, appends a
+        duplicate made by the ProcessorManager. Nothing for a container not in the chain. */
+    void movePlugin (int newIndex, PluginContainer* container, bool copy);
+
+    /** Moves the container (or, with copy, a duplicate) into the target chain at the index. A
+        copy always lands at the target's end. Nothing when it is not in this chain. */
+    void movePluginToChain (PluginContainer* container, ProcessorChain* target, bool copy, int index);
+
+    /** Prepares one container again for the chain (after its instance was replaced). */
+    void preparePlugin (PluginContainer* container);
+
+    /** Gives each plug-in the chain's layout: the first one as it is, every later one with the
+        chain's main output set as its main input. */
+    void fitPluginLayouts();
+    void fitPluginLayout (PluginContainer* container);
+
+    /** The largest channel count of the chain, its containers and their instances; at least 1. */
+    int getMaxChannelCount() const;
+
+    /** maxChannels follows getMaxChannelCount; the delay line and the chain are prepared again. */
+    void updateChannelCount();
+
+    /** The chain's channel count as last sized (maxChannels). */
+    int getMaxChannels() const noexcept         { return maxChannels; }
+
+    /** The number of channels of the work buffer (at least maxChannels once prepared). */
+    int getNumWorkChannels() const noexcept     { return workBuffer.getNumChannels(); }
+
+    /** Whether a mono main input is spread over the first two channels. */
+    bool isSpreadingMonoInput() const noexcept  { return spreadMonoInput.load(); }
+
+    /** Changes the chain's buses to the layout (adding or removing buses), tells the router,
+        then gives each plug-in the layout fitted to its position where it accepts it (or marks
+        it as unable to), and re-prepares the chain. The chain renders silence meanwhile. */
+    void changeBusLayout (juce::AudioProcessor::BusesLayout layout);
+
+    /** Opens the plug-in chooser at the anchor; the chosen plug-in is created by the
+        ProcessorManager and inserted at the index (negative: the end). */
+    void showAddPluginMenu (int index, juce::Component* anchor);
+
+    /** Moves the chain's strip in the chain view. */
+    void moveInChainView (int position);
+
+    //==============================================================================
+    bool acceptsMidi() const override                           { return true; }
+    bool producesMidi() const override                          { return true; }
+    bool canAddBus (bool) const override                        { return true; }
+    bool canRemoveBus (bool) const override                     { return true; }
+    bool hasEditor() const override                             { return false; }
+    juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
+    double getTailLengthSeconds() const override                { return 0.0; }
+    int getNumPrograms() override                               { return 0; }
+    int getCurrentProgram() override                            { return 0; }
+    void setCurrentProgram (int) override                       {}
+    const juce::String getProgramName (int) override            { return {}; }
+    void changeProgramName (int, const juce::String&) override  {}
+    void getStateInformation (juce::MemoryBlock&) override      {}
+    void setStateInformation (const void*, int) override        {}
+
+    bool hasAudioInput() const override    { return true; }
+    bool hasAudioOutput() const override   { return true; }
+    bool hasMidiInput() const override     { return true; }
+    bool hasMidiOutput() const override    { return true; }
+    int getProcessorType() const override  { return chain; }
+    juce::String getInfoText() const override   { return "Chain"; }
+
+    /** Every plug-in tells its listeners that its name changed (their captions show the chain's). */
+    void nameChanged() override;
+
+    //==============================================================================
+    /** "ProcessorChain" for every chain, so assignments can be copied between chains. */
+    juce::String getControllableType() override   { return "ProcessorChain"; }
+
+    /** The processor's tree with "PFL/Solo" (12296) added to its "Processing State" group. */
+    void fillParameterTree (juce::ValueTree& parent) override;
+
+    /** The processor's parameters; 12296 switches listen (without feedback). */
+    bool setParameterValue (int parameterId, float value, ControllerTransformOptions* transform, VnControl* source) override;
+
+    /** The chain itself, else the first plug-in that finds a target. */
+    VnControllable* findControllable (const juce::String& id) override;
+
+    //==============================================================================
+    /** The chain's snapshot list (owned; never null). */
+    SnapshotListBase* getSnapshotList() override;
+
+    //==============================================================================
+    /** A plug-in's switches changed: the latency sum follows. */
+    void processorStateChanged (VnProcessorBase* processor) override;
+    void processorChanged (VnProcessorBase*) override {}
+
+protected:
+    /** Adding an input bus names it "Side Chain"; a chain without buses on a side may add its
+        first one again (stereo, "Input" or "Output"). */
+    bool canApplyBusCountChange (bool isInput, bool isAddingBuses, BusProperties& outNewBusProperties) override;
+
+private:
+    /** What one block decided once, read by both stages. Audio thread only. */
+    struct BlockState
+    {
+        bool muteAffectsInput = false;
+        bool audioMuted = false;
+        bool mutedBySolo = false;
+
+        /** Whether a stage's mute left it fully silent at the end of the last block. */
+        bool inputSilenced = false;
+        bool outputSilenced = false;
+    };
+
+    static int drawChainId (DataModule* dataModule);
+
+    // audio thread: no locks, no allocation
+    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+                      juce::AudioBuffer<float>& work, juce::AudioBuffer<float>& dry) noexcept;
+    // audio thread: no locks, no allocation
+    void applyMute (juce::AudioBuffer<float>& buffer, bool muteHolds, bool& silenced) noexcept;
+    // audio thread: no locks, no allocation
+    void pushToListenBus (const juce::AudioBuffer<float>& buffer) noexcept;
+    // audio thread: no locks, no allocation
+    static void copyChannelZeroOverOne (juce::AudioBuffer<float>& buffer) noexcept;
+
+    /** Sizes the work and dry buffers and points the full-block views at them. */
+    void sizeWorkBuffers (int numChannels, int numSamples);
+
+    void realignGroup (int group);
+    static bool canHost (const PluginContainer& container, const juce::AudioProcessor::BusesLayout& layout);
+    juce::AudioProcessor::BusesLayout getFittedLayout (int pluginIndex) const;
+
+    juce::Array<std::shared_ptr<PluginContainer>> pluginContainers;
+    std::unique_ptr<ChainSnapshotsList> snapshotList;
+    juce::CriticalSection chainLock;
+    juce::CriticalSection removalLock;
+    std::atomic<bool> audioActive { true };
+    std::atomic<bool> mutedBySolo { false };
+    std::atomic<bool> soloedInPlace { false };
+    DelayLine delayLine;
+    int maxChannels = 1;
+    int delayMode = noDelay;
+    std::atomic<bool> delayEnabled { false };
+    int adcGroup = 0;
+    float manualDelayMs = 0.0f;
+    int pluginLatencySum = 0;
+    int chainViewOrder = 0;
+    std::atomic<bool> spreadMonoInput { false };
+    juce::AudioBuffer<float> workBuffer;
+
+    /** The signal after the input stage, for the dry path and the enable/bypass crossfade. */
+    juce::AudioBuffer<float> dryBuffer;
+
+    /** Views of the whole work and dry buffers, used for blocks of the prepared length. */
+    juce::AudioBuffer<float> workView, dryView;
+    int preparedSamples = 0;
+
+    /** Bytes of MIDI the thru copy (midiWorkBuffer) takes without allocating. */
+    int thruBufferCapacity = 0;
+
+    BlockState blockState;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorChain)
+};
