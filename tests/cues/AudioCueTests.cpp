@@ -6,6 +6,7 @@
 #include "cues/AudioFadeCue.h"
 #include "engine/AudioCueTestFiles.h"
 #include "engine/AudioCueTestRig.h"
+#include "model/DataModule.h"
 
 using velunor::test::AudioCueRig;
 using velunor::test::makeAudioFile;
@@ -111,6 +112,35 @@ TEST (AudioCue, PointsFollowTheFileInItsPlayer)
     EXPECT_FLOAT_EQ (cue.getProgress(), 0.0f);
     rig.render (23);   // 11776 of the 24000 frames from 1.0 s to 1.5 s
     EXPECT_NEAR (cue.getProgress(), 11776.0f / 24000.0f, 1.0e-4f);
+}
+
+TEST (AudioCue, TakesLengthAndChannelsFromTheModelsEngineAndStopsWithTheProject)
+{
+    const auto file = makeAudioFile ({ "three-channels", "flac", 44100.0, 1.5, "square", 0.0, { 0.5, 0.5, 0.5 } });
+    DataModule::Ptr model (new DataModule());
+    auto* engine = model->getAudioCueEngine();
+    ASSERT_NE (engine, nullptr);
+
+    {
+        AudioCue cue;
+        cue.setFile (model.get(), file);
+
+        // Read through a player, which the cue gives back at once.
+        EXPECT_EQ (cue.getFile(), file);
+        EXPECT_EQ (cue.getDuration(), 1500);
+        EXPECT_DOUBLE_EQ (cue.getOutPoint(), 1.5);
+        EXPECT_EQ (cue.getNumChannels(), 3);
+        EXPECT_EQ (cue.getPlayer(), nullptr);
+
+        engine->playCue (cue);
+        EXPECT_TRUE (cue.isPlayerActive());
+
+        model->clearProject();
+        EXPECT_FALSE (cue.isPlayerActive());
+        EXPECT_TRUE (cue.isActionDone());
+    }
+
+    model = nullptr;
 }
 
 TEST (AudioFadeCue, DrivesItsTargetsPlayerInFiveMillisecondSteps)
