@@ -91,6 +91,8 @@ public:
     double getPlayProgress() const;
     /** The file's channel count; 1 without a file. */
     int getNumChannels() const;
+    /** The source over the open file. While loaded the streaming thread reads from it: look,
+        don't read or move it. */
     juce::AudioFormatReaderSource* getReaderSource() const noexcept   { return readerSource.get(); }
     Cue* getCue() const;
     bool isLoaded() const noexcept      { return loaded.load(); }
