@@ -46,11 +46,6 @@ namespace
 
                 for (int ch = 0; ch < numOutputs; ++ch)
                     juce::FloatVectorOperations::copy (outputs[ch], block.getReadPointer (ch), numSamples);
-
-                const auto level = block.getMagnitude (0, 0, numSamples);
-
-                if (level > peak.load())
-                    peak.store (level);
             }
             else
             {
@@ -69,7 +64,6 @@ namespace
         juce::MidiBuffer midi;
         std::atomic<int> blocks { 0 };
         std::atomic<size_t> violations { 0 };
-        std::atomic<float> peak { 0.0f };
     };
 }
 
@@ -125,11 +119,14 @@ TEST (AudioCueJack, ThirtyTwoCuesStreamAtA64SampleBlockWithoutRunningDry)
     const auto target = callback.blocks.load() + 1500;
     EXPECT_TRUE (pumpUntil ([&] { return callback.blocks.load() >= target; }, 30000));
 
+    // Every cue played on through the two seconds (a player's position moves only with the
+    // audio it has played).
     int underruns = 0;
 
     for (auto& cue : cues)
     {
         EXPECT_TRUE (cue->isPlayerActive());
+        EXPECT_GE (cue->getPlayer()->getCurrentPosition(), cue->getInPoint() + 1.9) << cue->getFile().getFileName();
         underruns += cue->getPlayer()->getNumUnderruns();
     }
 
@@ -139,7 +136,6 @@ TEST (AudioCueJack, ThirtyTwoCuesStreamAtA64SampleBlockWithoutRunningDry)
     // a loaded machine it measures the load rather than the engine.
     EXPECT_EQ (underruns, 0);
     EXPECT_EQ (callback.violations.load(), 0u);
-    EXPECT_GT (callback.peak.load(), 0.05f);
     testing::Test::RecordProperty ("jackXRuns", device->getXRunCount() - xrunsBefore);
 
     engine.stopAllCues();
