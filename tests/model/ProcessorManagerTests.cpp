@@ -6,6 +6,8 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/UiComponent.h"
+#include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
 #include "model/PluginSnapshot.h"
 #include "model/PluginSnapshotList.h"
 #include "model/ProcessorManagerTestHelpers.h"
@@ -617,4 +619,62 @@ TEST (ProcessorManager, LookupsSelectionAndRemovalWithConfirmation)
 
     f.manager().removeProcessorWithConfirmation (999);
     EXPECT_EQ (ScriptedPrompts::current().countOf (ModalPrompts::Kind::okCancel), 2);
+}
+
+//==============================================================================
+TEST (ProcessorManager, InsideAChainPluginsAreReplacedInPlaceRemovedFromItAndRecordedWithItsName)
+{
+    ManagerFixture f;
+    const auto eq = f.scan (TestPlugins::dpfThreeBandEq());
+    const auto pan = f.scan (TestPlugins::dpfPingPongPan());
+    auto* chains = f.manager().getChainManager();
+    auto drums = std::make_shared<ProcessorChain> (f.model.get());
+    drums->setName ("Drums", false);
+    chains->addChain (drums);
+
+    juce::Array<int> ids;
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto plugin = f.manager().createPlugin (eq, 0, drums.get(), false);
+        ASSERT_NE (plugin, nullptr);
+        EXPECT_FALSE (f.router().hasNode (plugin->getProcessorId()));
+        drums->insertPlugin (plugin, -1);
+        ids.add (plugin->getProcessorId());
+    }
+
+    // Replaced in the middle: same id, same place, still no router node of its own.
+    auto replaced = f.manager().replacePlugin (ids[1], pan);
+    ASSERT_NE (replaced, nullptr);
+    ASSERT_EQ (drums->getNumPlugins(), 3);
+    EXPECT_EQ (drums->getPlugin (1), replaced);
+    EXPECT_EQ (replaced->getProcessorId(), ids[1]);
+    EXPECT_EQ (replaced->getParentChain(), drums.get());
+    EXPECT_EQ (replaced->getPluginDescription().fileOrIdentifier, pan.fileOrIdentifier);
+    EXPECT_FALSE (f.router().hasNode (ids[1]));
+
+    // A placeholder loaded into the chain is recorded with the chain's name.
+    ProjectLoadLogger loadLog;
+    auto tree = storedTree (*replaced);
+    tree.setProperty ("pluginTypeId", "VST-Gone-1-0", nullptr);
+    auto placeholder = f.manager().loadPlugin (tree, false, false, drums.get(), &loadLog);
+    ASSERT_NE (placeholder, nullptr);
+    drums->insertPlugin (placeholder, -1);
+    ASSERT_EQ (loadLog.getMissingPlugins().size(), 1u);
+    EXPECT_EQ (loadLog.getMissingPlugins().front().chainName, "Drums");
+
+    // Removed: out of the chain and the manager.
+    f.manager().removePluginById (ids[0]);
+    EXPECT_EQ (drums->getNumPlugins(), 3);
+    EXPECT_EQ (drums->getPlugin (0), replaced);
+    EXPECT_EQ (f.manager().getPluginById (ids[0]), nullptr);
+
+    // Next and previous of a chain come from the chain order: a lone chain is its own neighbour.
+    EXPECT_EQ (f.manager().getNextProcessorId (drums->getProcessorId()), drums->getProcessorId());
+    EXPECT_EQ (f.manager().getPreviousProcessorId (drums->getProcessorId()), drums->getProcessorId());
+
+    // Asking to remove a chain by id does nothing.
+    f.manager().removeProcessorWithConfirmation (drums->getProcessorId());
+    EXPECT_EQ (chains->getNumChains(), 1);
+    EXPECT_EQ (ScriptedPrompts::current().countOf (ModalPrompts::Kind::okCancel), 0);
 }
