@@ -5,6 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -298,7 +299,7 @@ public:
     }
 
 private:
-    /** A request made while the thread is asked to exit fails at once. */
+    /** Asking the thread to exit cancels its request in flight; later requests fail at once. */
     void exitSignalSent() override
     {
         cancellation.cancel();

@@ -689,7 +689,7 @@ TEST (PluginDatabaseController, ACheckResultWhileADownloadRunsIsDropped)
     // The download waits for its answer; a new check finds more types but its result is dropped.
     fillList (list, 20, 2);
     controller.startThumbnailCheck (list);
-    velunor::test::pumpFor (200);
+    velunor::test::pumpFor (500);           // the new check's result arrives and is dropped
     EXPECT_TRUE (controller.isBusy());
 
     service.releaseHeld();
@@ -845,24 +845,38 @@ TEST (PluginDatabaseControllerConcurrency, DeletingTheControllerCancelsTheReques
     velunor::test::pumpFor (100);
 }
 
-TEST (PluginDatabaseControllerConcurrency, DeletingTheControllerWhileItChecksEndsCleanly)
+TEST (PluginDatabaseControllerConcurrency, ChecksAndDownloadsEndCleanlyWhenFinishedOrInterrupted)
 {
     ScriptedImageService service;
     useService (service);
-    service.setRoute (juce::String ("POST ") + requestImagesPath, answerWith (textBlock (imagesAnswer ({}))));
 
     juce::KnownPluginList list;
-    fillList (list, 0, 3000);
+    fillList (list, 0, 1000);
+    const auto firstType = list.getTypes()[0];
+    const auto pictureFile = PluginDatabaseController::getThumbnailFile (firstType);
+    const auto picture = makeJpeg (40, 30);
+    const auto element = "{ \"url\": \"https://" + service.getServiceHost() + "/pictures/good.jpg\", \"filename\": \""
+                         + pictureFile.getFileName() + "\" }";
+    service.setRoute (juce::String ("POST ") + requestImagesPath, answerWith (textBlock (imagesAnswer (element))));
+    service.setRoute ("GET /pictures/good.jpg", answerWith (picture));
 
-    for (int round = 0; round < 5; ++round)
+    // Deleted at once, during the check, during the download.
+    for (int round = 0; round < 4; ++round)
     {
         PluginDatabaseController controller (service.getTransport());
         controller.startThumbnailCheck (list);
-        velunor::test::pumpFor (round);     // from "at once" to "somewhere into the check or download"
+        velunor::test::pumpFor (round * 2);
     }
 
     EXPECT_FALSE (CapturingLogger::current().contains ("did not end in time"));
-    velunor::test::pumpFor (100);
+
+    // Run to the end: the picture written by the download thread is read here.
+    pictureFile.deleteFile();
+    PluginDatabaseController controller (service.getTransport());
+    ASSERT_TRUE (runCheck (controller, list, 30000));
+    juce::MemoryBlock written;
+    ASSERT_TRUE (pictureFile.loadFileAsData (written));
+    EXPECT_EQ (written, picture);
 }
 
 //==============================================================================
