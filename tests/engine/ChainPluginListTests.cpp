@@ -11,6 +11,7 @@
 #include "model/ProcessorManager.h"
 #include "model/TestProcessor.h"
 #include "rig/MessagePump.h"
+#include "rig/ScriptedPrompts.h"
 
 #include <functional>
 
@@ -78,8 +79,8 @@ TEST (ChainPluginList, InsertMoveAndRemoveFollowTheIndexRules)
         { "move past the end goes last",         [] (ProcessorChain& c, const FivePlugins& p) { c.movePlugin (99, p['A'].get(), false); }, "BCA" },
         { "move to -1 goes last",                [] (ProcessorChain& c, const FivePlugins& p) { c.movePlugin (-1, p['A'].get(), false); }, "BCA" },
         { "move to its own place",               [] (ProcessorChain& c, const FivePlugins& p) { c.movePlugin (1, p['B'].get(), false); },  "ABC" },
-        { "moving a plug-in not in the chain",   [] (ProcessorChain& c, const FivePlugins& p) { c.movePlugin (0, p['D'].get(), false); },  "ABC" },
-        { "moving null",                         [] (ProcessorChain& c, const FivePlugins&)   { c.movePlugin (0, nullptr, false); },       "ABC" },
+        { "moving a plug-in not in the chain",   [] (ProcessorChain& c, const FivePlugins& p) { c.movePlugin (2, p['D'].get(), false); },  "ABC" },
+        { "moving null",                         [] (ProcessorChain& c, const FivePlugins&)   { c.movePlugin (2, nullptr, false); },       "ABC" },
         { "copying a plug-in not in the chain",  [] (ProcessorChain& c, const FivePlugins& p) { c.movePlugin (0, p['D'].get(), true); },   "ABC" },
         { "remove",                              [] (ProcessorChain& c, const FivePlugins& p) { c.removePlugin (p['B']); },  "AC" },
         { "remove a plug-in not in the chain",   [] (ProcessorChain& c, const FivePlugins& p) { c.removePlugin (p['D']); },  "ABC" },
@@ -210,6 +211,20 @@ TEST (ChainPluginList, CopiesGoToTheEndAndMovesToTheAskedPlaceInTheSameOrAnother
 
     // The moved plug-in still sends controller feedback (its removal from the source had closed it).
     EXPECT_FALSE (c->isFeedbackOff());
+
+    // The add menu creates the chosen type through the manager and inserts it at the index
+    // captured when it opened; a dismissed menu adds nothing.
+    juce::Component anchor;
+    ScriptedPrompts::current().expectMenuItem (1);
+    target.chain->showAddPluginMenu (1, &anchor);
+    ASSERT_EQ (target.chain->getNumPlugins(), 4);
+    EXPECT_EQ (target.chain->getPlugin (1)->getPluginDescription().descriptiveName, "Velunor Test Gain");
+    EXPECT_EQ (target.chain->getPlugin (1)->getParentChain(), target.chain.get());
+    EXPECT_NE (processors->getPluginById (target.chain->getPlugin (1)->getProcessorId()), nullptr);
+
+    ScriptedPrompts::current().expectMenuItem (0);
+    target.chain->showAddPluginMenu (-1, &anchor);
+    EXPECT_EQ (target.chain->getNumPlugins(), 4);
 
     // Removing every plug-in hands them to the manager, which forgets them.
     const auto before = processors->getNumPlugins();
