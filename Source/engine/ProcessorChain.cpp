@@ -853,14 +853,12 @@ void ProcessorChain::movePluginToChain (PluginContainer* container, ProcessorCha
             return;
     }
 
-    {
-        const juce::ScopedLock sl (chainLock);
+    // Each chain takes its own locks: the source's are let go before the target's are taken, so
+    // no two chains' locks are ever held together.
+    if (! copy)
+        removePlugin (moving);
 
-        if (! copy)
-            removePlugin (moving);
-
-        target->insertPlugin (moving, index);
-    }
+    target->insertPlugin (moving, index);
 
     // The removal closed its controller feedback; it lives on in the target.
     moving->setFeedbackOff (false);
