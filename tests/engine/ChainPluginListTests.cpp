@@ -91,7 +91,7 @@ TEST (ChainPluginList, InsertMoveAndRemoveFollowTheIndexRules)
     {
         SCOPED_TRACE (c.what);
         FivePlugins plugins;
-        ChainRig rig;
+        ChainRig rig (256);   // not the audio device's block size (512 without a device)
 
         for (const char letter : { 'A', 'B', 'C' })
             rig.chain->insertPlugin (plugins[letter], -1);
@@ -105,7 +105,7 @@ TEST (ChainPluginList, InsertMoveAndRemoveFollowTheIndexRules)
             EXPECT_EQ (container->getParentChain(), rig.chain.get());
             EXPECT_EQ (container->getParentChainId(), rig.chain->getProcessorId());
             EXPECT_FALSE (container->isSuspended());
-            EXPECT_EQ (container->getBlockSize(), 512);
+            EXPECT_EQ (container->getBlockSize(), 256);
         }
     }
 }
