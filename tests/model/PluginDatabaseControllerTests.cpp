@@ -831,12 +831,12 @@ TEST (PluginDatabaseControllerConcurrency, DeletingTheControllerCancelsTheReques
 
     controller->startThumbnailCheck (list);
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return service.getNumWaiting() == 1; }));
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return busyAnswers.load() > 0; })) << "another thread sees the client busy";
 
     stopPolling = true;
     poller.join();
     controller.reset();
 
-    EXPECT_GT (busyAnswers.load(), 0);
     EXPECT_EQ (service.getNumCancelledWhileWaiting(), 1);
     EXPECT_EQ (service.getNumWaiting(), 0);
     EXPECT_FALSE (CapturingLogger::current().contains ("did not end in time"));
