@@ -4,7 +4,7 @@
 // behind ssl) that the test writes into its folder and starts as a child process. It answers from a
 // route table the test writes (routes.json, read again for every request) and logs every request it
 // receives (requests.log, one JSON line each). Each request gets its own thread, so a stalled route
-// does not hold up the others.
+// does not hold up the others. The server ends with the test process, also when that one crashes.
 //
 // Its certificates come from a throw-away certificate authority made with the openssl command at
 // test time (TestCertificates); a second, unrelated authority signs the certificate of a rogue
@@ -216,6 +216,14 @@ namespace velunor::test
 work, certificate, key = sys.argv[1], sys.argv[2], sys.argv[3]
 sys.stderr = open(os.path.join(work, "server-errors.log"), "a", buffering=1)
 log_lock = threading.Lock()
+parent = os.getppid()
+
+def end_with_the_test():
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+threading.Thread(target=end_with_the_test, daemon=True).start()
 
 def routes():
     try:
