@@ -24,9 +24,20 @@ namespace velunor::test
         }
     }
 
+    namespace
+    {
+        // JACK's shared-memory registry holds eight servers, and the entry of a server that was
+        // killed stays taken until a server of the same name starts. Test servers therefore use
+        // eight names over and over, so that a killed one never leaves an entry for good.
+        constexpr int numServerNames = 8;
+        juce::String chosenName;
+
+        juce::String serverName (int index)   { return "velunor-test-" + juce::String (index); }
+    }
+
     juce::String JackServer::getName()
     {
-        return "velunor-test-" + juce::String ((int) getpid());
+        return chosenName;
     }
 
     bool JackServer::ensureRunning (juce::String& error)
@@ -40,11 +51,28 @@ namespace velunor::test
 
     bool JackServer::startOnce (juce::String& error)
     {
-        const auto name = getName();
-
         if (server().isRunning())
             return true;
 
+        error = "every JACK test server name is in use";
+
+        // A name whose server answers belongs to another test process.
+        for (int i = 0; i < numServerNames; ++i)
+        {
+            const auto name = serverName ((i + (int) getpid()) % numServerNames);
+
+            if (! serverAnswers (name) && startServer (name, error))
+            {
+                chosenName = name;
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    bool JackServer::startServer (const juce::String& name, juce::String& error)
+    {
         if (juce::File ("/usr/bin/jackd").existsAsFile() == false)
         {
             error = "jackd is not installed (run scripts/setup.sh)";

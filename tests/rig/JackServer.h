@@ -6,8 +6,9 @@
 namespace velunor::test
 {
     /** A private JACK server with the dummy backend (48 kHz, 256 samples, 8 in, 8 out), started
-        the first time a test asks for it and stopped when the test process ends. Its name is
-        unique to the process, so test processes running in parallel never share a server.
+        the first time a test asks for it and stopped when the test process ends. Its name is one
+        of eight that no other running test process uses, so test processes running in parallel
+        never share a server.
         JACK_DEFAULT_SERVER is set to it, so JUCE's "JACK" device type opens it. */
     class JackServer
     {
@@ -36,5 +37,6 @@ namespace velunor::test
 
     private:
         static bool startOnce (juce::String& error);
+        static bool startServer (const juce::String& name, juce::String& error);
     };
 }
