@@ -1,5 +1,11 @@
 #include "engine/ChainSnapshotsList.h"
 
+namespace ChainSnapshotListTree
+{
+    static const juce::Identifier type ("ChainSnapshotList");
+    static const juce::Identifier snapshot ("ChainSnapshot");
+}
+
 ChainSnapshotsList::ChainSnapshotsList (VnProcessorBase& listOwner)
     : SnapshotListBase (listOwner)
 {
@@ -7,16 +13,52 @@ ChainSnapshotsList::ChainSnapshotsList (VnProcessorBase& listOwner)
 
 ChainSnapshotsList::~ChainSnapshotsList() = default;
 
-juce::ValueTree ChainSnapshotsList::toValueTree() const
+std::unique_ptr<SnapshotBase> ChainSnapshotsList::createSnapshot()
 {
-    return juce::ValueTree ("ChainSnapshotList");
+    return std::make_unique<ChainSnapshot>();
 }
 
-void ChainSnapshotsList::fromValueTree (juce::ValueTree tree, bool)
+juce::ValueTree ChainSnapshotsList::toValueTree() const
+{
+    juce::ValueTree tree (ChainSnapshotListTree::type);
+
+    for (auto* snapshot : snapshots)
+        tree.appendChild (snapshot->toValueTree(), nullptr);
+
+    return tree;
+}
+
+void ChainSnapshotsList::fromValueTree (juce::ValueTree tree, bool readSnapshotIds)
 {
     if (! tree.isValid())
         return;
 
+    // Also clears the active snapshot, which must never point at a deleted one.
     clearSnapshots();
+
+    for (const auto& child : tree)
+    {
+        if (! child.hasType (ChainSnapshotListTree::snapshot))
+            continue;
+
+        auto snapshot = std::make_unique<ChainSnapshot>();
+        snapshot->fromValueTree (child, readSnapshotIds);
+        snapshots.add (snapshot.release());
+    }
+
     sendChangeMessage();
+}
+
+int ChainSnapshotsList::remapProcessorIds (const juce::HashMap<int, int>& oldToNew)
+{
+    int changed = 0;
+
+    for (auto* snapshot : snapshots)
+        if (auto* chainSnapshot = dynamic_cast<ChainSnapshot*> (snapshot))
+            changed += chainSnapshot->remapProcessorIds (oldToNew);
+
+    if (changed > 0)
+        sendChangeMessage();
+
+    return changed;
 }
