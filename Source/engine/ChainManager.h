@@ -1,19 +1,22 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
+#include "engine/ProcessorChain.h"
 #include "model/ProcessorAddRemoveListener.h"
 
+#include <functional>
 #include <memory>
 
 class DataModule;
-class ProcessorChain;
+class ProjectLoadLogger;
+namespace AudioEngine { class Router; }
 
-/** Owns the project's signal chains and tells its listeners when chains come and go.
-
-    This is its first form: the chain list, its queries and the listener registration, adding a
-    chain to the list and lining up the chains of a time-align group. Creating chains from the
-    dialog, their routing, order, storage and views arrive with the chain manager work.
+/** Owns the project's signal chains: creates them (from the new-chain dialog, from stored chain
+    trees, as duplicates), puts them into the router as nodes, keeps their chain-view order dense,
+    removes them, stores and restores them in the project tree, aligns time-align groups and
+    offers the chain's context menu and settings dialog. Listeners hear of chains coming and going.
 
     Message thread only.
 */
@@ -41,7 +44,15 @@ public:
     /** The first chain with that processor id, empty when none. */
     std::shared_ptr<ProcessorChain> getChainForNodeId (int processorId) const;
 
-    /** With fewer than two chains the id itself; 0 when no chain has the id. */
+    /** The first chain whose name is exactly that (case-sensitive), empty when none. */
+    std::shared_ptr<ProcessorChain> getChainByName (const juce::String& name) const;
+
+    /** The first chain with that chain-view order, empty when none. */
+    std::shared_ptr<ProcessorChain> getChainAtOrder (int order) const;
+
+    /** The chain after (before) the one with the id in chain-view order, wrapping to the first
+        (last) chain of the list. With fewer than two chains the id itself; 0 when no chain has
+        the id. */
     int getNextChainId (int processorId) const;
     int getPreviousChainId (int processorId) const;
 
@@ -50,17 +61,75 @@ public:
     void alignAdcGroup (int group);
 
     //==============================================================================
-    /** Appends the chain and tells the listeners (processorAdded). Nothing for an empty pointer
-        or a chain already in the list. */
-    void addChain (std::shared_ptr<ProcessorChain> chain);
+    /** A new chain at the audio core's rate and block size, appended with the next order, added
+        to the router and announced; with restore the tree is read into it. With keepStoredId the
+        tree's id is used, and an id already taken gives an empty result and changes nothing. */
+    std::shared_ptr<ProcessorChain> createChain (const juce::String& name, bool restoreState,
+                                                 const juce::ValueTree& tree, bool keepStoredId,
+                                                 ProjectLoadLogger* log);
+
+    /** Opens the chain settings dialog for new chains; its OK creates them. */
+    void userAddNewChain();
+
+    /** Creates the chains the new-chain dialog asked for, named base or "base i", patched side
+        by side from the first input and output channels. */
+    void addChainsFromSettings (ProcessorChain::ChainSettings settings);
+
+    /** Connects the chain's main input from the source (from firstIn on) and its main output to
+        the destination (from firstOut on); -1 leaves a side unpatched. */
+    void patchChainIo (ProcessorChain* chain, int sourceNodeId, int destinationNodeId, int firstIn, int firstOut);
+
+    /** The settings dialog of an existing chain; nothing when no chain has the id. */
+    void showChainSettings (int chainId);
+
+    /** The chain's context menu (the add-plug-in item only with an anchor). */
+    void showChainMenu (ProcessorChain* chain, juce::Component* anchor);
+
+    //==============================================================================
+    /** Asks first when ask is set; then takes the chain out of the selection, the list and the
+        router, removes its plug-ins and closes up the chain-view orders. */
+    void removeChain (ProcessorChain* chain, bool ask);
 
     /** Removes every chain without asking (when the project is cleared), then broadcasts one
         change. */
     void removeAllChains();
 
+    /** A copy named name + "Copy" with a new id, the next order, the same settings, plug-ins and
+        snapshots. The copy is built (plug-ins instantiated) before it enters the list and the
+        router, so the audio keeps running meanwhile. */
+    std::shared_ptr<ProcessorChain> duplicateChain (ProcessorChain* chain);
+
+    //==============================================================================
+    /** Replaces the tree's children with one "Chain" child per chain, in list order. */
+    void storeChains (juce::ValueTree& tree);
+
+    /** Creates one chain per child with its stored id; a child whose id is taken is skipped. */
+    void restoreChains (const juce::ValueTree& tree, ProjectLoadLogger* log);
+
+    //==============================================================================
+    /** Appends an existing chain and tells the listeners (processorAdded); it is not added to
+        the router. Nothing for an empty pointer or a chain already in the list. */
+    void addChain (std::shared_ptr<ProcessorChain> chain);
+
+    //==============================================================================
+    /** Shows the chain settings dialog: the initial settings, the mode (0 edit, 1 new chains)
+        and what to call with the edited settings on OK (nothing is called on cancel). */
+    using SettingsDialog = std::function<void (const ProcessorChain::ChainSettings& initial, int mode,
+                                               std::function<void (ProcessorChain::ChainSettings)> onOk)>;
+
+    /** Replaces the dialog (the chain views install theirs; tests answer in place of the user).
+        Without one, the dialog commands do nothing. */
+    static void setSettingsDialog (SettingsDialog dialog);
+
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
 private:
+    std::shared_ptr<ProcessorChain> makeChain (const juce::String& name);
+    void enterChain (std::shared_ptr<ProcessorChain> chain);
+    AudioEngine::Router* getRouter() const;
+
+    static SettingsDialog& settingsDialog();
+
     juce::Array<std::shared_ptr<ProcessorChain>> chainList;
     DataModule* dataModule = nullptr;
     juce::ListenerList<ProcessorAddRemoveListener> addRemoveListeners;

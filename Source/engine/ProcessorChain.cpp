@@ -9,6 +9,8 @@
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
+#include "model/processorSettingsContainer.h"
+#include "app/ModalPrompts.h"
 #include "ui/plugins/PluginMenuComponent.h"
 
 #include <cmath>
@@ -1162,4 +1164,321 @@ VnControllable* ProcessorChain::findControllable (const juce::String& id)
 void ProcessorChain::processorStateChanged (VnProcessorBase*)
 {
     updatePluginLatency();
+}
+
+//==============================================================================
+// The chain state tree and chain files
+namespace ChainTree
+{
+    static const juce::Identifier chainViewOrder ("ChainViewOrder");
+    static const juce::Identifier chainSettings ("ChainSettings");
+    static const juce::Identifier chainPlugins ("ChainPlugins");
+    static const juce::Identifier plugin ("Plugin");
+    static const juce::Identifier chainSnapshotList ("ChainSnapshotList");
+    static const juce::Identifier velunorChain ("VelunorChain");
+    static const juce::Identifier pluginUid ("pluginUid");
+
+    // The chain's own settings keys.
+    static const juce::Identifier adcGroup ("ChainADCgroup");
+    static const juce::Identifier colour ("ChainColour");
+    static const juce::Identifier delayMode ("DelayMode");
+    static const juce::Identifier manualDelayMs ("ManualDelayMs");
+    static const juce::Identifier inputCount ("ChainInputCount");
+    static const juce::Identifier outputCount ("ChainOutputCount");
+    static const juce::Identifier mainInputConfig ("ChainMainInputBusConfig");
+    static const juce::Identifier mainOutputConfig ("ChainMainOutputBusConfig");
+    static const juce::Identifier sideChainCount ("SideChainCount");
+    static const juce::Identifier auxCount ("AuxCount");
+    static const juce::Identifier muteAffectsInput ("MuteAffectsInput");
+    static const juce::Identifier legacyIoCount ("ChainIOcount");
+    static const juce::Identifier processorOrder ("ProcessorOrder");
+    static const juce::Identifier plug ("plug");
+    static const juce::Identifier id ("id");
+    static const juce::Identifier type ("type");
+
+    // CHAIN SETTINGS (interim): the "ChainSettings" child is written and read here until the
+    // chain settings container takes it over; the keys are the container's.
+    static void writeSettings (ProcessorChain& chain, juce::ValueTree settingsTree)
+    {
+        processorSettingsContainer base;
+        base.captureFrom (&chain);
+        base.writeToValueTree (settingsTree);
+
+        ProcessorChain::ChainSettings s;
+        chain.getSettings (s);
+        const auto& in = s.busesLayout.inputBuses;
+        const auto& out = s.busesLayout.outputBuses;
+
+        settingsTree.setProperty (adcGroup, s.adcGroup, nullptr);
+        settingsTree.setProperty (colour, s.chainColour.toString(), nullptr);
+        settingsTree.setProperty (delayMode, s.delayMode, nullptr);
+        settingsTree.setProperty (manualDelayMs, (double) s.manualDelayMs, nullptr);
+        settingsTree.setProperty (inputCount, in.isEmpty() ? 0 : in[0].size(), nullptr);
+        settingsTree.setProperty (outputCount, out.isEmpty() ? 0 : out[0].size(), nullptr);
+
+        if (! in.isEmpty())
+            settingsTree.setProperty (mainInputConfig, in[0].getSpeakerArrangementAsString(), nullptr);
+
+        if (! out.isEmpty())
+            settingsTree.setProperty (mainOutputConfig, out[0].getSpeakerArrangementAsString(), nullptr);
+
+        settingsTree.setProperty (sideChainCount, in.size() > 1 ? in[1].size() : 0, nullptr);
+        settingsTree.setProperty (auxCount, out.size() > 1 ? out[1].size() : 0, nullptr);
+        settingsTree.setProperty (muteAffectsInput, s.muteAffectsInput, nullptr);
+
+        juce::ValueTree order (processorOrder);
+
+        for (auto& container : chain.getPlugins())
+        {
+            juce::ValueTree entry (plug);
+            entry.setProperty (id, (juce::int64) container->getProcessorId(), nullptr);
+            entry.setProperty (type, container->getPluginIdentifier(), nullptr);
+            order.appendChild (entry, nullptr);
+        }
+
+        settingsTree.appendChild (order, nullptr);
+    }
+
+    static juce::AudioProcessor::BusesLayout readLayout (const juce::ValueTree& t)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        const int legacy = t.getProperty (legacyIoCount, -1);
+
+        if (legacy > 0)
+        {
+            layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (legacy));
+            layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (legacy));
+            return layout;
+        }
+
+        const auto inText = t.getProperty (mainInputConfig, juce::String()).toString();
+        const auto outText = t.getProperty (mainOutputConfig, juce::String()).toString();
+
+        if (inText.isNotEmpty())
+        {
+            layout.inputBuses.add (juce::AudioChannelSet::fromAbbreviatedString (inText));
+            layout.outputBuses.add (juce::AudioChannelSet::fromAbbreviatedString (outText));
+        }
+        else
+        {
+            layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (juce::jlimit (0, 64, (int) t.getProperty (inputCount, 1))));
+            layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (juce::jlimit (0, 64, (int) t.getProperty (outputCount, 1))));
+        }
+
+        const int side = juce::jlimit (0, 64, (int) t.getProperty (sideChainCount, 1));
+        const int aux = juce::jlimit (0, 64, (int) t.getProperty (auxCount, 1));
+
+        if (side > 0)
+            layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (side));
+
+        if (aux > 0)
+            layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (aux));
+
+        return layout;
+    }
+
+    static void applySettings (ProcessorChain& chain, const juce::ValueTree& settingsTree, bool withIdentity)
+    {
+        processorSettingsContainer base;
+        base.readFromValueTree (settingsTree);
+        base.applyTo (&chain, withIdentity);
+
+        chain.setColour (juce::Colour::fromString (settingsTree[colour].toString()));
+        chain.changeBusLayout (readLayout (settingsTree));
+        chain.setManualDelayMs ((float) (double) settingsTree.getProperty (manualDelayMs, 0.0));
+        chain.setChainFlag ((bool) settingsTree.getProperty (muteAffectsInput, false));
+
+        // The delay mode and the time-align group are stored with the chain and come back with
+        // it: the group first, so that entering mode 1 aligns the right group.
+        chain.setAdcGroup ((int) settingsTree.getProperty (adcGroup, 0));
+        chain.setDelayMode (juce::jlimit ((int) ProcessorChain::noDelay, (int) ProcessorChain::manualDelay,
+                                          (int) settingsTree.getProperty (delayMode, 0)));
+    }
+}
+
+void ProcessorChain::writeToValueTree (juce::ValueTree& tree)
+{
+    juce::ValueTree settingsTree (ChainTree::chainSettings);
+    ChainTree::writeSettings (*this, settingsTree);
+    tree.appendChild (settingsTree, nullptr);
+
+    tree.setProperty (ChainTree::chainViewOrder, chainViewOrder, nullptr);
+
+    juce::ValueTree plugins (ChainTree::chainPlugins);
+
+    for (auto& container : pluginContainers)
+    {
+        juce::ValueTree pluginTree (ChainTree::plugin);
+        container->writeToValueTree (pluginTree);
+        plugins.appendChild (pluginTree, nullptr);
+    }
+
+    tree.appendChild (plugins, nullptr);
+    tree.appendChild (snapshotList->toValueTree(), nullptr);
+}
+
+void ProcessorChain::restoreFromValueTree (const juce::ValueTree& tree, bool keep, ProjectLoadLogger* log)
+{
+    if (! tree.isValid())
+        return;
+
+    if (keep)
+        chainViewOrder = tree.getProperty (ChainTree::chainViewOrder, chainViewOrder);
+
+    const auto settingsTree = tree.getChildWithName (ChainTree::chainSettings);
+
+    if (settingsTree.isValid())
+        ChainTree::applySettings (*this, settingsTree, keep);
+
+    // Plug-ins come through the processor manager's load path: it instantiates only types the
+    // catalogue resolves and makes placeholders for the rest.
+    juce::HashMap<int, int> newIdsByStoredId;
+    const auto plugins = tree.getChildWithName (ChainTree::chainPlugins);
+    auto* processors = getDataModule() != nullptr ? getDataModule()->getProcessorManager() : nullptr;
+
+    if (processors != nullptr)
+    {
+        int position = 0;
+
+        for (const auto& child : plugins)
+        {
+            if (auto container = processors->loadPlugin (child, false, keep, this, log))
+            {
+                newIdsByStoredId.set ((int) (juce::int64) child.getProperty (ChainTree::pluginUid, 0), container->getProcessorId());
+                insertPlugin (container, position++);
+            }
+        }
+    }
+
+    snapshotList->fromValueTree (tree.getChildWithName (ChainTree::chainSnapshotList), keep);
+
+    // SNAPSHOT ID MAPPING: plug-ins loaded without their stored ids (duplicates, chain files)
+    // have new ids; the chain snapshots must follow them (newIdsByStoredId: stored -> new).
+    // The snapshot list's mapping operation is not there yet; call it here once it is.
+    juce::ignoreUnused (newIdsByStoredId);
+
+    notifyProcessorChanged();
+    notifyStructureChanged (3);
+}
+
+int ProcessorChain::getStoredChainId (const juce::ValueTree& tree)
+{
+    const auto settingsTree = tree.getChildWithName (ChainTree::chainSettings);
+
+    if (! settingsTree.isValid())
+        return 0;
+
+    processorSettingsContainer base;
+    base.readFromValueTree (settingsTree);
+    return base.getProcessorId();
+}
+
+bool ProcessorChain::writeToChainFile (const juce::File& file, juce::String& error)
+{
+    juce::ValueTree tree (ChainTree::velunorChain);
+    writeToValueTree (tree);
+
+    const auto xml = tree.createXml();
+
+    if (xml == nullptr)
+    {
+        error = juce::translate ("The chain could not be converted to XML.");
+        return false;
+    }
+
+    // The text goes to a temporary file beside the target, which then replaces it: a write that
+    // fails halfway leaves the old file as it was.
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+
+        if (! out.openedOk())
+        {
+            error = juce::translate ("The file could not be written:") + " " + file.getFullPathName();
+            return false;
+        }
+
+        xml->writeTo (out);
+        out.flush();
+
+        if (out.getStatus().failed())
+        {
+            error = juce::translate ("The file could not be written:") + " " + file.getFullPathName()
+                  + " (" + out.getStatus().getErrorMessage() + ")";
+            return false;
+        }
+    }
+
+    if (! temp.overwriteTargetFileWithTemporary())
+    {
+        error = juce::translate ("The file could not be replaced:") + " " + file.getFullPathName();
+        return false;
+    }
+
+    return true;
+}
+
+bool ProcessorChain::loadFromChainFile (const juce::File& file, juce::String& error)
+{
+    if (! file.existsAsFile())
+    {
+        error = juce::translate ("The chain file does not exist:") + " " + file.getFullPathName();
+        return false;
+    }
+
+    juce::XmlDocument document (file);
+    const auto xml = document.getDocumentElement();
+
+    if (xml == nullptr)
+    {
+        error = juce::translate ("The file is not a readable chain file:") + " " + file.getFullPathName();
+
+        if (document.getLastParseError().isNotEmpty())
+            error << " (" << document.getLastParseError() << ")";
+
+        return false;
+    }
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+    {
+        error = juce::translate ("The file is not a readable chain file:") + " " + file.getFullPathName();
+        return false;
+    }
+
+    removeAllPlugins();
+    restoreFromValueTree (tree, false, nullptr);
+    return true;
+}
+
+void ProcessorChain::saveChainToFile()
+{
+    const auto file = ModalPrompts::chooseFileToSave (juce::translate ("Save Chain To File"),
+                                                      juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                      "*.chain");
+    if (file == juce::File())
+        return;
+
+    juce::String error;
+
+    if (! writeToChainFile (file, error))
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon,
+                                        juce::translate ("Save Chain To File"), error);
+}
+
+void ProcessorChain::loadChainFromFile()
+{
+    const auto file = ModalPrompts::chooseFileToOpen (juce::translate ("Load Chain From File"),
+                                                      juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                      "*.chain");
+    if (file == juce::File())
+        return;
+
+    juce::String error;
+
+    if (! loadFromChainFile (file, error))
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon,
+                                        juce::translate ("Load Chain From File"), error);
 }

@@ -9,6 +9,7 @@
 
 class ChainSnapshotsList;
 class PluginContainer;
+class ProjectLoadLogger;
 
 /** A signal chain: one node of the audio graph that runs an ordered list of hosted plug-ins in
     series on a work buffer of its own, between an input stage (mono spread, input gain, mute
@@ -280,6 +281,38 @@ public:
 
     /** The chain itself, else the first plug-in that finds a target. */
     VnControllable* findControllable (const juce::String& id) override;
+
+    //==============================================================================
+    // The chain state tree and chain files (message thread)
+
+    /** Writes "ChainViewOrder", then the children "ChainSettings", "ChainPlugins" (one "Plugin"
+        per plug-in, in order) and "ChainSnapshotList" into the tree, whose type the caller chose. */
+    void writeToValueTree (juce::ValueTree& tree);
+
+    /** Reads a chain state tree into the chain: with keepStoredIdentity the view order, id and
+        name come from the tree, else the chain keeps its own. The settings (delay mode and
+        time-align group included), the plug-ins (through the ProcessorManager's load path, so
+        only types the catalogue knows are instantiated) and the snapshots come from the tree.
+        Nothing for an invalid tree. */
+    void restoreFromValueTree (const juce::ValueTree& tree, bool keepStoredIdentity, ProjectLoadLogger* log);
+
+    /** The processor id stored in the tree's "ChainSettings" child; 0 when there is none. */
+    static int getStoredChainId (const juce::ValueTree& tree);
+
+    /** Asks for a "*.chain" file and writes the chain into it (see writeToChainFile). */
+    void saveChainToFile();
+
+    /** Asks for a "*.chain" file and loads it (see loadFromChainFile). */
+    void loadChainFromFile();
+
+    /** Writes the chain as a "VelunorChain" XML document through a temporary file that then
+        replaces the target; on failure the old file is left as it was and error says why. */
+    bool writeToChainFile (const juce::File& file, juce::String& error);
+
+    /** Reads a chain file: every plug-in is removed and the file's state restored, keeping the
+        chain's id, name and view order. A file that cannot be read or parsed changes nothing and
+        error says why. */
+    bool loadFromChainFile (const juce::File& file, juce::String& error);
 
     //==============================================================================
     /** The chain's snapshot list (owned; never null). */
