@@ -1344,7 +1344,11 @@ void ProcessorChain::restoreFromValueTree (const juce::ValueTree& tree, bool kee
         {
             if (auto container = processors->loadPlugin (child, false, keep, this, log))
             {
-                newIdsByStoredId.set ((int) (juce::int64) child.getProperty (ChainTree::pluginUid, 0), container->getProcessorId());
+                const auto storedId = (int) (juce::int64) child.getProperty (ChainTree::pluginUid, 0);
+
+                if (storedId != container->getProcessorId())
+                    newIdsByStoredId.set (storedId, container->getProcessorId());
+
                 insertPlugin (container, position++);
             }
         }
@@ -1352,10 +1356,10 @@ void ProcessorChain::restoreFromValueTree (const juce::ValueTree& tree, bool kee
 
     snapshotList->fromValueTree (tree.getChildWithName (ChainTree::chainSnapshotList), keep);
 
-    // SNAPSHOT ID MAPPING: plug-ins loaded without their stored ids (duplicates, chain files)
-    // have new ids; the chain snapshots must follow them (newIdsByStoredId: stored -> new).
-    // The snapshot list's mapping operation is not there yet; call it here once it is.
-    juce::ignoreUnused (newIdsByStoredId);
+    // Plug-ins that did not get their stored ids (duplicates, chain files, ids taken) take the
+    // chain snapshots with them.
+    if (newIdsByStoredId.size() > 0)
+        snapshotList->remapProcessorIds (newIdsByStoredId);
 
     notifyProcessorChanged();
     notifyStructureChanged (3);

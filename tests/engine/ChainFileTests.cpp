@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/ChainManager.h"
+#include "engine/ChainSnapshot.h"
+#include "model/PluginSnapshot.h"
+#include "model/SnapshotListBase.h"
 #include "engine/ProcessorChain.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "rig/ScriptedPrompts.h"
@@ -15,6 +18,36 @@ using namespace velunor::test;
 
 namespace
 {
+    /** The processor ids the chain's snapshots are stored for, per snapshot: "a,b;c,d". */
+    inline juce::String snapshotTargets (ProcessorChain& chain)
+    {
+        juce::StringArray perSnapshot;
+        auto* list = chain.getSnapshotList();
+
+        for (int i = 0; i < list->getNumSnapshots(); ++i)
+        {
+            juce::StringArray ids;
+
+            if (auto* snapshot = dynamic_cast<ChainSnapshot*> (list->getSnapshot (i)))
+                for (int p = 0; p < snapshot->getNumPluginSnapshots(); ++p)
+                    ids.add (juce::String (snapshot->getPluginSnapshot (p)->getProcessorId()));
+
+            perSnapshot.add (ids.joinIntoString (","));
+        }
+
+        return perSnapshot.joinIntoString (";");
+    }
+
+    inline juce::String pluginIds (const ProcessorChain& chain)
+    {
+        juce::StringArray ids;
+
+        for (auto& container : chain.getPlugins())
+            ids.add (juce::String (container->getProcessorId()));
+
+        return ids.joinIntoString (",");
+    }
+
     struct FileFixture : ManagerFixture
     {
         FileFixture() : eq (scan (TestPlugins::dpfThreeBandEq())) {}
@@ -149,6 +182,7 @@ TEST (ChainFile, LoadingReplacesContentsButKeepsIdNameAndPlace)
     target->setChainOrder (0);
     source->setChainOrder (1);
 
+    source->getSnapshotList()->addNewSnapshot ("Scene");
     const auto file = FileFixture::scratch ("source.chain");
     f.saveThroughMenu (*source, file);
 
@@ -173,6 +207,10 @@ TEST (ChainFile, LoadingReplacesContentsButKeepsIdNameAndPlace)
         EXPECT_NE (target->getPlugin (i)->getProcessorId(), source->getPlugin (i)->getProcessorId());
         EXPECT_EQ (target->getPlugin (i)->getParentChain(), target.get());
     }
+
+    // The snapshot follows the new plug-ins.
+    ASSERT_EQ (target->getSnapshotList()->getNumSnapshots(), 1);
+    EXPECT_EQ (snapshotTargets (*target), pluginIds (*target));
 
     // A file without plug-ins still empties the chain.
     auto empty = f.chains().createChain ("Empty", false, {}, false, nullptr);

@@ -5,6 +5,9 @@
 
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
+#include "engine/ChainSnapshot.h"
+#include "model/PluginSnapshot.h"
+#include "model/SnapshotListBase.h"
 #include "engine/GraphProcessor.h"
 #include "engine/ProcessorChain.h"
 #include "engine/Router.h"
@@ -17,6 +20,36 @@ using namespace velunor::test;
 
 namespace
 {
+    /** The processor ids the chain's snapshots are stored for, per snapshot: "a,b;c,d". */
+    inline juce::String snapshotTargets (ProcessorChain& chain)
+    {
+        juce::StringArray perSnapshot;
+        auto* list = chain.getSnapshotList();
+
+        for (int i = 0; i < list->getNumSnapshots(); ++i)
+        {
+            juce::StringArray ids;
+
+            if (auto* snapshot = dynamic_cast<ChainSnapshot*> (list->getSnapshot (i)))
+                for (int p = 0; p < snapshot->getNumPluginSnapshots(); ++p)
+                    ids.add (juce::String (snapshot->getPluginSnapshot (p)->getProcessorId()));
+
+            perSnapshot.add (ids.joinIntoString (","));
+        }
+
+        return perSnapshot.joinIntoString (";");
+    }
+
+    inline juce::String pluginIds (const ProcessorChain& chain)
+    {
+        juce::StringArray ids;
+
+        for (auto& container : chain.getPlugins())
+            ids.add (juce::String (container->getProcessorId()));
+
+        return ids.joinIntoString (",");
+    }
+
     /** Every notice of the chain manager's listeners: "added <name>", "removed <name>", "new <id>". */
     struct ChainEvents final : public ProcessorAddRemoveListener
     {
@@ -361,6 +394,9 @@ TEST (ChainManager, DuplicatingMakesACopyWithANewIdTheSamePluginsAndSettings)
         vox->insertPlugin (plugin, -1);
     }
 
+    vox->getSnapshotList()->addNewSnapshot ("Scene");
+    ASSERT_EQ (snapshotTargets (*vox), pluginIds (*vox));
+
     ChainEvents events (f.chains());
     auto copy = f.chains().duplicateChain (vox.get());
     ASSERT_NE (copy, nullptr);
@@ -385,9 +421,13 @@ TEST (ChainManager, DuplicatingMakesACopyWithANewIdTheSamePluginsAndSettings)
         EXPECT_EQ (copy->getPlugin (i)->getParentChain(), copy.get());
     }
 
+    // The snapshot came along and recalls onto the copy's own plug-ins.
+    EXPECT_EQ (snapshotTargets (*copy), pluginIds (*copy));
+
     // The original is untouched.
     EXPECT_EQ (vox->getNumPlugins(), 2);
     EXPECT_EQ (vox->getPlugin (0)->getParentChain(), vox.get());
+    EXPECT_EQ (snapshotTargets (*vox), pluginIds (*vox));
 }
 
 TEST (ChainManager, TheContextMenuRunsItsCommands)
