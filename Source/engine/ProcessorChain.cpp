@@ -9,7 +9,7 @@
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
-#include "model/processorSettingsContainer.h"
+#include "engine/ChainSettingsContainer.h"
 #include "app/ModalPrompts.h"
 #include "ui/plugins/PluginMenuComponent.h"
 
@@ -1178,128 +1178,14 @@ namespace ChainTree
     static const juce::Identifier velunorChain ("VelunorChain");
     static const juce::Identifier pluginUid ("pluginUid");
 
-    // The chain's own settings keys.
-    static const juce::Identifier adcGroup ("ChainADCgroup");
-    static const juce::Identifier colour ("ChainColour");
-    static const juce::Identifier delayMode ("DelayMode");
-    static const juce::Identifier manualDelayMs ("ManualDelayMs");
-    static const juce::Identifier inputCount ("ChainInputCount");
-    static const juce::Identifier outputCount ("ChainOutputCount");
-    static const juce::Identifier mainInputConfig ("ChainMainInputBusConfig");
-    static const juce::Identifier mainOutputConfig ("ChainMainOutputBusConfig");
-    static const juce::Identifier sideChainCount ("SideChainCount");
-    static const juce::Identifier auxCount ("AuxCount");
-    static const juce::Identifier muteAffectsInput ("MuteAffectsInput");
-    static const juce::Identifier legacyIoCount ("ChainIOcount");
-    static const juce::Identifier processorOrder ("ProcessorOrder");
-    static const juce::Identifier plug ("plug");
-    static const juce::Identifier id ("id");
-    static const juce::Identifier type ("type");
-
-    // CHAIN SETTINGS (interim): the "ChainSettings" child is written and read here until the
-    // chain settings container takes it over; the keys are the container's.
-    static void writeSettings (ProcessorChain& chain, juce::ValueTree settingsTree)
-    {
-        processorSettingsContainer base;
-        base.captureFrom (&chain);
-        base.writeToValueTree (settingsTree);
-
-        ProcessorChain::ChainSettings s;
-        chain.getSettings (s);
-        const auto& in = s.busesLayout.inputBuses;
-        const auto& out = s.busesLayout.outputBuses;
-
-        settingsTree.setProperty (adcGroup, s.adcGroup, nullptr);
-        settingsTree.setProperty (colour, s.chainColour.toString(), nullptr);
-        settingsTree.setProperty (delayMode, s.delayMode, nullptr);
-        settingsTree.setProperty (manualDelayMs, (double) s.manualDelayMs, nullptr);
-        settingsTree.setProperty (inputCount, in.isEmpty() ? 0 : in[0].size(), nullptr);
-        settingsTree.setProperty (outputCount, out.isEmpty() ? 0 : out[0].size(), nullptr);
-
-        if (! in.isEmpty())
-            settingsTree.setProperty (mainInputConfig, in[0].getSpeakerArrangementAsString(), nullptr);
-
-        if (! out.isEmpty())
-            settingsTree.setProperty (mainOutputConfig, out[0].getSpeakerArrangementAsString(), nullptr);
-
-        settingsTree.setProperty (sideChainCount, in.size() > 1 ? in[1].size() : 0, nullptr);
-        settingsTree.setProperty (auxCount, out.size() > 1 ? out[1].size() : 0, nullptr);
-        settingsTree.setProperty (muteAffectsInput, s.muteAffectsInput, nullptr);
-
-        juce::ValueTree order (processorOrder);
-
-        for (auto& container : chain.getPlugins())
-        {
-            juce::ValueTree entry (plug);
-            entry.setProperty (id, (juce::int64) container->getProcessorId(), nullptr);
-            entry.setProperty (type, container->getPluginIdentifier(), nullptr);
-            order.appendChild (entry, nullptr);
-        }
-
-        settingsTree.appendChild (order, nullptr);
-    }
-
-    static juce::AudioProcessor::BusesLayout readLayout (const juce::ValueTree& t)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        const int legacy = t.getProperty (legacyIoCount, -1);
-
-        if (legacy > 0)
-        {
-            layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (legacy));
-            layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (legacy));
-            return layout;
-        }
-
-        const auto inText = t.getProperty (mainInputConfig, juce::String()).toString();
-        const auto outText = t.getProperty (mainOutputConfig, juce::String()).toString();
-
-        if (inText.isNotEmpty())
-        {
-            layout.inputBuses.add (juce::AudioChannelSet::fromAbbreviatedString (inText));
-            layout.outputBuses.add (juce::AudioChannelSet::fromAbbreviatedString (outText));
-        }
-        else
-        {
-            layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (juce::jlimit (0, 64, (int) t.getProperty (inputCount, 1))));
-            layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (juce::jlimit (0, 64, (int) t.getProperty (outputCount, 1))));
-        }
-
-        const int side = juce::jlimit (0, 64, (int) t.getProperty (sideChainCount, 1));
-        const int aux = juce::jlimit (0, 64, (int) t.getProperty (auxCount, 1));
-
-        if (side > 0)
-            layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (side));
-
-        if (aux > 0)
-            layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (aux));
-
-        return layout;
-    }
-
-    static void applySettings (ProcessorChain& chain, const juce::ValueTree& settingsTree, bool withIdentity)
-    {
-        processorSettingsContainer base;
-        base.readFromValueTree (settingsTree);
-        base.applyTo (&chain, withIdentity);
-
-        chain.setColour (juce::Colour::fromString (settingsTree[colour].toString()));
-        chain.changeBusLayout (readLayout (settingsTree));
-        chain.setManualDelayMs ((float) (double) settingsTree.getProperty (manualDelayMs, 0.0));
-        chain.setChainFlag ((bool) settingsTree.getProperty (muteAffectsInput, false));
-
-        // The delay mode and the time-align group are stored with the chain and come back with
-        // it: the group first, so that entering mode 1 aligns the right group.
-        chain.setAdcGroup ((int) settingsTree.getProperty (adcGroup, 0));
-        chain.setDelayMode (juce::jlimit ((int) ProcessorChain::noDelay, (int) ProcessorChain::manualDelay,
-                                          (int) settingsTree.getProperty (delayMode, 0)));
-    }
 }
 
 void ProcessorChain::writeToValueTree (juce::ValueTree& tree)
 {
+    ChainSettingsContainer settings;
+    settings.captureFrom (this);
     juce::ValueTree settingsTree (ChainTree::chainSettings);
-    ChainTree::writeSettings (*this, settingsTree);
+    settings.writeToValueTree (settingsTree);
     tree.appendChild (settingsTree, nullptr);
 
     tree.setProperty (ChainTree::chainViewOrder, chainViewOrder, nullptr);
@@ -1328,7 +1214,16 @@ void ProcessorChain::restoreFromValueTree (const juce::ValueTree& tree, bool kee
     const auto settingsTree = tree.getChildWithName (ChainTree::chainSettings);
 
     if (settingsTree.isValid())
-        ChainTree::applySettings (*this, settingsTree, keep);
+    {
+        ChainSettingsContainer settings;
+        settings.readFromValueTree (settingsTree);
+        settings.applyTo (this, keep);
+
+        // The delay mode and the time-align group are stored with the chain and come back with
+        // it: the group first, so that entering mode 1 aligns the right group.
+        setAdcGroup (settings.getSettings().adcGroup);
+        setDelayMode (juce::jlimit ((int) noDelay, (int) manualDelay, settings.getSettings().delayMode));
+    }
 
     // Plug-ins come through the processor manager's load path: it instantiates only types the
     // catalogue resolves and makes placeholders for the rest.
@@ -1372,9 +1267,9 @@ int ProcessorChain::getStoredChainId (const juce::ValueTree& tree)
     if (! settingsTree.isValid())
         return 0;
 
-    processorSettingsContainer base;
-    base.readFromValueTree (settingsTree);
-    return base.getProcessorId();
+    ChainSettingsContainer settings;
+    settings.readFromValueTree (settingsTree);
+    return settings.getProcessorId();
 }
 
 bool ProcessorChain::writeToChainFile (const juce::File& file, juce::String& error)
