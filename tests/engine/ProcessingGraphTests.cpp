@@ -405,9 +405,26 @@ TEST (ProcessingGraphWatchdog, AHangingPluginStallsTheEngineForGood)
         juce::Thread::sleep (20);
     }
 
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - enteredAt, 2000.0);
-    EXPECT_EQ (countLinesContaining ("ProcessingGraph: audio thread has been inside the graph for 2."), 1);
-    EXPECT_EQ (countLinesContaining (" s, treating the engine as stalled"), 1);
+    const auto stalledAfterMs = juce::Time::getMillisecondCounterHiRes() - enteredAt;
+    EXPECT_GE (stalledAfterMs, 2000.0);
+
+    // The line names the time inside the graph in seconds with one decimal place (2.0 unless
+    // this thread was held up past the limit).
+    const juce::String prefix ("ProcessingGraph: audio thread has been inside the graph for ");
+    const juce::String suffix (" s, treating the engine as stalled");
+    ASSERT_EQ (countLinesContaining (prefix), 1);
+
+    for (auto& line : velunor::test::CapturingLogger::current().getLines())
+    {
+        if (! line.contains (prefix))
+            continue;
+
+        const auto seconds = line.fromFirstOccurrenceOf (prefix, false, false).upToFirstOccurrenceOf (suffix, false, false);
+        EXPECT_TRUE (line.endsWith (suffix)) << line;
+        EXPECT_TRUE (seconds.containsOnly ("0123456789.") && seconds.fromFirstOccurrenceOf (".", false, false).length() == 1) << line;
+        EXPECT_GE (seconds.getDoubleValue(), 2.0) << line;
+        EXPECT_LE (seconds.getDoubleValue(), stalledAfterMs / 1000.0 + 0.1) << line;
+    }
 
     rig.graph.rebuildGraph();
     rig.graph.clearNode();
