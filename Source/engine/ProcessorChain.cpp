@@ -1341,7 +1341,13 @@ bool ProcessorChain::loadFromChainFile (const juce::File& file, juce::String& er
 
     const auto tree = juce::ValueTree::fromXml (*xml);
 
-    if (! tree.isValid())
+    // Any root type is read, but a document with none of the chain's parts is some other file:
+    // loading it would only empty the chain.
+    const bool hasChainParts = tree.getChildWithName (ChainTree::chainSettings).isValid()
+                            || tree.getChildWithName (ChainTree::chainPlugins).isValid()
+                            || tree.getChildWithName (ChainTree::chainSnapshotList).isValid();
+
+    if (! tree.isValid() || ! hasChainParts)
     {
         error = juce::translate ("The file is not a readable chain file:") + " " + file.getFullPathName();
         return false;

@@ -228,6 +228,7 @@ TEST (ChainFile, AnUnreadableFileGivesAClearErrorAndChangesNothing)
         { "not XML",               "this is not a chain" },
         { "truncated XML",         "<?xml version=\"1.0\"?>\n<VelunorChain ChainViewOrder=\"0\"><ChainSettings" },
         { "empty file",            "" },
+        { "XML without a chain",   "<?xml version=\"1.0\"?>\n<PluginSnapshot name=\"x\"/>" },
         { "binary junk",           "\x01\x02\x7f<<<>>>" },
     };
 
