@@ -441,8 +441,8 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 juce::String PluginContainer::getDisplayName() const
 {
     if (isPartOfChain())
-        if (auto* chain = getParentChain())
-            return chain->getName() + " - " + getName();
+        if (auto* parent = getParentChain())
+            return parent->getName() + " - " + getName();
 
     return getName();
 }

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ChainManager.h"
-#include "engine/ChainSnapshot.h"
-#include "model/PluginSnapshot.h"
-#include "model/SnapshotListBase.h"
+#include "engine/ChainTestHelpers.h"
 #include "engine/ProcessorChain.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "rig/ScriptedPrompts.h"
@@ -18,36 +16,6 @@ using namespace velunor::test;
 
 namespace
 {
-    /** The processor ids the chain's snapshots are stored for, per snapshot: "a,b;c,d". */
-    inline juce::String snapshotTargets (ProcessorChain& chain)
-    {
-        juce::StringArray perSnapshot;
-        auto* list = chain.getSnapshotList();
-
-        for (int i = 0; i < list->getNumSnapshots(); ++i)
-        {
-            juce::StringArray ids;
-
-            if (auto* snapshot = dynamic_cast<ChainSnapshot*> (list->getSnapshot (i)))
-                for (int p = 0; p < snapshot->getNumPluginSnapshots(); ++p)
-                    ids.add (juce::String (snapshot->getPluginSnapshot (p)->getProcessorId()));
-
-            perSnapshot.add (ids.joinIntoString (","));
-        }
-
-        return perSnapshot.joinIntoString (";");
-    }
-
-    inline juce::String pluginIds (const ProcessorChain& chain)
-    {
-        juce::StringArray ids;
-
-        for (auto& container : chain.getPlugins())
-            ids.add (juce::String (container->getProcessorId()));
-
-        return ids.joinIntoString (",");
-    }
-
     struct FileFixture : ManagerFixture
     {
         FileFixture() : eq (scan (TestPlugins::dpfThreeBandEq())) {}

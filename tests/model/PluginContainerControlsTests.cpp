@@ -55,15 +55,6 @@ namespace
         return container;
     }
 
-    juce::ValueTree childNamed (const juce::ValueTree& parent, const juce::String& name)
-    {
-        for (const auto& child : parent)
-            if (child["ctrl_ParameterName"].toString() == name)
-                return child;
-
-        return {};
-    }
-
     /** The items of a menu as "id text [x] [-]" lines: x ticked, - disabled, "*" in place of the
         id for an item with an action; separators as "|". */
     juce::StringArray describeMenu (const juce::PopupMenu& menu)

@@ -198,7 +198,9 @@ TEST (ProcessorManager, AStoredTypeThatCannotBeCreatedBecomesARecordedPlaceholde
         EXPECT_EQ (entry.description.descriptiveName, c.tree["pluginTypeName"].toString());
 
         if (c.typeFound == 0)
+        {
             EXPECT_EQ (entry.description.fileOrIdentifier, c.tree["pluginTypeId"].toString());
+        }
 
         // Saved again: the same type identifier and the same state chunk as the file had.
         const auto saved = storedTree (*placeholder);
@@ -479,7 +481,9 @@ TEST (ProcessorManager, SettingsGoThroughXmlFilesAndTheClipboard)
     {
         SCOPED_TRACE (c.what);
         if (c.content.isNotEmpty())
+        {
             ASSERT_TRUE (c.file.replaceWithText (c.content));
+        }
 
         (*parameters)[0]->setValue (0.55f);
         const auto current = parameterValues (*plugin->getPlugin());
