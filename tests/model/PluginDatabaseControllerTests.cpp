@@ -883,57 +883,55 @@ TEST (PluginDatabaseControllerConcurrency, ChecksAndDownloadsEndCleanlyWhenFinis
 // Against a real HTTPS server. These run only in the child process that PluginImageServiceTls
 // starts, where the client trusts the test's certificate authority.
 
-TEST (PluginImageServiceHttps, RequestsGoOutInBatchesOf50)
+class PluginImageServiceHttps : public ::testing::Test
 {
-    TestCertificates certificates;
-    if (! insidePrivateTrustStore (certificates))
-        GTEST_SKIP() << "runs inside PluginImageServiceTls";
+protected:
+    void SetUp() override
+    {
+        if (! insidePrivateTrustStore (certificates))
+            GTEST_SKIP() << "runs inside PluginImageServiceTls";
+    }
 
-    auto server = startServer (certificates.getServerCertificate(), certificates.getServerKey());
+    /** A loopback server with the certificate of the trusted authority. */
+    std::unique_ptr<LoopbackHttpsServer> startTrustedServer()
+    {
+        return startServer (certificates.getServerCertificate(), certificates.getServerKey());
+    }
+
+    TestCertificates certificates;
+};
+
+TEST_F (PluginImageServiceHttps, RequestsGoOutInBatchesOf50)
+{
+    auto server = startTrustedServer();
     ASSERT_NE (server, nullptr);
     expectBatchesOf50 (*server, networkTimeoutMs);
 }
 
-TEST (PluginImageServiceHttps, OfferedPicturesPassTheElementRules)
+TEST_F (PluginImageServiceHttps, OfferedPicturesPassTheElementRules)
 {
-    TestCertificates certificates;
-    if (! insidePrivateTrustStore (certificates))
-        GTEST_SKIP() << "runs inside PluginImageServiceTls";
-
-    auto server = startServer (certificates.getServerCertificate(), certificates.getServerKey());
+    auto server = startTrustedServer();
     ASSERT_NE (server, nullptr);
     expectElementRules (*server, networkTimeoutMs);
 }
 
-TEST (PluginImageServiceHttps, OfferedPicturesPassTheSizeAndHeightLimits)
+TEST_F (PluginImageServiceHttps, OfferedPicturesPassTheSizeAndHeightLimits)
 {
-    TestCertificates certificates;
-    if (! insidePrivateTrustStore (certificates))
-        GTEST_SKIP() << "runs inside PluginImageServiceTls";
-
-    auto server = startServer (certificates.getServerCertificate(), certificates.getServerKey());
+    auto server = startTrustedServer();
     ASSERT_NE (server, nullptr);
     expectPictureLimits (*server, networkTimeoutMs);
 }
 
-TEST (PluginImageServiceHttps, PictureRedirectsAreNotFollowed)
+TEST_F (PluginImageServiceHttps, PictureRedirectsAreNotFollowed)
 {
-    TestCertificates certificates;
-    if (! insidePrivateTrustStore (certificates))
-        GTEST_SKIP() << "runs inside PluginImageServiceTls";
-
-    auto server = startServer (certificates.getServerCertificate(), certificates.getServerKey());
+    auto server = startTrustedServer();
     ASSERT_NE (server, nullptr);
     expectRedirectsRefused (*server, networkTimeoutMs);
 }
 
-TEST (PluginImageServiceHttps, UploadIsAMultipartPostOfTheFieldsAndTheJpeg)
+TEST_F (PluginImageServiceHttps, UploadIsAMultipartPostOfTheFieldsAndTheJpeg)
 {
-    TestCertificates certificates;
-    if (! insidePrivateTrustStore (certificates))
-        GTEST_SKIP() << "runs inside PluginImageServiceTls";
-
-    auto server = startServer (certificates.getServerCertificate(), certificates.getServerKey());
+    auto server = startTrustedServer();
     ASSERT_NE (server, nullptr);
     useService (*server);
     server->setRoute (juce::String ("POST ") + uploadImagePath, answerWith (textBlock ("thanks")));
@@ -979,12 +977,8 @@ TEST (PluginImageServiceHttps, UploadIsAMultipartPostOfTheFieldsAndTheJpeg)
     EXPECT_EQ (juce::MemoryBlock (image.content.data(), image.content.size()), picture);
 }
 
-TEST (PluginImageServiceHttps, AServerWithACertificateFromAnotherAuthorityIsRefused)
+TEST_F (PluginImageServiceHttps, AServerWithACertificateFromAnotherAuthorityIsRefused)
 {
-    TestCertificates certificates;
-    if (! insidePrivateTrustStore (certificates))
-        GTEST_SKIP() << "runs inside PluginImageServiceTls";
-
     auto rogue = startServer (certificates.getRogueCertificate(), certificates.getRogueKey());
     ASSERT_NE (rogue, nullptr);
     useService (*rogue);
@@ -1003,13 +997,9 @@ TEST (PluginImageServiceHttps, AServerWithACertificateFromAnotherAuthorityIsRefu
     EXPECT_TRUE (rogue->getRequests().empty()) << "a request got through the TLS handshake";
 }
 
-TEST (PluginImageServiceHttps, DeletingTheControllerCancelsARequestInFlight)
+TEST_F (PluginImageServiceHttps, DeletingTheControllerCancelsARequestInFlight)
 {
-    TestCertificates certificates;
-    if (! insidePrivateTrustStore (certificates))
-        GTEST_SKIP() << "runs inside PluginImageServiceTls";
-
-    auto server = startServer (certificates.getServerCertificate(), certificates.getServerKey());
+    auto server = startTrustedServer();
     ASSERT_NE (server, nullptr);
     useService (*server);
     RouteAnswer stall;
