@@ -63,7 +63,8 @@ namespace
     {
         ProgramOnJack() = default;
 
-        void start (std::shared_ptr<juce::AudioProcessor> processor, juce::AudioProcessor* deviceProcessor = nullptr)
+        /** With guardTheGraph, the device callback runs the graph through a GuardedGraph. */
+        void start (std::shared_ptr<juce::AudioProcessor> processor, bool guardTheGraph = false)
         {
             ASSERT_TRUE (serverRunning) << serverError;
 
@@ -85,8 +86,11 @@ namespace
                 ASSERT_TRUE (router.addConnection (nodeId, 2, ch, ch, false));
             }
 
-            if (deviceProcessor != nullptr)
-                core.getGraphProcessor().setProcessor (deviceProcessor);
+            if (guardTheGraph)
+            {
+                guarded = std::make_unique<GuardedGraph> (core.getProcessingGraph());
+                core.getGraphProcessor().setProcessor (guarded.get());
+            }
 
             core.startAudio();
             ASSERT_TRUE (velunor::test::pumpUntil ([&] { return core.getProcessingGraph().isGraphReady()
@@ -116,6 +120,7 @@ namespace
         juce::String serverError;
         const bool serverRunning = JackServer::ensureRunning (serverError);
         AudioCore core { nullptr };
+        std::unique_ptr<GuardedGraph> guarded;   // deleted before the core, once the destructor has taken it out of the callback
         JackToneClient tone { "velunor-tone", 441.0, 0.5f, 11.0 };
         int xrunsBefore = 0, clientXrunsBefore = 0;
     };
@@ -161,8 +166,7 @@ TEST (JackEndToEnd, AToneGoesThroughTheGraphAtTheExpectedGainWithNoXrun)
 {
     ProgramOnJack program;
     auto halfGain = std::make_shared<velunor::test::GraphTestProcessor> (2, 2, 0.5f);
-    GuardedGraph guarded (program.core.getProcessingGraph());
-    program.start (halfGain, &guarded);
+    program.start (halfGain, true);
     ASSERT_FALSE (HasFatalFailure());
 
     velunor::test::pumpFor (10000);
@@ -171,7 +175,7 @@ TEST (JackEndToEnd, AToneGoesThroughTheGraphAtTheExpectedGainWithNoXrun)
     const auto numRecorded = tone.getNumRecorded();
     EXPECT_GE (numRecorded, (int) (9.5 * JackServer::sampleRate)) << "ten seconds of blocks";
     EXPECT_EQ (program.getXRuns(), 0);
-    EXPECT_EQ (guarded.violations.load(), 0u) << "the audio thread allocated or freed while the graph rendered";
+    EXPECT_EQ (program.guarded->violations.load(), 0u) << "the audio thread allocated or freed while the graph rendered";
 
     // Sample for sample: the tone at half gain, at one constant delay, on both outputs.
     const auto delay = findDelay (tone, 0, 4096, 0.5f, 4 * JackServer::blockSize);
