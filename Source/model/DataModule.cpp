@@ -10,6 +10,7 @@
 #include "engine/AudioCore.h"
 #include "engine/AudioCueEngine.h"
 #include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
 #include "engine/Router.h"
 #include "model/LibraryController.h"
 #include "model/PluginTypeManager.h"
@@ -227,9 +228,20 @@ void DataModule::setListenProcessor (VnProcessorBase* processor, bool on)
     if (isSoloInPlaceMode())
     {
         // Solo in place marks chains only: the given chain soloed, every other one muted by
-        // solo. Chains are created with the chain work; until then there is none to mark, and
-        // plug-ins are not touched in this mode.
-        jassert (processorManager->getChainManager()->getNumChains() == 0);
+        // solo (and both marks cleared when listen goes off). Plug-ins are not touched.
+        auto* chains = processorManager->getChainManager();
+
+        for (int i = 0; i < chains->getNumChains(); ++i)
+        {
+            if (auto* chain = chains->getChain (i))
+            {
+                if (chain == processor)
+                    chain->setSoloed (on);
+                else
+                    chain->setMutedBySolo (on);
+            }
+        }
+
         return;
     }
 
@@ -242,10 +254,12 @@ bool DataModule::isListenActive (const VnProcessorBase* processor) const
     if (processor == nullptr)
         return false;
 
-    // In solo-in-place mode only a soloed chain listens, and no chain exists before the chain
-    // work.
+    // In solo-in-place mode only a soloed chain listens.
     if (isSoloInPlaceMode())
-        return false;
+    {
+        auto* chain = dynamic_cast<const ProcessorChain*> (processor);
+        return chain != nullptr && chain->isSoloed();
+    }
 
     return processor->isListening();
 }

@@ -550,6 +550,38 @@ TEST (DataModule, ListenInSoloInPlaceLeavesPluginsAlone)
     EXPECT_TRUE (model->isListenActive (a.get()));
 }
 
+TEST (DataModule, ListenInSoloInPlaceSolosTheChainAndMutesTheOthers)
+{
+    DataModule::Ptr model (new DataModule());
+    auto* chains = model->getProcessorManager()->getChainManager();
+    ProcessorChain* chain[3] {};
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto c = std::make_shared<ProcessorChain> (model.get());
+        c->setProcessorId (300001 + i);
+        chains->addChain (c);
+        chain[i] = c.get();
+    }
+
+    model->getProjectManager()->getProject().setUseSIPmode (true);
+
+    struct Case { bool on; bool soloed[3]; bool mutedBySolo[3]; };
+
+    for (auto c : { Case { true,  { false, true, false }, { true, false, true } },
+                    Case { false, { false, false, false }, { false, false, false } } })
+    {
+        model->setListenProcessor (chain[1], c.on);
+
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ (chain[i]->isSoloed(), c.soloed[i]) << "listen " << c.on << ", chain " << i;
+            EXPECT_EQ (chain[i]->isMutedBySolo(), c.mutedBySolo[i]) << "listen " << c.on << ", chain " << i;
+            EXPECT_EQ (model->isListenActive (chain[i]), c.soloed[i]) << "listen " << c.on << ", chain " << i;
+        }
+    }
+}
+
 //==============================================================================
 TEST (DataModule, MidiInputMenuWithoutDevicesHoldsOnlyNotConnected)
 {
