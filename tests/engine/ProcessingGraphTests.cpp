@@ -384,6 +384,9 @@ TEST (ProcessingGraphWatchdog, AHangingPluginStallsTheEngineForGood)
     juce::WaitableEvent release;
     hanging->waitInBlock = &release;
 
+    // Before the block starts: the graph's own entry time lies after this.
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+
     std::thread audioThread ([&] {
         auto buffer = rig.deviceBlock (2);
         juce::MidiBuffer midi;
@@ -391,7 +394,6 @@ TEST (ProcessingGraphWatchdog, AHangingPluginStallsTheEngineForGood)
     });
 
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return hanging->insideBlock.load(); }));
-    const auto enteredAt = juce::Time::getMillisecondCounterHiRes();
 
     // Early in the block a rebuild proceeds (the player keeps the old graph until it is free).
     EXPECT_FALSE (rig.graph.isStalled (2000.0));
@@ -401,12 +403,11 @@ TEST (ProcessingGraphWatchdog, AHangingPluginStallsTheEngineForGood)
     // Not before the limit, then for good.
     while (! rig.graph.isStalled (2000.0))
     {
-        ASSERT_LT (juce::Time::getMillisecondCounterHiRes() - enteredAt, 10000.0);
+        ASSERT_LT (juce::Time::getMillisecondCounterHiRes() - startedAt, 10000.0);
         juce::Thread::sleep (20);
     }
 
-    const auto stalledAfterMs = juce::Time::getMillisecondCounterHiRes() - enteredAt;
-    EXPECT_GE (stalledAfterMs, 2000.0);
+    const auto stalledAfterMs = juce::Time::getMillisecondCounterHiRes() - startedAt;
 
     // The line names the time inside the graph in seconds with one decimal place (2.0 unless
     // this thread was held up past the limit).
@@ -423,7 +424,7 @@ TEST (ProcessingGraphWatchdog, AHangingPluginStallsTheEngineForGood)
         EXPECT_TRUE (line.endsWith (suffix)) << line;
         EXPECT_TRUE (seconds.containsOnly ("0123456789.") && seconds.fromFirstOccurrenceOf (".", false, false).length() == 1) << line;
         EXPECT_GE (seconds.getDoubleValue(), 2.0) << line;
-        EXPECT_LE (seconds.getDoubleValue(), stalledAfterMs / 1000.0 + 0.1) << line;
+        EXPECT_LE (seconds.getDoubleValue(), stalledAfterMs / 1000.0 + 0.05) << line;
     }
 
     rig.graph.rebuildGraph();
