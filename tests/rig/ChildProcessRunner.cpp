@@ -1,6 +1,7 @@
 #include "rig/ChildProcessRunner.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -21,9 +22,16 @@ namespace velunor::test
             argv.push_back (s.data());
         argv.push_back (nullptr);
 
+        const auto parent = getpid();
         pid = fork();
         if (pid == 0)
         {
+            // A test process that crashes or is killed takes its helper with it: a jackd left
+            // running would keep one of the test servers' names taken.
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit (127);
+
             // the helper's chatter would only clutter the test output
             const int devNull = open ("/dev/null", O_RDWR);
             dup2 (devNull, STDIN_FILENO);
