@@ -1,8 +1,11 @@
 #include "rig/JackServer.h"
 #include "rig/ChildProcessRunner.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <thread>
 
 namespace velunor::test
 {
@@ -21,6 +24,23 @@ namespace velunor::test
                 return false;
             probe.waitForProcessToFinish (2000);
             return probe.getExitCode() == 0;
+        }
+
+        /** True when this process may run threads with real-time (FIFO) scheduling, as jackd
+            and the JACK clients in the tests do then. */
+        bool canUseRealtimeScheduling()
+        {
+            bool allowed = false;
+
+            std::thread probe ([&allowed]
+            {
+                sched_param param {};
+                param.sched_priority = sched_get_priority_min (SCHED_FIFO);
+                allowed = pthread_setschedparam (pthread_self(), SCHED_FIFO, &param) == 0;
+            });
+
+            probe.join();
+            return allowed;
         }
     }
 
@@ -83,10 +103,16 @@ namespace velunor::test
         setenv ("JACK_NO_START_SERVER", "1", 1);
         setenv ("JACK_DEFAULT_SERVER", name.toRawUTF8(), 1);
 
-        // "--no-realtime" before the driver; "-r" after "-d dummy" is the sample rate.
-        if (! server().start ({ "jackd", "--no-realtime", "-n", name, "-d", "dummy",
-                                "-r", juce::String ((int) sampleRate), "-p", juce::String (blockSize),
-                                "-C", juce::String (numChannels), "-P", juce::String (numChannels) }))
+        // As on stage, the server and its clients' process threads run with real-time scheduling
+        // where the machine allows it: on a busy machine (a shared CI runner with two cores)
+        // ordinary threads miss 5 ms deadlines now and then, which JACK reports as xruns.
+        // Where it isn't allowed, "--no-realtime" (before the driver). "-r" after "-d dummy" is
+        // the sample rate.
+        juce::StringArray args { "jackd", canUseRealtimeScheduling() ? "--realtime" : "--no-realtime", "-n", name,
+                                 "-d", "dummy", "-r", juce::String ((int) sampleRate), "-p", juce::String (blockSize),
+                                 "-C", juce::String (numChannels), "-P", juce::String (numChannels) };
+
+        if (! server().start (args))
         {
             error = "could not start jackd";
             return false;
