@@ -5,7 +5,7 @@
 
 namespace velunor::test
 {
-    /** A private JACK server with the dummy backend (48 kHz, 256 samples, 8 in, 8 out), started
+    /** A private JACK server with the dummy backend (48 kHz, 256 samples, 8 in, 8 out, real-time where allowed), started
         the first time a test asks for it and stopped when the test process ends. Its name is one
         of eight that no other running test process uses, so test processes running in parallel
         never share a server.
