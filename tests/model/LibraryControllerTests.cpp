@@ -252,22 +252,23 @@ TEST (LibraryControllerConcurrency, ResultsArrivingAfterTheControllerIsGoneAreIg
     for (int i = 0; i < 20; ++i)
         nodes.push_back (programsNode ("VST3", ("Synth" + juce::String (i)).toRawUTF8(), 1));
 
-    for (const int searchesToWaitFor : { 0, 1, 10 })
+    // the controller goes while searches run or wait, or after every result was posted and
+    // none delivered yet
+    for (const bool waitForSearches : { false, true })
     {
-        SCOPED_TRACE (searchesToWaitFor);
+        SCOPED_TRACE (waitForSearches ? "all results posted" : "searches running");
         auto controller = std::make_unique<LibraryController>();
         for (auto& n : nodes)
             controller->processorAdded (n);
 
-        // some results are posted, some searches run or wait when the controller goes
-        const auto presets = controller->getLibraryData();
-        (void) pumpUntil ([&]
+        if (waitForSearches)
         {
-            int delivered = 0;
-            for (const auto& entry : presets)
-                delivered += entry.getChildWithName ("PresetFiles").getNumChildren() > 0 ? 1 : 0;
-            return delivered >= searchesToWaitFor;
-        });
+            const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+            while (! controller->getPresetsFinder().isIdle() && juce::Time::getMillisecondCounter() < deadline)
+                juce::Thread::yield();   // no message pumping: the results stay posted
+            ASSERT_TRUE (controller->getPresetsFinder().isIdle());
+        }
+
         controller.reset();
 
         bool marker = false;

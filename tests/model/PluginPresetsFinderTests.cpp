@@ -234,11 +234,12 @@ TEST (PluginPresetsFinderConcurrency, EveryDescriptionQueuedFromSeveralThreadsIs
         {
             for (int i = 0; i < perThread; ++i)
             {
+                // mostly queue just as the finder runs dry, when its thread would be finishing
+                for (int spin = 0; spin < 2000 && ! finder.isIdle(); ++spin)
+                    std::this_thread::yield();
+
                 const int id = t * perThread + i + 1;
                 finder.addToQueue (makeDescription ("VST3", "Maker", "Synth" + juce::String (id % folders), id));
-
-                if (i % 3 == 0)
-                    std::this_thread::yield();   // lets the finder run dry now and then
             }
         });
 
@@ -246,6 +247,10 @@ TEST (PluginPresetsFinderConcurrency, EveryDescriptionQueuedFromSeveralThreadsIs
         s.join();
 
     ASSERT_TRUE (pumpUntil ([&] { return results.total.load() >= threads * perThread && finder.isIdle(); }, 20000));
+
+    // a thread that ended whenever the queue ran dry could miss a description queued while it
+    // was finishing; this one stays and waits for work
+    EXPECT_TRUE (finder.isThreadRunning());
 
     const std::lock_guard<std::mutex> lock (results.mutex);
     EXPECT_EQ (results.total.load(), threads * perThread);
