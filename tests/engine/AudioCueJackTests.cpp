@@ -17,7 +17,7 @@ namespace
     struct JackBlockSize
     {
         explicit JackBlockSize (int frames)   { ok = velunor::test::runTool ({ "jack_bufsize", juce::String (frames) }); }
-        ~JackBlockSize()                      { velunor::test::runTool ({ "jack_bufsize", juce::String (JackServer::blockSize) }); }
+        ~JackBlockSize()                      { velunor::test::runTool ({ "jack_bufsize", juce::String (JackServer::getBlockSize()) }); }
 
         bool ok = false;
     };

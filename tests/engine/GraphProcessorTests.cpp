@@ -682,7 +682,7 @@ TEST (JackGraphProcessor, TheTransportAdvancesByEveryBlockWhilePlayingMutedOrNot
 
     // Stopped: the callbacks run, the plug-in runs, the position stays.
     ASSERT_TRUE (probe.waitBlocks (5));
-    EXPECT_EQ (probe.lastBlockSize.load(), velunor::test::JackServer::blockSize);
+    EXPECT_EQ (probe.lastBlockSize.load(), velunor::test::JackServer::getBlockSize());
     {
         const auto before = probe.snapshot();
         const auto processedBefore = jack.reader.blocks.load();
@@ -709,7 +709,7 @@ TEST (JackGraphProcessor, TheTransportAdvancesByEveryBlockWhilePlayingMutedOrNot
         EXPECT_EQ (after.still, before.still);
         EXPECT_EQ (after.other, 0);
         EXPECT_GT (after.position, before.position);
-        EXPECT_EQ (after.position % velunor::test::JackServer::blockSize, 0);
+        EXPECT_EQ (after.position % velunor::test::JackServer::getBlockSize(), 0);
         EXPECT_TRUE (jack.reader.seenPlaying.load());
     }
 

@@ -77,7 +77,7 @@ namespace
         EXPECT_TRUE (device->isOpen());
         EXPECT_EQ (core.getCurrentAudioDeviceType(), "JACK");
         EXPECT_EQ (core.getSampleRate(), JackServer::sampleRate);
-        EXPECT_EQ (core.getBufferSize(), JackServer::blockSize);
+        EXPECT_EQ (core.getBufferSize(), JackServer::getBlockSize());
         EXPECT_EQ (core.getNumDeviceOutputChannels(), JackServer::numChannels);
     }
 }
@@ -187,7 +187,7 @@ TEST (JackAudioCore, DeviceChangesRePrepareTheRunningEngine)
     EXPECT_TRUE (core.setBufferSize (512));
     EXPECT_TRUE (core.setSampleRate (44100.0));
     ASSERT_TRUE (flushMessages());
-    EXPECT_EQ (core.getBufferSize(), JackServer::blockSize);
+    EXPECT_EQ (core.getBufferSize(), JackServer::getBlockSize());
     EXPECT_TRUE (blocksArrive (counter, 10));
 
     // Fewer channels through the device manager's own setup: the device reopens, the handling
@@ -203,7 +203,7 @@ TEST (JackAudioCore, DeviceChangesRePrepareTheRunningEngine)
     EXPECT_EQ (core.getRouter().getNumHardwareInputChannels(), 4);
     EXPECT_EQ (core.getRouter().getNumHardwareOutputChannels(), 2);
     EXPECT_TRUE (core.isProcessingRunning());
-    EXPECT_EQ (core.getProcessingGraph().getBlockSize(), JackServer::blockSize);
+    EXPECT_EQ (core.getProcessingGraph().getBlockSize(), JackServer::getBlockSize());
     EXPECT_TRUE (blocksArrive (counter, 10));
 
     // A virtual output while running: one more hardware channel, and blocks go on.

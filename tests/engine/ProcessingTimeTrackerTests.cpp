@@ -283,7 +283,7 @@ TEST (JackProcessingTimeTracker, FollowsTheRealDeviceOpenedAfterIt)
     EXPECT_LE (cpu, 1.0);
     EXPECT_GE (tracker.getPeakCpuUsage(), cpu);
     EXPECT_NEAR (tracker.getProcessingTimeMs(),
-                 velunor::test::JackServer::blockSize / velunor::test::JackServer::sampleRate * 1000.0 * cpu, 1.0e-9);
+                 velunor::test::JackServer::getBlockSize() / velunor::test::JackServer::sampleRate * 1000.0 * cpu, 1.0e-9);
 
     manager.removeAudioCallback (&callback);
     manager.closeAudioDevice();

@@ -55,6 +55,18 @@ namespace velunor::test
         juce::String serverName (int index)   { return "velunor-test-" + juce::String (index); }
     }
 
+    int JackServer::getBlockSize()
+    {
+        static const int size = []
+        {
+            const auto* text = std::getenv ("VELUNOR_TEST_JACK_PERIOD");
+            const auto value = text != nullptr ? juce::String (text).getIntValue() : 0;
+            return juce::isPowerOfTwo (value) && value >= 16 && value <= 4096 ? value : 256;
+        }();
+
+        return size;
+    }
+
     juce::String JackServer::getName()
     {
         return chosenName;
@@ -109,7 +121,7 @@ namespace velunor::test
         // Where it isn't allowed, "--no-realtime" (before the driver). "-r" after "-d dummy" is
         // the sample rate.
         juce::StringArray args { "jackd", canUseRealtimeScheduling() ? "--realtime" : "--no-realtime", "-n", name,
-                                 "-d", "dummy", "-r", juce::String ((int) sampleRate), "-p", juce::String (blockSize),
+                                 "-d", "dummy", "-r", juce::String ((int) sampleRate), "-p", juce::String (getBlockSize()),
                                  "-C", juce::String (numChannels), "-P", juce::String (numChannels) };
 
         if (! server().start (args))

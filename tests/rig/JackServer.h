@@ -14,7 +14,8 @@ namespace velunor::test
     {
     public:
         static constexpr double sampleRate = 48000.0;
-        static constexpr int blockSize = 256;
+        /** 256 samples, or VELUNOR_TEST_JACK_PERIOD when set (the end-to-end runs). */
+        static int getBlockSize();
         static constexpr int numChannels = 8;
 
         /** Starts the server when it is not running; false (with a reason) when it can't. */

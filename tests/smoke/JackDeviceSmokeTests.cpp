@@ -44,7 +44,7 @@ TEST (JackDeviceSmoke, DummyServerOpensAndTheCallbackRunsForASecond)
     ASSERT_NE (device, nullptr) << "JACK type opened no device";
     EXPECT_EQ (device->getTypeName(), "JACK");
     EXPECT_EQ (device->getCurrentSampleRate(), JackServer::sampleRate);
-    EXPECT_EQ (device->getCurrentBufferSizeSamples(), JackServer::blockSize);
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), JackServer::getBlockSize());
 
     CountingCallback callback;
     manager.addAudioCallback (&callback);
@@ -61,5 +61,5 @@ TEST (JackDeviceSmoke, DummyServerOpensAndTheCallbackRunsForASecond)
     // loaded machine may delay the non-real-time server, so only require steady growth.
     EXPECT_TRUE (callback.started.load());
     EXPECT_GT (after - first, 50);
-    EXPECT_EQ (callback.samples.load() % JackServer::blockSize, 0);
+    EXPECT_EQ (callback.samples.load() % JackServer::getBlockSize(), 0);
 }
