@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/GraphTestProcessor.h"
+#include "engine/JackEndToEndHelpers.h"
 #include "model/HostedPluginHelpers.h"
 
 #include "engine/AudioCore.h"
@@ -17,46 +18,15 @@
 #include "rig/JackServer.h"
 #include "rig/JackToneClient.h"
 #include "rig/MessagePump.h"
-#include "rig/RealtimeGuard.h"
-#include "rig/StubProcessor.h"
 
 using velunor::test::JackServer;
 using velunor::test::JackToneClient;
+using velunor::test::GuardedGraph;
+using velunor::test::findDelay;
+using velunor::test::countMismatches;
 
 namespace
 {
-    /** Runs the processing graph for the device callback under a real-time guard that counts
-        what the audio thread allocates or frees while the graph renders (workers included in
-        the graph's own tests). */
-    class GuardedGraph final : public velunor::test::StubProcessor<juce::AudioProcessor>
-    {
-    public:
-        explicit GuardedGraph (AudioEngine::ProcessingGraph& g) : graph (g) {}
-
-        std::atomic<size_t> violations { 0 };
-        std::atomic<int> blocks { 0 };
-
-        const juce::String getName() const override   { return "Guarded"; }
-        void prepareToPlay (double rate, int block) override
-        {
-            graph.setRateAndBufferSizeDetails (rate, block);
-            graph.prepareToPlay (rate, block);
-        }
-        using juce::AudioProcessor::processBlock;
-        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override
-        {
-            velunor::test::RealtimeGuard guard (velunor::test::RealtimeGuard::OnViolation::countOnly);
-            graph.processBlock (buffer, midi);
-            violations += guard.getViolationCount();
-            ++blocks;
-        }
-        bool acceptsMidi() const override              { return false; }
-        bool producesMidi() const override             { return false; }
-
-    private:
-        AudioEngine::ProcessingGraph& graph;
-    };
-
     /** The program on the test server's JACK device, with a processor routed from inputs 1 and
         2 to outputs 1 and 2 through the graph, and the tone client connected to both sides. */
     struct ProgramOnJack
@@ -124,42 +94,6 @@ namespace
         JackToneClient tone { "velunor-tone", 441.0, 0.5f, 11.0 };
         int xrunsBefore = 0, clientXrunsBefore = 0;
     };
-
-    /** The delay, in samples, at which the recording is the tone times the gain; -1 when there
-        is none up to maxDelay. */
-    int findDelay (const JackToneClient& tone, int port, int from, float gain, int maxDelay)
-    {
-        const auto& played = tone.getPlayed();
-        const auto& recorded = tone.getRecorded (port);
-
-        if (from < maxDelay || tone.getNumRecorded() < from + 512)
-            return -1;
-
-        for (int d = 0; d <= maxDelay; ++d)
-        {
-            bool matches = true;
-
-            for (int i = from; i < from + 512 && matches; ++i)
-                matches = std::abs (recorded[(size_t) i] - gain * played[(size_t) (i - d)]) < 1.0e-6f;
-
-            if (matches)
-                return d;
-        }
-
-        return -1;
-    }
-
-    /** Samples in [from, to) where the recording is not the tone times the gain at that delay. */
-    int countMismatches (const JackToneClient& tone, int port, int from, int to, float gain, int delay)
-    {
-        int mismatches = 0;
-
-        for (int i = from; i < to; ++i)
-            if (std::abs (tone.getRecorded (port)[(size_t) i] - gain * tone.getPlayed()[(size_t) (i - delay)]) > 1.0e-6f)
-                ++mismatches;
-
-        return mismatches;
-    }
 }
 
 TEST (JackEndToEnd, AToneGoesThroughTheGraphAtTheExpectedGainWithNoXrun)
@@ -174,15 +108,15 @@ TEST (JackEndToEnd, AToneGoesThroughTheGraphAtTheExpectedGainWithNoXrun)
     auto& tone = program.tone;
     const auto numRecorded = tone.getNumRecorded();
     EXPECT_GE (numRecorded, (int) (9.5 * JackServer::sampleRate)) << "ten seconds of blocks";
-    EXPECT_EQ (program.getXRuns(), 0);
+    EXPECT_EQ (program.getXRuns(), 0) << "the program's longest block took " << program.guarded->longestBlockMs.load() << " ms";
     EXPECT_EQ (program.guarded->violations.load(), 0u) << "the audio thread allocated or freed while the graph rendered";
 
     // Sample for sample: the tone at half gain, at one constant delay, on both outputs.
-    const auto delay = findDelay (tone, 0, 4096, 0.5f, 4 * JackServer::blockSize);
+    const auto delay = findDelay (tone, 0, 4096, 0.5f, 4 * JackServer::getBlockSize());
     ASSERT_GE (delay, 0) << "the tone at half gain never came back";
 
     for (int port = 0; port < 2; ++port)
-        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::blockSize, numRecorded, 0.5f, delay), 0)
+        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), numRecorded, 0.5f, delay), 0)
             << "output " << port + 1 << ", delay " << delay;
 }
 
@@ -212,14 +146,14 @@ TEST (JackEndToEnd, APluginInTheGraphChangesTheSoundAsItsParameterSays)
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tone.getNumRecorded() > changedBefore + 2 * rate; }, 10000));
     const auto numRecorded = tone.getNumRecorded();
 
-    const auto delay = findDelay (tone, 0, rate, 1.0f, 4 * JackServer::blockSize);
+    const auto delay = findDelay (tone, 0, rate, 1.0f, 4 * JackServer::getBlockSize());
     ASSERT_GE (delay, 0) << "the tone never came back at unity";
-    EXPECT_EQ (findDelay (tone, 1, rate, 1.0f, 4 * JackServer::blockSize), delay);
-    EXPECT_EQ (findDelay (tone, 0, changedBefore + rate, 0.25f, 4 * JackServer::blockSize), delay) << "the new gain is heard";
+    EXPECT_EQ (findDelay (tone, 1, rate, 1.0f, 4 * JackServer::getBlockSize()), delay);
+    EXPECT_EQ (findDelay (tone, 0, changedBefore + rate, 0.25f, 4 * JackServer::getBlockSize()), delay) << "the new gain is heard";
 
     for (int port = 0; port < 2; ++port)
     {
-        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::blockSize, changedBefore - 1024, 1.0f, delay), 0) << port;
+        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), changedBefore - 1024, 1.0f, delay), 0) << port;
         EXPECT_EQ (countMismatches (tone, port, changedBefore + rate / 2, numRecorded, 0.25f, delay), 0) << port;
     }
 }
