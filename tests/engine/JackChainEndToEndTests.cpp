@@ -2,8 +2,9 @@
 // the program's inputs goes through a chain of the project's VST3 fixture and a Debian VST2
 // plug-in and comes back out of its outputs at the expected level; the chain is duplicated while
 // the audio runs, without an xrun or a gap; and the rig plays for ten minutes (or
-// VELUNOR_SOAK_SECONDS) with no xrun and no allocation on the audio thread. These run one at a
-// time (ctest runs them serially).
+// VELUNOR_SOAK_SECONDS) with no xrun and no allocation on the audio thread. An xrun, an over-long
+// block or a glitch in the recording counts against the program unless the machine itself stood
+// still around it (MachineStallMonitor). These run one at a time (ctest runs them serially).
 #include <gtest/gtest.h>
 
 #include "engine/AudioCore.h"
@@ -100,18 +101,12 @@ namespace
             // JACK reorders its clients when ports are connected, which can cost a period or
             // two: counting starts once the connections have settled.
             pumpFor (1000);
-            xrunsBefore = core().getXRunCount();
-            clientXrunsBefore = tone.getXRunCount();
+            machine = watchTheMachine();
+            xrunsBefore = tone.getXRunCount();
             tone.startRecording();
         }
 
-        int getXRuns() const   { return core().getXRunCount() - xrunsBefore + tone.getXRunCount() - clientXrunsBefore; }
-
-        juce::String describeLongestBlock() const
-        {
-            return "the program's longest block took " + juce::String (guarded->longestBlockMs.load(), 2) + " ms of a "
-                 + juce::String (1000.0 * JackServer::getBlockSize() / JackServer::sampleRate, 2) + " ms period";
-        }
+        RunVerdict judge() const   { return judgeRun (tone, xrunsBefore, *guarded, *machine); }
 
         /** Pumps the message thread until that many more seconds are recorded. */
         bool recordFor (double seconds)
@@ -125,7 +120,8 @@ namespace
         ManagerFixture f;
         JackToneClient tone;
         std::unique_ptr<GuardedGraph> guarded;
-        int xrunsBefore = 0, clientXrunsBefore = 0;
+        std::unique_ptr<MachineStallMonitor> machine;
+        int xrunsBefore = 0;
     };
 
     double soakSeconds()
@@ -170,7 +166,9 @@ TEST (JackEndToEndChains, AToneGoesThroughAVst3AndAVst2ChainAndADuplicateMadeWhi
     const auto rate = (int) JackServer::sampleRate;
     const auto maxDelay = 4 * JackServer::getBlockSize();
     const auto numRecorded = tone.getNumRecorded();
-    EXPECT_EQ (rig.getXRuns(), 0) << rig.describeLongestBlock();
+    const auto verdict = rig.judge();
+    EXPECT_EQ (verdict.unexplainedXruns, 0) << verdict.report;
+    EXPECT_EQ (verdict.unexplainedLongBlocks, 0) << verdict.report;
 
     const auto delay = findDelay (tone, 0, maxDelay, 0.5f, maxDelay, tolerance);
     ASSERT_GE (delay, 0) << "the tone never came back at half level";
@@ -179,10 +177,10 @@ TEST (JackEndToEndChains, AToneGoesThroughAVst3AndAVst2ChainAndADuplicateMadeWhi
 
     for (int port = 0; port < 2; ++port)
     {
-        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), patchedAt, 0.5f, delay, tolerance), 0)
-            << "output " << port + 1 << ": a gap or a change before the copy was patched";
-        EXPECT_EQ (countMismatches (tone, port, patchedAt + rate / 2, numRecorded, 1.0f, delay, tolerance), 0)
-            << "output " << port + 1 << " with the copy";
+        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), patchedAt, 0.5f, delay, tolerance, verdict.glitches), 0)
+            << "output " << port + 1 << ": a gap or a change before the copy was patched; " << verdict.report;
+        EXPECT_EQ (countMismatches (tone, port, patchedAt + rate / 2, numRecorded, 1.0f, delay, tolerance, verdict.glitches), 0)
+            << "output " << port + 1 << " with the copy; " << verdict.report;
     }
 }
 
@@ -218,7 +216,9 @@ TEST (JackEndToEndChains, TheWholeRigPlaysForTenMinutesWithoutXrunOrAllocation)
 
     const auto& tone = rig.tone;
     const auto maxDelay = 4 * JackServer::getBlockSize();
-    EXPECT_EQ (rig.getXRuns(), 0) << rig.describeLongestBlock();
+    const auto verdict = rig.judge();
+    EXPECT_EQ (verdict.unexplainedXruns, 0) << verdict.report;
+    EXPECT_EQ (verdict.unexplainedLongBlocks, 0) << verdict.report;
     EXPECT_GT (rig.guarded->blocks.load(), (int) (seconds * JackServer::sampleRate / JackServer::getBlockSize()) - 100);
     EXPECT_EQ (rig.guarded->violations.load(), 0u) << "the audio thread allocated or freed";
 
@@ -226,8 +226,8 @@ TEST (JackEndToEndChains, TheWholeRigPlaysForTenMinutesWithoutXrunOrAllocation)
     ASSERT_GE (delay, 0) << "the tone never came back at half level";
 
     for (int port = 0; port < 2; ++port)
-        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), tone.getNumRecorded(), 0.5f, delay, tolerance), 0)
-            << "output " << port + 1 << ": a dropout or a glitch";
+        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), tone.getNumRecorded(), 0.5f, delay, tolerance, verdict.glitches), 0)
+            << "output " << port + 1 << ": a dropout or a glitch; " << verdict.report;
 
     // Taken out of the chain before the model goes: the manager does not know this container.
     vox->removePlugin (gain);

@@ -1,7 +1,8 @@
 // End to end on the test rig's JACK dummy server: a tone played into the program's inputs by a
 // small JACK client goes through the router and the processing graph and comes back out of the
 // program's outputs at the processor's gain, sample for sample, with no xrun and no allocation on
-// the audio thread over ten seconds; a hosted plug-in in the live graph changes the sound as its
+// the audio thread over ten seconds (an xrun counts unless the machine itself stood still around
+// it, see MachineStallMonitor); a hosted plug-in in the live graph changes the sound as its
 // parameter says. These run one at a time (ctest runs them serially).
 #include <gtest/gtest.h>
 
@@ -33,8 +34,9 @@ namespace
     {
         ProgramOnJack() = default;
 
-        /** With guardTheGraph, the device callback runs the graph through a GuardedGraph. */
-        void start (std::shared_ptr<juce::AudioProcessor> processor, bool guardTheGraph = false)
+        /** The device callback runs the graph through a GuardedGraph (timing its blocks; with
+            guardAllocations, under the real-time guard too). */
+        void start (std::shared_ptr<juce::AudioProcessor> processor, bool guardAllocations = false)
         {
             ASSERT_TRUE (serverRunning) << serverError;
 
@@ -56,11 +58,8 @@ namespace
                 ASSERT_TRUE (router.addConnection (nodeId, 2, ch, ch, false));
             }
 
-            if (guardTheGraph)
-            {
-                guarded = std::make_unique<GuardedGraph> (core.getProcessingGraph());
-                core.getGraphProcessor().setProcessor (guarded.get());
-            }
+            guarded = std::make_unique<GuardedGraph> (core.getProcessingGraph(), guardAllocations);
+            core.getGraphProcessor().setProcessor (guarded.get());
 
             core.startAudio();
             ASSERT_TRUE (velunor::test::pumpUntil ([&] { return core.getProcessingGraph().isGraphReady()
@@ -72,12 +71,12 @@ namespace
             // JACK reorders its clients when ports are connected, which can cost a period or
             // two: counting starts once the connections have settled.
             velunor::test::pumpFor (1000);
-            xrunsBefore = core.getXRunCount();
-            clientXrunsBefore = tone.getXRunCount();
+            machine = velunor::test::watchTheMachine();
+            xrunsBefore = tone.getXRunCount();
             tone.startRecording();
         }
 
-        int getXRuns() const   { return core.getXRunCount() - xrunsBefore + tone.getXRunCount() - clientXrunsBefore; }
+        velunor::test::RunVerdict judge() const   { return velunor::test::judgeRun (tone, xrunsBefore, *guarded, *machine); }
 
         ~ProgramOnJack()
         {
@@ -92,7 +91,8 @@ namespace
         AudioCore core { nullptr };
         std::unique_ptr<GuardedGraph> guarded;   // deleted before the core, once the destructor has taken it out of the callback
         JackToneClient tone { "velunor-tone", 441.0, 0.5f, 11.0 };
-        int xrunsBefore = 0, clientXrunsBefore = 0;
+        std::unique_ptr<velunor::test::MachineStallMonitor> machine;
+        int xrunsBefore = 0;
     };
 }
 
@@ -108,7 +108,9 @@ TEST (JackEndToEnd, AToneGoesThroughTheGraphAtTheExpectedGainWithNoXrun)
     auto& tone = program.tone;
     const auto numRecorded = tone.getNumRecorded();
     EXPECT_GE (numRecorded, (int) (9.5 * JackServer::sampleRate)) << "ten seconds of blocks";
-    EXPECT_EQ (program.getXRuns(), 0) << "the program's longest block took " << program.guarded->longestBlockMs.load() << " ms";
+    const auto verdict = program.judge();
+    EXPECT_EQ (verdict.unexplainedXruns, 0) << verdict.report;
+    EXPECT_EQ (verdict.unexplainedLongBlocks, 0) << verdict.report;
     EXPECT_EQ (program.guarded->violations.load(), 0u) << "the audio thread allocated or freed while the graph rendered";
 
     // Sample for sample: the tone at half gain, at one constant delay, on both outputs.
@@ -116,8 +118,46 @@ TEST (JackEndToEnd, AToneGoesThroughTheGraphAtTheExpectedGainWithNoXrun)
     ASSERT_GE (delay, 0) << "the tone at half gain never came back";
 
     for (int port = 0; port < 2; ++port)
-        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), numRecorded, 0.5f, delay), 0)
-            << "output " << port + 1 << ", delay " << delay;
+        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), numRecorded, 0.5f, delay, 1.0e-6f, verdict.glitches), 0)
+            << "output " << port + 1 << ", delay " << delay << "; " << verdict.report;
+}
+
+// The rig's judgement itself: a block the program overruns is held against it, however much the
+// machine stalls around it.
+TEST (JackEndToEnd, ABlockThatOverrunsThePeriodIsHeldAgainstTheProgram)
+{
+    struct Overrunning final : public velunor::test::StubProcessor<juce::AudioProcessor>
+    {
+        Overrunning() : StubProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
+                                                        .withOutput ("Out", juce::AudioChannelSet::stereo())) {}
+
+        const juce::String getName() const override   { return "Overrunning"; }
+        void prepareToPlay (double, int) override      {}
+        using juce::AudioProcessor::processBlock;
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override
+        {
+            if (const auto ms = overrunMs.exchange (0.0); ms > 0.0)
+                for (const auto until = juce::Time::getMillisecondCounterHiRes() + ms; juce::Time::getMillisecondCounterHiRes() < until;) {}
+        }
+        bool acceptsMidi() const override    { return false; }
+        bool producesMidi() const override   { return false; }
+
+        std::atomic<double> overrunMs { 0.0 };
+    };
+
+    ProgramOnJack program;
+    auto processor = std::make_shared<Overrunning>();
+    program.start (processor);
+    ASSERT_FALSE (HasFatalFailure());
+
+    velunor::test::pumpFor (500);
+    processor->overrunMs = 3000.0 * JackServer::getBlockSize() / JackServer::sampleRate;   // three periods
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return processor->overrunMs.load() == 0.0; }));
+    velunor::test::pumpFor (500);
+
+    const auto verdict = program.judge();
+    EXPECT_EQ (verdict.unexplainedLongBlocks, 1) << verdict.report;
+    EXPECT_GE (verdict.unexplainedXruns, 1) << verdict.report;
 }
 
 TEST (JackEndToEnd, APluginInTheGraphChangesTheSoundAsItsParameterSays)
@@ -145,6 +185,8 @@ TEST (JackEndToEnd, APluginInTheGraphChangesTheSoundAsItsParameterSays)
     const auto changedBefore = tone.getNumRecorded();
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tone.getNumRecorded() > changedBefore + 2 * rate; }, 10000));
     const auto numRecorded = tone.getNumRecorded();
+    const auto verdict = program.judge();
+    EXPECT_EQ (verdict.unexplainedXruns, 0) << verdict.report;
 
     const auto delay = findDelay (tone, 0, rate, 1.0f, 4 * JackServer::getBlockSize());
     ASSERT_GE (delay, 0) << "the tone never came back at unity";
@@ -153,7 +195,9 @@ TEST (JackEndToEnd, APluginInTheGraphChangesTheSoundAsItsParameterSays)
 
     for (int port = 0; port < 2; ++port)
     {
-        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), changedBefore - 1024, 1.0f, delay), 0) << port;
-        EXPECT_EQ (countMismatches (tone, port, changedBefore + rate / 2, numRecorded, 0.25f, delay), 0) << port;
+        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), changedBefore - 1024, 1.0f, delay, 1.0e-6f, verdict.glitches), 0)
+            << port << "; " << verdict.report;
+        EXPECT_EQ (countMismatches (tone, port, changedBefore + rate / 2, numRecorded, 0.25f, delay, 1.0e-6f, verdict.glitches), 0)
+            << port << "; " << verdict.report;
     }
 }

@@ -108,8 +108,20 @@ namespace velunor::test
 
     int JackToneClient::xrunCallback (void* self)
     {
-        ++static_cast<JackToneClient*> (self)->xruns;
+        auto& client = *static_cast<JackToneClient*> (self);
+        const auto index = client.xruns.load();
+
+        if (index < (int) client.xrunRecords.size())
+            client.xrunRecords[(size_t) index] = { juce::Time::getMillisecondCounterHiRes(), client.numRecorded.load() };
+
+        client.xruns.store (index + 1);
         return 0;
+    }
+
+    std::vector<JackToneClient::XRun> JackToneClient::getXRuns() const
+    {
+        const auto count = juce::jmin (xruns.load(), (int) xrunRecords.size());
+        return { xrunRecords.begin(), xrunRecords.begin() + count };
     }
 
     int JackToneClient::process (unsigned int numFrames) noexcept

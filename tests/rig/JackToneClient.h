@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -39,6 +40,16 @@ namespace velunor::test
         int getNumRecorded() const noexcept   { return numRecorded.load(); }
         int getXRunCount() const noexcept     { return xruns.load(); }
 
+        /** When an xrun was reported (juce::Time::getMillisecondCounterHiRes) and how many
+            samples were recorded by then; the first 256. */
+        struct XRun
+        {
+            double timeMs = 0.0;
+            int position = 0;
+        };
+
+        std::vector<XRun> getXRuns() const;
+
         /** The tone played on a port and what came back on the matching input, sample by sample
             from the start of the recording. */
         const std::vector<float>& getPlayed() const noexcept   { return played; }
@@ -62,5 +73,6 @@ namespace velunor::test
         std::atomic<bool> recording { false };
         std::atomic<int> numRecorded { 0 };
         std::atomic<int> xruns { 0 };
+        std::array<XRun, 256> xrunRecords {};
     };
 }
