@@ -11,8 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/ConnectedNode.h"
-#include "engine/LockFreeMultiThreadedNodePlayer.h"
+#include "engine/graph/ConnectedNode.h"
+#include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

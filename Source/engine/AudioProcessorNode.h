@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "engine/ConnectedNode.h"
+#include "engine/graph/ConnectedNode.h"
 
 #include <memory>
 

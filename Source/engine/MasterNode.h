@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ConnectedNode.h"
+#include "engine/graph/ConnectedNode.h"
 
 #include <memory>
 #include <vector>

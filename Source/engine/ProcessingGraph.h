@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "engine/GraphStructureListener.h"
-#include "engine/LockFreeMultiThreadedNodePlayer.h"
+#include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
 
 #include <atomic>
 #include <memory>

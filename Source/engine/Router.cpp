@@ -20,7 +20,7 @@ namespace RouterTexts
         return ((nodeIndex + 1) * 65536) + channel;
     }
 
-    static VnProcessorBase* asProcessorBase (const AudioEngine::Node* node)
+    static VnProcessorBase* asProcessorBase (const AudioEngine::RouterNode* node)
     {
         return node != nullptr ? dynamic_cast<VnProcessorBase*> (node->getProcessor()) : nullptr;
     }
@@ -92,7 +92,7 @@ namespace AudioEngine
             if (node->nodeId == nodeId || node->processor == processor)
                 return;
 
-        nodes.push_back (new Node (nodeId, std::move (processor)));
+        nodes.push_back (new RouterNode (nodeId, std::move (processor)));
         nodeLinks.emplace_back();
         visitMarks.push_back (0);
         scheduleRebuild();
@@ -140,12 +140,12 @@ namespace AudioEngine
         scheduleRebuild();
     }
 
-    Node* Router::getNode (int index) const noexcept
+    RouterNode* Router::getNode (int index) const noexcept
     {
         return juce::isPositiveAndBelow (index, (int) nodes.size()) ? nodes[(size_t) index].get() : nullptr;
     }
 
-    Node* Router::getNodeForId (int nodeId) const noexcept
+    RouterNode* Router::getNodeForId (int nodeId) const noexcept
     {
         return getNode (getNodeIndex (nodeId));
     }
@@ -254,13 +254,13 @@ namespace AudioEngine
         return true;
     }
 
-    bool Router::canConnect (const Node* source, int sourceChannel, const Node* destination, int destinationChannel) const
+    bool Router::canConnect (const RouterNode* source, int sourceChannel, const RouterNode* destination, int destinationChannel) const
     {
         return isConnectionLegal (source, sourceChannel, destination, destinationChannel)
             && ! isConnected (source->nodeId, sourceChannel, destination->nodeId, destinationChannel);
     }
 
-    bool Router::arePinsLegal (const Node* source, int sourceChannel, const Node* destination, int destinationChannel) const
+    bool Router::arePinsLegal (const RouterNode* source, int sourceChannel, const RouterNode* destination, int destinationChannel) const
     {
         if (source == nullptr || destination == nullptr || source == destination)
             return false;
@@ -291,7 +291,7 @@ namespace AudioEngine
         return true;
     }
 
-    bool Router::isConnectionLegal (const Node* source, int sourceChannel, const Node* destination, int destinationChannel) const
+    bool Router::isConnectionLegal (const RouterNode* source, int sourceChannel, const RouterNode* destination, int destinationChannel) const
     {
         // The loop test last: it is the only part that looks beyond the two nodes.
         return arePinsLegal (source, sourceChannel, destination, destinationChannel)

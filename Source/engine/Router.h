@@ -70,12 +70,12 @@ namespace AudioEngine
             schedules a rebuild; without such a node it only schedules a rebuild. */
         void removeNode (int nodeId);
 
-        const std::vector<Node::Ptr>& getNodes() const noexcept   { return nodes; }
+        const std::vector<RouterNode::Ptr>& getNodes() const noexcept   { return nodes; }
         int getNumNodes() const noexcept                          { return (int) nodes.size(); }
 
         /** The node at that index of the list, or null. */
-        Node* getNode (int index) const noexcept;
-        Node* getNodeForId (int nodeId) const noexcept;
+        RouterNode* getNode (int index) const noexcept;
+        RouterNode* getNodeForId (int nodeId) const noexcept;
 
         /** The node's position in the list, or -1. */
         int getNodeIndex (int nodeId) const noexcept;
@@ -118,13 +118,13 @@ namespace AudioEngine
         bool addConnection (int sourceId, int destinationId, int sourceChannel, int destinationChannel, bool notify);
 
         /** isConnectionLegal, and not connected yet. */
-        bool canConnect (const Node* source, int sourceChannel, const Node* destination, int destinationChannel) const;
+        bool canConnect (const RouterNode* source, int sourceChannel, const RouterNode* destination, int destinationChannel) const;
 
         /** Legal when both nodes exist and differ, the destination does not already feed the
             source, both channels are 0 or more, both or neither are the MIDI pin, the source
             processor produces MIDI or has the output channel, and the destination accepts MIDI or
             has the input channel. */
-        bool isConnectionLegal (const Node* source, int sourceChannel, const Node* destination, int destinationChannel) const;
+        bool isConnectionLegal (const RouterNode* source, int sourceChannel, const RouterNode* destination, int destinationChannel) const;
 
         /** The same for a connection value, its node ids looked up first. */
         bool isConnectionLegal (const RoutingConnection& connection) const;
@@ -295,7 +295,7 @@ namespace AudioEngine
         template <typename Predicate>
         int removeConnectionsWhere (Predicate&& shouldRemove);
 
-        bool arePinsLegal (const Node* source, int sourceChannel, const Node* destination, int destinationChannel) const;
+        bool arePinsLegal (const RouterNode* source, int sourceChannel, const RouterNode* destination, int destinationChannel) const;
         bool isNodeIsolated (int nodeId) const;
         static bool isDamagedPoint (const RoutingOutputPoint& point);
         bool isHeldBack (int nodeId, const GlobalSnapshotFilter* filter, bool ignoreIsolate) const;
@@ -308,7 +308,7 @@ namespace AudioEngine
         std::shared_ptr<AudioHardwareProcessor> hardwareOutput;
         AudioCore* audioCore = nullptr;
         std::vector<RoutingConnection> connections;
-        std::vector<Node::Ptr> nodes;
+        std::vector<RouterNode::Ptr> nodes;
         juce::ListenerList<GraphStructureListener> graphListeners;
 
         std::vector<NodeLinks> nodeLinks;

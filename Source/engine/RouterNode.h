@@ -9,12 +9,12 @@ namespace AudioEngine
     /** A node of the routing: a processor under a node id (never 0). The router owns its nodes;
         deleting one releases its share of the processor, which lives on while the processing
         graph still holds it. Message thread only. */
-    class Node final : public juce::ReferenceCountedObject
+    class RouterNode final : public juce::ReferenceCountedObject
     {
     public:
-        using Ptr = juce::ReferenceCountedObjectPtr<Node>;
+        using Ptr = juce::ReferenceCountedObjectPtr<RouterNode>;
 
-        Node (int id, std::shared_ptr<juce::AudioProcessor> p)
+        RouterNode (int id, std::shared_ptr<juce::AudioProcessor> p)
             : nodeId (id), processor (std::move (p))
         {
         }
@@ -25,6 +25,6 @@ namespace AudioEngine
         const std::shared_ptr<juce::AudioProcessor> processor;
 
     private:
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Node)
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RouterNode)
     };
 }

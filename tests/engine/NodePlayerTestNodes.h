@@ -4,9 +4,9 @@
 // sample position made it, processor-like nodes on the connected-node base, a master with nodes
 // it pulls without summing, and a node with latency of its own.
 
-#include "engine/ConnectedNode.h"
-#include "engine/LatencyNode.h"
-#include "engine/LockFreeMultiThreadedNodePlayer.h"
+#include "engine/graph/ConnectedNode.h"
+#include "engine/graph/LatencyNode.h"
+#include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
 #include "rig/RealtimeGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/NodePlayerTestNodes.h"
-#include "engine/PreparedGraph.h"
+#include "engine/graph/PreparedGraph.h"
 #include "rig/StubProcessor.h"
 
 #include <map>

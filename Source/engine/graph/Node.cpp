@@ -1,4 +1,4 @@
-#include "engine/Node.h"
+#include "Node.h"
 
 namespace graph
 {

@@ -1,4 +1,4 @@
-#include "engine/Semaphore.h"
+#include "Semaphore.h"
 
 #include <cerrno>
 

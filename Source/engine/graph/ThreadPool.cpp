@@ -1,6 +1,6 @@
-#include "engine/ThreadPool.h"
-#include "engine/PreparedGraph.h"
-#include "engine/Semaphore.h"
+#include "ThreadPool.h"
+#include "PreparedGraph.h"
+#include "Semaphore.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

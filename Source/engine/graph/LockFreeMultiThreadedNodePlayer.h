@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/Node.h"
-#include "engine/ProcessContext.h"
-#include "engine/ThreadPool.h"
+#include "Node.h"
+#include "ProcessContext.h"
+#include "ThreadPool.h"
 
 #include <atomic>
 #include <memory>

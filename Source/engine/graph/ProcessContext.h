@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/AudioView.h"
-#include "engine/MidiMessageArray.h"
+#include "AudioView.h"
+#include "MidiMessageArray.h"
 
 namespace graph
 {

@@ -1,5 +1,5 @@
-#include "engine/PreparedGraph.h"
-#include "engine/ThreadPool.h"
+#include "PreparedGraph.h"
+#include "ThreadPool.h"
 
 #include <algorithm>
 #include <cstdint>

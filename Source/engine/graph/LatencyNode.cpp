@@ -1,4 +1,4 @@
-#include "engine/LatencyNode.h"
+#include "LatencyNode.h"
 
 namespace graph
 {

@@ -1,4 +1,4 @@
-#include "engine/ReadyQueue.h"
+#include "ReadyQueue.h"
 
 namespace graph
 {

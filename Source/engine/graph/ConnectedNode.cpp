@@ -1,5 +1,5 @@
-#include "engine/ConnectedNode.h"
-#include "engine/LatencyNode.h"
+#include "ConnectedNode.h"
+#include "LatencyNode.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,4 +1,4 @@
-#include "engine/MidiMessageArray.h"
+#include "MidiMessageArray.h"
 
 namespace graph
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/Node.h"
-#include "engine/ReadyQueue.h"
+#include "Node.h"
+#include "ReadyQueue.h"
 
 #include <atomic>
 #include <memory>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "engine/AudioView.h"
-#include "engine/MidiMessageArray.h"
-#include "engine/NodeProperties.h"
-#include "engine/ProcessContext.h"
+#include "AudioView.h"
+#include "MidiMessageArray.h"
+#include "NodeProperties.h"
+#include "ProcessContext.h"
 
 #include <atomic>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Node.h"
+#include "Node.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "engine/LockFreeMultiThreadedNodePlayer.h"
-#include "engine/PreparedGraph.h"
+#include "LockFreeMultiThreadedNodePlayer.h"
+#include "PreparedGraph.h"
 
 #include <algorithm>
 #include <thread>
