@@ -194,9 +194,12 @@ AudioCore::~AudioCore()
     // closes it here, so that no device thread reaches the engine while it goes.
     closeAudioDevice();
 
+    // Every graph-structure listener goes (the graph, and whoever else follows the routing),
+    // so that emptying the router below reaches nobody.
+    router->removeAllGraphStructureListeners();
     removeAudioCallback (graphProcessor.get());
     graphProcessor->setProcessor (nullptr);
-    router->removeGraphStructureListener (processingGraph.get());
+    router->clear();
 
     storedHardwareState = {};
     inputLabels.clear();

@@ -5,7 +5,6 @@ namespace AudioEngine
     AudioProcessorNode::AudioProcessorNode (std::shared_ptr<juce::AudioProcessor> p, int id)
         : graph::ConnectedNode ((std::size_t) id), processor (std::move (p)), nodeId (id)
     {
-        midiBuffer.ensureSize (512);
     }
 
     AudioProcessorNode::~AudioProcessorNode() = default;
@@ -24,6 +23,9 @@ namespace AudioEngine
     {
         const auto outputs = getProcessedAudio();
         preparedBlock.setDataToReferTo (outputs.channels, outputs.numChannels, blockSize);
+
+        const auto& midiCapacity = getProcessedMidi();
+        midiBuffer.reserve (BoundedMidiBuffer::bytesFor (midiCapacity.getMaxMessages(), midiCapacity.getMaxBytes()));
     }
 
     void AudioProcessorNode::process (graph::ProcessContext& context)
@@ -33,26 +35,26 @@ namespace AudioEngine
         midiBuffer.clear();
 
         for (auto message : context.midi)
-            midiBuffer.addEvent (message.data, message.numBytes, 0);
+            midiBuffer.add (message.data, message.numBytes, 0);
 
         const auto numSamples = context.numSamples;
         const auto& audio = context.audio;
 
         if (numSamples == preparedBlock.getNumSamples() && audio.numChannels == preparedBlock.getNumChannels())
         {
-            processor->processBlock (preparedBlock, midiBuffer);
+            processor->processBlock (preparedBlock, midiBuffer.getBuffer());
         }
         else
         {
             // A shorter block. Wrapping the channels is free up to JUCE's preallocated channel
             // space (32 channels); only a wider processor pays for a channel list here.
             juce::AudioBuffer<float> block (audio.channels, audio.numChannels, numSamples);
-            processor->processBlock (block, midiBuffer);
+            processor->processBlock (block, midiBuffer.getBuffer());
         }
 
         context.midi.clear();
 
-        for (const auto metadata : midiBuffer)
+        for (const auto metadata : midiBuffer.getBuffer())
             context.midi.add (metadata.data, metadata.numBytes, (double) metadata.samplePosition, 0);
     }
 }

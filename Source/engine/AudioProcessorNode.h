@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "control/BoundedMidiBuffer.h"
 #include "engine/graph/ConnectedNode.h"
 
 #include <memory>
@@ -12,7 +13,9 @@ namespace AudioEngine
         the connected sources are summed into the node's channels, the processor works on them,
         and what it leaves there (audio and MIDI) is what downstream nodes read.
 
-        All MIDI of a block reaches the processor at its first sample, in the order it arrived.
+        All MIDI of a block reaches the processor at its first sample, in the order it arrived,
+        as much of it as a node's MIDI array holds: the processor's MIDI buffer is sized for that
+        in prepareToPlay, and what does not fit is dropped and counted.
         The processor is called directly, without its callback lock and without a look at its
         suspended or bypass state: each processor handles those itself.
 
@@ -41,10 +44,13 @@ namespace AudioEngine
         // audio thread: no locks, no allocation
         void process (graph::ProcessContext& context) override;
 
+        /** MIDI events of the last block that did not fit into the processor's MIDI buffer. */
+        int getNumMidiDropped() const noexcept   { return midiBuffer.getNumDropped(); }
+
     private:
         const std::shared_ptr<juce::AudioProcessor> processor;
         const int nodeId;
-        juce::MidiBuffer midiBuffer;
+        BoundedMidiBuffer midiBuffer;
 
         // Refers to the node's own output channels for a whole prepared block; set up when the
         // graph is prepared so that full blocks need no wrapping on the audio thread.

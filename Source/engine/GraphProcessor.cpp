@@ -28,17 +28,11 @@ void GraphProcessor::audioDeviceIOCallbackWithContext (const float* const* input
                                                        const juce::AudioIODeviceCallbackContext& context)
 {
     if (outputMuted.load())
-    {
-        for (int channel = 0; channel < numOutputChannels; ++channel)
-            if (auto* output = outputChannelData[channel])
-                juce::FloatVectorOperations::clear (output, numSamples);
-    }
+        clearOutputs (outputChannelData, numOutputChannels, numSamples);
     else
-    {
-        juce::AudioProcessorPlayer::audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels,
-                                                                     outputChannelData, numOutputChannels,
-                                                                     numSamples, context);
-    }
+        ProcessorPlayer::audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels,
+                                                           outputChannelData, numOutputChannels,
+                                                           numSamples, context);
 
     if (playing.load())
         samplePosition.fetch_add ((juce::int64) numSamples);

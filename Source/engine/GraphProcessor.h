@@ -1,16 +1,16 @@
 #pragma once
 
 #include "control/MidiBeatClockListener.h"
+#include "engine/ProcessorPlayer.h"
 #include "engine/TempoTapper.h"
-
-#include <juce_audio_utils/juce_audio_utils.h>
 
 #include <atomic>
 
 /** The audio-device callback of the program and the host's play head.
 
-    Each device block runs the processor set with setProcessor (the processing graph) through
-    juce::AudioProcessorPlayer, or writes silence while the output is muted. While the transport
+    Each device block runs the processor set with setProcessor (the processing graph) through the
+    ProcessorPlayer base, which never waits on the audio thread, or writes silence while the
+    output is muted. While the transport
     plays, the position advances by every block, muted or not. The play head answers the
     position, tempo and time signature to every hosted plug-in.
 
@@ -22,7 +22,7 @@
     Every tempo that reaches the transport (setters, taps, beat clock) must be finite and above 0;
     anything else is ignored.
 */
-class GraphProcessor final : public juce::AudioProcessorPlayer,
+class GraphProcessor final : public ProcessorPlayer,
                              public juce::AudioPlayHead,
                              public TempoTapper,
                              public MidiBeatClockListener

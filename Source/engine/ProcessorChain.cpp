@@ -18,28 +18,6 @@
 
 namespace
 {
-    /** Bytes the MIDI work buffer reserves in prepareToPlay (the processor base's reserve). */
-    constexpr int chainThruBufferBytes = 4096;
-
-    /** Bytes a juce::MidiBuffer stores per event besides the message: position and size. */
-    constexpr int chainMidiEventHeaderBytes = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
-
-    /** Replaces dest's events with source's, as many as fit into dest's reserved bytes: events
-        beyond it are dropped rather than allocating. */
-    // audio thread: no locks, no allocation
-    void copyChainMidiWithinCapacity (const juce::MidiBuffer& source, juce::MidiBuffer& dest, int capacity) noexcept
-    {
-        dest.clear();
-
-        for (const auto metadata : source)
-        {
-            if (dest.data.size() + chainMidiEventHeaderBytes + metadata.numBytes > capacity)
-                break;
-
-            dest.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
-        }
-    }
-
     /** Milliseconds at a rate as whole samples, nearest, within the int range. */
     int millisecondsToSamples (float milliseconds, double sampleRate) noexcept
     {
@@ -234,7 +212,6 @@ void ProcessorChain::prepareToPlay (double sampleRate, int maximumExpectedSample
         sizeWorkBuffers (numChannels, samplesPerBlock);
 
     VnProcessorBase::prepareToPlay (sampleRate, samplesPerBlock);
-    thruBufferCapacity = chainThruBufferBytes;
 
     for (auto& container : pluginContainers)
     {
@@ -347,10 +324,7 @@ void ProcessorChain::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     midiSettings.processMidi (midi);
 
-    const bool thru = midiSettings.isMidiThru();
-
-    if (thru)
-        copyChainMidiWithinCapacity (midi, midiWorkBuffer, thruBufferCapacity);
+    const bool thru = keepMidiForThru (midi);
 
     processInputStage (work, midi);
 
@@ -402,21 +376,8 @@ void ProcessorChain::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     }
 
     // MIDI post-stage: with thru on the filtered input leaves the chain instead of what the
-    // plug-ins made; right after thru was switched off one empty block leaves and held notes end.
-    const bool thruSwitchedOff = midiSettings.consumeThruOffPending();
-
-    if (thruSwitchedOff)
-    {
-        midiWorkBuffer.clear();
-        releaseHeldNotes();
-    }
-
-    if (thru || thruSwitchedOff)
-    {
-        // midi held these events before the plug-ins ran, so its storage takes them back.
-        midi.clear();
-        midi.addEvents (midiWorkBuffer, 0, -1, 0);
-    }
+    // plug-ins made.
+    applyMidiThru (midi, thru);
 
     processOutputStage (work, midi);
 

@@ -385,9 +385,6 @@ private:
     juce::AudioBuffer<float> workView, dryView;
     int preparedSamples = 0;
 
-    /** Bytes of MIDI the thru copy (midiWorkBuffer) takes without allocating. */
-    int thruBufferCapacity = 0;
-
     BlockState blockState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorChain)

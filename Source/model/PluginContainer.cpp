@@ -21,29 +21,6 @@ namespace PluginTree
     static const juce::Identifier pluginUid ("pluginUid");
 }
 
-namespace
-{
-    /** Bytes a juce::MidiBuffer stores per event besides the message: position and size. */
-    constexpr int midiEventHeaderBytes = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
-
-    /** Replaces dest's events with source's, as many as fit into the capacity (the bytes
-        reserved in dest): events beyond it are dropped rather than allocating on the audio
-        thread. */
-    // audio thread: no locks, no allocation
-    void copyMidiWithinCapacity (const juce::MidiBuffer& source, juce::MidiBuffer& dest, int capacity) noexcept
-    {
-        dest.clear();
-
-        for (const auto metadata : source)
-        {
-            if (dest.data.size() + midiEventHeaderBytes + metadata.numBytes > capacity)
-                break;
-
-            dest.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
-        }
-    }
-}
-
 //==============================================================================
 PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> instance, DataModule* root)
     : PluginContainerBase (std::move (instance), root),
@@ -368,10 +345,7 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     midiSettings.processMidi (midi);
 
-    const bool thru = midiSettings.isMidiThru();
-
-    if (thru)
-        copyMidiWithinCapacity (midi, midiWorkBuffer, thruBufferCapacity);
+    const bool thru = keepMidiForThru (midi);
 
     state.applyInputGain (buffer);
     pushInputLevels (buffer);
@@ -415,22 +389,8 @@ void PluginContainer::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             buffer.clear();
     }
 
-    // MIDI out: with thru on the filtered input leaves the node instead of the instance's
-    // output; right after thru was switched off one empty block leaves it and held notes end.
-    const bool thruSwitchedOff = midiSettings.consumeThruOffPending();
-
-    if (thruSwitchedOff)
-    {
-        midiWorkBuffer.clear();
-        releaseHeldNotes();
-    }
-
-    if (thru || thruSwitchedOff)
-    {
-        // midi held these events before the instance ran, so its storage takes them back.
-        midi.clear();
-        midi.addEvents (midiWorkBuffer, 0, -1, 0);
-    }
+    // MIDI out: with thru on the filtered input leaves the node instead of the instance's.
+    applyMidiThru (midi, thru);
 
     processedBlock = true;
 }

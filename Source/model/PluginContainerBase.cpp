@@ -86,9 +86,6 @@ void PluginContainerBase::prepareToPlay (double sampleRate, int maximumExpectedS
         plugin->prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
 
     VnProcessorBase::prepareToPlay (sampleRate, maximumExpectedSamplesPerBlock);
-
-    midiWorkBuffer.ensureSize ((size_t) thruBufferBytes);
-    thruBufferCapacity = thruBufferBytes;
 }
 
 bool PluginContainerBase::dryBufferFits (int numChannels, int numSamples) const noexcept

@@ -149,10 +149,6 @@ protected:
     /** The unprocessed block while the enable/bypass crossfade runs; sized in prepareToPlay. */
     juce::AudioBuffer<float> dryBuffer;
 
-    /** Bytes of MIDI the thru copy (midiWorkBuffer) takes without allocating: reserved in
-        prepareToPlay, 0 before. */
-    int thruBufferCapacity = 0;
-    static constexpr int thruBufferBytes = 4096;
 
 private:
     struct InstanceChangeRelay final : public juce::AsyncUpdater

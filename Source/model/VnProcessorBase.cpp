@@ -11,6 +11,9 @@
 
 namespace
 {
+    /** Room the MIDI thru copy takes without allocating. */
+    constexpr int midiThruBytes = 4096;
+
     juce::WeakReference<ControllerManager> controllerManagerOf (DataModule* dataModule)
     {
         return dataModule != nullptr ? dataModule->getControllerManager() : nullptr;
@@ -271,6 +274,34 @@ void VnProcessorBase::setTriggeringCue (Cue* cue)
 void VnProcessorBase::requestNoteRelease()   { midiProperties->requestNoteRelease(); }
 void VnProcessorBase::releaseHeldNotes()     { midiProperties->releaseHeldNotes(); }
 
+bool VnProcessorBase::keepMidiForThru (const juce::MidiBuffer& midi) noexcept
+{
+    const bool thru = midiProperties->isMidiThru();
+
+    if (thru)
+        midiThruBuffer.copyFrom (midi);
+
+    return thru;
+}
+
+void VnProcessorBase::applyMidiThru (juce::MidiBuffer& midi, bool thru) noexcept
+{
+    const bool thruSwitchedOff = midiProperties->consumeThruOffPending();
+
+    if (thruSwitchedOff)
+    {
+        midiThruBuffer.clear();
+        releaseHeldNotes();
+    }
+
+    if (thru || thruSwitchedOff)
+    {
+        // midi held these events before the processor ran, so its storage takes them back.
+        midi.clear();
+        midi.addEvents (midiThruBuffer.getBuffer(), 0, -1, 0);
+    }
+}
+
 void VnProcessorBase::resendUnchangedToggleState (int parameterId, bool state)
 {
     queueParameterStateFeedback (parameterId, state);
@@ -297,7 +328,7 @@ void VnProcessorBase::showRenameDialog()
 void VnProcessorBase::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     setRateAndBufferSizeDetails (sampleRate, maximumExpectedSamplesPerBlock);
-    midiWorkBuffer.ensureSize (4096);
+    midiThruBuffer.reserve (midiThruBytes);
     midiProperties->prepare();
     setNumChannels (getTotalNumInputChannels(), getTotalNumOutputChannels());
 }

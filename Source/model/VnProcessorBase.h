@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "control/AuxMidiInput.h"
+#include "control/BoundedMidiBuffer.h"
 #include "control/VnControllable.h"
 #include "model/GainRamp.h"
 #include "model/MeterSource.h"
@@ -178,8 +179,17 @@ public:
     const juce::String getParameterName (int parameterId) override;
 
 protected:
-    /** The scratch MIDI buffer of the audio pass (4096 bytes reserved in prepareToPlay). */
-    juce::MidiBuffer midiWorkBuffer;
+    /** MIDI thru, before the processor's own work: while thru is on, keeps the block's filtered
+        input (as much as the 4096 bytes reserved in prepareToPlay hold). Returns whether thru
+        is on, for applyMidiThru. */
+    // audio thread: no locks, no allocation
+    bool keepMidiForThru (const juce::MidiBuffer& midi) noexcept;
+
+    /** MIDI thru, after the processor's own work: while thru is on the kept input leaves in
+        place of what the processor made; right after thru was switched off one empty block
+        leaves and held notes end. */
+    // audio thread: no locks, no allocation
+    void applyMidiThru (juce::MidiBuffer& midi, bool thru) noexcept;
 
 private:
     static BusesProperties defaultLayout();
@@ -187,6 +197,7 @@ private:
     void sendStateFeedback (int parameterId, bool state, bool feedback);
 
     std::unique_ptr<MidiProperties> midiProperties;
+    BoundedMidiBuffer midiThruBuffer;
     int processorId = 0;
     int parentChainId = 0;
     ProcessingState processingState;
