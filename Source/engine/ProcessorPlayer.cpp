@@ -17,6 +17,9 @@ void ProcessorPlayer::setProcessor (juce::AudioProcessor* processorToPlay)
     if (previous == processorToPlay)
         return;
 
+    const bool previousWasPrepared = isPrepared;
+    isPrepared = false;
+
     if (processorToPlay != nullptr && sampleRate > 0.0 && blockSize > 0)
         prepare (*processorToPlay);
 
@@ -26,7 +29,7 @@ void ProcessorPlayer::setProcessor (juce::AudioProcessor* processorToPlay)
     while (previous != nullptr && processorInUse.load() == previous)
         juce::Thread::sleep (1);
 
-    if (previous != nullptr && sampleRate > 0.0)
+    if (previous != nullptr && previousWasPrepared)
         previous->releaseResources();
 }
 
@@ -35,6 +38,7 @@ void ProcessorPlayer::prepare (juce::AudioProcessor& p)
     p.setPlayConfigDetails (numDeviceInputs, numDeviceOutputs, sampleRate, blockSize);
     p.setProcessingPrecision (juce::AudioProcessor::singlePrecision);
     p.prepareToPlay (sampleRate, blockSize);
+    isPrepared = true;
 }
 
 void ProcessorPlayer::audioDeviceAboutToStart (juce::AudioIODevice* device)
@@ -54,7 +58,9 @@ void ProcessorPlayer::audioDeviceAboutToStart (juce::AudioIODevice* device)
 
     if (auto* p = processor.load())
     {
-        p->releaseResources();
+        if (isPrepared)
+            p->releaseResources();
+
         prepare (*p);
     }
 }
@@ -63,9 +69,10 @@ void ProcessorPlayer::audioDeviceStopped()
 {
     const juce::ScopedLock sl (configLock);
 
-    if (auto* p = processor.load(); p != nullptr && sampleRate > 0.0)
+    if (auto* p = processor.load(); p != nullptr && isPrepared)
         p->releaseResources();
 
+    isPrepared = false;
     sampleRate = 0.0;
     blockSize = 0;
 }

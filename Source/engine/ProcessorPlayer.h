@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -65,6 +66,7 @@ private:
     double sampleRate = 0.0;
     int blockSize = 0;
     int numDeviceInputs = 0, numDeviceOutputs = 0;
+    bool isPrepared = false;   // the current processor is prepared for the device
     juce::AudioBuffer<float> workBuffer;
     juce::MidiBuffer emptyMidi;
 
