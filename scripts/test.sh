@@ -2,8 +2,10 @@
 # Sets the machine up, builds everything and runs every test: the unit tests, the real parts
 # (JACK dummy server, Xvfb, real plug-ins), the program itself, and the AddressSanitizer and
 # ThreadSanitizer builds. Exits non-zero on any failure.
-#   BUILD_DIR  build folder (default: build)
-#   JOBS       parallel jobs (default: the number of cores)
+#   BUILD_DIR            build folder (default: build)
+#   JOBS                 parallel jobs (default: the number of cores)
+#   VELUNOR_SOAK_SECONDS length of the end-to-end soak of the whole rig (default here: 120;
+#                        the test itself plays ten minutes when it is unset)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -14,6 +16,7 @@ jobs=${JOBS:-$(nproc)}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --parallel "$jobs"
 
+export VELUNOR_SOAK_SECONDS="${VELUNOR_SOAK_SECONDS:-120}"
 mkdir -p "$build/test-shots"
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 600
