@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "cues/AudioCueLevelMatrix.h"
+#include "model/PlainProcessor.h"
 
 #include <array>
 #include <atomic>
@@ -31,7 +32,7 @@ class Cue;
 
     Everything else runs on the message thread.
 */
-class AudioCuePlayer final : public juce::AudioProcessor,
+class AudioCuePlayer final : public PlainProcessor<juce::AudioProcessor>,
                              public juce::ChangeListener,
                              public juce::ChangeBroadcaster
 {
@@ -111,26 +112,12 @@ public:
     //==============================================================================
     const juce::String getName() const override                 { return "AudioCuePlayer"; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override                            {}
 
     using juce::AudioProcessor::processBlock;
     /** Adds the attached file's next block into the buffer's channels (up to 16), with the
         gains of the level set in effect. */
     // audio thread: no locks, no allocation
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-
-    double getTailLengthSeconds() const override                { return 0.0; }
-    bool acceptsMidi() const override                           { return false; }
-    bool producesMidi() const override                          { return false; }
-    juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
-    bool hasEditor() const override                             { return false; }
-    int getNumPrograms() override                               { return 0; }
-    int getCurrentProgram() override                            { return 0; }
-    void setCurrentProgram (int) override                       {}
-    const juce::String getProgramName (int) override            { return {}; }
-    void changeProgramName (int, const juce::String&) override  {}
-    void getStateInformation (juce::MemoryBlock&) override      {}
-    void setStateInformation (const void*, int) override        {}
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 

@@ -69,7 +69,7 @@ int ProcessorChain::drawChainId (DataModule* model)
 }
 
 ProcessorChain::ProcessorChain (DataModule* root, double sampleRate, int samplesPerBlock)
-    : VnProcessorBase (root),
+    : PlainProcessor (root),
       snapshotList (std::make_unique<ChainSnapshotsList> (*this))
 {
     setProcessorId (drawChainId (root));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DelayLine.h"
+#include "model/PlainProcessor.h"
 #include "model/ProcessorWithSnapshot.h"
 #include "model/VnProcessorBase.h"
 
@@ -28,7 +29,7 @@ class ProjectLoadLogger;
     held, so it never waits and never sees a half-changed chain. Plug-ins are never created under
     either lock. The values the audio block reads besides the locked state are atomics.
 */
-class ProcessorChain final : public VnProcessorBase,
+class ProcessorChain final : public PlainProcessor<VnProcessorBase>,
                              public vnProcessorListener,
                              public ProcessorWithSnapshot
 {
@@ -244,20 +245,10 @@ public:
     void moveInChainView (int position);
 
     //==============================================================================
-    bool acceptsMidi() const override                           { return true; }
-    bool producesMidi() const override                          { return true; }
-    bool canAddBus (bool) const override                        { return true; }
-    bool canRemoveBus (bool) const override                     { return true; }
-    bool hasEditor() const override                             { return false; }
-    juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
-    double getTailLengthSeconds() const override                { return 0.0; }
-    int getNumPrograms() override                               { return 0; }
-    int getCurrentProgram() override                            { return 0; }
-    void setCurrentProgram (int) override                       {}
-    const juce::String getProgramName (int) override            { return {}; }
-    void changeProgramName (int, const juce::String&) override  {}
-    void getStateInformation (juce::MemoryBlock&) override      {}
-    void setStateInformation (const void*, int) override        {}
+    bool acceptsMidi() const override               { return true; }
+    bool producesMidi() const override              { return true; }
+    bool canAddBus (bool) const override            { return true; }
+    bool canRemoveBus (bool) const override         { return true; }
 
     bool hasAudioInput() const override    { return true; }
     bool hasAudioOutput() const override   { return true; }
