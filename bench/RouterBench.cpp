@@ -8,16 +8,17 @@
 
 #include "engine/PatchContainer.h"
 #include "engine/Router.h"
+#include "model/PlainProcessor.h"
 #include "model/VnProcessorBase.h"
 
 #include <memory>
 
 namespace
 {
-    class BenchProcessor final : public VnProcessorBase
+    class BenchProcessor final : public PlainProcessor<VnProcessorBase>
     {
     public:
-        explicit BenchProcessor (int numChannels) : VnProcessorBase (nullptr)
+        explicit BenchProcessor (int numChannels) : PlainProcessor (nullptr)
         {
             BusesLayout layout;
             layout.inputBuses.add (juce::AudioChannelSet::discreteChannels (numChannels));
@@ -32,21 +33,8 @@ namespace
         int getProcessorType() const override { return hostedPlugin; }
         juce::String getControllableType() override { return "bench"; }
 
-        void releaseResources() override {}
         using juce::AudioProcessor::processBlock;
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override  { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
     };
 
     constexpr int numNodes = 200, numChannels = 8, firstId = 100000;

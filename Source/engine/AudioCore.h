@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/AudioChannelModel.h"
+#include "engine/AudioDeviceSettings.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -27,7 +30,7 @@ namespace AudioEngine
     reader.
 
     On top of the device it keeps the channel model that the routing views and the hardware nodes
-    show:
+    show, one AudioChannelModel per side:
     - device channels are numbered 0 to D - 1 (D: the channel names the open device reports, 0
       without a device); inactive channels keep their numbers;
     - virtual channels follow them, D to D + V - 1; they are always active;
@@ -36,9 +39,11 @@ namespace AudioEngine
       number, then every virtual channel.
 
     It starts, stops and mutes audio, reacts to every change of the device (and to every change
-    of its own channel model, which it broadcasts on the device manager's change broadcaster), and
-    persists the device settings ("AudioMidiSettings.xml"), the default channel labels
-    ("DefaultAudioLabels.xml") and the project blocks "AudioMidiHardware" and "TempoAndSync".
+    of its own channel model, which it broadcasts on the device manager's change broadcaster),
+    and, through AudioDeviceSettings, persists the device settings ("AudioMidiSettings.xml"), the
+    default channel labels ("DefaultAudioLabels.xml") and the project blocks "AudioMidiHardware"
+    and "TempoAndSync". The channel-model and settings operations below are handed on to those
+    parts.
 
     Message thread only. The audio thread never calls it: it reads only the GraphProcessor's
     atomics (the output mute among them).
@@ -120,122 +125,128 @@ public:
     void setMidiClockDevice (int deviceId);
 
     //==============================================================================
-    // Channel model. Inputs and outputs alike.
-    int getNumInputChannels() const;
-    int getNumOutputChannels() const;
-    int getNumDeviceInputChannels() const;
-    int getNumDeviceOutputChannels() const;
-    int getNumActiveInputChannels (bool withVirtual) const;
-    int getNumActiveOutputChannels (bool withVirtual) const;
+    // Channel model (AudioChannelModel, one per side). Inputs and outputs alike.
+    int getNumInputChannels() const                       { return inputs.getNumChannels(); }
+    int getNumOutputChannels() const                      { return outputs.getNumChannels(); }
+    int getNumDeviceInputChannels() const                 { return inputs.getNumDeviceChannels(); }
+    int getNumDeviceOutputChannels() const                { return outputs.getNumDeviceChannels(); }
+    int getNumActiveInputChannels (bool withVirtual) const    { return inputs.getNumActiveChannels (withVirtual); }
+    int getNumActiveOutputChannels (bool withVirtual) const   { return outputs.getNumActiveChannels (withVirtual); }
 
     /** The open device's active channel sets; empty without a device. */
-    juce::BigInteger getActiveInputChannels() const;
-    juce::BigInteger getActiveOutputChannels() const;
+    juce::BigInteger getActiveInputChannels() const       { return inputs.getActiveChannels(); }
+    juce::BigInteger getActiveOutputChannels() const      { return outputs.getActiveChannels(); }
 
     /** True for a channel number at or past the device channels. */
-    bool isVirtualChannel (int channel, bool isInput) const;
+    bool isVirtualChannel (int channel, bool isInput) const   { return (isInput ? inputs : outputs).isVirtualChannel (channel); }
 
     /** Virtual channels: true; device channels: their bit. */
-    bool isInputChannelActive (int channel) const;
-    bool isOutputChannelActive (int channel) const;
+    bool isInputChannelActive (int channel) const         { return inputs.isChannelActive (channel); }
+    bool isOutputChannelActive (int channel) const        { return outputs.isChannelActive (channel); }
 
     /** The device channel number of the k-th active device channel. Past the last active
         channel the search starts over: with n active channels, n gives -1 and n + 1 the first
         active channel again. Without an active channel it returns k. */
-    int getActiveInputChannelIndex (int k) const;
-    int getActiveOutputChannelIndex (int k) const;
+    int getActiveInputChannelIndex (int k) const          { return inputs.getActiveChannelIndex (k); }
+    int getActiveOutputChannelIndex (int k) const         { return outputs.getActiveChannelIndex (k); }
 
     /** Switches one device channel on or off (virtual channel numbers are ignored; the last
         active channel is not switched off). Without a device only the router's counts are
-        refreshed. */
-    void setInputChannelActive (int channel, bool shouldBeActive);
-    void setOutputChannelActive (int channel, bool shouldBeActive);
+        refreshed. The required input count becomes the active device inputs; the required
+        output count the active device outputs plus the virtual outputs. */
+    void setInputChannelActive (int channel, bool shouldBeActive)    { inputs.setChannelActive (channel, shouldBeActive); }
+    void setOutputChannelActive (int channel, bool shouldBeActive)   { outputs.setChannelActive (channel, shouldBeActive); }
 
-    /** Applies a whole set of device channels; ignored unless it holds more than one channel. */
-    void setActiveInputChannels (const juce::BigInteger& channels);
-    void setActiveOutputChannels (const juce::BigInteger& channels);
+    /** Applies a whole set of device channels; ignored unless it holds more than one channel.
+        The required input count becomes the set's channels plus the virtual inputs; the required
+        output count the set's channels alone. */
+    void setActiveInputChannels (const juce::BigInteger& channels)    { inputs.setActiveChannels (channels); }
+    void setActiveOutputChannels (const juce::BigInteger& channels)   { outputs.setActiveChannels (channels); }
 
     /** Every channel on (with a device only). */
-    void activateAllInputChannels();
-    void activateAllOutputChannels();
+    void activateAllInputChannels()                       { inputs.activateAllChannels(); }
+    void activateAllOutputChannels()                      { outputs.activateAllChannels(); }
 
-    void addVirtualInputChannel();
-    void removeVirtualInputChannel();
-    void removeAllVirtualInputChannels();
-    void addVirtualOutputChannel();
-    void removeVirtualOutputChannel();
-    void removeAllVirtualOutputChannels();
+    void addVirtualInputChannel()                         { inputs.addVirtualChannel(); }
+    void removeVirtualInputChannel()                      { inputs.removeVirtualChannel(); }
+    void removeAllVirtualInputChannels()                  { inputs.removeAllVirtualChannels(); }
+    void addVirtualOutputChannel()                        { outputs.addVirtualChannel(); }
+    void removeVirtualOutputChannel()                     { outputs.removeVirtualChannel(); }
+    void removeAllVirtualOutputChannels()                 { outputs.removeAllVirtualChannels(); }
 
-    int getNumVirtualInputChannels() const noexcept    { return numVirtualInputs; }
-    int getNumVirtualOutputChannels() const noexcept   { return numVirtualOutputs; }
-    int getRequiredInputChannels() const noexcept      { return requiredInputChannels; }
-    int getRequiredOutputChannels() const noexcept     { return requiredOutputChannels; }
+    int getNumVirtualInputChannels() const noexcept       { return inputs.getNumVirtualChannels(); }
+    int getNumVirtualOutputChannels() const noexcept      { return outputs.getNumVirtualChannels(); }
+    int getRequiredInputChannels() const noexcept         { return inputs.getRequiredChannels(); }
+    int getRequiredOutputChannels() const noexcept        { return outputs.getRequiredChannels(); }
 
     /** Entry k of the hardware node's channel names; empty when out of range. */
-    juce::String getInputChannelName (int k) const;
-    juce::String getOutputChannelName (int k) const;
+    juce::String getInputChannelName (int k) const        { return inputs.getChannelName (k); }
+    juce::String getOutputChannelName (int k) const       { return outputs.getChannelName (k); }
 
     /** The label of a channel number, else "Input n (Virtual)" / "Output n (Virtual)" for a
         virtual channel or without a device, else the device's own name; empty past the label
         list. */
-    juce::String getChannelDisplayName (int channel, bool isInput) const;
+    juce::String getChannelDisplayName (int channel, bool isInput) const   { return (isInput ? inputs : outputs).getChannelDisplayName (channel); }
 
     /** Sets the label of a channel number (a number at or past the end appends the label), then
         rebuilds the display names. Negative numbers are ignored. */
-    void setInputChannelName (int channel, const juce::String& label);
-    void setOutputChannelName (int channel, const juce::String& label);
+    void setInputChannelName (int channel, const juce::String& label)    { inputs.setChannelLabel (channel, label); }
+    void setOutputChannelName (int channel, const juce::String& label)   { outputs.setChannelLabel (channel, label); }
 
     /** The user label of a channel number; empty when there is none. */
-    juce::String getInputChannelLabel (int channel) const    { return inputLabels[channel]; }
-    juce::String getOutputChannelLabel (int channel) const   { return outputLabels[channel]; }
-    int getNumInputLabels() const noexcept                   { return inputLabels.size(); }
-    int getNumOutputLabels() const noexcept                  { return outputLabels.size(); }
+    juce::String getInputChannelLabel (int channel) const    { return inputs.getChannelLabel (channel); }
+    juce::String getOutputChannelLabel (int channel) const   { return outputs.getChannelLabel (channel); }
+    int getNumInputLabels() const noexcept                   { return inputs.getNumLabels(); }
+    int getNumOutputLabels() const noexcept                  { return outputs.getNumLabels(); }
 
     /** Rebuilds the display names of the hardware nodes' channels from the labels. */
     void rebuildActiveChannelNames();
 
     //==============================================================================
-    // Device settings and project blocks.
+    // Device settings and project blocks (AudioDeviceSettings).
 
     /** Opens the device from "AudioMidiSettings.xml"; without usable settings, the system's
         default device (the "JACK" type when nothing else opens). */
-    void loadAudioMidiSettings();
+    void loadAudioMidiSettings()                          { deviceSettings.loadAudioMidiSettings(); }
 
     /** Writes the device manager's state into "AudioMidiSettings.xml". */
-    void saveAudioMidiSettings();
+    void saveAudioMidiSettings()                          { deviceSettings.saveAudioMidiSettings(); }
 
-    void loadDefaultAudioLabels();
-    void saveDefaultAudioLabels();
+    void loadDefaultAudioLabels()                         { deviceSettings.loadDefaultAudioLabels(); }
+    void saveDefaultAudioLabels()                         { deviceSettings.saveDefaultAudioLabels(); }
 
     /** Fills an "AudioMidiHardware" block: in offline mode a copy of the block last restored,
         otherwise the current device, channel sets, required counts, labels and MIDI devices. */
-    void storeIODeviceProperties (juce::ValueTree hardware);
+    void storeIODeviceProperties (juce::ValueTree hardware)    { deviceSettings.storeIODeviceProperties (hardware); }
 
     /** Restores an "AudioMidiHardware" block: virtual channels for what the device lacks, the
         offline decision, and with loadDevice the project's device and channel sets. A damaged
         block is refused with a message and changes nothing. */
-    void restoreIODeviceProperties (juce::ValueTree hardware, bool loadDevice);
+    void restoreIODeviceProperties (juce::ValueTree hardware, bool loadDevice)   { deviceSettings.restoreIODeviceProperties (hardware, loadDevice); }
 
     /** Writes the block as an "AudioChannels" XML file (extension "xml"); false when the file
         could not be written. */
-    bool exportIODeviceProperties (const juce::File& file);
+    bool exportIODeviceProperties (const juce::File& file)     { return deviceSettings.exportIODeviceProperties (file); }
 
     /** Restores the block from such a file with its device; broadcasts a change in every case. */
-    void importIODeviceProperties (const juce::File& file);
+    void importIODeviceProperties (const juce::File& file)     { deviceSettings.importIODeviceProperties (file); }
 
-    void storeTempoAndSync (juce::ValueTree tempoAndSync);
-    void restoreTempoAndSync (juce::ValueTree tempoAndSync);
-    void resetTempoAndSync();
+    void storeTempoAndSync (juce::ValueTree tempoAndSync)      { deviceSettings.storeTempoAndSync (tempoAndSync); }
+    void restoreTempoAndSync (juce::ValueTree tempoAndSync)    { deviceSettings.restoreTempoAndSync (tempoAndSync); }
+    void resetTempoAndSync()                                   { deviceSettings.resetTempoAndSync(); }
 
-    bool isOfflineMode() const noexcept   { return offlineMode; }
-    void setOfflineMode (bool shouldBeOffline) noexcept   { offlineMode = shouldBeOffline; }
+    bool isOfflineMode() const noexcept                        { return deviceSettings.isOfflineMode(); }
+    void setOfflineMode (bool shouldBeOffline) noexcept        { deviceSettings.setOfflineMode (shouldBeOffline); }
 
     /** The "AudioMidiHardware" block as last restored. */
-    juce::ValueTree getStoredHardwareState() const   { return storedHardwareState; }
+    juce::ValueTree getStoredHardwareState() const             { return deviceSettings.getStoredHardwareState(); }
 
     /** A properties file of that name in the program's application-data folder (XML, per user,
         case-sensitive keys). */
-    static std::unique_ptr<juce::PropertiesFile> openAppDataSettingsFile (const juce::String& fileName);
+    static std::unique_ptr<juce::PropertiesFile> openAppDataSettingsFile (const juce::String& fileName)
+    {
+        return AudioDeviceSettings::openAppDataSettingsFile (fileName);
+    }
 
     //==============================================================================
     /** The device-change handling: suspends the graph, fits the labels to the channel counts,
@@ -244,15 +255,6 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
-    void updateInputChannelCount (int numChannels);
-    void updateOutputChannelCount (int numChannels);
-    void refreshRouterCountsFromRequired();
-    void reportProblem (const juce::String& title, const juce::String& message, bool showBox);
-    juce::String openDefaultDeviceOfType (const juce::String& typeName);
-    void ensureWorkingDevice (const juce::XmlElement* savedState);
-    bool isDeviceTypeAvailable (const juce::String& typeName);
-    bool typeHasDevice (const juce::String& typeName, const juce::String& deviceName);
-
     std::unique_ptr<GraphProcessor> graphProcessor;
     std::unique_ptr<AudioEngine::ProcessingGraph> processingGraph;
     std::unique_ptr<AudioEngine::Router> router;
@@ -261,16 +263,16 @@ private:
     std::shared_ptr<AudioCueEngine> audioCueEngine;
     std::unique_ptr<ProcessingTimeTracker> processingTimeTracker;
     std::shared_ptr<LTCreader> ltcReader;
-    juce::StringArray inputLabels;
-    juce::StringArray activeInputNames;
-    juce::StringArray outputLabels;
-    juce::StringArray activeOutputNames;
-    bool offlineMode = false;
-    juce::ValueTree storedHardwareState;
-    int requiredOutputChannels = 0;
-    int requiredInputChannels = 0;
-    int numVirtualInputs = 0;
-    int numVirtualOutputs = 0;
+
+    // The two sides count the channels a project needs differently, and the project files hold
+    // the counts so: see setInputChannelActive and setActiveInputChannels.
+    AudioChannelModel inputs { *this, true,
+                               AudioChannelModel::RequiredCount::activeDeviceChannels,
+                               AudioChannelModel::RequiredCount::activeDeviceAndVirtualChannels };
+    AudioChannelModel outputs { *this, false,
+                                AudioChannelModel::RequiredCount::activeDeviceAndVirtualChannels,
+                                AudioChannelModel::RequiredCount::activeDeviceChannels };
+    AudioDeviceSettings deviceSettings { *this, inputs, outputs };
 
     DataModule* dataModule = nullptr;
 

@@ -2,10 +2,9 @@
 
 #include "cues/AudioCue.h"
 #include "cues/Cue.h"
+#include "engine/AudioCueTransport.h"
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 
 //==============================================================================
 /** One level set in effect: the levels a player plays with and, during a fade, the levels it
@@ -36,531 +35,13 @@ private:
 };
 
 //==============================================================================
-/** The player's transport: a read-ahead ring that the streaming thread fills from the reader
-    source (converted to the device's sample rate) and the audio thread reads without a lock.
-
-    - Ring: a single-producer, single-consumer queue of frames. The streaming thread owns the
-      write index, the audio thread the read index; both are published with release stores.
-    - Runs: the ring holds one or more runs of contiguous file positions. A loop makes a new run
-      that starts at the loop's start, so a loop jump finds its audio already buffered.
-    - Seeks are requests (a sequence number and a position in one atomic word) that any thread
-      may make; the streaming thread empties the ring and refills it from the new position.
-      While a request waits the audio thread plays silence and does not move on.
-    - The streaming thread resets the ring only while the audio thread is outside it: each side
-      raises its flag and then checks the other's (sequentially consistent), so at most one of
-      them goes ahead; the streaming thread tries again a moment later, the audio thread plays a
-      silent block.
-    - The message thread reconfigures the ring only after taking it away from both: it clears
-      "enabled", waits until the audio thread has left the ring (a few microseconds at most)
-      and removes the ring from the streaming thread, which waits for a slice in progress.
-*/
-class AudioCuePlayer::Transport final : public juce::TimeSliceClient
-{
-public:
-    Transport (AudioCuePlayer& owner, juce::TimeSliceThread* streamingThread)
-        : player (owner), thread (streamingThread)
-    {
-    }
-
-    ~Transport() override
-    {
-        detach();
-    }
-
-    //==============================================================================
-    // message thread
-
-    /** Takes the source (null detaches) and fills the read-ahead from startSeconds. */
-    void setSource (juce::PositionableAudioSource* newSource, double newSourceRate, int newNumChannels, double startSeconds)
-    {
-        detach();
-        source = newSource;
-        playing.store (false);
-
-        if (source == nullptr)
-            return;
-
-        sourceRate = newSourceRate;
-        numChannels = juce::jlimit (1, numOutputs, newNumChannels);
-        configure (startSeconds);
-    }
-
-    void prepare (double newDeviceRate, int newBlockSize)
-    {
-        preparedRate = newDeviceRate;
-        preparedBlockSize = newBlockSize;
-
-        if (source == nullptr)
-            return;
-
-        if (getWantedRate() == deviceRate && getWantedCapacity() == capacity)
-            return;
-
-        const auto seconds = getCurrentPosition();
-        detach();
-        configure (seconds);
-    }
-
-    /** Takes the ring away from the audio thread and the streaming thread. */
-    void detach()
-    {
-        enabled.store (false);
-
-        while (consumerIn.load())
-            juce::Thread::yield();
-
-        if (thread != nullptr)
-            thread->removeTimeSliceClient (this);
-    }
-
-    bool hasSource() const noexcept             { return source != nullptr; }
-
-    void start() noexcept
-    {
-        if (source != nullptr)
-            playing.store (true);
-    }
-
-    void stop() noexcept                        { playing.store (false); }
-    bool isPlaying() const noexcept             { return playing.load(); }
-
-    /** A seek: a no-op when the read-ahead already stands at that position (unless forced). */
-    void setPosition (double seconds, bool force)
-    {
-        streamFinished.store (false);
-
-        if (source == nullptr || deviceRate <= 0.0)
-            return;
-
-        const auto frame = secondsToFrames (seconds);
-
-        if (! force && ! isSeekPending() && position.load() == frame)
-            return;
-
-        requestSeek (frame);
-
-        if (enabled.load() && thread != nullptr)
-            thread->moveToFrontOfQueue (this);
-    }
-
-    double getCurrentPosition() const noexcept
-    {
-        if (source == nullptr || deviceRate <= 0.0)
-            return 0.0;
-
-        const auto word = request.load();
-
-        if (sequenceOf (word) != handledSequence.load())
-            return (double) positionOf (word) / deviceRate;
-
-        return (double) position.load() / deviceRate;
-    }
-
-    bool takeStreamFinished() noexcept          { return streamFinished.exchange (false); }
-
-    int getNumBufferedSamples() const noexcept
-    {
-        if (source == nullptr || ! enabled.load() || isSeekPending())
-            return 0;
-
-        return (int) (writeIndex.load() - readIndex.load());
-    }
-
-    int getNumUnderruns() const noexcept        { return underruns.load(); }
-
-    //==============================================================================
-    // audio thread: no locks, no allocation
-
-    /** Enters the ring for one block; false (and nothing to render) while the ring is detached
-        or being reset. */
-    bool beginBlock() noexcept
-    {
-        consumerIn.store (true);
-
-        if (enabled.load() && ! resetting.load())
-            return true;
-
-        consumerIn.store (false);
-        return false;
-    }
-
-    void endBlock() noexcept                    { consumerIn.store (false); }
-
-    bool isSeekPending() const noexcept
-    {
-        return sequenceOf (request.load (std::memory_order_acquire)) != handledSequence.load (std::memory_order_acquire);
-    }
-
-    void countUnderrun() noexcept               { underruns.fetch_add (1, std::memory_order_relaxed); }
-
-    juce::int64 getPositionFrames() const noexcept   { return position.load (std::memory_order_relaxed); }
-    double getDeviceRate() const noexcept            { return deviceRate; }
-    int getNumChannels() const noexcept              { return numChannels; }
-
-    juce::int64 secondsToFrames (double seconds) const noexcept
-    {
-        if (! (seconds > 0.0))
-            return 0;
-
-        return (juce::int64) std::llround (juce::jmin (seconds * deviceRate, (double) maxPosition));
-    }
-
-    /** Copies the next numSamples frames into dest (numChannels channels) and moves on; frames
-        that are not ready are silent and counted as an underrun. Returns true when this block
-        ran off the end of the file (not looping): the transport has then stopped itself. */
-    bool read (float* const* dest, int numSamples) noexcept
-    {
-        auto pos = position.load (std::memory_order_relaxed);
-        auto readPos = readIndex.load (std::memory_order_relaxed);
-        auto run = runRead.load (std::memory_order_relaxed);
-        auto runsWritten = runWrite.load (std::memory_order_acquire);
-        bool resync = ! (run < runsWritten) || framePositionAt (run, readPos) != pos;
-        int done = 0;
-
-        while (! resync && done < numSamples)
-        {
-            const auto written = writeIndex.load (std::memory_order_acquire);
-            runsWritten = runWrite.load (std::memory_order_acquire);
-            const bool hasNext = run + 1 < runsWritten;
-            const auto runEnd = hasNext ? runs[(run + 1) & runMask].streamStart : written;
-            const auto available = runEnd - readPos;
-
-            if (available > 0)
-            {
-                const auto count = (int) juce::jmin (available, (juce::int64) (numSamples - done));
-                copyFromRing (dest, done, readPos, count);
-                readPos += count;
-                pos += count;
-                done += count;
-                continue;
-            }
-
-            if (! hasNext)
-                break;   // not read yet, or the end of the file
-
-            if (runs[(run + 1) & runMask].framePosition != pos)
-            {
-                resync = true;   // the next run does not continue this one (changed loop points)
-                break;
-            }
-
-            ++run;
-        }
-
-        readIndex.store (readPos, std::memory_order_release);
-        runRead.store (run, std::memory_order_release);
-
-        if (done < numSamples)
-        {
-            for (int ch = 0; ch < numChannels; ++ch)
-                juce::FloatVectorOperations::clear (dest[ch] + done, numSamples - done);
-
-            // Past the end of the file time moves on (so that the end is seen); before it the
-            // position waits for the audio that is late, so nothing of the file is skipped.
-            if (! player.looping.load() && pos >= lengthFrames)
-                pos += numSamples - done;
-            else
-                countUnderrun();
-        }
-
-        if (resync)
-            requestSeek (pos);
-
-        position.store (pos, std::memory_order_relaxed);
-        return checkEndOfStream (pos);
-    }
-
-    /** Moves on without reading (a block that is not heard). Same result as read. */
-    bool skip (int numSamples) noexcept
-    {
-        const auto pos = position.load (std::memory_order_relaxed) + numSamples;
-        position.store (pos, std::memory_order_relaxed);
-        return checkEndOfStream (pos);
-    }
-
-    /** Goes on from another position: at once when the next run of the ring starts there
-        (a loop jump), otherwise through a seek. */
-    void jumpTo (juce::int64 frame) noexcept
-    {
-        const auto run = runRead.load (std::memory_order_relaxed);
-
-        if (run + 1 < runWrite.load (std::memory_order_acquire) && runs[(run + 1) & runMask].framePosition == frame)
-        {
-            readIndex.store (runs[(run + 1) & runMask].streamStart, std::memory_order_release);
-            runRead.store (run + 1, std::memory_order_release);
-        }
-        else
-        {
-            requestSeek (frame);
-        }
-
-        position.store (frame, std::memory_order_relaxed);
-    }
-
-    //==============================================================================
-    // streaming thread
-
-    int useTimeSlice() override
-    {
-        player.passOnEndNotice();
-
-        const auto word = request.load (std::memory_order_acquire);
-
-        if (sequenceOf (word) != handledSequence.load (std::memory_order_relaxed))
-        {
-            resetting.store (true);
-
-            if (consumerIn.load())
-            {
-                resetting.store (false);
-                return 1;   // the audio thread is inside the ring: try again in a moment
-            }
-
-            resetRing (positionOf (word));
-            handledSequence.store (sequenceOf (word), std::memory_order_release);
-            resetting.store (false);
-            seekSource (positionOf (word));
-        }
-
-        if (fill())
-            return 0;
-
-        return playing.load() ? 2 : 20;
-    }
-
-private:
-    static constexpr int numRuns = 64;
-    static constexpr juce::int64 runMask = numRuns - 1;
-    static constexpr int maxChunk = 4096;
-    static constexpr int minFill = 256;
-    static constexpr int sequenceShift = 48;
-    static constexpr juce::int64 maxPosition = (juce::int64 (1) << sequenceShift) - 1;
-
-    struct Run
-    {
-        juce::int64 streamStart = 0;     // ring index of its first frame
-        juce::int64 framePosition = 0;   // its first frame's position in the file (device rate)
-    };
-
-    static std::uint32_t sequenceOf (std::uint64_t word) noexcept   { return (std::uint32_t) (word >> sequenceShift); }
-    static juce::int64 positionOf (std::uint64_t word) noexcept     { return (juce::int64) (word & (std::uint64_t) maxPosition); }
-
-    double getWantedRate() const noexcept    { return preparedRate > 0.0 ? preparedRate : sourceRate; }
-
-    int getWantedCapacity() const noexcept
-    {
-        return juce::nextPowerOfTwo (juce::jmax (readAheadSize, preparedBlockSize * 4));
-    }
-
-    /** Any thread, lock-free. */
-    void requestSeek (juce::int64 frame) noexcept
-    {
-        const auto target = (std::uint64_t) juce::jlimit ((juce::int64) 0, maxPosition, frame);
-        auto word = request.load();
-        std::uint64_t next;
-
-        do
-        {
-            next = ((std::uint64_t) ((sequenceOf (word) + 1) & 0xffffu) << sequenceShift) | target;
-        }
-        while (! request.compare_exchange_weak (word, next));
-    }
-
-    /** Message thread, ring detached. */
-    void configure (double startSeconds)
-    {
-        deviceRate = getWantedRate();
-        ratio = sourceRate / deviceRate;
-
-        const auto wantedCapacity = getWantedCapacity();
-
-        if (wantedCapacity != capacity || ring.getNumChannels() != numChannels)
-        {
-            capacity = wantedCapacity;
-            ring.setSize (numChannels, capacity, false, false, false);
-        }
-
-        ring.clear();
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            ringChannels[(size_t) ch] = ring.getWritePointer (ch);
-
-        if (juce::approximatelyEqual (ratio, 1.0))
-        {
-            ratio = 1.0;
-            resampler.reset();
-        }
-        else
-        {
-            resampler = std::make_unique<juce::ResamplingAudioSource> (source, false, numChannels);
-            resampler->setResamplingRatio (ratio);
-            resampler->prepareToPlay (maxChunk, deviceRate);
-        }
-
-        const auto sourceLength = source->getTotalLength();
-        lengthFrames = (juce::int64) ((double) sourceLength / ratio);
-
-        const auto frame = secondsToFrames (startSeconds);
-        resetRing (frame);
-        handledSequence.store (sequenceOf (request.load()));
-        seekSource (frame);
-        streamFinished.store (false);
-
-        enabled.store (true);
-
-        if (thread != nullptr)
-            thread->addTimeSliceClient (this);
-    }
-
-    /** Streaming thread with the audio thread kept out, or message thread with the ring
-        detached. */
-    void resetRing (juce::int64 frame) noexcept
-    {
-        readIndex.store (0);
-        writeIndex.store (0);
-        runs[0] = { 0, frame };
-        runRead.store (0);
-        runWrite.store (1);
-        position.store (frame);
-        fillPosition = frame;
-    }
-
-    void seekSource (juce::int64 frame)
-    {
-        source->setNextReadPosition ((juce::int64) std::llround ((double) frame * ratio));
-
-        if (resampler != nullptr)
-            resampler->flushBuffers();
-    }
-
-    juce::int64 framePositionAt (juce::int64 run, juce::int64 index) const noexcept
-    {
-        const auto& r = runs[run & runMask];
-        return r.framePosition + (index - r.streamStart);
-    }
-
-    bool checkEndOfStream (juce::int64 pos) noexcept
-    {
-        if (player.looping.load() || pos <= lengthFrames + 1 || ! playing.load())
-            return false;
-
-        playing.store (false);
-        streamFinished.store (true);
-        return true;
-    }
-
-    void copyFromRing (float* const* dest, int destStart, juce::int64 from, int count) noexcept
-    {
-        const auto start = (int) (from & (capacity - 1));
-        const auto first = juce::jmin (count, capacity - start);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto* src = ringChannels[(size_t) ch];
-            std::memcpy (dest[ch] + destStart, src + start, sizeof (float) * (size_t) first);
-
-            if (count > first)
-                std::memcpy (dest[ch] + destStart + first, src, sizeof (float) * (size_t) (count - first));
-        }
-    }
-
-    /** Streaming thread: reads the next piece of the stream into the ring; false when there is
-        nothing to do. */
-    bool fill()
-    {
-        const auto written = writeIndex.load (std::memory_order_relaxed);
-        const auto free = (juce::int64) capacity - (written - readIndex.load (std::memory_order_acquire));
-
-        if (free < minFill)
-            return false;
-
-        const auto loopStart = secondsToFrames (player.startTime.load());
-        const auto loopEnd = secondsToFrames (player.endTime.load());
-        juce::int64 limit = lengthFrames;
-
-        if (player.looping.load() && loopEnd > loopStart)
-        {
-            if (fillPosition >= loopEnd)
-            {
-                const auto runsWritten = runWrite.load (std::memory_order_relaxed);
-
-                if (runsWritten - runRead.load (std::memory_order_acquire) >= numRuns)
-                    return false;
-
-                runs[runsWritten & runMask] = { written, loopStart };
-                runWrite.store (runsWritten + 1, std::memory_order_release);
-                fillPosition = loopStart;
-                seekSource (loopStart);
-            }
-
-            limit = loopEnd;
-        }
-
-        const auto count = (int) juce::jmin (free, (juce::int64) maxChunk, limit - fillPosition);
-
-        if (count <= 0)
-            return false;
-
-        const auto start = (int) (written & (capacity - 1));
-        const auto first = juce::jmin (count, capacity - start);
-        produce (start, first);
-
-        if (count > first)
-            produce (0, count - first);
-
-        writeIndex.store (written + count, std::memory_order_release);
-        fillPosition += count;
-        return true;
-    }
-
-    void produce (int ringStart, int count)
-    {
-        const juce::AudioSourceChannelInfo info (&ring, ringStart, count);
-
-        if (resampler != nullptr)
-            resampler->getNextAudioBlock (info);
-        else
-            source->getNextAudioBlock (info);
-    }
-
-    AudioCuePlayer& player;
-    juce::TimeSliceThread* thread = nullptr;
-
-    // Configuration: set on the message thread while the ring is detached.
-    juce::PositionableAudioSource* source = nullptr;
-    std::unique_ptr<juce::ResamplingAudioSource> resampler;
-    double sourceRate = 0.0, deviceRate = 0.0, ratio = 1.0;
-    double preparedRate = 0.0;
-    int preparedBlockSize = 0;
-    int numChannels = 1;
-    int capacity = 0;
-    juce::int64 lengthFrames = 0;
-    juce::AudioBuffer<float> ring;
-    std::array<float*, numOutputs> ringChannels {};
-
-    // The ring: written by the streaming thread, read by the audio thread.
-    std::array<Run, numRuns> runs {};
-    std::atomic<juce::int64> writeIndex { 0 }, readIndex { 0 };
-    std::atomic<juce::int64> runWrite { 1 }, runRead { 0 };
-    juce::int64 fillPosition = 0;                 // streaming thread
-    std::atomic<juce::int64> position { 0 };      // audio thread (and resets)
-
-    std::atomic<std::uint64_t> request { 0 };
-    std::atomic<std::uint32_t> handledSequence { 0 };
-
-    std::atomic<bool> enabled { false }, consumerIn { false }, resetting { false };
-    std::atomic<bool> playing { false }, streamFinished { false };
-    std::atomic<int> underruns { 0 };
-
-    JUCE_DECLARE_NON_COPYABLE (Transport)
-};
-
-//==============================================================================
 AudioCuePlayer::AudioCuePlayer (juce::TimeSliceThread* thread)
     : streamingThread (thread)
 {
-    transport = std::make_unique<Transport> (*this, streamingThread);
+    static_assert (AudioCueTransport::maxChannels == numOutputs);
+
     endNotifier = std::make_unique<EndNotifier> (*this);
+    transport = std::make_unique<AudioCueTransport> (streamingThread, *endNotifier);
     formatManager.registerBasicFormats();
     setPlayConfigDetails (0, numOutputs, getSampleRate(), getBlockSize());
     addChangeListener (this);
@@ -670,12 +151,12 @@ void AudioCuePlayer::loadCue()
 
     // The points are read once the file is open (the cue limits its out point to the length of
     // the file in its player) and before the streaming thread starts reading ahead by them.
-    endTime.store (readable ? audioCue->getOutPoint() : 0.0);
-    startTime.store (audioCue->getInPoint());
-    looping.store (audioCue->isLooping());
+    transport->setEndTime (readable ? audioCue->getOutPoint() : 0.0);
+    transport->setStartTime (audioCue->getInPoint());
+    transport->setLooping (audioCue->isLooping());
 
     if (readable)
-        transport->setSource (readerSource.get(), reader->sampleRate, numFileChannels, startTime.load());
+        transport->setSource (readerSource.get(), reader->sampleRate, numFileChannels, transport->getStartTime());
 }
 
 void AudioCuePlayer::unloadCue (bool releaseCue)
@@ -725,11 +206,12 @@ void AudioCuePlayer::play()
         const auto newLooping = audioCue->isLooping();
         const auto newEnd = audioCue->getOutPoint();
         const auto newStart = audioCue->getInPoint();
-        const bool planChanged = newLooping != looping.load() || newEnd != endTime.load() || newStart != startTime.load();
+        const bool planChanged = newLooping != transport->isLooping() || newEnd != transport->getEndTime()
+                                  || newStart != transport->getStartTime();
 
-        looping.store (newLooping);
-        endTime.store (newEnd);
-        startTime.store (newStart);
+        transport->setLooping (newLooping);
+        transport->setEndTime (newEnd);
+        transport->setStartTime (newStart);
 
         transport->setPosition (newStart, planChanged);
         transport->start();
@@ -765,7 +247,7 @@ void AudioCuePlayer::runStopHandling()
 
     // Cued back to the in point, so the next start plays from the read-ahead at once.
     if (loaded.load())
-        transport->setPosition (startTime.load(), false);
+        transport->setPosition (transport->getStartTime(), false);
 
     sendChangeMessage();
 }
@@ -775,13 +257,7 @@ void AudioCuePlayer::recue()
     if (! loaded.load() || transport->isPlaying())
         return;
 
-    transport->setPosition (paused.load() ? transport->getCurrentPosition() : startTime.load(), true);
-}
-
-void AudioCuePlayer::passOnEndNotice()
-{
-    if (endNoticePending.exchange (false))
-        endNotifier->triggerAsyncUpdate();
+    transport->setPosition (paused.load() ? transport->getCurrentPosition() : transport->getStartTime(), true);
 }
 
 void AudioCuePlayer::handleEndOfPlayback()
@@ -801,7 +277,7 @@ void AudioCuePlayer::handleEndOfPlayback()
     // The cue (listening while still attached) and the views hear it now.
     sendSynchronousChangeMessage();
 
-    if (ranOutOfFile && loaded.load() && ! looping.load())
+    if (ranOutOfFile && loaded.load() && ! transport->isLooping())
         unloadCue (true);
 }
 
@@ -906,19 +382,19 @@ void AudioCuePlayer::setPosition (double seconds)
 
 void AudioCuePlayer::setEndTime (double seconds)
 {
-    endTime.store (seconds);
+    transport->setEndTime (seconds);
     recue();
 }
 
 void AudioCuePlayer::setStartTime (double seconds)
 {
-    startTime.store (seconds);
+    transport->setStartTime (seconds);
     recue();
 }
 
 void AudioCuePlayer::setLooping (bool shouldLoop)
 {
-    looping.store (shouldLoop);
+    transport->setLooping (shouldLoop);
     recue();
 }
 
@@ -937,8 +413,8 @@ double AudioCuePlayer::getLengthInSeconds() const
 
 double AudioCuePlayer::getPlayProgress() const
 {
-    const auto start = startTime.load();
-    const auto length = endTime.load() - start;
+    const auto start = transport->getStartTime();
+    const auto length = transport->getEndTime() - start;
 
     if (! (length > 0.0))
         return 0.0;
@@ -1008,17 +484,17 @@ void AudioCuePlayer::renderSlice (juce::AudioBuffer<float>& buffer, int startSam
     // next block, otherwise the message thread is told to stop.
     const auto endFrame = (double) (t.getPositionFrames() + numSamples);
 
-    if (endFrame / t.getDeviceRate() >= endTime.load())
+    if (endFrame / t.getDeviceRate() >= t.getEndTime())
     {
-        if (looping.load())
+        if (t.isLooping())
         {
-            t.jumpTo (t.secondsToFrames (startTime.load()));
+            t.jumpTo (t.secondsToFrames (t.getStartTime()));
         }
         else
         {
             t.skip (numSamples);
             stopping.store (true);
-            endNoticePending.store (true);
+            t.noteEndOfPlayback();
         }
 
         t.endBlock();
@@ -1026,7 +502,7 @@ void AudioCuePlayer::renderSlice (juce::AudioBuffer<float>& buffer, int startSam
     }
 
     if (t.read (scratchChannels.data(), numSamples))
-        endNoticePending.store (true);
+        t.noteEndOfPlayback();
 
     if (auto* state = activeLevels; state != nullptr && numFileChannels > 0)
     {

@@ -4,6 +4,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "cues/AudioCueLevelMatrix.h"
+#include "engine/AudioCueTransport.h"
+#include "model/PlainProcessor.h"
 
 #include <array>
 #include <atomic>
@@ -19,9 +21,9 @@ class Cue;
 
     Threads:
     - The file is read and decoded (and converted to the device's sample rate) on the engine's
-      streaming thread, ahead of playback, into a read-ahead ring of its own; the audio thread
-      only copies from that ring. Seeks are requests that the streaming thread carries out, so
-      no file is read on the audio thread.
+      streaming thread, ahead of playback, into the read-ahead ring of the player's transport
+      (AudioCueTransport); the audio thread only copies from that ring. Seeks are requests that
+      the streaming thread carries out, so no file is read on the audio thread.
     - The audio thread never waits: the ring, the level sets and every flag it reads are handed
       over through atomics. Level sets are published by the message thread and the old ones are
       released there, never on the audio thread.
@@ -31,7 +33,7 @@ class Cue;
 
     Everything else runs on the message thread.
 */
-class AudioCuePlayer final : public juce::AudioProcessor,
+class AudioCuePlayer final : public PlainProcessor<juce::AudioProcessor>,
                              public juce::ChangeListener,
                              public juce::ChangeBroadcaster
 {
@@ -40,7 +42,7 @@ public:
 
     /** Frames of audio the streaming thread keeps ready ahead of the play position (at the
         device's sample rate; more when a block is larger than a quarter of it). */
-    static constexpr int readAheadSize = 32768;
+    static constexpr int readAheadSize = AudioCueTransport::readAheadSize;
 
     /** The engine's streaming thread is handed over, not owned. */
     explicit AudioCuePlayer (juce::TimeSliceThread* streamingThread);
@@ -111,7 +113,6 @@ public:
     //==============================================================================
     const juce::String getName() const override                 { return "AudioCuePlayer"; }
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override                            {}
 
     using juce::AudioProcessor::processBlock;
     /** Adds the attached file's next block into the buffer's channels (up to 16), with the
@@ -119,30 +120,14 @@ public:
     // audio thread: no locks, no allocation
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
-    double getTailLengthSeconds() const override                { return 0.0; }
-    bool acceptsMidi() const override                           { return false; }
-    bool producesMidi() const override                          { return false; }
-    juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
-    bool hasEditor() const override                             { return false; }
-    int getNumPrograms() override                               { return 0; }
-    int getCurrentProgram() override                            { return 0; }
-    void setCurrentProgram (int) override                       {}
-    const juce::String getProgramName (int) override            { return {}; }
-    void changeProgramName (int, const juce::String&) override  {}
-    void getStateInformation (juce::MemoryBlock&) override      {}
-    void setStateInformation (const void*, int) override        {}
-
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
-    class Transport;
     class EndNotifier;
     struct LevelState;
 
     AudioCue* getAudioCue() const;
     void runStopHandling();
-    /** Streaming thread: posts the audio thread's end notice to the message thread. */
-    void passOnEndNotice();
     /** Message thread: stops at the end point, and gives the player back when the file ran
         out, after the change message. */
     void handleEndOfPlayback();
@@ -164,7 +149,8 @@ private:
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::TimeSliceThread* streamingThread = nullptr;
-    std::unique_ptr<Transport> transport;
+    std::unique_ptr<EndNotifier> endNotifier;
+    std::unique_ptr<AudioCueTransport> transport;
     juce::WeakReference<Cue> cue;
 
     // The level sets: built and released on the message thread, used by the audio thread.
@@ -175,17 +161,11 @@ private:
     std::array<LevelState*, retiredSlots> retiredLevels {};  // audio → message
     std::atomic<std::uint32_t> retiredWritten { 0 }, retiredReleased { 0 };
 
-    std::atomic<double> endTime { 0.0 };
-    std::atomic<double> startTime { 0.0 };
-    std::atomic<bool> looping { false };
-    std::atomic<bool> endNoticePending { false };
     int numFileChannels = 0;
 
     // audio thread: the block being rendered, one channel per file channel (up to 16)
     juce::AudioBuffer<float> scratch;
     std::array<float*, numOutputs> scratchChannels {};
-
-    std::unique_ptr<EndNotifier> endNotifier;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioCuePlayer)
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioCuePlayer)

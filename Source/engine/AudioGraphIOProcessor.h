@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "model/PlainProcessor.h"
 
 #include <atomic>
 
@@ -18,7 +18,7 @@ namespace AudioEngine
 
         Message thread, except processBlock and setDeviceBuffer.
     */
-    class AudioGraphIOProcessor : public juce::AudioPluginInstance
+    class AudioGraphIOProcessor : public PlainProcessor<juce::AudioPluginInstance>
     {
     public:
         enum IOType
@@ -62,19 +62,8 @@ namespace AudioEngine
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
 
         void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        double getTailLengthSeconds() const override   { return 0.0; }
-        bool acceptsMidi() const override              { return type == midiOutputNode; }
-        bool producesMidi() const override             { return type == midiInputNode; }
-        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
-        bool hasEditor() const override                { return false; }
-        int getNumPrograms() override                  { return 0; }
-        int getCurrentProgram() override               { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override   { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
+        bool acceptsMidi() const override   { return type == midiOutputNode; }
+        bool producesMidi() const override  { return type == midiInputNode; }
 
     private:
         std::atomic<juce::AudioBuffer<float>*> deviceBuffer { nullptr };

@@ -4,6 +4,7 @@
 
 #include "engine/GraphStructureListener.h"
 #include "engine/graph/LockFreeMultiThreadedNodePlayer.h"
+#include "model/PlainProcessor.h"
 
 #include <atomic>
 #include <memory>
@@ -33,7 +34,7 @@ namespace AudioEngine
 
         Message thread, except processBlock (audio thread) and isStalled (any thread).
     */
-    class ProcessingGraph final : public juce::AudioProcessor,
+    class ProcessingGraph final : public PlainProcessor<juce::AudioProcessor>,
                                   public GraphStructureListener
     {
     public:
@@ -77,7 +78,6 @@ namespace AudioEngine
         /** Sizes the output, prepares the player and every router node's processor. Called
             while the graph is suspended or the device is stopped; skipped once stalled. */
         void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-        void releaseResources() override {}
 
         /** True when the last prepareToPlay was for this rate and block size and the hardware
             outputs of the router as they are now. */
@@ -90,19 +90,6 @@ namespace AudioEngine
         using juce::AudioProcessor::processBlock;
         // audio thread: no locks, no allocation
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-
-        double getTailLengthSeconds() const override   { return 0.0; }
-        bool acceptsMidi() const override              { return false; }
-        bool producesMidi() const override             { return false; }
-        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
-        bool hasEditor() const override                { return false; }
-        int getNumPrograms() override                  { return 0; }
-        int getCurrentProgram() override               { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override   { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
     private:
         static constexpr double stallLimitMs = 2000.0;

@@ -2,47 +2,22 @@
 
 #include "control/ControllerTransformOptions.h"
 #include "engine/AudioCore.h"
-#include "engine/ChainManager.h"
+#include "engine/ChainFile.h"
 #include "engine/ChainSnapshotsList.h"
 #include "engine/ListenProcessor.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
-#include "model/ProcessorManager.h"
-#include "engine/ChainSettingsContainer.h"
-#include "app/ModalPrompts.h"
-#include "ui/plugins/PluginMenuComponent.h"
 
-#include <cmath>
 #include <limits>
 
 namespace
 {
-    /** Milliseconds at a rate as whole samples, nearest, within the int range. */
-    int millisecondsToSamples (float milliseconds, double sampleRate) noexcept
-    {
-        const auto samples = (double) milliseconds / 1000.0 * sampleRate;
-
-        if (! std::isfinite (samples))
-            return 0;
-
-        return juce::roundToInt (juce::jlimit (0.0, (double) std::numeric_limits<int>::max() / 2, samples));
-    }
-
     AudioEngine::Router* chainRouterOf (DataModule* model)
     {
         if (model != nullptr)
             if (auto* core = model->getAudioCore())
                 return &core->getRouter();
-
-        return nullptr;
-    }
-
-    ChainManager* chainManagerOf (DataModule* model)
-    {
-        if (model != nullptr)
-            if (auto* processors = model->getProcessorManager())
-                return processors->getChainManager();
 
         return nullptr;
     }
@@ -69,7 +44,7 @@ int ProcessorChain::drawChainId (DataModule* model)
 }
 
 ProcessorChain::ProcessorChain (DataModule* root, double sampleRate, int samplesPerBlock)
-    : VnProcessorBase (root),
+    : PlainProcessor (root),
       snapshotList (std::make_unique<ChainSnapshotsList> (*this))
 {
     setProcessorId (drawChainId (root));
@@ -79,16 +54,7 @@ ProcessorChain::ProcessorChain (DataModule* root, double sampleRate, int samples
 
 ProcessorChain::~ProcessorChain()
 {
-    for (auto& container : pluginContainers)
-    {
-        container->removeProcessorListener (this);
-
-        // A container that outlives its chain must not call back into it.
-        if (container->getParentChain() == this)
-            container->setParentChain (false, nullptr);
-    }
-
-    pluginContainers.clear();
+    pluginList.detachAll();
     snapshotList.reset();
     workView.setSize (0, 0);
     dryView.setSize (0, 0);
@@ -97,6 +63,11 @@ ProcessorChain::~ProcessorChain()
 SnapshotListBase* ProcessorChain::getSnapshotList()
 {
     return snapshotList.get();
+}
+
+ChainSnapshotsList& ProcessorChain::getChainSnapshotsList() const noexcept
+{
+    return *snapshotList;
 }
 
 //==============================================================================
@@ -124,7 +95,7 @@ void ProcessorChain::setMutedBySolo (bool shouldBeMuted)
 
 void ProcessorChain::setIsolateAll (bool shouldBeIsolated)
 {
-    const auto containers = pluginContainers;
+    const auto containers = pluginList.getPlugins();
 
     for (auto& container : containers)
         container->setIsolated (shouldBeIsolated, true);
@@ -137,9 +108,9 @@ void ProcessorChain::getSettings (ChainSettings& settings) const
     settings.chainColour = getColour();
     settings.chainName = getStoredName();
     settings.busesLayout = getBusesLayout();
-    settings.delayMode = delayMode;
-    settings.manualDelayMs = manualDelayMs;
-    settings.adcGroup = adcGroup;
+    settings.delayMode = latency.getDelayMode();
+    settings.manualDelayMs = latency.getManualDelayMs();
+    settings.adcGroup = latency.getAdcGroup();
     settings.muteAffectsInput = getChainFlag();
 }
 
@@ -159,13 +130,13 @@ void ProcessorChain::applySettings (const ChainSettings& settings, bool notify, 
                       || settings.busesLayout.outputBuses != current.outputBuses)
         changeBusLayout (settings.busesLayout);
 
-    if (! onlyChanged || settings.manualDelayMs != manualDelayMs)
+    if (! onlyChanged || settings.manualDelayMs != latency.getManualDelayMs())
         setManualDelayMs (settings.manualDelayMs);
 
-    if (! onlyChanged || settings.adcGroup != adcGroup)
+    if (! onlyChanged || settings.adcGroup != latency.getAdcGroup())
         setAdcGroup (settings.adcGroup);
 
-    if (! onlyChanged || settings.delayMode != delayMode)
+    if (! onlyChanged || settings.delayMode != latency.getDelayMode())
         setDelayMode (settings.delayMode);
 
     if (! onlyChanged || settings.muteAffectsInput != getChainFlag())
@@ -198,22 +169,14 @@ void ProcessorChain::prepareToPlay (double sampleRate, int maximumExpectedSample
     const auto samplesPerBlock = juce::jmax (0, maximumExpectedSamplesPerBlock);
     const auto numChannels = juce::jmax (getTotalNumInputChannels(), getTotalNumOutputChannels(), maxChannels);
 
-    // Every channel of the work buffer runs through the line, so all of them are delayed alike.
-    if (delayLine.getNumChannels() != numChannels)
-        delayLine.setNumChannels (numChannels);
-
-    delayLine.prepare (sampleRate, delayLine.getDelay(), 1.0f);
-
-    // The manual delay is a time: at another rate it is another number of samples.
-    if (delayMode == manualDelay)
-        delayLine.setDelay (millisecondsToSamples (manualDelayMs, sampleRate));
+    latency.prepare (sampleRate, numChannels);
 
     if (workBuffer.getNumSamples() != samplesPerBlock || workBuffer.getNumChannels() != numChannels)
         sizeWorkBuffers (numChannels, samplesPerBlock);
 
     VnProcessorBase::prepareToPlay (sampleRate, samplesPerBlock);
 
-    for (auto& container : pluginContainers)
+    for (auto& container : pluginList.getPlugins())
     {
         container->prepareToPlay (sampleRate, samplesPerBlock);
         container->setPlayHead (getPlayHead());
@@ -226,7 +189,7 @@ void ProcessorChain::releaseResources()
 {
     const juce::ScopedLock sl (chainLock);
 
-    for (auto& container : pluginContainers)
+    for (auto& container : pluginList.getPlugins())
         container->releaseResources();
 }
 
@@ -234,7 +197,7 @@ void ProcessorChain::setPlayHead (juce::AudioPlayHead* newPlayHead)
 {
     juce::AudioProcessor::setPlayHead (newPlayHead);
 
-    for (auto& container : pluginContainers)
+    for (auto& container : pluginList.getPlugins())
         container->setPlayHead (newPlayHead);
 }
 
@@ -336,11 +299,12 @@ void ProcessorChain::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     if (processing)
     {
-        const auto numPlugins = pluginContainers.size();
+        const auto& plugins = pluginList.getPlugins();
+        const auto numPlugins = plugins.size();
 
         for (int i = 0; i < numPlugins; ++i)
         {
-            auto* container = pluginContainers.getReference (i).get();
+            auto* container = plugins.getReference (i).get();
             container->processBlock (work, midi);
 
             if (numWorkChannels < 2 || work.hasBeenCleared() || container->getMainOutputChannels() != 1)
@@ -349,7 +313,7 @@ void ProcessorChain::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
             // A mono plug-in's output reaches both channels of a wider next plug-in (or of a
             // stereo chain output after a mono input).
             const bool spread = i + 1 < numPlugins
-                                  ? pluginContainers.getReference (i + 1)->getMainInputChannels() > 1
+                                  ? plugins.getReference (i + 1)->getMainInputChannels() > 1
                                   : spreadMonoInput.load();
 
             if (spread)
@@ -418,8 +382,7 @@ void ProcessorChain::processInputStage (juce::AudioBuffer<float>& buffer, juce::
 
 void ProcessorChain::processOutputStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    if (delayEnabled.load())
-        delayLine.process (buffer);
+    latency.process (buffer);
 
     getProcessingState().applyOutputGain (buffer);
 
@@ -481,479 +444,22 @@ void ProcessorChain::pushToListenBus (const juce::AudioBuffer<float>& buffer) no
 }
 
 //==============================================================================
-void ProcessorChain::setDelayMode (int newMode)
-{
-    const auto oldMode = delayMode;
-    delayMode = newMode;
-
-    // The old group loses a member.
-    if (oldMode == timeAlignGroup)
-        requestAdcAlignment();
-
-    switch (newMode)
-    {
-        case noDelay:
-            setDelayEnabled (false);
-            updateReportedLatency();
-            break;
-
-        case timeAlignGroup:
-            requestAdcAlignment();
-            setDelayEnabled (true);
-            break;
-
-        case manualDelay:
-            setManualDelayMs (manualDelayMs);
-            setDelayEnabled (true);
-            break;
-
-        default:
-            break;
-    }
-
-    notifyProcessorChanged();
-}
-
-void ProcessorChain::setDelayEnabled (bool shouldBeEnabled)
-{
-    delayEnabled = shouldBeEnabled;
-    updateLatency();
-    notifyProcessorChanged();
-}
-
-void ProcessorChain::setManualDelayMs (float milliseconds)
-{
-    if (! std::isfinite (milliseconds))
-        return;
-
-    manualDelayMs = milliseconds;
-
-    if (delayMode == manualDelay)
-    {
-        delayLine.setDelay (millisecondsToSamples (milliseconds, getSampleRate()));
-        updateReportedLatency();
-    }
-
-    notifyProcessorChanged();
-}
-
-void ProcessorChain::setAdcGroup (int newGroup)
-{
-    const auto oldGroup = adcGroup;
-    adcGroup = newGroup;
-
-    realignGroup (oldGroup);
-
-    if (delayMode == timeAlignGroup)
-        requestAdcAlignment();
-
-    notifyProcessorChanged();
-}
-
-void ProcessorChain::setAdcDelaySamples (int numSamples)
-{
-    if (delayMode != timeAlignGroup)
-        return;
-
-    delayLine.setDelay (numSamples);
-    updateReportedLatency();
-    notifyProcessorChanged();
-}
-
-void ProcessorChain::updateLatency()
-{
-    updatePluginLatency();
-}
-
-void ProcessorChain::updatePluginLatency()
-{
-    int sum = 0;
-
-    // Bypassed plug-ins count (their latency stays), switched-off ones do not.
-    for (auto& container : pluginContainers)
-        if (container->isProcessingEnabled())
-            sum += container->getPluginLatencySamples();
-
-    pluginLatencySum = sum;
-    updateReportedLatency();
-
-    if (delayMode == timeAlignGroup)
-        requestAdcAlignment();
-
-    notifyProcessorChanged();
-}
-
-void ProcessorChain::updateReportedLatency()
-{
-    setLatencySamples (pluginLatencySum + (delayMode != noDelay ? delayLine.getDelay() : 0));
-}
-
-void ProcessorChain::requestAdcAlignment()
-{
-    realignGroup (adcGroup);
-}
-
-void ProcessorChain::realignGroup (int group)
-{
-    if (auto* chains = chainManagerOf (getDataModule()))
-        chains->alignAdcGroup (group);
-}
-
-float ProcessorChain::getLatencyMs() const
-{
-    const auto rate = getSampleRate();
-    return rate > 0.0 ? (float) ((double) getLatencySamples() / rate * 1000.0) : 0.0f;
-}
-
-//==============================================================================
-std::shared_ptr<PluginContainer> ProcessorChain::getPluginById (int id) const
-{
-    for (auto& container : pluginContainers)
-        if (container->getProcessorId() == id)
-            return container;
-
-    return {};
-}
-
-int ProcessorChain::indexOfPlugin (const PluginContainer* container) const
-{
-    if (container != nullptr)
-        for (int i = 0; i < pluginContainers.size(); ++i)
-            if (pluginContainers.getReference (i).get() == container)
-                return i;
-
-    return -1;
-}
-
-int ProcessorChain::indexOfPluginId (int id) const
-{
-    for (int i = 0; i < pluginContainers.size(); ++i)
-        if (pluginContainers.getReference (i)->getProcessorId() == id)
-            return i;
-
-    return -1;
-}
-
-int ProcessorChain::getNextPluginId (int id) const
-{
-    const auto count = pluginContainers.size();
-
-    if (count == 0)
-        return 0;
-
-    if (id == 0)
-        return pluginContainers.getFirst()->getProcessorId();
-
-    const auto index = juce::jmax (0, indexOfPluginId (id));
-    return pluginContainers.getReference ((index + 1) % count)->getProcessorId();
-}
-
-int ProcessorChain::getPreviousPluginId (int id) const
-{
-    if (pluginContainers.isEmpty())
-        return 0;
-
-    if (id == 0)
-        return pluginContainers.getLast()->getProcessorId();
-
-    const auto index = juce::jmax (0, indexOfPluginId (id));
-    return index > 0 ? pluginContainers.getReference (index - 1)->getProcessorId() : 0;
-}
-
-//==============================================================================
-void ProcessorChain::insertPlugin (std::shared_ptr<PluginContainer> container, int index)
-{
-    if (container == nullptr || indexOfPlugin (container.get()) >= 0)
-        return;
-
-    const juce::ScopedLock sl (chainLock);
-
-    container->setSuspended (true);
-    container->releaseResources();
-
-    if (! juce::isPositiveAndBelow (index, pluginContainers.size()))
-        index = pluginContainers.size();
-
-    pluginContainers.insert (index, container);
-    container->setParentChain (true, this);
-    container->setRateAndBufferSizeDetails (getSampleRate(), getBlockSize());
-
-    fitPluginLayouts();
-
-    if (getSampleRate() > 0.0)
-        container->prepareToPlay (getSampleRate(), getBlockSize());
-
-    container->setPlayHead (getPlayHead());
-    container->addProcessorListener (this);
-
-    updateChannelCount();
-    container->setSuspended (false);
-
-    updatePluginLatency();
-    notifyProcessorChanged();
-    notifyStructureChanged (vnProcessorListener::pluginInsertedOrMoved);
-}
-
-void ProcessorChain::removePlugin (std::shared_ptr<PluginContainer> container)
-{
-    if (container == nullptr)
-        return;
-
-    // The audio block skips while removalLock is held. The edits take chainLock first wherever
-    // they take both, so the two are always taken in one order.
-    const juce::ScopedLock chainSl (chainLock);
-    const juce::ScopedLock sl (removalLock);
-
-    container->setFeedbackOff (true);
-    container->resetFeedbackQueue();
-    container->removeProcessorListener (this);
-    container->releaseResources();
-
-    for (int i = pluginContainers.size(); --i >= 0;)
-        if (pluginContainers.getReference (i) == container)
-            pluginContainers.remove (i);
-
-    // It is no part of this chain any more: a container that outlives the chain must not call
-    // back into it. Whoever keeps it gives it a new home.
-    if (container->getParentChain() == this)
-        container->setParentChain (false, nullptr);
-
-    fitPluginLayouts();
-
-    const auto channels = getMaxChannelCount();
-
-    if (channels != maxChannels)
-    {
-        maxChannels = channels;
-        delayLine.setNumChannels (channels);
-
-        if (workBuffer.getNumSamples() > 0 && workBuffer.getNumChannels() != channels)
-            sizeWorkBuffers (channels, workBuffer.getNumSamples());
-    }
-
-    updatePluginLatency();
-    notifyProcessorChanged();
-}
-
-void ProcessorChain::removeAllPlugins()
-{
-    auto* processors = getDataModule() != nullptr ? getDataModule()->getProcessorManager() : nullptr;
-
-    while (! pluginContainers.isEmpty())
-    {
-        const auto count = pluginContainers.size();
-        auto last = pluginContainers.getLast();
-
-        if (processors != nullptr)
-            processors->removePlugin (last);
-
-        // A container the manager does not hold still leaves the chain.
-        if (pluginContainers.size() == count)
-            removePlugin (last);
-    }
-}
-
-void ProcessorChain::movePlugin (int newIndex, PluginContainer* container, bool copy)
-{
-    const auto currentIndex = indexOfPlugin (container);
-
-    if (currentIndex < 0)
-        return;
-
-    if (copy)
-    {
-        // The manager creates the copy (outside the chain's lock) and appends it to this chain.
-        auto* processors = getDataModule() != nullptr ? getDataModule()->getProcessorManager() : nullptr;
-        auto duplicate = processors != nullptr ? processors->duplicatePlugin (container->getProcessorId(), getProcessorId())
-                                               : std::shared_ptr<PluginContainer>();
-
-        if (duplicate == nullptr)
-            return;
-
-        updatePluginLatency();
-        duplicate->notifyLayoutChanged();
-    }
-
-    const juce::ScopedLock sl (chainLock);
-
-    if (! copy && newIndex != currentIndex)
-        pluginContainers.move (currentIndex, juce::isPositiveAndBelow (newIndex, pluginContainers.size()) ? newIndex : -1);
-
-    fitPluginLayouts();
-
-    if (getMaxChannelCount() != maxChannels)
-        updateChannelCount();
-
-    notifyStructureChanged (vnProcessorListener::pluginInsertedOrMoved);
-    notifyProcessorChanged();
-}
-
-void ProcessorChain::movePluginToChain (PluginContainer* container, ProcessorChain* target, bool copy, int index)
-{
-    if (container == nullptr || target == nullptr)
-        return;
-
-    std::shared_ptr<PluginContainer> moving;
-
-    for (int i = pluginContainers.size(); --i >= 0;)
-        if (pluginContainers.getReference (i).get() == container)
-        {
-            moving = pluginContainers.getReference (i);
-            break;
-        }
-
-    if (moving == nullptr)
-        return;
-
-    if (copy)
-    {
-        // Created outside the chain's lock; the duplication appends it to the target.
-        auto* processors = getDataModule() != nullptr ? getDataModule()->getProcessorManager() : nullptr;
-        moving = processors != nullptr ? processors->duplicatePlugin (container->getProcessorId(), target->getProcessorId())
-                                       : std::shared_ptr<PluginContainer>();
-
-        if (moving == nullptr)
-            return;
-    }
-
-    // Each chain takes its own locks: the source's are let go before the target's are taken, so
-    // no two chains' locks are ever held together.
-    if (! copy)
-        removePlugin (moving);
-
-    target->insertPlugin (moving, index);
-
-    // The removal closed its controller feedback; it lives on in the target.
-    moving->setFeedbackOff (false);
-
-    target->notifyStructureChanged (vnProcessorListener::pluginReceivedFromChain);
-    updatePluginLatency();
-    notifyProcessorChanged();
-    moving->notifyLayoutChanged();
-}
-
-void ProcessorChain::preparePlugin (PluginContainer* container)
-{
-    const auto index = indexOfPlugin (container);
-
-    if (index < 0)
-        return;
-
-    const juce::ScopedLock sl (chainLock);
-
-    const bool wasSuspended = container->isSuspended();
-
-    if (! wasSuspended)
-    {
-        container->setSuspended (true);
-        container->releaseResources();
-    }
-
-    container->setParentChain (true, this);
-    container->setRateAndBufferSizeDetails (getSampleRate(), getBlockSize());
-    fitPluginLayouts();
-
-    if (getSampleRate() > 0.0)
-        container->prepareToPlay (getSampleRate(), getBlockSize());
-
-    container->setPlayHead (getPlayHead());
-
-    if (! wasSuspended)
-    {
-        container->setSuspended (false);
-
-        if (getSampleRate() > 0.0)
-            container->prepareToPlay (getSampleRate(), getBlockSize());
-    }
-
-    updateChannelCount();
-    updatePluginLatency();
-    notifyProcessorChanged();
-}
-
-//==============================================================================
-juce::AudioProcessor::BusesLayout ProcessorChain::getFittedLayout (int pluginIndex) const
-{
-    auto layout = getBusesLayout();
-
-    // Every plug-in after the first reads what the one before it wrote: the chain's main output.
-    if (pluginContainers.size() >= 2 && pluginIndex != 0)
-    {
-        const auto mainOutput = getBusCount (false) > 0 ? getChannelLayoutOfBus (false, 0)
-                                                        : juce::AudioChannelSet::disabled();
-
-        if (layout.inputBuses.isEmpty())
-            layout.inputBuses.add (mainOutput);
-        else
-            layout.inputBuses.set (0, mainOutput);
-    }
-
-    return layout;
-}
-
-void ProcessorChain::fitPluginLayouts()
-{
-    const juce::ScopedLock sl (chainLock);
-
-    for (auto& container : pluginContainers)
-        fitPluginLayout (container.get());
-}
-
-void ProcessorChain::fitPluginLayout (PluginContainer* container)
-{
-    if (container == nullptr)
-        return;
-
-    const juce::ScopedLock sl (chainLock);
-
-    const bool suspendedHere = ! container->isSuspended();
-
-    if (suspendedHere)
-        container->suspendProcessing (true);
-
-    auto layout = getFittedLayout (indexOfPlugin (container));
-    const bool hasInstance = container->getPluginInstance() != nullptr;
-
-    if (hasInstance)
-        container->releaseResources();
-
-    container->setIoLayout (layout);
-
-    if (hasInstance && getSampleRate() > 0.0)
-        container->prepareToPlay (getSampleRate(), getBlockSize());
-
-    if (suspendedHere)
-        container->suspendProcessing (false);
-}
-
-int ProcessorChain::getMaxChannelCount() const
-{
-    auto channels = juce::jmax (1, getTotalNumInputChannels(), getTotalNumOutputChannels());
-
-    for (auto& container : pluginContainers)
-    {
-        channels = juce::jmax (channels, container->getTotalNumInputChannels(), container->getTotalNumOutputChannels());
-
-        if (auto* instance = container->getPluginInstance())
-            channels = juce::jmax (channels, instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
-    }
-
-    return channels;
-}
-
 void ProcessorChain::updateChannelCount()
 {
     const juce::ScopedLock sl (chainLock);
 
     maxChannels = getMaxChannelCount();
-    delayLine.setNumChannels (maxChannels);
+    latency.setNumChannels (maxChannels);
     prepareToPlay (getSampleRate(), getBlockSize());
 }
 
-bool ProcessorChain::canHost (const PluginContainer& container, const juce::AudioProcessor::BusesLayout& layout)
+void ProcessorChain::followChannelCount (int numChannels)
 {
-    auto* instance = container.getPluginInstance();
-    return instance != nullptr && (layout == instance->getBusesLayout() || instance->checkBusesLayoutSupported (layout));
+    maxChannels = numChannels;
+    latency.setNumChannels (numChannels);
+
+    if (workBuffer.getNumSamples() > 0 && workBuffer.getNumChannels() != numChannels)
+        sizeWorkBuffers (numChannels, workBuffer.getNumSamples());
 }
 
 void ProcessorChain::changeBusLayout (juce::AudioProcessor::BusesLayout layout)
@@ -980,35 +486,7 @@ void ProcessorChain::changeBusLayout (juce::AudioProcessor::BusesLayout layout)
     if (auto* router = chainRouterOf (getDataModule()))
         router->nodeChannelsChanged (getProcessorId());
 
-    const auto rate = getSampleRate();
-    const auto samplesPerBlock = getBlockSize();
-
-    for (int i = 0; i < pluginContainers.size(); ++i)
-    {
-        auto& container = *pluginContainers.getReference (i);
-        container.suspendProcessing (true);
-        container.releaseResources();
-
-        // Each plug-in is asked for the layout of its place in the chain: after the first one,
-        // its main input carries the chain's main output.
-        auto fitted = getFittedLayout (i);
-
-        if (canHost (container, fitted) || canHost (container, container.getPluginBusesLayout (fitted)))
-        {
-            container.setIoLayout (fitted);
-            container.setBusLayoutUnsupported (false);
-        }
-        else
-        {
-            container.setBusLayoutUnsupported (true);
-        }
-
-        if (rate > 0.0)
-            container.prepareToPlay (rate, samplesPerBlock);
-
-        container.setRateAndBufferSizeDetails (rate, samplesPerBlock);
-        container.suspendProcessing (false);
-    }
+    pluginList.applyChainBusLayout();
 
     spreadMonoInput = getBusCount (true) > 0 && getBusCount (false) > 0
                    && getChannelCountOfBus (true, 0) == 1 && getChannelCountOfBus (false, 0) > 1;
@@ -1038,33 +516,6 @@ bool ProcessorChain::canApplyBusCountChange (bool isInput, bool isAddingBuses, B
     return result;
 }
 
-void ProcessorChain::showAddPluginMenu (int index, juce::Component* anchor)
-{
-    auto* model = getDataModule();
-
-    if (model == nullptr || anchor == nullptr)
-        return;
-
-    if (index < 0)
-        index = pluginContainers.size();
-
-    juce::WeakReference<VnProcessorBase> weakChain (this);
-
-    PluginMenuComponent::getInstance (model->getPluginTypeManager())
-        .showMenu (anchor->getScreenBounds(), [weakChain, index] (juce::PluginDescription description)
-        {
-            auto* target = dynamic_cast<ProcessorChain*> (weakChain.get());
-            auto* root = target != nullptr ? target->getDataModule() : nullptr;
-            auto* processors = root != nullptr ? root->getProcessorManager() : nullptr;
-
-            if (processors == nullptr)
-                return;
-
-            if (auto container = processors->createPlugin (description, 0, target, false))
-                target->insertPlugin (container, index);
-        });
-}
-
 void ProcessorChain::moveInChainView (int position)
 {
     if (auto* model = getDataModule())
@@ -1073,7 +524,7 @@ void ProcessorChain::moveInChainView (int position)
 
 void ProcessorChain::nameChanged()
 {
-    const auto containers = pluginContainers;
+    const auto containers = pluginList.getPlugins();
 
     for (auto& container : containers)
         container->notifyNameChanged();
@@ -1114,7 +565,7 @@ VnControllable* ProcessorChain::findControllable (const juce::String& id)
     if (auto* found = VnProcessorBase::findControllable (id))
         return found;
 
-    for (auto& container : pluginContainers)
+    for (auto& container : pluginList.getPlugins())
         if (auto* found = container->findControllable (id))
             return found;
 
@@ -1128,223 +579,37 @@ void ProcessorChain::processorStateChanged (VnProcessorBase*)
 }
 
 //==============================================================================
-// The chain state tree and chain files
-namespace ChainTree
-{
-    static const juce::Identifier chainViewOrder ("ChainViewOrder");
-    static const juce::Identifier chainSettings ("ChainSettings");
-    static const juce::Identifier chainPlugins ("ChainPlugins");
-    static const juce::Identifier plugin ("Plugin");
-    static const juce::Identifier chainSnapshotList ("ChainSnapshotList");
-    static const juce::Identifier velunorChain ("VelunorChain");
-    static const juce::Identifier pluginUid ("pluginUid");
-
-}
-
 void ProcessorChain::writeToValueTree (juce::ValueTree& tree)
 {
-    ChainSettingsContainer settings;
-    settings.captureFrom (this);
-    juce::ValueTree settingsTree (ChainTree::chainSettings);
-    settings.writeToValueTree (settingsTree);
-    tree.appendChild (settingsTree, nullptr);
-
-    tree.setProperty (ChainTree::chainViewOrder, chainViewOrder, nullptr);
-
-    juce::ValueTree plugins (ChainTree::chainPlugins);
-
-    for (auto& container : pluginContainers)
-    {
-        juce::ValueTree pluginTree (ChainTree::plugin);
-        container->writeToValueTree (pluginTree);
-        plugins.appendChild (pluginTree, nullptr);
-    }
-
-    tree.appendChild (plugins, nullptr);
-    tree.appendChild (snapshotList->toValueTree(), nullptr);
+    ChainFile (*this).writeToValueTree (tree);
 }
 
-void ProcessorChain::restoreFromValueTree (const juce::ValueTree& tree, bool keep, ProjectLoadLogger* log)
+void ProcessorChain::restoreFromValueTree (const juce::ValueTree& tree, bool keepStoredIdentity, ProjectLoadLogger* log)
 {
-    if (! tree.isValid())
-        return;
-
-    if (keep)
-        chainViewOrder = tree.getProperty (ChainTree::chainViewOrder, chainViewOrder);
-
-    const auto settingsTree = tree.getChildWithName (ChainTree::chainSettings);
-
-    if (settingsTree.isValid())
-    {
-        ChainSettingsContainer settings;
-        settings.readFromValueTree (settingsTree);
-        settings.applyTo (this, keep);
-
-        // The delay mode and the time-align group are stored with the chain and come back with
-        // it: the group first, so that entering mode 1 aligns the right group.
-        setAdcGroup (settings.getSettings().adcGroup);
-        setDelayMode (juce::jlimit ((int) noDelay, (int) manualDelay, settings.getSettings().delayMode));
-    }
-
-    // Plug-ins come through the processor manager's load path: it instantiates only types the
-    // catalogue resolves and makes placeholders for the rest.
-    juce::HashMap<int, int> newIdsByStoredId;
-    const auto plugins = tree.getChildWithName (ChainTree::chainPlugins);
-    auto* processors = getDataModule() != nullptr ? getDataModule()->getProcessorManager() : nullptr;
-
-    if (processors != nullptr)
-    {
-        int position = 0;
-
-        for (const auto& child : plugins)
-        {
-            if (auto container = processors->loadPlugin (child, false, keep, this, log))
-            {
-                const auto storedId = (int) (juce::int64) child.getProperty (ChainTree::pluginUid, 0);
-
-                if (storedId != container->getProcessorId())
-                    newIdsByStoredId.set (storedId, container->getProcessorId());
-
-                insertPlugin (container, position++);
-            }
-        }
-    }
-
-    snapshotList->fromValueTree (tree.getChildWithName (ChainTree::chainSnapshotList), keep);
-
-    // Plug-ins that did not get their stored ids (duplicates, chain files, ids taken) take the
-    // chain snapshots with them.
-    if (newIdsByStoredId.size() > 0)
-        snapshotList->remapProcessorIds (newIdsByStoredId);
-
-    notifyProcessorChanged();
-    notifyStructureChanged (3);
+    ChainFile (*this).restoreFromValueTree (tree, keepStoredIdentity, log);
 }
 
 int ProcessorChain::getStoredChainId (const juce::ValueTree& tree)
 {
-    const auto settingsTree = tree.getChildWithName (ChainTree::chainSettings);
-
-    if (! settingsTree.isValid())
-        return 0;
-
-    ChainSettingsContainer settings;
-    settings.readFromValueTree (settingsTree);
-    return settings.getProcessorId();
+    return ChainFile::getStoredChainId (tree);
 }
 
 bool ProcessorChain::writeToChainFile (const juce::File& file, juce::String& error)
 {
-    juce::ValueTree tree (ChainTree::velunorChain);
-    writeToValueTree (tree);
-
-    const auto xml = tree.createXml();
-
-    if (xml == nullptr)
-    {
-        error = juce::translate ("The chain could not be converted to XML.");
-        return false;
-    }
-
-    // The text goes to a temporary file beside the target, which then replaces it: a write that
-    // fails halfway leaves the old file as it was.
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-
-        if (! out.openedOk())
-        {
-            error = juce::translate ("The file could not be written:") + " " + file.getFullPathName();
-            return false;
-        }
-
-        xml->writeTo (out);
-        out.flush();
-
-        if (out.getStatus().failed())
-        {
-            error = juce::translate ("The file could not be written:") + " " + file.getFullPathName()
-                  + " (" + out.getStatus().getErrorMessage() + ")";
-            return false;
-        }
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
-    {
-        error = juce::translate ("The file could not be replaced:") + " " + file.getFullPathName();
-        return false;
-    }
-
-    return true;
+    return ChainFile (*this).writeToFile (file, error);
 }
 
 bool ProcessorChain::loadFromChainFile (const juce::File& file, juce::String& error)
 {
-    if (! file.existsAsFile())
-    {
-        error = juce::translate ("The chain file does not exist:") + " " + file.getFullPathName();
-        return false;
-    }
-
-    juce::XmlDocument document (file);
-    const auto xml = document.getDocumentElement();
-
-    if (xml == nullptr)
-    {
-        error = juce::translate ("The file is not a readable chain file:") + " " + file.getFullPathName();
-
-        if (document.getLastParseError().isNotEmpty())
-            error << " (" << document.getLastParseError() << ")";
-
-        return false;
-    }
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-
-    // Any root type is read, but a document with none of the chain's parts is some other file:
-    // loading it would only empty the chain.
-    const bool hasChainParts = tree.getChildWithName (ChainTree::chainSettings).isValid()
-                            || tree.getChildWithName (ChainTree::chainPlugins).isValid()
-                            || tree.getChildWithName (ChainTree::chainSnapshotList).isValid();
-
-    if (! tree.isValid() || ! hasChainParts)
-    {
-        error = juce::translate ("The file is not a readable chain file:") + " " + file.getFullPathName();
-        return false;
-    }
-
-    removeAllPlugins();
-    restoreFromValueTree (tree, false, nullptr);
-    return true;
+    return ChainFile (*this).loadFromFile (file, error);
 }
 
 void ProcessorChain::saveChainToFile()
 {
-    const auto file = ModalPrompts::chooseFileToSave (juce::translate ("Save Chain To File"),
-                                                      juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                                                      "*.chain");
-    if (file == juce::File())
-        return;
-
-    juce::String error;
-
-    if (! writeToChainFile (file, error))
-        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon,
-                                        juce::translate ("Save Chain To File"), error);
+    ChainFile (*this).saveToChosenFile();
 }
 
 void ProcessorChain::loadChainFromFile()
 {
-    const auto file = ModalPrompts::chooseFileToOpen (juce::translate ("Load Chain From File"),
-                                                      juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                                                      "*.chain");
-    if (file == juce::File())
-        return;
-
-    juce::String error;
-
-    if (! loadFromChainFile (file, error))
-        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon,
-                                        juce::translate ("Load Chain From File"), error);
+    ChainFile (*this).loadFromChosenFile();
 }

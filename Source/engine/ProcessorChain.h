@@ -1,6 +1,8 @@
 #pragma once
 
-#include "engine/DelayLine.h"
+#include "engine/ChainLatency.h"
+#include "engine/ChainPluginList.h"
+#include "model/PlainProcessor.h"
 #include "model/ProcessorWithSnapshot.h"
 #include "model/VnProcessorBase.h"
 
@@ -22,13 +24,19 @@ class ProjectLoadLogger;
     processor id. The chain holds shared pointers to its plug-in containers but never creates or
     deletes them: the ProcessorManager does.
 
+    The chain is made of parts, each in its own file pair: the audio block with its stages, solo
+    and settings (this class), the plug-in list with its editing and bus-layout fitting
+    (ChainPluginList), the output delay with latency and time alignment (ChainLatency), and the
+    state tree with the chain files (ChainFile). The operations below are the chain's; those of
+    the parts are handed on to them.
+
     Threads. Everything but the audio block runs on the message thread. Edits of the plug-in list,
     layout changes, settings and preparation hold chainLock; taking a plug-in out holds only
     removalLock. The audio block only try-locks both and renders one silent block when either is
     held, so it never waits and never sees a half-changed chain. Plug-ins are never created under
     either lock. The values the audio block reads besides the locked state are atomics.
 */
-class ProcessorChain final : public VnProcessorBase,
+class ProcessorChain final : public PlainProcessor<VnProcessorBase>,
                              public vnProcessorListener,
                              public ProcessorWithSnapshot
 {
@@ -117,107 +125,110 @@ public:
     const juce::CriticalSection& getChainLock() const noexcept   { return chainLock; }
 
     //==============================================================================
-    // Delay and latency (message thread)
-    int getDelayMode() const noexcept       { return delayMode; }
+    // Delay and latency (message thread; ChainLatency)
+    int getDelayMode() const noexcept       { return latency.getDelayMode(); }
 
     /** 0 stops the delay and takes it out of the reported latency (the line keeps its value);
         1 aligns the chain with its time-align group; 2 uses the manual delay. A chain that
         leaves mode 1 realigns its old group. */
-    void setDelayMode (int newMode);
+    void setDelayMode (int newMode)         { latency.setDelayMode (newMode); }
 
-    bool isDelayEnabled() const noexcept    { return delayEnabled.load(); }
-    void setDelayEnabled (bool shouldBeEnabled);
+    bool isDelayEnabled() const noexcept    { return latency.isDelayEnabled(); }
+    void setDelayEnabled (bool shouldBeEnabled)   { latency.setDelayEnabled (shouldBeEnabled); }
 
-    int getAdcGroup() const noexcept        { return adcGroup; }
+    int getAdcGroup() const noexcept        { return latency.getAdcGroup(); }
 
     /** Moves the chain to another time-align group; both groups are realigned. */
-    void setAdcGroup (int newGroup);
+    void setAdcGroup (int newGroup)         { latency.setAdcGroup (newGroup); }
 
-    float getManualDelayMs() const noexcept { return manualDelayMs; }
+    float getManualDelayMs() const noexcept { return latency.getManualDelayMs(); }
 
     /** Stores the manual delay; in mode 2 the line delays by it, to the nearest sample. */
-    void setManualDelayMs (float milliseconds);
+    void setManualDelayMs (float milliseconds)   { latency.setManualDelayMs (milliseconds); }
 
-    int getPluginLatencySum() const noexcept { return pluginLatencySum; }
-    int getDelaySamples() const noexcept     { return delayLine.getDelay(); }
+    int getPluginLatencySum() const noexcept { return latency.getPluginLatencySum(); }
+    int getDelaySamples() const noexcept     { return latency.getDelaySamples(); }
 
     /** From the time-align group: the delay that aligns this chain with the group. Only in mode 1. */
-    void setAdcDelaySamples (int numSamples);
+    void setAdcDelaySamples (int numSamples) { latency.setAdcDelaySamples (numSamples); }
 
     /** Recomputes the plug-in latency, the reported latency and, in mode 1, the group's
         alignment; then processorChanged. */
-    void updateLatency();
-    void updatePluginLatency();
+    void updateLatency()                    { latency.updatePluginLatency(); }
+    void updatePluginLatency()              { latency.updatePluginLatency(); }
 
     /** The reported latency: the plug-ins' plus, in modes 1 and 2, the delay line's. */
-    void updateReportedLatency();
+    void updateReportedLatency()            { latency.updateReportedLatency(); }
 
     /** Asks the ChainManager to align this chain's time-align group. */
-    void requestAdcAlignment();
+    void requestAdcAlignment()              { latency.requestAdcAlignment(); }
 
     /** The reported latency in milliseconds. */
-    float getLatencyMs() const;
+    float getLatencyMs() const              { return latency.getLatencyMs(); }
 
     //==============================================================================
-    // The plug-in list (no lock for the queries; message thread)
-    int getNumPlugins() const noexcept   { return pluginContainers.size(); }
+    // The plug-in list (no lock for the queries; message thread; ChainPluginList)
+    int getNumPlugins() const noexcept   { return pluginList.size(); }
 
     /** The container at the index, empty when out of range. */
-    std::shared_ptr<PluginContainer> getPlugin (int index) const   { return pluginContainers[index]; }
-    const juce::Array<std::shared_ptr<PluginContainer>>& getPlugins() const noexcept   { return pluginContainers; }
+    std::shared_ptr<PluginContainer> getPlugin (int index) const   { return pluginList.getPlugin (index); }
+    const juce::Array<std::shared_ptr<PluginContainer>>& getPlugins() const noexcept   { return pluginList.getPlugins(); }
 
     /** The first container with that processor id, empty when none. */
-    std::shared_ptr<PluginContainer> getPluginById (int id) const;
+    std::shared_ptr<PluginContainer> getPluginById (int id) const   { return pluginList.getPluginById (id); }
 
     /** The container's index; -1 when it is null or not in the chain. */
-    int indexOfPlugin (const PluginContainer* container) const;
+    int indexOfPlugin (const PluginContainer* container) const      { return pluginList.indexOfPlugin (container); }
 
     /** The index of the first container with that id; -1 when none. */
-    int indexOfPluginId (int id) const;
+    int indexOfPluginId (int id) const                              { return pluginList.indexOfPluginId (id); }
 
     /** 0 for an empty chain; the first plug-in's id for id 0; else the plug-in after the one with
         the id (the last wraps to the first). An id not in the chain counts as the first. */
-    int getNextPluginId (int id) const;
+    int getNextPluginId (int id) const                              { return pluginList.getNextPluginId (id); }
 
     /** 0 for an empty chain; the last plug-in's id for id 0; else the plug-in before it, 0 for
         the first (no wrap). An id not in the chain counts as the first. */
-    int getPreviousPluginId (int id) const;
+    int getPreviousPluginId (int id) const                          { return pluginList.getPreviousPluginId (id); }
 
     //==============================================================================
-    // Editing the plug-in list (message thread)
+    // Editing the plug-in list (message thread; ChainPluginList)
 
     /** Inserts the container at the index (out of range appends), makes it part of the chain,
         fits every plug-in's layout, re-prepares the chain and resumes the container. Nothing for
         an empty pointer or a container already in the chain. */
-    void insertPlugin (std::shared_ptr<PluginContainer> container, int index);
+    void insertPlugin (std::shared_ptr<PluginContainer> container, int index)   { pluginList.insertPlugin (std::move (container), index); }
 
     /** Takes the container out, under removalLock only: its controller feedback stops, the chain
         stops listening, it is released and every occurrence leaves the list; the remaining
         layouts are fitted and the buffers follow a lower channel count. The container's own
         chain record is left to the caller. Nothing for an empty pointer. */
-    void removePlugin (std::shared_ptr<PluginContainer> container);
+    void removePlugin (std::shared_ptr<PluginContainer> container)   { pluginList.removePlugin (std::move (container)); }
 
     /** Hands every plug-in, last first, to the ProcessorManager's removal. */
-    void removeAllPlugins();
+    void removeAllPlugins()                 { pluginList.removeAllPlugins(); }
 
     /** Moves the container to newIndex (out of range: the end) or, with copy, appends a
         duplicate made by the ProcessorManager. Nothing for a container not in the chain. */
-    void movePlugin (int newIndex, PluginContainer* container, bool copy);
+    void movePlugin (int newIndex, PluginContainer* container, bool copy)   { pluginList.movePlugin (newIndex, container, copy); }
 
     /** Moves the container (or, with copy, a duplicate) into the target chain at the index. A
         copy always lands at the target's end. Nothing when it is not in this chain. */
-    void movePluginToChain (PluginContainer* container, ProcessorChain* target, bool copy, int index);
+    void movePluginToChain (PluginContainer* container, ProcessorChain* target, bool copy, int index)
+    {
+        pluginList.movePluginToChain (container, target, copy, index);
+    }
 
     /** Prepares one container again for the chain (after its instance was replaced). */
-    void preparePlugin (PluginContainer* container);
+    void preparePlugin (PluginContainer* container)   { pluginList.preparePlugin (container); }
 
     /** Gives each plug-in the chain's layout: the first one as it is, every later one with the
         chain's main output set as its main input. */
-    void fitPluginLayouts();
-    void fitPluginLayout (PluginContainer* container);
+    void fitPluginLayouts()                           { pluginList.fitPluginLayouts(); }
+    void fitPluginLayout (PluginContainer* container) { pluginList.fitPluginLayout (container); }
 
     /** The largest channel count of the chain, its containers and their instances; at least 1. */
-    int getMaxChannelCount() const;
+    int getMaxChannelCount() const                    { return pluginList.getMaxChannelCount(); }
 
     /** maxChannels follows getMaxChannelCount; the delay line and the chain are prepared again. */
     void updateChannelCount();
@@ -238,26 +249,16 @@ public:
 
     /** Opens the plug-in chooser at the anchor; the chosen plug-in is created by the
         ProcessorManager and inserted at the index (negative: the end). */
-    void showAddPluginMenu (int index, juce::Component* anchor);
+    void showAddPluginMenu (int index, juce::Component* anchor)   { pluginList.showAddPluginMenu (index, anchor); }
 
     /** Moves the chain's strip in the chain view. */
     void moveInChainView (int position);
 
     //==============================================================================
-    bool acceptsMidi() const override                           { return true; }
-    bool producesMidi() const override                          { return true; }
-    bool canAddBus (bool) const override                        { return true; }
-    bool canRemoveBus (bool) const override                     { return true; }
-    bool hasEditor() const override                             { return false; }
-    juce::AudioProcessorEditor* createEditor() override         { return nullptr; }
-    double getTailLengthSeconds() const override                { return 0.0; }
-    int getNumPrograms() override                               { return 0; }
-    int getCurrentProgram() override                            { return 0; }
-    void setCurrentProgram (int) override                       {}
-    const juce::String getProgramName (int) override            { return {}; }
-    void changeProgramName (int, const juce::String&) override  {}
-    void getStateInformation (juce::MemoryBlock&) override      {}
-    void setStateInformation (const void*, int) override        {}
+    bool acceptsMidi() const override               { return true; }
+    bool producesMidi() const override              { return true; }
+    bool canAddBus (bool) const override            { return true; }
+    bool canRemoveBus (bool) const override         { return true; }
 
     bool hasAudioInput() const override    { return true; }
     bool hasAudioOutput() const override   { return true; }
@@ -283,7 +284,7 @@ public:
     VnControllable* findControllable (const juce::String& id) override;
 
     //==============================================================================
-    // The chain state tree and chain files (message thread)
+    // The chain state tree and chain files (message thread; ChainFile)
 
     /** Writes "ChainViewOrder", then the children "ChainSettings", "ChainPlugins" (one "Plugin"
         per plug-in, in order) and "ChainSnapshotList" into the tree, whose type the caller chose. */
@@ -315,8 +316,10 @@ public:
     bool loadFromChainFile (const juce::File& file, juce::String& error);
 
     //==============================================================================
-    /** The chain's snapshot list (owned; never null). */
+    /** The chain's snapshot list (owned; never null), as a list of any processor and as the
+        chain's own type. */
     SnapshotListBase* getSnapshotList() override;
+    ChainSnapshotsList& getChainSnapshotsList() const noexcept;
 
     //==============================================================================
     /** A plug-in's switches changed: the latency sum follows. */
@@ -329,6 +332,10 @@ protected:
     bool canApplyBusCountChange (bool isInput, bool isAddingBuses, BusProperties& outNewBusProperties) override;
 
 private:
+    // The plug-in list's removal takes removalLock and lets the buffers follow a lower channel
+    // count (followChannelCount).
+    friend class ChainPluginList;
+
     /** What one block decided once, read by both stages. Audio thread only. */
     struct BlockState
     {
@@ -356,24 +363,19 @@ private:
     /** Sizes the work and dry buffers and points the full-block views at them. */
     void sizeWorkBuffers (int numChannels, int numSamples);
 
-    void realignGroup (int group);
-    static bool canHost (const PluginContainer& container, const juce::AudioProcessor::BusesLayout& layout);
-    juce::AudioProcessor::BusesLayout getFittedLayout (int pluginIndex) const;
+    /** After a removal: maxChannels, the delay line and (once sized) the work buffers take the
+        new channel count, without preparing the chain again. */
+    void followChannelCount (int numChannels);
 
-    juce::Array<std::shared_ptr<PluginContainer>> pluginContainers;
+    ChainPluginList pluginList { *this };
     std::unique_ptr<ChainSnapshotsList> snapshotList;
     juce::CriticalSection chainLock;
     juce::CriticalSection removalLock;
     std::atomic<bool> audioActive { true };
     std::atomic<bool> mutedBySolo { false };
     std::atomic<bool> soloedInPlace { false };
-    DelayLine delayLine;
+    ChainLatency latency { *this };
     int maxChannels = 1;
-    int delayMode = noDelay;
-    std::atomic<bool> delayEnabled { false };
-    int adcGroup = 0;
-    float manualDelayMs = 0.0f;
-    int pluginLatencySum = 0;
     int chainViewOrder = 0;
     std::atomic<bool> spreadMonoInput { false };
     juce::AudioBuffer<float> workBuffer;

@@ -1,0 +1,703 @@
+#include "engine/AudioDeviceSettings.h"
+
+#include "app/ApplicationGlobals.h"
+#include "app/ModalPrompts.h"
+#include "engine/AudioChannelModel.h"
+#include "engine/AudioCore.h"
+#include "engine/GraphProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+    const juce::String audioMidiSettingsFileName ("AudioMidiSettings.xml");
+    const juce::String defaultLabelsFileName ("DefaultAudioLabels.xml");
+    const juce::String damagedSettingsTitle ("Audio & Midi settings");
+
+    /** A channel count of a project block: absent gives the default; present, it must be a whole
+        number from 0 to maxChannels. */
+    bool readChannelCount (const juce::ValueTree& tree, const juce::Identifier& name,
+                           int& result, juce::String& problem)
+    {
+        if (! tree.hasProperty (name))
+            return true;
+
+        const auto& value = tree.getProperty (name);
+        juce::int64 number = 0;
+        bool isWholeNumber = false;
+
+        if (value.isInt() || value.isInt64() || value.isBool())
+        {
+            number = (juce::int64) value;
+            isWholeNumber = true;
+        }
+        else if (value.isDouble())
+        {
+            const auto d = (double) value;
+            isWholeNumber = std::isfinite (d) && std::floor (d) == d && std::abs (d) < 1.0e12;
+            number = isWholeNumber ? (juce::int64) d : 0;
+        }
+        else if (value.isString())
+        {
+            const auto text = value.toString().trim();
+            const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+            isWholeNumber = digits.isNotEmpty() && digits.length() <= 12 && digits.containsOnly ("0123456789");
+            number = isWholeNumber ? text.getLargeIntValue() : 0;
+        }
+
+        if (! isWholeNumber || number < 0 || number > AudioCore::maxChannels)
+        {
+            problem = name.toString() + " is " + value.toString().substring (0, 40).quoted()
+                    + ", not a channel count from 0 to " + juce::String (AudioCore::maxChannels);
+            return false;
+        }
+
+        result = (int) number;
+        return true;
+    }
+
+    /** A channel set of a project block: a memory block, or its text form when the block came
+        through XML (an exported channel setup). */
+    bool readChannelSet (const juce::ValueTree& tree, const juce::Identifier& name,
+                         juce::BigInteger& result, bool& present, juce::String& problem)
+    {
+        present = false;
+
+        if (! tree.hasProperty (name))
+            return true;
+
+        const auto& value = tree.getProperty (name);
+
+        if (auto* block = value.getBinaryData())
+        {
+            result.loadFromMemoryBlock (*block);
+            present = true;
+            return true;
+        }
+
+        if (value.isString())
+        {
+            juce::MemoryBlock block;
+
+            if (block.fromBase64Encoding (value.toString()))
+            {
+                result.loadFromMemoryBlock (block);
+                present = true;
+                return true;
+            }
+        }
+
+        problem = name.toString() + " is not a channel set";
+        return false;
+    }
+
+    /** Clears every bit from numChannels upwards. */
+    void keepChannelsBelow (juce::BigInteger& channels, int numChannels)
+    {
+        const auto highest = channels.getHighestBit();
+
+        if (highest >= numChannels)
+            channels.setRange (juce::jmax (0, numChannels), highest + 1 - juce::jmax (0, numChannels), false);
+    }
+
+    bool settingIsOn (const char* key)
+    {
+        return appProperties != nullptr && appProperties->getBoolValue (key, false);
+    }
+
+    void fillLabelElement (juce::XmlElement& parent, const juce::String& tag, const juce::StringArray& labels)
+    {
+        auto* list = parent.createNewChildElement (tag);
+
+        for (auto& label : labels)
+            list->createNewChildElement ("label")->addTextElement (label);
+    }
+
+    void readLabelElement (const juce::XmlElement* list, juce::StringArray& labels)
+    {
+        if (list == nullptr)
+            return;
+
+        int index = 0;
+
+        for (auto* label : list->getChildWithTagNameIterator ("label"))
+        {
+            if (index >= labels.size())
+                break;
+
+            labels.set (index++, label->getAllSubText());
+        }
+    }
+}
+
+//==============================================================================
+AudioDeviceSettings::AudioDeviceSettings (AudioCore& owner, AudioChannelModel& inputChannels, AudioChannelModel& outputChannels) noexcept
+    : core (owner), inputSide (inputChannels), outputSide (outputChannels)
+{
+}
+
+AudioDeviceSettings::~AudioDeviceSettings() = default;
+
+//==============================================================================
+std::unique_ptr<juce::PropertiesFile> AudioDeviceSettings::openAppDataSettingsFile (const juce::String& fileName)
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.osxLibrarySubFolder = "Application Support";
+    options.processLock = nullptr;
+
+    return std::make_unique<juce::PropertiesFile> (getAppDataFile (fileName), options);
+}
+
+void AudioDeviceSettings::reportProblem (const juce::String& title, const juce::String& message, bool showBox)
+{
+    juce::Logger::writeToLog ("AudioCore: " + title + ": " + message);
+
+    if (showBox)
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon,
+                                        juce::translate (title), juce::translate (message));
+}
+
+bool AudioDeviceSettings::isDeviceTypeAvailable (const juce::String& typeName)
+{
+    for (auto* type : core.getAvailableDeviceTypes())
+        if (type->getTypeName() == typeName)
+            return true;
+
+    return false;
+}
+
+bool AudioDeviceSettings::typeHasDevice (const juce::String& typeName, const juce::String& deviceName)
+{
+    if (deviceName.isEmpty())
+        return false;
+
+    for (auto* type : core.getAvailableDeviceTypes())
+        if (type->getTypeName() == typeName)
+            return type->getDeviceNames (false).contains (deviceName)
+                || type->getDeviceNames (true).contains (deviceName);
+
+    return false;
+}
+
+juce::String AudioDeviceSettings::openDefaultDeviceOfType (const juce::String& typeName)
+{
+    juce::AudioIODeviceType* type = nullptr;
+
+    for (auto* t : core.getAvailableDeviceTypes())
+        if (t->getTypeName() == typeName)
+            type = t;
+
+    if (type == nullptr)
+        return "no device type " + typeName.quoted();
+
+    const auto outputs = type->getDeviceNames (false);
+    const auto inputs = type->getDeviceNames (true);
+
+    if (outputs.isEmpty() && inputs.isEmpty())
+        return "the device type " + typeName.quoted() + " lists no device";
+
+    if (core.getCurrentAudioDevice() != nullptr)
+        core.closeAudioDevice();
+
+    if (core.getCurrentAudioDeviceType() != typeName)
+        core.setCurrentAudioDeviceType (typeName, true);
+
+    if (core.getCurrentAudioDevice() != nullptr && core.getCurrentAudioDevice()->isOpen())
+        return {};
+
+    auto setup = core.getAudioDeviceSetup();
+    setup.outputDeviceName = outputs[juce::jmax (0, type->getDefaultDeviceIndex (false))];
+    setup.inputDeviceName = inputs[juce::jmax (0, type->getDefaultDeviceIndex (true))];
+    setup.useDefaultInputChannels = true;
+    setup.useDefaultOutputChannels = true;
+    return core.setAudioDeviceSetup (setup, true);
+}
+
+void AudioDeviceSettings::ensureWorkingDevice (const juce::XmlElement* savedState)
+{
+    if (auto* device = core.getCurrentAudioDevice())
+    {
+        if (device->isOpen())
+            return;
+
+        // The saved state switched every channel off, so the device was made but never opened:
+        // open it with all its channels.
+        auto setup = core.getAudioDeviceSetup();
+        setup.inputChannels.clear();
+        setup.inputChannels.setRange (0, device->getInputChannelNames().size(), true);
+        setup.outputChannels.clear();
+        setup.outputChannels.setRange (0, device->getOutputChannelNames().size(), true);
+        setup.useDefaultInputChannels = false;
+        setup.useDefaultOutputChannels = false;
+        const auto error = core.setAudioDeviceSetup (setup, true);
+
+        if (error.isNotEmpty())
+            juce::Logger::writeToLog ("AudioCore: the audio device could not be opened: " + error);
+
+        return;
+    }
+
+    if (savedState != nullptr)
+    {
+        const auto typeName = savedState->getStringAttribute ("deviceType");
+        const auto namesADevice = savedState->getStringAttribute ("audioDeviceName").isNotEmpty()
+                               || savedState->getStringAttribute ("audioOutputDeviceName").isNotEmpty()
+                               || savedState->getStringAttribute ("audioInputDeviceName").isNotEmpty();
+
+        if (namesADevice)
+        {
+            // A saved device that cannot be opened stays closed: sound must not go to another
+            // device than the one the user chose.
+            juce::Logger::writeToLog ("AudioCore: the saved audio device of type " + typeName.quoted()
+                                      + " could not be opened; no audio device is open");
+            return;
+        }
+
+        // A state that names only its type opens nothing by itself: open that type's default.
+        const auto error = openDefaultDeviceOfType (typeName);
+
+        if (error.isNotEmpty())
+            juce::Logger::writeToLog ("AudioCore: the default device of " + typeName.quoted()
+                                      + " could not be opened: " + error);
+        return;
+    }
+
+    // No usable settings and no default device opened: JACK is the one device this machine may
+    // still have.
+    const auto error = openDefaultDeviceOfType ("JACK");
+
+    if (error.isNotEmpty())
+        juce::Logger::writeToLog ("AudioCore: no audio device is open (" + error + ")");
+}
+
+void AudioDeviceSettings::loadAudioMidiSettings()
+{
+    auto settings = openAppDataSettingsFile (audioMidiSettingsFileName);
+    std::unique_ptr<juce::XmlElement> savedState;
+    juce::String problem;
+
+    if (! settings->isValidFile())
+    {
+        problem = "the file could not be read";
+    }
+    else if (settings->containsKey ("AudioMidiSettings"))
+    {
+        const auto xml = settings->getXmlValue ("AudioMidiSettings");
+
+        if (xml == nullptr || ! xml->hasTagName ("AudioMidiSettings"))
+        {
+            problem = "its \"AudioMidiSettings\" entry is damaged";
+        }
+        else if (auto* deviceState = xml->getChildByName ("AudioDeviceState"))
+        {
+            if (auto* state = deviceState->getFirstChildElement())
+            {
+                if (state->hasTagName ("DEVICESETUP"))
+                    savedState = std::make_unique<juce::XmlElement> (*state);
+                else
+                    problem = "its device state is damaged";
+            }
+        }
+        else
+        {
+            problem = "its device state is missing";
+        }
+    }
+
+    if (savedState != nullptr)
+    {
+        const auto typeName = savedState->getStringAttribute ("deviceType");
+
+        if (typeName.isNotEmpty() && ! isDeviceTypeAvailable (typeName))
+        {
+            problem = "it names the audio device type " + typeName.quoted() + ", which this computer does not have";
+            savedState.reset();
+        }
+        else if (settingIsOn ("SlaveSampleRate"))
+        {
+            savedState->removeAttribute ("audioDeviceRate");
+        }
+    }
+
+    if (problem.isNotEmpty())
+    {
+        const auto file = getAppDataFile (audioMidiSettingsFileName);
+        const auto copy = file.getSiblingFile (file.getFileNameWithoutExtension() + ".unusable.xml");
+        juce::String kept;
+
+        if (file.existsAsFile() && file.copyFileTo (copy))
+            kept = " The file was kept as " + copy.getFullPathName() + ".";
+
+        reportProblem (damagedSettingsTitle,
+                       "The audio device settings were not used: " + problem + ". The default audio device is opened."
+                           + kept,
+                       true);
+    }
+
+    const auto error = core.initialise (128, 128, savedState.get(), false, {}, nullptr);
+
+    if (error.isNotEmpty())
+        juce::Logger::writeToLog ("AudioCore: the audio device could not be opened: " + error);
+
+    ensureWorkingDevice (savedState.get());
+}
+
+void AudioDeviceSettings::saveAudioMidiSettings()
+{
+    auto settings = openAppDataSettingsFile (audioMidiSettingsFileName);
+
+    juce::XmlElement root ("AudioMidiSettings");
+    auto* deviceState = root.createNewChildElement ("AudioDeviceState");
+
+    if (auto state = core.createStateXml())
+        deviceState->addChildElement (state.release());
+
+    settings->setValue ("AudioMidiSettings", &root);
+
+    if (! settings->saveIfNeeded())
+        juce::Logger::writeToLog ("AudioCore: the audio device settings could not be written to " + settings->getFile().getFullPathName());
+}
+
+//==============================================================================
+void AudioDeviceSettings::loadDefaultAudioLabels()
+{
+    auto settings = openAppDataSettingsFile (defaultLabelsFileName);
+
+    if (! settings->isValidFile())
+        juce::Logger::writeToLog ("AudioCore: " + defaultLabelsFileName + " could not be read; the labels stay as they are");
+
+    juce::XmlElement root ("root");
+
+    if (auto xml = settings->getXmlValue ("UserLabels"))
+        root.addChildElement (xml.release());
+
+    auto* labels = root.getChildByName ("AudioUserLabels");
+
+    if (labels == nullptr)
+        return;
+
+    // Every label is emptied; the file's labels then fill each list from the front and never
+    // make it longer.
+    const auto readLabels = [labels] (AudioChannelModel& side, const char* tag)
+    {
+        auto list = side.getLabels();
+
+        for (auto& label : list)
+            label = {};
+
+        readLabelElement (labels->getChildByName (tag), list);
+        side.setLabels (list);
+    };
+
+    readLabels (inputSide, "InputLabels");
+    readLabels (outputSide, "OutputLabels");
+    core.rebuildActiveChannelNames();
+}
+
+void AudioDeviceSettings::saveDefaultAudioLabels()
+{
+    auto settings = openAppDataSettingsFile (defaultLabelsFileName);
+
+    juce::XmlElement labels ("AudioUserLabels");
+    fillLabelElement (labels, "InputLabels", inputSide.getLabels());
+    fillLabelElement (labels, "OutputLabels", outputSide.getLabels());
+
+    settings->setValue ("UserLabels", &labels);
+
+    if (! settings->saveIfNeeded())
+        juce::Logger::writeToLog ("AudioCore: the default channel labels could not be written to " + settings->getFile().getFullPathName());
+}
+
+//==============================================================================
+void AudioDeviceSettings::storeIODeviceProperties (juce::ValueTree hardware)
+{
+    if (! hardware.isValid())
+        return;
+
+    // Offline, the project keeps the block it was loaded with. Without one there is nothing to
+    // keep, and the current state is written rather than an empty block.
+    if (offlineMode && storedHardwareState.isValid())
+    {
+        for (const auto& child : storedHardwareState)
+            hardware.appendChild (child.createCopy(), nullptr);
+
+        return;
+    }
+
+    const auto setup = core.getAudioDeviceSetup();
+
+    juce::ValueTree device ("IOdeviceProperties");
+    device.setProperty ("audioDeviceType", core.getCurrentAudioDeviceType(), nullptr);
+    device.setProperty ("inputDeviceName", setup.inputDeviceName, nullptr);
+    device.setProperty ("outputDeviceName", setup.outputDeviceName, nullptr);
+    device.setProperty ("ActiveInputChannels", setup.inputChannels.toMemoryBlock(), nullptr);
+    device.setProperty ("ActiveOutputChannels", setup.outputChannels.toMemoryBlock(), nullptr);
+    device.setProperty ("RequiredInputs", juce::jmax (inputSide.getRequiredChannels(), inputSide.getNumActiveChannels (false)), nullptr);
+    device.setProperty ("RequiredOutputs", juce::jmax (outputSide.getRequiredChannels(), outputSide.getNumActiveChannels (false)), nullptr);
+    hardware.appendChild (device, nullptr);
+
+    juce::ValueTree inputs ("AudioInputs");
+
+    for (int k = 0; k < inputSide.getNumActiveChannels (true); ++k)
+    {
+        juce::ValueTree channel ("InputChannel");
+        channel.setProperty ("Index", inputSide.getActiveChannelIndex (k), nullptr);
+        channel.setProperty ("UserLabel", inputSide.getChannelLabel (k), nullptr);
+        inputs.appendChild (channel, nullptr);
+    }
+
+    hardware.appendChild (inputs, nullptr);
+
+    juce::ValueTree outputs ("AudioOutputs");
+
+    for (int k = 0; k < outputSide.getNumActiveChannels (true); ++k)
+    {
+        juce::ValueTree channel ("OutputChannel");
+        channel.setProperty ("Index", outputSide.getActiveChannelIndex (k), nullptr);
+        channel.setProperty ("UserLabel", outputSide.getChannelLabel (k), nullptr);
+        outputs.appendChild (channel, nullptr);
+    }
+
+    hardware.appendChild (outputs, nullptr);
+
+    // The MIDI handler fills this block with its devices once MIDI devices exist.
+    hardware.appendChild (juce::ValueTree ("MidiDevices"), nullptr);
+}
+
+void AudioDeviceSettings::restoreIODeviceProperties (juce::ValueTree hardware, bool loadDevice)
+{
+    if (! hardware.isValid())
+        return;
+
+    const auto silent = settingIsOn ("silentProjectLoad");
+    const auto device = hardware.getChildWithName ("IOdeviceProperties");
+
+    // Everything the block asks for is read and checked before anything is applied: a damaged
+    // block changes nothing.
+    auto requiredIns = inputSide.getRequiredChannels();
+    auto requiredOuts = outputSide.getRequiredChannels();
+    juce::BigInteger projectIns, projectOuts;
+    bool hasProjectIns = false, hasProjectOuts = false;
+    juce::String problem;
+
+    if (device.isValid()
+        && ! (readChannelCount (device, "RequiredInputs", requiredIns, problem)
+              && readChannelCount (device, "RequiredOutputs", requiredOuts, problem)
+              && readChannelSet (device, "ActiveInputChannels", projectIns, hasProjectIns, problem)
+              && readChannelSet (device, "ActiveOutputChannels", projectOuts, hasProjectOuts, problem)))
+    {
+        reportProblem (damagedSettingsTitle,
+                       "The audio and MIDI hardware settings of this project are damaged (" + problem
+                           + ") and were not loaded. The current audio device and channels are kept.",
+                       ! silent);
+        return;
+    }
+
+    offlineMode = false;
+    storedHardwareState = hardware;
+
+    if (device.isValid())
+    {
+        const auto previousType = core.getCurrentAudioDeviceType();
+        const auto previousSetup = core.getAudioDeviceSetup();
+        const auto hadDevice = core.getCurrentAudioDevice() != nullptr;
+
+        // With loadDevice the device is closed and opened again as the project says. Whatever
+        // fails on the way, the device that was open before is opened again.
+        const auto applyOrKeepPrevious = [&] (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
+        {
+            auto error = core.setAudioDeviceSetup (setup, true);
+            auto* current = core.getCurrentAudioDevice();
+
+            if ((current != nullptr && current->isOpen() && current->isPlaying()) || ! hadDevice)
+                return;
+
+            if (error.isEmpty())
+                error = "no channel of the device is in use";
+
+            // A device left stopped (no channel in use) has to go before the previous setup can
+            // open again; that setup names the channels the device had.
+            core.closeAudioDevice();
+
+            if (core.getCurrentAudioDeviceType() != previousType)
+                core.setCurrentAudioDeviceType (previousType, false);
+
+            auto previous = previousSetup;
+            previous.useDefaultInputChannels = false;
+            previous.useDefaultOutputChannels = false;
+            core.setAudioDeviceSetup (previous, true);
+            reportProblem (damagedSettingsTitle,
+                           "The audio device of this project could not be opened (" + error
+                               + "). The previous audio device is kept.",
+                           ! silent);
+        };
+
+        if (loadDevice)
+            core.closeAudioDevice();
+
+        auto setup = core.getAudioDeviceSetup();
+        const auto outputName = device.getProperty ("outputDeviceName").toString();
+        const auto inputName = device.getProperty ("inputDeviceName").toString();
+
+        if (loadDevice && outputName != setup.outputDeviceName && ! silent)
+        {
+            const auto typeName = device.getProperty ("audioDeviceType", core.getCurrentAudioDeviceType()).toString();
+
+            if (outputName.isEmpty())
+            {
+                juce::Logger::writeToLog ("AudioCore: this project was saved without an audio device; the current one is kept");
+            }
+            else if (! typeHasDevice (typeName, outputName))
+            {
+                // Asking would be pointless: the device cannot be opened here.
+                reportProblem ("Different audio device",
+                               "This project was last saved with the audio device " + outputName + " (" + typeName
+                                   + "), which is not available on this computer. The current audio device is kept.",
+                               true);
+            }
+            else if (ModalPrompts::showOkCancel ("Different audio device",
+                                                 "This project was last saved with the audio device " + outputName
+                                                     + " \nDo you want to load this audio device?",
+                                                 "Yes", "No"))
+            {
+                if (typeName != core.getCurrentAudioDeviceType())
+                    core.setCurrentAudioDeviceType (typeName, false);
+
+                setup.outputDeviceName = outputName;
+                setup.inputDeviceName = inputName;
+                applyOrKeepPrevious (setup);
+                setup = core.getAudioDeviceSetup();
+            }
+        }
+
+        setup.useDefaultInputChannels = true;
+        setup.useDefaultOutputChannels = true;
+
+        if (loadDevice)
+            applyOrKeepPrevious (setup);
+
+        const auto lacksChannels = requiredIns > inputSide.getNumDeviceChannels()
+                                || requiredOuts > outputSide.getNumDeviceChannels();
+
+        for (int previous = -1; inputSide.getNumChannels() < requiredIns && inputSide.getNumChannels() != previous;)
+        {
+            previous = inputSide.getNumChannels();
+            inputSide.addVirtualChannel();
+        }
+
+        for (int previous = -1; outputSide.getNumChannels() < requiredOuts && outputSide.getNumChannels() != previous;)
+        {
+            previous = outputSide.getNumChannels();
+            outputSide.addVirtualChannel();
+        }
+
+        if (hasProjectIns && ! projectIns.isZero())
+        {
+            keepChannelsBelow (projectIns, inputSide.getNumDeviceChannels());
+            setup.inputChannels = projectIns;
+            setup.useDefaultInputChannels = false;
+        }
+
+        if (hasProjectOuts && ! projectOuts.isZero())
+        {
+            keepChannelsBelow (projectOuts, outputSide.getNumDeviceChannels());
+            setup.outputChannels = projectOuts;
+            setup.useDefaultOutputChannels = false;
+        }
+
+        if (lacksChannels && ! silent)
+        {
+            ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon,
+                                            juce::translate ("Missing inputs and outputs"),
+                                            juce::translate ("The current audio device does not have enough inputs/outputs for this project. "
+                                                             "Virtual I/O will be added and the project is now in offline-mode, "
+                                                             "Audio & midi hardware settings will not be saved"));
+            offlineMode = true;
+        }
+
+        if (loadDevice)
+            applyOrKeepPrevious (setup);
+    }
+
+    core.rebuildActiveChannelNames();
+
+    // The MIDI handler restores its devices from "MidiDevices" once MIDI devices exist.
+}
+
+bool AudioDeviceSettings::exportIODeviceProperties (const juce::File& file)
+{
+    juce::ValueTree channels ("AudioChannels");
+    storeIODeviceProperties (channels);
+
+    const auto xml = channels.createXml();
+    return xml != nullptr && xml->writeTo (file.withFileExtension ("xml"));
+}
+
+void AudioDeviceSettings::importIODeviceProperties (const juce::File& file)
+{
+    const auto xml = juce::parseXML (file);
+
+    if (xml != nullptr && (xml->hasTagName ("AudioChannels") || xml->hasTagName ("AudioMidiHardware")))
+        restoreIODeviceProperties (juce::ValueTree::fromXml (*xml), true);
+    else
+        reportProblem ("Load Audio Channels Settings",
+                       file.getFileName() + " is not an audio channel settings file and was not loaded.",
+                       true);
+
+    core.sendChangeMessage();
+}
+
+//==============================================================================
+void AudioDeviceSettings::storeTempoAndSync (juce::ValueTree tree)
+{
+    if (! tree.isValid())
+        return;
+
+    auto& gp = core.getGraphProcessor();
+    tree.setProperty ("Tempo", gp.getTempo(), nullptr);
+    tree.setProperty ("Playing", gp.isPlaying(), nullptr);
+    tree.setProperty ("TimeSigNum", gp.getTimeSigNumerator(), nullptr);
+    tree.setProperty ("TimeSigDenum", gp.getTimeSigDenominator(), nullptr);
+    tree.setProperty ("MidiClockActive", gp.isActive(), nullptr);
+    tree.setProperty ("MidiClockDevice", (juce::int64) (juce::uint32) gp.getDeviceId(), nullptr);
+    tree.setProperty ("MidiClockOffset", gp.getOffset(), nullptr);
+    tree.setProperty ("MidiClockAverage", gp.isAveraging(), nullptr);
+    tree.setProperty ("MidiClockIgnoreCommands", gp.getIgnoreCommands(), nullptr);
+}
+
+void AudioDeviceSettings::restoreTempoAndSync (juce::ValueTree tree)
+{
+    if (! tree.hasType ("TempoAndSync"))
+        return;
+
+    auto& gp = core.getGraphProcessor();
+    gp.setTempo ((double) tree.getProperty ("Tempo", 120.0));
+    gp.setTimeSigNumerator ((int) tree.getProperty ("TimeSigNum"));
+    gp.setTimeSigDenominator ((int) tree.getProperty ("TimeSigDenum"));
+    core.setMidiClockDevice ((int) (juce::uint32) (juce::int64) tree.getProperty ("MidiClockDevice"));
+    gp.setOffset ((int) tree.getProperty ("MidiClockOffset", 0));
+    gp.setActive ((bool) tree.getProperty ("MidiClockActive"));
+    gp.setAveraging ((bool) tree.getProperty ("MidiClockAverage"));
+    gp.setIgnoreCommands ((bool) tree.getProperty ("MidiClockIgnoreCommands", false));
+
+    if ((bool) tree.getProperty ("Playing", false))
+        gp.startTransport();
+    else
+        gp.stopTransport();
+}
+
+void AudioDeviceSettings::resetTempoAndSync()
+{
+    auto& gp = core.getGraphProcessor();
+    gp.stopTransport();
+    gp.returnToZero();
+    gp.setActive (false);
+    gp.setTempo (120.0);
+    gp.setOffset (0);
+    gp.setTimeSigDenominator (4);
+    gp.setTimeSigNumerator (4);
+    gp.setAveraging (true);
+}
