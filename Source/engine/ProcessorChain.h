@@ -31,8 +31,8 @@ class ProjectLoadLogger;
     the parts are handed on to them.
 
     Threads. Everything but the audio block runs on the message thread. Edits of the plug-in list,
-    layout changes, settings and preparation hold chainLock; taking a plug-in out holds only
-    removalLock. The audio block only try-locks both and renders one silent block when either is
+    layout changes, settings and preparation hold chainLock; taking a plug-in out holds chainLock
+    and then removalLock (always in that order). The audio block only try-locks both and renders one silent block when either is
     held, so it never waits and never sees a half-changed chain. Plug-ins are never created under
     either lock. The values the audio block reads besides the locked state are atomics.
 */
@@ -199,7 +199,7 @@ public:
         an empty pointer or a container already in the chain. */
     void insertPlugin (std::shared_ptr<PluginContainer> container, int index)   { pluginList.insertPlugin (std::move (container), index); }
 
-    /** Takes the container out, under removalLock only: its controller feedback stops, the chain
+    /** Takes the container out, under chainLock and removalLock: its controller feedback stops, the chain
         stops listening, it is released and every occurrence leaves the list; the remaining
         layouts are fitted and the buffers follow a lower channel count. The container's own
         chain record is left to the caller. Nothing for an empty pointer. */
