@@ -4,6 +4,7 @@
 
 #include "engine/AudioCueTestFiles.h"
 #include "engine/AudioCueTestRig.h"
+#include "rig/ChangeCounter.h"
 
 using velunor::test::AudioCueRig;
 using velunor::test::AudioFileSpec;

@@ -14,17 +14,6 @@
 
 namespace velunor::test
 {
-    /** Counts the change messages of a broadcaster. */
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)   { broadcaster.addChangeListener (this); }
-        ~ChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
-        void changeListenerCallback (juce::ChangeBroadcaster*) override         { ++count; }
-
-        juce::ChangeBroadcaster& broadcaster;
-        int count = 0;
-    };
-
     struct AudioCueRig
     {
         explicit AudioCueRig (double rate = 48000.0, int samplesPerBlock = 512)

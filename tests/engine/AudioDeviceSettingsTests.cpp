@@ -9,10 +9,12 @@
 #include "app/ApplicationGlobals.h"
 #include "engine/GraphProcessor.h"
 #include "rig/CapturingLogger.h"
+#include "rig/ChangeCounter.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
 
 using velunor::test::CapturingLogger;
+using velunor::test::ChangeCounter;
 using velunor::test::channelSet;
 using velunor::test::CoreWithTestDevices;
 using velunor::test::flushMessages;
@@ -78,12 +80,6 @@ namespace
         EXPECT_TRUE (source.setChannels (inputs, outputs));
         return storeHardware (source.core);
     }
-
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override   { ++count; }
-        int count = 0;
-    };
 }
 
 //==============================================================================
@@ -381,8 +377,7 @@ TEST (AudioProjectBlocks, TheHardwareBlockRoundTripsAsATreeThroughXmlAndAsAFile)
     {
         CoreWithTestDevices t;
         ASSERT_TRUE (t.open ("Eight"));
-        ChangeCounter changes;
-        t.core.addChangeListener (&changes);
+        ChangeCounter changes (t.core);
 
         c.restore (t.core);
         ASSERT_TRUE (flushMessages());
@@ -395,7 +390,6 @@ TEST (AudioProjectBlocks, TheHardwareBlockRoundTripsAsATreeThroughXmlAndAsAFile)
 
         // Written again, the device block is the one that was read.
         EXPECT_TRUE (storeHardware (t.core).getChild (0).isEquivalentTo (block.getChild (0))) << c.name;
-        t.core.removeChangeListener (&changes);
     }
 
     auto file = juce::parseXML (exported.withFileExtension ("xml"));
@@ -670,8 +664,7 @@ TEST (AudioProjectBlocks, BlocksWithoutDevicePropertiesOrForeignFilesKeepTheDevi
     EXPECT_TRUE (t.core.getStoredHardwareState() == onlyMidi) << "an invalid tree does nothing";
 
     // A file that is no channel setup is refused with a message; the change is still broadcast.
-    ChangeCounter changes;
-    t.core.addChangeListener (&changes);
+    ChangeCounter changes (t.core);
     const auto foreign = velunor::test::TestEnvironment::getScratchFolder().getChildFile ("chain.xml");
 
     for (auto text : { "<VelunorChain/>", "not xml at all" })
@@ -687,8 +680,6 @@ TEST (AudioProjectBlocks, BlocksWithoutDevicePropertiesOrForeignFilesKeepTheDevi
         EXPECT_EQ (t.deviceName(), "Four") << text;
         EXPECT_TRUE (t.core.getStoredHardwareState() == onlyMidi) << text;
     }
-
-    t.core.removeChangeListener (&changes);
 }
 
 TEST (AudioProjectBlocks, OfflineWithoutALoadedBlockWritesTheCurrentState)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/GraphProcessor.h"
+#include "rig/ChangeCounter.h"
 #include "rig/JackServer.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+using velunor::test::ChangeCounter;
 using velunor::test::RealtimeGuard;
 
 namespace
@@ -131,12 +133,6 @@ namespace
         std::atomic<bool> seenPlaying { false };
         std::atomic<int> seenNumerator { 0 };
         std::atomic<int> seenDenominator { 0 };
-    };
-
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
     };
 
     /** Device blocks handed to the callback by hand: 2 inputs, 2 outputs. */
@@ -391,8 +387,7 @@ TEST (GraphProcessor, SettersIgnoreInvalidValuesAndStillBroadcast)
         SCOPED_TRACE (c.name);
 
         GraphProcessor graph;
-        ChangeCounter changes;
-        graph.addChangeListener (&changes);
+        ChangeCounter changes (graph);
 
         c.change (graph);
 
@@ -400,8 +395,6 @@ TEST (GraphProcessor, SettersIgnoreInvalidValuesAndStillBroadcast)
         EXPECT_EQ (graph.getTimeSigNumerator(), c.numerator);
         EXPECT_EQ (graph.getTimeSigDenominator(), c.denominator);
         EXPECT_TRUE (velunor::test::pumpUntil ([&] { return changes.count > 0; })) << "a change is broadcast in every case";
-
-        graph.removeChangeListener (&changes);
     }
 }
 
@@ -429,8 +422,7 @@ TEST (GraphProcessor, TransportStartStopAndReturnToZeroBroadcast)
     PreparedGraph prepared (100);
     auto& graph = prepared.graph;
     Blocks blocks (100);
-    ChangeCounter changes;
-    graph.addChangeListener (&changes);
+    ChangeCounter changes (graph);
 
     graph.startTransport();
     EXPECT_TRUE (graph.isPlaying());
@@ -462,8 +454,6 @@ TEST (GraphProcessor, TransportStartStopAndReturnToZeroBroadcast)
     graph.setActive (false);
     graph.returnToZero();
     EXPECT_EQ (graph.getSamplePosition(), 0);
-
-    graph.removeChangeListener (&changes);
 }
 
 //==============================================================================
@@ -509,8 +499,7 @@ TEST (GraphProcessorBeatClock, CommandsMoveTheTransportAndTheTempoFollows)
         if (c.playingBefore)
             graph.startTransport();
 
-        ChangeCounter changes;
-        graph.addChangeListener (&changes);
+        ChangeCounter changes (graph);
 
         graph.handleBeatClock (c.command, c.bpm);
 
@@ -518,8 +507,6 @@ TEST (GraphProcessorBeatClock, CommandsMoveTheTransportAndTheTempoFollows)
         EXPECT_EQ (graph.getSamplePosition(), c.positionAfter);
         EXPECT_EQ (graph.getTempo(), c.tempoAfter);
         EXPECT_TRUE (velunor::test::pumpUntil ([&] { return changes.count > 0; }));
-
-        graph.removeChangeListener (&changes);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/PatchContainer.h"
+#include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 
 #include "engine/RoutingTestHelpers.h"

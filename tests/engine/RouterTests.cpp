@@ -6,6 +6,7 @@
 #include "engine/ListenProcessor.h"
 
 #include "engine/RoutingTestHelpers.h"
+#include "rig/ChangeCounter.h"
 
 #include <functional>
 

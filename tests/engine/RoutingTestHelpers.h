@@ -123,17 +123,6 @@ namespace velunor::test
         int count = 0;
     };
 
-    /** Counts change messages. */
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)   { broadcaster.addChangeListener (this); }
-        ~ChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
-        void changeListenerCallback (juce::ChangeBroadcaster*) override         { ++count; }
-
-        juce::ChangeBroadcaster& broadcaster;
-        int count = 0;
-    };
-
     /** Holds the given modifier keys as the current ones while it lives. */
     struct ScopedModifiers
     {

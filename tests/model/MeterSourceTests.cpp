@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/MeterSource.h"
+#include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+using velunor::test::ChangeCounter;
 using velunor::test::RealtimeGuard;
 
 /** Holds the resize flag of a MeterSource the way setNumChannels does while it resizes. */
@@ -230,20 +232,11 @@ TEST (MeterSource, ResizeKeepsExistingEntriesAndAddsFreshOnes)
 
 TEST (MeterSource, SetNumChannelsSendsAChangeMessage)
 {
-    struct Counter final : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    };
-
     MeterSource source;
-    Counter counter;
-    source.addChangeListener (&counter);
+    ChangeCounter counter (source);
 
     source.setNumChannels (2, 2);
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return counter.count > 0; }));
-
-    source.removeChangeListener (&counter);
 }
 
 TEST (MeterSource, PushWhileResizingChangesNothing)

@@ -6,6 +6,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "model/PluginTypeManager.h"
+#include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
@@ -14,22 +15,13 @@
 #include <memory>
 #include <vector>
 
+using velunor::test::ChangeCounter;
 using velunor::test::ScriptedPrompts;
 using velunor::test::TestEnvironment;
 using velunor::test::TestPlugins;
 
 namespace
 {
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b) { broadcaster.addChangeListener (this); }
-        ~ChangeCounter() override { broadcaster.removeChangeListener (this); }
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-
-        juce::ChangeBroadcaster& broadcaster;
-        int count = 0;
-    };
-
     void flushMessages() { velunor::test::pumpFor (50); }
 
     juce::PluginDescription describe (const juce::String& format, const juce::String& name,

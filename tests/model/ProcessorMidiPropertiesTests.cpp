@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/ProcessorMidiProperties.h"
+#include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+using velunor::test::ChangeCounter;
 using velunor::test::RealtimeGuard;
 
 namespace
@@ -121,12 +123,6 @@ namespace
         juce::MessageManager::callAsync ([&reached] { reached = true; });
         ASSERT_TRUE (velunor::test::pumpUntil ([&reached] { return reached.load(); }));
     }
-
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    };
 
     juce::Array<int> channelsOf (std::initializer_list<int> list)
     {
@@ -681,8 +677,7 @@ TEST (ProcessorMidiProperties, ValueTreeRoundTrip)
     EXPECT_EQ ((int) filter.getChild (1)["msgNumber"], 5);
 
     ProcessorMidiProperties restored;
-    ChangeCounter counter;
-    restored.addChangeListener (&counter);
+    ChangeCounter counter (restored);
     restored.readFromValueTree (midi);
     deliverPendingMessages();
 
@@ -690,7 +685,6 @@ TEST (ProcessorMidiProperties, ValueTreeRoundTrip)
     EXPECT_EQ (counter.count, 0);
     EXPECT_FALSE (restored.consumeThruOffPending());
     EXPECT_FALSE (restored.consumeNoteReleaseRequest());
-    restored.removeChangeListener (&counter);
 
     // what was read reaches the audio pass
     restored.prepare();
@@ -844,27 +838,23 @@ TEST (ProcessorMidiProperties, BroadcastsOnlyWhenAskedTo)
             SCOPED_TRACE (juce::String (c.name) + " notification " + juce::String (notification));
 
             Props props;
-            ChangeCounter counter;
-            props.addChangeListener (&counter);
+            ChangeCounter counter (props);
 
             c.change (props, notification);
             deliverPendingMessages();
 
             EXPECT_EQ (counter.count, notification != 0 ? 1 : 0);
-            props.removeChangeListener (&counter);
         }
     }
 
     // the flags that the processor notifies for itself never broadcast here
     Props props;
-    ChangeCounter counter;
-    props.addChangeListener (&counter);
+    ChangeCounter counter (props);
     props.setMidiMuted (true);
     props.setMidiThru (true);
     props.requestNoteRelease();
     deliverPendingMessages();
     EXPECT_EQ (counter.count, 0);
-    props.removeChangeListener (&counter);
 }
 
 TEST (ProcessorMidiProperties, ModifierChangesRequestNoteReleaseWhenAsked)
@@ -904,8 +894,7 @@ TEST (ProcessorMidiProperties, KeyZoneLearnsNotesFromThePass)
     props.prepare();
 
     juce::TextButton learnButton ("Learn");
-    ChangeCounter counter;
-    props.addChangeListener (&counter);
+    ChangeCounter counter (props);
 
     struct Case
     {
@@ -946,8 +935,6 @@ TEST (ProcessorMidiProperties, KeyZoneLearnsNotesFromThePass)
     runPass (other, { noteOn (0, 1, 20) });
     ASSERT_TRUE (velunor::test::pumpUntil ([&props] { return ! props.getKeyZone().isLearning(); }));
     EXPECT_EQ (props.getKeyZone().getLowerNote(), 20);
-
-    props.removeChangeListener (&counter);
 }
 
 //==============================================================================

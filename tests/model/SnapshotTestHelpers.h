@@ -70,15 +70,4 @@ namespace velunor::test
         tree.appendChild (parameters, nullptr);
         return tree;
     }
-
-    /** Counts change messages of a broadcaster (delivered by the message loop). */
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)   { broadcaster.addChangeListener (this); }
-        ~ChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
-        void changeListenerCallback (juce::ChangeBroadcaster*) override          { ++count; }
-
-        juce::ChangeBroadcaster& broadcaster;
-        int count = 0;
-    };
 }
