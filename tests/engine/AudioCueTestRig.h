@@ -3,6 +3,8 @@
 // Offline rendering of the audio-cue engine outside any graph: blocks are rendered by calling
 // processBlock directly, each inside a RealtimeGuard, after the streaming thread has filled the
 // read-ahead of every playing player.
+#include <gtest/gtest.h>
+
 #include "cues/AudioCue.h"
 #include "engine/AudioCueEngine.h"
 #include "engine/AudioCuePlayer.h"

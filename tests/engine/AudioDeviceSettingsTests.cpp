@@ -20,24 +20,11 @@ using velunor::test::CoreWithTestDevices;
 using velunor::test::flushMessages;
 using velunor::test::ScriptedPrompts;
 using velunor::test::TestAudioDeviceType;
+using velunor::test::writeDeviceState;
 
 namespace
 {
     juce::File settingsFile()   { return getAppDataFile ("AudioMidiSettings.xml"); }
-
-    /** Writes a device state into "AudioMidiSettings.xml" the way the program stores it. */
-    void writeDeviceState (const juce::XmlElement* state)
-    {
-        auto props = AudioCore::openAppDataSettingsFile ("AudioMidiSettings.xml");
-        juce::XmlElement root ("AudioMidiSettings");
-        auto* deviceState = root.createNewChildElement ("AudioDeviceState");
-
-        if (state != nullptr)
-            deviceState->addChildElement (new juce::XmlElement (*state));
-
-        props->setValue ("AudioMidiSettings", &root);
-        ASSERT_TRUE (props->saveIfNeeded());
-    }
 
     std::unique_ptr<juce::XmlElement> xml (const juce::String& text)
     {
@@ -55,7 +42,7 @@ namespace
         return titles;
     }
 
-    juce::BigInteger channelsOf (const juce::ValueTree& device, const juce::Identifier& name)
+    juce::BigInteger storedChannelsOf (const juce::ValueTree& device, const juce::Identifier& name)
     {
         juce::BigInteger set;
 
@@ -133,7 +120,7 @@ TEST (AudioDeviceSettings, WithoutSettingsOrWithOnlyATypeTheTypesDefaultDeviceOp
         settingsFile().deleteFile();
 
         if (c.state != nullptr)
-            writeDeviceState (xml (c.state).get());
+            ASSERT_TRUE (writeDeviceState (xml (c.state).get()));
 
         CoreWithTestDevices t;
         t.core.loadAudioMidiSettings();
@@ -170,7 +157,7 @@ TEST (AudioDeviceSettings, JackIsChosenWhenTheFirstTypesDeviceCannotBeOpened)
 
 TEST (AudioDeviceSettings, ASavedDeviceThatCannotOpenStaysClosedWithoutFallingBack)
 {
-    writeDeviceState (xml ("<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Broken\" audioInputDeviceName=\"Broken\"/>").get());
+    ASSERT_TRUE (writeDeviceState (xml ("<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Broken\" audioInputDeviceName=\"Broken\"/>").get()));
 
     CoreWithTestDevices t ({ { "Good", 2, 2, false }, { "Broken", 2, 2, true } });
     t.core.loadAudioMidiSettings();
@@ -198,8 +185,8 @@ TEST (AudioDeviceSettings, UnusableSettingsGiveAMessageKeepTheFileAndOpenAWorkin
                                           juce::XmlElement e ("Something"); p->setValue ("AudioMidiSettings", &e); p->saveIfNeeded(); } },
         { "no device state",         [] { auto p = AudioCore::openAppDataSettingsFile ("AudioMidiSettings.xml");
                                           juce::XmlElement e ("AudioMidiSettings"); p->setValue ("AudioMidiSettings", &e); p->saveIfNeeded(); } },
-        { "foreign state element",   [] { writeDeviceState (xml ("<Foo audioDeviceRate=\"1\"/>").get()); } },
-        { "type this machine lacks", [] { writeDeviceState (xml ("<DEVICESETUP deviceType=\"ASIO\" audioDeviceName=\"ASIO4ALL v2\"/>").get()); } },
+        { "foreign state element",   [] { ASSERT_TRUE (writeDeviceState (xml ("<Foo audioDeviceRate=\"1\"/>").get())); } },
+        { "type this machine lacks", [] { ASSERT_TRUE (writeDeviceState (xml ("<DEVICESETUP deviceType=\"ASIO\" audioDeviceName=\"ASIO4ALL v2\"/>").get())); } },
     };
 
     for (auto& c : cases)
@@ -237,8 +224,8 @@ TEST (AudioDeviceSettings, UnusableSettingsGiveAMessageKeepTheFileAndOpenAWorkin
 
 TEST (AudioDeviceSettings, AStateWithEveryChannelOffStillOpensTheDevice)
 {
-    writeDeviceState (xml ("<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Four\" audioInputDeviceName=\"Four\""
-                           " audioDeviceInChans=\"0\" audioDeviceOutChans=\"0\"/>").get());
+    ASSERT_TRUE (writeDeviceState (xml ("<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Four\" audioInputDeviceName=\"Four\""
+                                        " audioDeviceInChans=\"0\" audioDeviceOutChans=\"0\"/>").get()));
 
     CoreWithTestDevices t;
     t.core.loadAudioMidiSettings();
@@ -339,8 +326,8 @@ TEST (AudioProjectBlocks, TheHardwareBlockHoldsTheDeviceChannelsAndLabels)
 
     EXPECT_EQ (device["audioDeviceType"].toString(), "Test");
     EXPECT_EQ (device["outputDeviceName"].toString(), "Eight");
-    EXPECT_EQ (channelsOf (device, "ActiveInputChannels"), channelSet ({ 0, 2 }));
-    EXPECT_EQ (channelsOf (device, "ActiveOutputChannels"), channelSet ({ 0, 1 }));
+    EXPECT_EQ (storedChannelsOf (device, "ActiveInputChannels"), channelSet ({ 0, 2 }));
+    EXPECT_EQ (storedChannelsOf (device, "ActiveOutputChannels"), channelSet ({ 0, 1 }));
     EXPECT_EQ ((int) device["RequiredInputs"], 9) << "the device channels and the virtual one";
     EXPECT_EQ ((int) device["RequiredOutputs"], 2) << "at least the active device outputs";
 

@@ -173,9 +173,9 @@ namespace
 
     /** A graph processor playing a PlayHeadReader on a prepared fake device, as the audio core
         wires it (the processor's play head is the graph processor). */
-    struct PreparedGraph
+    struct PreparedGraphProcessor
     {
-        explicit PreparedGraph (int blockSize = 64, double rate = 48000.0)
+        explicit PreparedGraphProcessor (int blockSize = 64, double rate = 48000.0)
             : device (2, 2, rate, blockSize)
         {
             reader.setPlayHead (&graph);
@@ -184,7 +184,7 @@ namespace
             graph.audioDeviceAboutToStart (&device);
         }
 
-        ~PreparedGraph()
+        ~PreparedGraphProcessor()
         {
             graph.audioDeviceStopped();
             graph.setProcessor (nullptr);
@@ -234,7 +234,7 @@ TEST (GraphProcessor, TheCallbackRunsTheProcessorOrWritesSilenceAndAdvancesWhile
     {
         SCOPED_TRACE (c.name);
 
-        PreparedGraph prepared (blockSize);
+        PreparedGraphProcessor prepared (blockSize);
         auto& graph = prepared.graph;
         graph.setOutputMuted (c.muted);
         if (c.playing)
@@ -262,7 +262,7 @@ TEST (GraphProcessor, TheCallbackRunsTheProcessorOrWritesSilenceAndAdvancesWhile
 
 TEST (GraphProcessor, MutingAndUnmutingMidStreamKeepsThePositionCounting)
 {
-    PreparedGraph prepared (32);
+    PreparedGraphProcessor prepared (32);
     auto& graph = prepared.graph;
     Blocks blocks (32);
     graph.startTransport();
@@ -419,7 +419,7 @@ TEST (GraphProcessor, SampleRateTakesOnlyUsableRates)
 
 TEST (GraphProcessor, TransportStartStopAndReturnToZeroBroadcast)
 {
-    PreparedGraph prepared (100);
+    PreparedGraphProcessor prepared (100);
     auto& graph = prepared.graph;
     Blocks blocks (100);
     ChangeCounter changes (graph);
@@ -514,7 +514,7 @@ TEST (GraphProcessorBeatClock, TheClockDrivesTheTransportThroughItsAsyncUpdate)
 {
     constexpr double pulseMs = 60000.0 / 120.0 / 24.0;   // 120 BPM
 
-    PreparedGraph prepared (64);
+    PreparedGraphProcessor prepared (64);
     auto& graph = prepared.graph;
     Blocks blocks (64);
 
@@ -772,7 +772,7 @@ TEST (GraphProcessorConcurrency, MessageThreadWritesWhileTheCallbackRuns)
     constexpr int blockSize = 32;
     constexpr int numRounds = 3000;
 
-    PreparedGraph prepared (blockSize);
+    PreparedGraphProcessor prepared (blockSize);
     auto& graph = prepared.graph;
     graph.setActive (true);   // returns to zero go to the clock offset
 

@@ -16,6 +16,9 @@
 
 namespace velunor::test
 {
+    /** The channel index of a route's MIDI end. */
+    constexpr int midiChannel = AudioEngine::Router::midiChannelIndex;
+
     /** A plug-in node for routing tests: a name, a number of discrete input and output channels
         and optional MIDI pins. */
     class RoutingTestProcessor final : public StubProcessor<VnProcessorBase>

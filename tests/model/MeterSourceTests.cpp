@@ -23,21 +23,21 @@ struct MeterSourceTestAccess
 
 namespace
 {
-    constexpr int blockSize = 256;
+    constexpr int meterBlockSize = 256;
 
     /** A block whose channel c holds the peak peaks[c] at one sample and quieter signal elsewhere. */
     juce::AudioBuffer<float> makeBlock (const std::vector<float>& peaks)
     {
-        juce::AudioBuffer<float> buffer ((int) peaks.size(), blockSize);
+        juce::AudioBuffer<float> buffer ((int) peaks.size(), meterBlockSize);
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
         {
             const auto peak = peaks[(size_t) c];
 
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < meterBlockSize; ++i)
                 buffer.setSample (c, i, peak * 0.5f * (i % 2 == 0 ? 1.0f : -1.0f));
 
-            buffer.setSample (c, (37 * (c + 1)) % blockSize, peak);
+            buffer.setSample (c, (37 * (c + 1)) % meterBlockSize, peak);
         }
 
         return buffer;
@@ -45,7 +45,7 @@ namespace
 
     juce::AudioBuffer<float> makeSilentBlock (int numChannels)
     {
-        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        juce::AudioBuffer<float> buffer (numChannels, meterBlockSize);
         buffer.clear();
         return buffer;
     }

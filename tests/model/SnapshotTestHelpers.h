@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cues/GlobalSnapshotFilter.h"
 #include "model/HostedPluginHelpers.h"
 #include "model/PluginContainer.h"
 #include "model/PluginSnapshot.h"
@@ -69,5 +70,14 @@ namespace velunor::test
 
         tree.appendChild (parameters, nullptr);
         return tree;
+    }
+
+    /** The filter, with the keys held back from a global snapshot ("GlobalFilter"). */
+    inline GlobalSnapshotFilter& holdBack (GlobalSnapshotFilter& filter, const juce::StringArray& keys)
+    {
+        auto global = filter.getFilterTree().getChildWithName ("GlobalFilter");
+        for (auto& key : keys)
+            global.setProperty (key, true, nullptr);
+        return filter;
     }
 }
