@@ -42,10 +42,10 @@ namespace velunor::test
     /** An audio core whose only device type is a TestAudioDeviceType. */
     struct CoreWithTestDevices
     {
-        explicit CoreWithTestDevices (std::vector<TestAudioDeviceType::DeviceSpec> specs = TestAudioDeviceType::standardDevices(),
+        explicit CoreWithTestDevices (std::vector<TestAudioDeviceType::DeviceDescription> descriptions = TestAudioDeviceType::standardDevices(),
                                       const juce::String& typeName = "Test")
         {
-            auto t = std::make_unique<TestAudioDeviceType> (std::move (specs), typeName);
+            auto t = std::make_unique<TestAudioDeviceType> (std::move (descriptions), typeName);
             type = t.get();
             core.addAudioDeviceType (std::move (t));
         }

@@ -7,7 +7,7 @@
 #include "rig/ChangeCounter.h"
 
 using velunor::test::AudioCueRig;
-using velunor::test::AudioFileSpec;
+using velunor::test::AudioFileRecipe;
 using velunor::test::ChangeCounter;
 using velunor::test::makeAudioFile;
 using velunor::test::pumpUntil;

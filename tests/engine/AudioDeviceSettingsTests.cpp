@@ -136,7 +136,7 @@ TEST (AudioDeviceSettings, WithoutSettingsOrWithOnlyATypeTheTypesDefaultDeviceOp
 TEST (AudioDeviceSettings, JackIsChosenWhenTheFirstTypesDeviceCannotBeOpened)
 {
     AudioCore core (nullptr);
-    core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (std::vector<TestAudioDeviceType::DeviceSpec> { { "Busy", 2, 2, true } }, "ALSA"));
+    core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (std::vector<TestAudioDeviceType::DeviceDescription> { { "Busy", 2, 2, true } }, "ALSA"));
     core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (TestAudioDeviceType::standardDevices(), "JACK"));
 
     core.loadAudioMidiSettings();
