@@ -120,7 +120,9 @@ TEST (AudioDeviceSettings, WithoutSettingsOrWithOnlyATypeTheTypesDefaultDeviceOp
         settingsFile().deleteFile();
 
         if (c.state != nullptr)
+        {
             ASSERT_TRUE (writeDeviceState (xml (c.state).get()));
+        }
 
         CoreWithTestDevices t;
         t.core.loadAudioMidiSettings();
