@@ -1,23 +1,26 @@
 #include <gtest/gtest.h>
 
 #include "control/AuxMidiInput.h"
+#include "rig/MidiMessageHelpers.h"
 #include "rig/RealtimeGuard.h"
 
 #include <vector>
 
+using velunor::test::bytesOf;
 using velunor::test::RealtimeGuard;
 
 namespace
 {
-    struct Event
+    /** A MIDI event of a block: its bytes and its sample position. */
+    struct BlockEvent
     {
         std::vector<juce::uint8> bytes;
         int samplePosition;
     };
 
-    std::vector<Event> eventsOf (const juce::MidiBuffer& buffer)
+    std::vector<BlockEvent> blockEventsOf (const juce::MidiBuffer& buffer)
     {
-        std::vector<Event> events;
+        std::vector<BlockEvent> events;
 
         for (const auto metadata : buffer)
             events.push_back ({ std::vector<juce::uint8> (metadata.data, metadata.data + metadata.numBytes), metadata.samplePosition });
@@ -25,12 +28,7 @@ namespace
         return events;
     }
 
-    std::vector<juce::uint8> bytesOf (const juce::MidiMessage& m)
-    {
-        return std::vector<juce::uint8> (m.getRawData(), m.getRawData() + m.getRawDataSize());
-    }
-
-    juce::MidiMessage sysEx (int totalBytes)
+    juce::MidiMessage sysExOfLength (int totalBytes)
     {
         std::vector<juce::uint8> data ((size_t) totalBytes, 0x11);
         data.front() = 0xf0;
@@ -46,7 +44,7 @@ TEST (AuxMidiInput, QueuedMessagesArriveAtSampleZeroInOrderAfterExistingEvents)
     const juce::MidiMessage messages[] =
     {
         juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (500.0),
-        sysEx (40),                                                     // kept outside the slot
+        sysExOfLength (40),                                             // kept outside the slot
         juce::MidiMessage::controllerEvent (2, 7, 99).withTimeStamp (3.0),
     };
 
@@ -68,7 +66,7 @@ TEST (AuxMidiInput, QueuedMessagesArriveAtSampleZeroInOrderAfterExistingEvents)
         input.drainToBuffer (block);
     }
 
-    const auto events = eventsOf (block);
+    const auto events = blockEventsOf (block);
     ASSERT_EQ (events.size(), 5u);
     EXPECT_EQ (events[0].bytes, bytesOf (alreadyThere));
 
@@ -110,7 +108,7 @@ TEST (AuxMidiInput, EachBlockTakesWhatWasQueuedSinceTheLast)
             input.drainToBuffer (block);
         }
 
-        const auto events = eventsOf (block);
+        const auto events = blockEventsOf (block);
         ASSERT_EQ (events.size(), (size_t) round + 1) << "round " << round;
 
         for (int i = 0; i <= round; ++i)
@@ -138,7 +136,7 @@ TEST (AuxMidiInput, AFullQueueKeepsTheFirst1023Messages)
         input.drainToBuffer (block);
     }
 
-    const auto events = eventsOf (block);
+    const auto events = blockEventsOf (block);
     ASSERT_EQ (events.size(), 1023u);
     EXPECT_EQ (events.back().bytes, bytesOf (juce::MidiMessage::controllerEvent (1 + 1022 / 128 % 16, 1022 % 128, 1022 / 128)));
 }

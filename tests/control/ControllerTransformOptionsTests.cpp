@@ -11,7 +11,7 @@ namespace
 {
     using Configure = std::function<void (ControllerTransformOptions&)>;
 
-    constexpr float tolerance = 1.0e-5f;
+    constexpr float transformTolerance = 1.0e-5f;
     const float notANumber = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
 
@@ -64,7 +64,7 @@ TEST (ControllerTransformOptions, ApplyMapsReversesSquaresAndToggles)
         ControllerTransformOptions transform;
         c.setup (transform);
         const auto result = transform.apply (c.input, c.current);
-        EXPECT_NEAR (result, c.expected, tolerance) << c.what;
+        EXPECT_NEAR (result, c.expected, transformTolerance) << c.what;
     }
 }
 
@@ -84,7 +84,7 @@ TEST (ControllerTransformOptions, RelativeAddsTheChangeOfTheInput)
     };
 
     for (size_t i = 0; i < std::size (steps); ++i)
-        EXPECT_NEAR (transform.apply (steps[i].input, steps[i].current), steps[i].expected, tolerance) << "step " << i;
+        EXPECT_NEAR (transform.apply (steps[i].input, steps[i].current), steps[i].expected, transformTolerance) << "step " << i;
 }
 
 TEST (ControllerTransformOptions, ButtonStateFollowsToggleMinimumAndReverse)
@@ -137,7 +137,7 @@ TEST (ControllerTransformOptions, FeedbackMapsBackOntoTheControl)
     {
         ControllerTransformOptions transform;
         c.setup (transform);
-        EXPECT_NEAR (transform.transformFeedback (c.value), c.expected, tolerance) << c.what;
+        EXPECT_NEAR (transform.transformFeedback (c.value), c.expected, transformTolerance) << c.what;
     }
 }
 
@@ -234,13 +234,13 @@ TEST (ControllerTransformOptions, ParentLinkCombinesFlagsAndRanges)
     EXPECT_EQ (child.getMinOutputValue(), 0.2f);                       // getters give the own value
     EXPECT_EQ (child.apply (1.0f, 0.0f), 1.0f);                        // the parent's toggle acts
     EXPECT_EQ (child.apply (1.0f, 1.0f), 0.0f);
-    EXPECT_NEAR (child.transformFeedback (0.75f), 0.4f, tolerance);    // output 0.5..1 onto input 0..0.8
+    EXPECT_NEAR (child.transformFeedback (0.75f), 0.4f, transformTolerance);    // output 0.5..1 onto input 0..0.8
 
     parent.reset();
 
     EXPECT_EQ (child.getParent(), nullptr);
     EXPECT_FALSE (child.isToggle());
-    EXPECT_NEAR (child.transformFeedback (0.6f), 0.5f, tolerance);     // output 0.2..1 onto input 0..1
+    EXPECT_NEAR (child.transformFeedback (0.6f), 0.5f, transformTolerance);     // output 0.2..1 onto input 0..1
 
     child.setParent (&child);
     EXPECT_EQ (child.getParent(), nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "control/MidiMessageFifo.h"
+#include "rig/MidiMessageHelpers.h"
 #include "rig/RealtimeGuard.h"
 
 #include <algorithm>
@@ -9,16 +10,12 @@
 #include <thread>
 #include <vector>
 
+using velunor::test::bytesOf;
 using velunor::test::RealtimeGuard;
 
 namespace
 {
     using Bytes = std::vector<juce::uint8>;
-
-    Bytes bytesOf (const juce::MidiMessage& message)
-    {
-        return Bytes (message.getRawData(), message.getRawData() + message.getRawDataSize());
-    }
 
     /** A controller message on channel 1 whose controller number and value spell index (0 to 16383). */
     juce::MidiMessage numbered (int index)
@@ -26,7 +23,7 @@ namespace
         return juce::MidiMessage::controllerEvent (1, index & 0x7f, (index >> 7) & 0x7f).withTimeStamp (index);
     }
 
-    int numberOf (const juce::MidiMessage& message)
+    int indexOfNumbered (const juce::MidiMessage& message)
     {
         return message.getControllerNumber() | (message.getControllerValue() << 7);
     }
@@ -44,7 +41,7 @@ namespace
         return data;
     }
 
-    juce::MidiMessage sysEx (int totalBytes, int seed, double timeStamp = 0.0)
+    juce::MidiMessage sysExMessage (int totalBytes, int seed, double timeStamp = 0.0)
     {
         const auto data = sysExBytes (totalBytes, seed);
         return juce::MidiMessage (data.data(), (int) data.size(), timeStamp);
@@ -87,12 +84,12 @@ TEST (MidiMessageFifo, HoldsAtMost1023AndDropsTheNewestWhenFull)
     EXPECT_EQ (fifo.getNumReady(), 1023);
 
     EXPECT_FALSE (pushOnAudioThread (fifo, numbered (5000)));
-    EXPECT_FALSE (pushOnAudioThread (fifo, sysEx (9, 1)));
+    EXPECT_FALSE (pushOnAudioThread (fifo, sysExMessage (9, 1)));
     EXPECT_EQ (fifo.getNumReady(), 1023);
 
     juce::MidiMessage first;
     ASSERT_TRUE (fifo.pop (first));
-    EXPECT_EQ (numberOf (first), 0);
+    EXPECT_EQ (indexOfNumbered (first), 0);
     EXPECT_EQ (fifo.getNumReady(), 1022);
 
     // The freed slot takes a new message, which comes out after all the earlier ones.
@@ -102,9 +99,9 @@ TEST (MidiMessageFifo, HoldsAtMost1023AndDropsTheNewestWhenFull)
     ASSERT_EQ (rest.size(), 1023u);
 
     for (int i = 0; i < 1022; ++i)
-        EXPECT_EQ (numberOf (rest[(size_t) i]), i + 1);
+        EXPECT_EQ (indexOfNumbered (rest[(size_t) i]), i + 1);
 
-    EXPECT_EQ (numberOf (rest.back()), 6000);
+    EXPECT_EQ (indexOfNumbered (rest.back()), 6000);
 }
 
 TEST (MidiMessageFifo, EmptyQueueLeavesTheDestinationAlone)
@@ -142,7 +139,7 @@ TEST (MidiMessageFifo, KeepsOrderAcrossManyWrapArounds)
 
     const auto messageFor = [] (int index)
     {
-        return index % 3 == 0 ? sysEx (17 + (index * 37) % 500, index, index) : numbered (index);
+        return index % 3 == 0 ? sysExMessage (17 + (index * 37) % 500, index, index) : numbered (index);
     };
 
     for (int round = 0; round < 400; ++round)
@@ -201,7 +198,7 @@ TEST (MidiMessageFifo, MessagesOfEveryLengthRoundTripExactly)
         for (const auto& c : cases)
             ASSERT_TRUE (pushOnAudioThread (fifo, asMessage (c))) << c.what;
 
-        auto out = sysEx (50, 9);
+        auto out = sysExMessage (50, 9);
 
         for (const auto& c : cases)
         {
@@ -250,12 +247,12 @@ TEST (MidiMessageFifo, DrainingAFullQueueIntoAReservedBufferNeverAllocates)
     // longest inline size, and the pool full of long ones.
     MidiMessageFifo fifo (2000);
 
-    ASSERT_TRUE (pushOnAudioThread (fifo, sysEx (1000, 1)));
-    ASSERT_TRUE (pushOnAudioThread (fifo, sysEx (1000, 2)));
-    EXPECT_FALSE (pushOnAudioThread (fifo, sysEx (17, 3)));    // the pool is full
+    ASSERT_TRUE (pushOnAudioThread (fifo, sysExMessage (1000, 1)));
+    ASSERT_TRUE (pushOnAudioThread (fifo, sysExMessage (1000, 2)));
+    EXPECT_FALSE (pushOnAudioThread (fifo, sysExMessage (17, 3)));    // the pool is full
 
     for (int i = 2; i < MidiMessageFifo::maxPending; ++i)
-        ASSERT_TRUE (pushOnAudioThread (fifo, sysEx (MidiMessageFifo::maxInlineBytes, i)));
+        ASSERT_TRUE (pushOnAudioThread (fifo, sysExMessage (MidiMessageFifo::maxInlineBytes, i)));
 
     juce::MidiBuffer buffer;
     buffer.ensureSize ((size_t) fifo.getMidiBufferBytesForFullDrain());
@@ -274,21 +271,21 @@ TEST (MidiMessageFifo, DropsALongMessageThePoolHasNoRoomFor)
 {
     MidiMessageFifo fifo (256);
 
-    EXPECT_FALSE (pushOnAudioThread (fifo, sysEx (257, 1)));   // longer than the whole pool
-    EXPECT_TRUE (pushOnAudioThread (fifo, sysEx (200, 2)));
-    EXPECT_FALSE (pushOnAudioThread (fifo, sysEx (100, 3)));   // 56 bytes left
-    EXPECT_TRUE (pushOnAudioThread (fifo, sysEx (56, 4)));     // fills the pool exactly
+    EXPECT_FALSE (pushOnAudioThread (fifo, sysExMessage (257, 1)));   // longer than the whole pool
+    EXPECT_TRUE (pushOnAudioThread (fifo, sysExMessage (200, 2)));
+    EXPECT_FALSE (pushOnAudioThread (fifo, sysExMessage (100, 3)));   // 56 bytes left
+    EXPECT_TRUE (pushOnAudioThread (fifo, sysExMessage (56, 4)));     // fills the pool exactly
     EXPECT_TRUE (pushOnAudioThread (fifo, numbered (5)));      // short messages need no pool
-    EXPECT_TRUE (pushOnAudioThread (fifo, sysEx (16, 6)));
-    EXPECT_FALSE (pushOnAudioThread (fifo, sysEx (17, 7)));
+    EXPECT_TRUE (pushOnAudioThread (fifo, sysExMessage (16, 6)));
+    EXPECT_FALSE (pushOnAudioThread (fifo, sysExMessage (17, 7)));
 
     juce::MidiMessage out;
     ASSERT_TRUE (fifo.pop (out));
     EXPECT_EQ (bytesOf (out), sysExBytes (200, 2));
 
     // The 200 freed bytes are at the start of the pool: a 150-byte message goes there.
-    EXPECT_TRUE (pushOnAudioThread (fifo, sysEx (150, 8)));
-    EXPECT_FALSE (pushOnAudioThread (fifo, sysEx (51, 9)));    // 50 bytes left
+    EXPECT_TRUE (pushOnAudioThread (fifo, sysExMessage (150, 8)));
+    EXPECT_FALSE (pushOnAudioThread (fifo, sysExMessage (51, 9)));    // 50 bytes left
 
     const auto rest = drain (fifo);
     const std::vector<Bytes> expected { sysExBytes (56, 4), bytesOf (numbered (5)), sysExBytes (16, 6), sysExBytes (150, 8) };
@@ -298,11 +295,11 @@ TEST (MidiMessageFifo, DropsALongMessageThePoolHasNoRoomFor)
         EXPECT_EQ (bytesOf (rest[i]), expected[i]) << i;
 
     // Once drained, the whole pool is free again, wherever the last message ended.
-    EXPECT_TRUE (pushOnAudioThread (fifo, sysEx (256, 10)));
+    EXPECT_TRUE (pushOnAudioThread (fifo, sysExMessage (256, 10)));
     ASSERT_TRUE (fifo.pop (out));
     EXPECT_EQ (bytesOf (out), sysExBytes (256, 10));
 
-    EXPECT_TRUE (pushOnAudioThread (fifo, sysEx (200, 11)));
+    EXPECT_TRUE (pushOnAudioThread (fifo, sysExMessage (200, 11)));
     ASSERT_TRUE (fifo.pop (out));
     EXPECT_EQ (bytesOf (out), sysExBytes (200, 11));
 }

@@ -77,9 +77,9 @@ namespace
     };
 
     /** Parameter ids that name their producer and their position in its sequence. */
-    constexpr int idOf (int producer, int number)          { return producer * 100000 + number; }
-    constexpr int producerOf (int parameterId)             { return parameterId / 100000; }
-    constexpr int numberOf (int parameterId)               { return parameterId % 100000; }
+    constexpr int idOf (int producer, int number)       { return producer * 100000 + number; }
+    constexpr int producerOf (int parameterId)          { return parameterId / 100000; }
+    constexpr int parameterNumberOf (int parameterId)   { return parameterId % 100000; }
 }
 
 TEST (VnControllable, StateFeedbackNeedsAnAssignmentValueFeedbackDoesNot)
@@ -424,7 +424,7 @@ TEST (VnControllableConcurrency, SeveralProducersOneDrainingMessageThread)
     for (const auto& [controllableId, parameterId] : log)
     {
         const auto producer = producerOf (parameterId);
-        const auto number = numberOf (parameterId);
+        const auto number = parameterNumberOf (parameterId);
         ASSERT_TRUE (producer >= 0 && producer < numProducers) << parameterId;
         ASSERT_EQ (number, nextExpected[(size_t) producer]) << "producer " << producer;
         EXPECT_EQ (controllableId, number % 2 == 0 ? "Processor1" : "Processor2");

@@ -24,13 +24,28 @@ namespace velunor::test
         return true;
     }
 
+    /** Writes a device state (none: an empty "AudioDeviceState") into "AudioMidiSettings.xml"
+        the way the program stores it; returns whether the file was saved. */
+    inline bool writeDeviceState (const juce::XmlElement* state)
+    {
+        auto props = AudioCore::openAppDataSettingsFile ("AudioMidiSettings.xml");
+        juce::XmlElement root ("AudioMidiSettings");
+        auto* deviceState = root.createNewChildElement ("AudioDeviceState");
+
+        if (state != nullptr)
+            deviceState->addChildElement (new juce::XmlElement (*state));
+
+        props->setValue ("AudioMidiSettings", &root);
+        return props->saveIfNeeded();
+    }
+
     /** An audio core whose only device type is a TestAudioDeviceType. */
     struct CoreWithTestDevices
     {
-        explicit CoreWithTestDevices (std::vector<TestAudioDeviceType::DeviceSpec> specs = TestAudioDeviceType::standardDevices(),
+        explicit CoreWithTestDevices (std::vector<TestAudioDeviceType::DeviceDescription> descriptions = TestAudioDeviceType::standardDevices(),
                                       const juce::String& typeName = "Test")
         {
-            auto t = std::make_unique<TestAudioDeviceType> (std::move (specs), typeName);
+            auto t = std::make_unique<TestAudioDeviceType> (std::move (descriptions), typeName);
             type = t.get();
             core.addAudioDeviceType (std::move (t));
         }

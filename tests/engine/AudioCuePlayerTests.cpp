@@ -4,9 +4,10 @@
 
 #include "engine/AudioCueTestFiles.h"
 #include "engine/AudioCueTestRig.h"
+#include "rig/ChangeCounter.h"
 
 using velunor::test::AudioCueRig;
-using velunor::test::AudioFileSpec;
+using velunor::test::AudioFileRecipe;
 using velunor::test::ChangeCounter;
 using velunor::test::makeAudioFile;
 using velunor::test::pumpUntil;

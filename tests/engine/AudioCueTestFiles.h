@@ -23,7 +23,7 @@ namespace velunor::test
     }
 
     /** What the sox synthesiser plays into one channel of a test file. */
-    struct AudioFileSpec
+    struct AudioFileRecipe
     {
         juce::String name;                 // file name without extension
         juce::String format;               // "wav", "aiff", "flac" or "mp3"
@@ -36,20 +36,20 @@ namespace velunor::test
 
     /** Makes the file in the scratch folder (24-bit PCM, no dither; MP3 at 320 kbit/s) and
         returns it; a file that does not exist when a tool failed. */
-    inline juce::File makeAudioFile (const AudioFileSpec& spec)
+    inline juce::File makeAudioFile (const AudioFileRecipe& recipe)
     {
         const auto folder = TestEnvironment::getScratchFolder();
         folder.createDirectory();
 
-        const bool mp3 = spec.format == "mp3";
-        const auto target = folder.getChildFile (spec.name + "." + spec.format);
-        const auto pcm = mp3 ? folder.getChildFile (spec.name + "-source.wav") : target;
+        const bool mp3 = recipe.format == "mp3";
+        const auto target = folder.getChildFile (recipe.name + "." + recipe.format);
+        const auto pcm = mp3 ? folder.getChildFile (recipe.name + "-source.wav") : target;
 
-        juce::StringArray sox { "sox", "-D", "-n", "-r", juce::String ((int) spec.sampleRate), "-b", "24",
-                                pcm.getFullPathName(), "synth", juce::String (spec.seconds),
-                                spec.wave, juce::String (spec.frequency), "remix" };
+        juce::StringArray sox { "sox", "-D", "-n", "-r", juce::String ((int) recipe.sampleRate), "-b", "24",
+                                pcm.getFullPathName(), "synth", juce::String (recipe.seconds),
+                                recipe.wave, juce::String (recipe.frequency), "remix" };
 
-        for (auto level : spec.channelLevels)
+        for (auto level : recipe.channelLevels)
             sox.add ("1v" + juce::String (level, 9));
 
         if (! runTool (sox))
@@ -59,7 +59,7 @@ namespace velunor::test
         {
             juce::StringArray lame { "lame", "--quiet", "-b", "320" };
 
-            if (spec.channelLevels.size() == 1)
+            if (recipe.channelLevels.size() == 1)
                 lame.addArray ({ "-m", "m" });
 
             lame.addArray ({ pcm.getFullPathName(), target.getFullPathName() });

@@ -3,6 +3,8 @@
 // Offline rendering of the audio-cue engine outside any graph: blocks are rendered by calling
 // processBlock directly, each inside a RealtimeGuard, after the streaming thread has filled the
 // read-ahead of every playing player.
+#include <gtest/gtest.h>
+
 #include "cues/AudioCue.h"
 #include "engine/AudioCueEngine.h"
 #include "engine/AudioCuePlayer.h"
@@ -14,17 +16,6 @@
 
 namespace velunor::test
 {
-    /** Counts the change messages of a broadcaster. */
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)   { broadcaster.addChangeListener (this); }
-        ~ChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
-        void changeListenerCallback (juce::ChangeBroadcaster*) override         { ++count; }
-
-        juce::ChangeBroadcaster& broadcaster;
-        int count = 0;
-    };
-
     struct AudioCueRig
     {
         explicit AudioCueRig (double rate = 48000.0, int samplesPerBlock = 512)

@@ -9,33 +9,22 @@
 #include "app/ApplicationGlobals.h"
 #include "engine/GraphProcessor.h"
 #include "rig/CapturingLogger.h"
+#include "rig/ChangeCounter.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
 
 using velunor::test::CapturingLogger;
+using velunor::test::ChangeCounter;
 using velunor::test::channelSet;
 using velunor::test::CoreWithTestDevices;
 using velunor::test::flushMessages;
 using velunor::test::ScriptedPrompts;
 using velunor::test::TestAudioDeviceType;
+using velunor::test::writeDeviceState;
 
 namespace
 {
     juce::File settingsFile()   { return getAppDataFile ("AudioMidiSettings.xml"); }
-
-    /** Writes a device state into "AudioMidiSettings.xml" the way the program stores it. */
-    void writeDeviceState (const juce::XmlElement* state)
-    {
-        auto props = AudioCore::openAppDataSettingsFile ("AudioMidiSettings.xml");
-        juce::XmlElement root ("AudioMidiSettings");
-        auto* deviceState = root.createNewChildElement ("AudioDeviceState");
-
-        if (state != nullptr)
-            deviceState->addChildElement (new juce::XmlElement (*state));
-
-        props->setValue ("AudioMidiSettings", &root);
-        ASSERT_TRUE (props->saveIfNeeded());
-    }
 
     std::unique_ptr<juce::XmlElement> xml (const juce::String& text)
     {
@@ -53,7 +42,7 @@ namespace
         return titles;
     }
 
-    juce::BigInteger channelsOf (const juce::ValueTree& device, const juce::Identifier& name)
+    juce::BigInteger storedChannelsOf (const juce::ValueTree& device, const juce::Identifier& name)
     {
         juce::BigInteger set;
 
@@ -78,12 +67,6 @@ namespace
         EXPECT_TRUE (source.setChannels (inputs, outputs));
         return storeHardware (source.core);
     }
-
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override   { ++count; }
-        int count = 0;
-    };
 }
 
 //==============================================================================
@@ -137,7 +120,9 @@ TEST (AudioDeviceSettings, WithoutSettingsOrWithOnlyATypeTheTypesDefaultDeviceOp
         settingsFile().deleteFile();
 
         if (c.state != nullptr)
-            writeDeviceState (xml (c.state).get());
+        {
+            ASSERT_TRUE (writeDeviceState (xml (c.state).get()));
+        }
 
         CoreWithTestDevices t;
         t.core.loadAudioMidiSettings();
@@ -153,7 +138,7 @@ TEST (AudioDeviceSettings, WithoutSettingsOrWithOnlyATypeTheTypesDefaultDeviceOp
 TEST (AudioDeviceSettings, JackIsChosenWhenTheFirstTypesDeviceCannotBeOpened)
 {
     AudioCore core (nullptr);
-    core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (std::vector<TestAudioDeviceType::DeviceSpec> { { "Busy", 2, 2, true } }, "ALSA"));
+    core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (std::vector<TestAudioDeviceType::DeviceDescription> { { "Busy", 2, 2, true } }, "ALSA"));
     core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (TestAudioDeviceType::standardDevices(), "JACK"));
 
     core.loadAudioMidiSettings();
@@ -174,7 +159,7 @@ TEST (AudioDeviceSettings, JackIsChosenWhenTheFirstTypesDeviceCannotBeOpened)
 
 TEST (AudioDeviceSettings, ASavedDeviceThatCannotOpenStaysClosedWithoutFallingBack)
 {
-    writeDeviceState (xml ("<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Broken\" audioInputDeviceName=\"Broken\"/>").get());
+    ASSERT_TRUE (writeDeviceState (xml ("<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Broken\" audioInputDeviceName=\"Broken\"/>").get()));
 
     CoreWithTestDevices t ({ { "Good", 2, 2, false }, { "Broken", 2, 2, true } });
     t.core.loadAudioMidiSettings();
@@ -202,8 +187,8 @@ TEST (AudioDeviceSettings, UnusableSettingsGiveAMessageKeepTheFileAndOpenAWorkin
                                           juce::XmlElement e ("Something"); p->setValue ("AudioMidiSettings", &e); p->saveIfNeeded(); } },
         { "no device state",         [] { auto p = AudioCore::openAppDataSettingsFile ("AudioMidiSettings.xml");
                                           juce::XmlElement e ("AudioMidiSettings"); p->setValue ("AudioMidiSettings", &e); p->saveIfNeeded(); } },
-        { "foreign state element",   [] { writeDeviceState (xml ("<Foo audioDeviceRate=\"1\"/>").get()); } },
-        { "type this machine lacks", [] { writeDeviceState (xml ("<DEVICESETUP deviceType=\"ASIO\" audioDeviceName=\"ASIO4ALL v2\"/>").get()); } },
+        { "foreign state element",   [] { ASSERT_TRUE (writeDeviceState (xml ("<Foo audioDeviceRate=\"1\"/>").get())); } },
+        { "type this machine lacks", [] { ASSERT_TRUE (writeDeviceState (xml ("<DEVICESETUP deviceType=\"ASIO\" audioDeviceName=\"ASIO4ALL v2\"/>").get())); } },
     };
 
     for (auto& c : cases)
@@ -241,8 +226,8 @@ TEST (AudioDeviceSettings, UnusableSettingsGiveAMessageKeepTheFileAndOpenAWorkin
 
 TEST (AudioDeviceSettings, AStateWithEveryChannelOffStillOpensTheDevice)
 {
-    writeDeviceState (xml ("<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Four\" audioInputDeviceName=\"Four\""
-                           " audioDeviceInChans=\"0\" audioDeviceOutChans=\"0\"/>").get());
+    ASSERT_TRUE (writeDeviceState (xml ("<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Four\" audioInputDeviceName=\"Four\""
+                                        " audioDeviceInChans=\"0\" audioDeviceOutChans=\"0\"/>").get()));
 
     CoreWithTestDevices t;
     t.core.loadAudioMidiSettings();
@@ -343,8 +328,8 @@ TEST (AudioProjectBlocks, TheHardwareBlockHoldsTheDeviceChannelsAndLabels)
 
     EXPECT_EQ (device["audioDeviceType"].toString(), "Test");
     EXPECT_EQ (device["outputDeviceName"].toString(), "Eight");
-    EXPECT_EQ (channelsOf (device, "ActiveInputChannels"), channelSet ({ 0, 2 }));
-    EXPECT_EQ (channelsOf (device, "ActiveOutputChannels"), channelSet ({ 0, 1 }));
+    EXPECT_EQ (storedChannelsOf (device, "ActiveInputChannels"), channelSet ({ 0, 2 }));
+    EXPECT_EQ (storedChannelsOf (device, "ActiveOutputChannels"), channelSet ({ 0, 1 }));
     EXPECT_EQ ((int) device["RequiredInputs"], 9) << "the device channels and the virtual one";
     EXPECT_EQ ((int) device["RequiredOutputs"], 2) << "at least the active device outputs";
 
@@ -381,8 +366,7 @@ TEST (AudioProjectBlocks, TheHardwareBlockRoundTripsAsATreeThroughXmlAndAsAFile)
     {
         CoreWithTestDevices t;
         ASSERT_TRUE (t.open ("Eight"));
-        ChangeCounter changes;
-        t.core.addChangeListener (&changes);
+        ChangeCounter changes (t.core);
 
         c.restore (t.core);
         ASSERT_TRUE (flushMessages());
@@ -395,7 +379,6 @@ TEST (AudioProjectBlocks, TheHardwareBlockRoundTripsAsATreeThroughXmlAndAsAFile)
 
         // Written again, the device block is the one that was read.
         EXPECT_TRUE (storeHardware (t.core).getChild (0).isEquivalentTo (block.getChild (0))) << c.name;
-        t.core.removeChangeListener (&changes);
     }
 
     auto file = juce::parseXML (exported.withFileExtension ("xml"));
@@ -670,8 +653,7 @@ TEST (AudioProjectBlocks, BlocksWithoutDevicePropertiesOrForeignFilesKeepTheDevi
     EXPECT_TRUE (t.core.getStoredHardwareState() == onlyMidi) << "an invalid tree does nothing";
 
     // A file that is no channel setup is refused with a message; the change is still broadcast.
-    ChangeCounter changes;
-    t.core.addChangeListener (&changes);
+    ChangeCounter changes (t.core);
     const auto foreign = velunor::test::TestEnvironment::getScratchFolder().getChildFile ("chain.xml");
 
     for (auto text : { "<VelunorChain/>", "not xml at all" })
@@ -687,8 +669,6 @@ TEST (AudioProjectBlocks, BlocksWithoutDevicePropertiesOrForeignFilesKeepTheDevi
         EXPECT_EQ (t.deviceName(), "Four") << text;
         EXPECT_TRUE (t.core.getStoredHardwareState() == onlyMidi) << text;
     }
-
-    t.core.removeChangeListener (&changes);
 }
 
 TEST (AudioProjectBlocks, OfflineWithoutALoadedBlockWritesTheCurrentState)

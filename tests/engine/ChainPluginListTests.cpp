@@ -10,6 +10,7 @@
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
 #include "model/TestProcessor.h"
+#include "rig/AudioBufferHelpers.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 
@@ -28,18 +29,6 @@ namespace
             letters << juce::String::charToString ((juce::juce_wchar) ('A' + container->getProcessorId() - 1));
 
         return letters;
-    }
-
-    juce::String describe (const juce::AudioProcessor::BusesLayout& layout)
-    {
-        juce::StringArray parts;
-
-        for (auto& set : layout.inputBuses)
-            parts.add ("in:" + juce::String (set.size()));
-        for (auto& set : layout.outputBuses)
-            parts.add ("out:" + juce::String (set.size()));
-
-        return parts.joinIntoString (" ");
     }
 
     /** Test containers A to E (processor ids 1 to 5). */
@@ -247,20 +236,20 @@ TEST (ChainPluginList, LaterPlugInsReadTheChainsMainOutputAndTheFirstItsInput)
         rig.chain->insertPlugin (containers.back()->container, -1);
     }
 
-    EXPECT_EQ (describe (containers[0]->container->getBusesLayout()), "in:1 out:2");
-    EXPECT_EQ (describe (containers[1]->container->getBusesLayout()), "in:2 out:2");
-    EXPECT_EQ (describe (containers[2]->container->getBusesLayout()), "in:2 out:2");
-    EXPECT_EQ (describe (containers[0]->plugin->getBusesLayout()), "in:1 out:2") << "the instance follows";
+    EXPECT_EQ (busWidthsOf (containers[0]->container->getBusesLayout()), "in:1 out:2");
+    EXPECT_EQ (busWidthsOf (containers[1]->container->getBusesLayout()), "in:2 out:2");
+    EXPECT_EQ (busWidthsOf (containers[2]->container->getBusesLayout()), "in:2 out:2");
+    EXPECT_EQ (busWidthsOf (containers[0]->plugin->getBusesLayout()), "in:1 out:2") << "the instance follows";
 
     // Moving the third plug-in first gives it the chain's input, and the old first the output.
     rig.chain->movePlugin (0, containers[2]->container.get(), false);
-    EXPECT_EQ (describe (containers[2]->container->getBusesLayout()), "in:1 out:2");
-    EXPECT_EQ (describe (containers[0]->container->getBusesLayout()), "in:2 out:2");
+    EXPECT_EQ (busWidthsOf (containers[2]->container->getBusesLayout()), "in:1 out:2");
+    EXPECT_EQ (busWidthsOf (containers[0]->container->getBusesLayout()), "in:2 out:2");
 
     // A layout change fits each plug-in to its place as well.
     rig.chain->changeBusLayout (chainLayout (1, 4));
-    EXPECT_EQ (describe (containers[2]->container->getBusesLayout()), "in:1 out:4");
-    EXPECT_EQ (describe (containers[0]->container->getBusesLayout()), "in:4 out:4");
+    EXPECT_EQ (busWidthsOf (containers[2]->container->getBusesLayout()), "in:1 out:4");
+    EXPECT_EQ (busWidthsOf (containers[0]->container->getBusesLayout()), "in:4 out:4");
     EXPECT_FALSE (containers[0]->container->isBusLayoutUnsupported());
 }
 
@@ -295,14 +284,14 @@ TEST (ChainPluginList, SideChainBusReachesThePlugInsAfterTheMainInputOrMarksThem
         EXPECT_EQ (rig.chain->getBus (true, 1)->getName(), "Side Chain");
         EXPECT_EQ (rig.chain->getTotalNumInputChannels(), 4);
         EXPECT_EQ (fixture->isBusLayoutUnsupported(), c.unsupported);
-        EXPECT_EQ (describe (fixture->getBusesLayout()), c.unsupported ? "in:2 in:0 out:2" : "in:2 in:2 out:2");
+        EXPECT_EQ (busWidthsOf (fixture->getBusesLayout()), c.unsupported ? "in:2 in:0 out:2" : "in:2 in:2 out:2");
 
         rig.buffer.setSize (4, 512);
         for (int channel = 0; channel < 4; ++channel)
             juce::FloatVectorOperations::fill (rig.buffer.getWritePointer (channel), channel < 2 ? 0.25f : 0.5f, 512);
 
         rig.renderPrepared();
-        EXPECT_TRUE (samplesNear (rig.buffer, c.expected, 0, 2));
+        EXPECT_TRUE (everySampleNear (rig.buffer, c.expected, 0, 2));
 
         // Back to a layout it takes: the mark goes.
         rig.chain->changeBusLayout (chainLayout (2, 2));
@@ -324,7 +313,7 @@ TEST (ChainPluginList, ABusAddedAfterAllWereRemovedIsTheMainBusAgain)
     ASSERT_EQ (rig.chain->getBusCount (true), 2);
     EXPECT_EQ (rig.chain->getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (rig.chain->getBus (true, 1)->getName(), "Side Chain");
-    EXPECT_EQ (describe (rig.chain->getBusesLayout()), "in:1 in:1 out:2");
+    EXPECT_EQ (busWidthsOf (rig.chain->getBusesLayout()), "in:1 in:1 out:2");
     EXPECT_TRUE (rig.chain->isSpreadingMonoInput());
 }
 
@@ -343,14 +332,14 @@ TEST (ChainPluginList, ChannelCountFollowsTheWidestPlugIn)
 
     // The eight-channel plug-in runs on the chain's two channels plus six silent ones.
     rig.render (0.25f);
-    EXPECT_TRUE (samplesNear (rig.buffer, 0.25f));
+    EXPECT_TRUE (everySampleNear (rig.buffer, 0.25f));
     EXPECT_GT (wide.plugin->blocks.load(), 0);
 
     rig.chain->removePlugin (wide.container);
     EXPECT_EQ (rig.chain->getMaxChannels(), 2);
     EXPECT_EQ (rig.chain->getNumWorkChannels(), 2);
     rig.render (0.25f);
-    EXPECT_TRUE (samplesNear (rig.buffer, 0.25f));
+    EXPECT_TRUE (everySampleNear (rig.buffer, 0.25f));
 
     // The chain's own layout counts too.
     rig.chain->changeBusLayout (chainLayout (2, 2, 4));
@@ -401,14 +390,14 @@ TEST (ChainPluginList, ContainersKnowTheirChainAndTheChainFollowsTheirLatencyIns
     container->swapPluginInstance (mono);
     EXPECT_GT (monoPlugin->prepares.load(), 0);
     EXPECT_EQ (monoPlugin->getBlockSize(), 512);
-    EXPECT_EQ (describe (container->getBusesLayout()), "in:1 out:1");
+    EXPECT_EQ (busWidthsOf (container->getBusesLayout()), "in:1 out:1");
     EXPECT_EQ (rig.chain->getLatencySamples(), 0);
     EXPECT_GT (counts.changed, 0);
 
     for (int block = 0; block < 3; ++block)   // the un-bypass above still crossfades
         rig.render (0.25f);
 
-    EXPECT_TRUE (samplesNear (rig.buffer, 0.25f));
+    EXPECT_TRUE (everySampleNear (rig.buffer, 0.25f));
     EXPECT_GT (monoPlugin->blocks.load(), 0);
 
     // Renaming the chain renames every plug-in's caption.

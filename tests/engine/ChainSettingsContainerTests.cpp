@@ -8,6 +8,7 @@
 #include "engine/ChainSettingsContainer.h"
 #include "engine/ChainTestPlugins.h"
 #include "engine/ProcessorChain.h"
+#include "model/SnapshotTestHelpers.h"
 #include "model/TestProcessor.h"
 
 #include <functional>
@@ -16,7 +17,7 @@ using namespace velunor::test;
 
 namespace
 {
-    juce::String describe (const juce::AudioProcessor::BusesLayout& layout)
+    juce::String busArrangementsOf (const juce::AudioProcessor::BusesLayout& layout)
     {
         juce::StringArray parts;
 
@@ -36,14 +37,6 @@ namespace
         for (auto n : outputs)
             layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (n));
         return layout;
-    }
-
-    GlobalSnapshotFilter& holdBack (GlobalSnapshotFilter& filter, const juce::StringArray& keys)
-    {
-        auto global = filter.getFilterTree().getChildWithName ("GlobalFilter");
-        for (auto& key : keys)
-            global.setProperty (key, true, nullptr);
-        return filter;
     }
 
     /** A chain with test plug-ins; processor id 1 is "A", 2 "B" and so on. */
@@ -150,7 +143,7 @@ TEST (ChainSettingsContainer, TreeOfACapturedChainRoundTrips)
     EXPECT_EQ (read.getProcessorId(), source.chain().getProcessorId());
     EXPECT_EQ (read.getName(), "Drums");
     EXPECT_EQ (read.getSettings().chainColour, juce::Colour (0x80123456));
-    EXPECT_EQ (describe (read.getSettings().busesLayout), describe (s.busesLayout));
+    EXPECT_EQ (busArrangementsOf (read.getSettings().busesLayout), busArrangementsOf (s.busesLayout));
     EXPECT_EQ (read.getSettings().delayMode, ProcessorChain::timeAlignGroup);
     EXPECT_EQ (read.getSettings().adcGroup, 4);
     EXPECT_FLOAT_EQ (read.getSettings().manualDelayMs, 12.25f);
@@ -207,7 +200,7 @@ TEST (ChainSettingsContainer, OldAndIncompleteTreesGiveTheDefaultLayouts)
 
         ChainSettingsContainer container;
         container.readFromValueTree (tree);
-        EXPECT_EQ (describe (container.getSettings().busesLayout), c.layout);
+        EXPECT_EQ (busArrangementsOf (container.getSettings().busesLayout), c.layout);
         EXPECT_EQ (container.getSettings().chainColour, juce::Colour()) << "a missing colour is transparent black";
         EXPECT_EQ (container.getSettings().delayMode, 0);
         EXPECT_FALSE (container.getSettings().muteAffectsInput);
@@ -247,7 +240,7 @@ TEST (ChainSettingsContainer, ApplyingAStoredChainLeavesDelayModeAndGroupAlone)
 
     stored->applyTo (&target.chain(), false);
     EXPECT_EQ (target.chain().getColour(), juce::Colours::red);
-    EXPECT_EQ (describe (target.chain().getBusesLayout()), describe (stored->getSettings().busesLayout));
+    EXPECT_EQ (busArrangementsOf (target.chain().getBusesLayout()), busArrangementsOf (stored->getSettings().busesLayout));
     EXPECT_FLOAT_EQ (target.chain().getManualDelayMs(), 7.5f);
     EXPECT_TRUE (target.chain().getChainFlag());
     EXPECT_FLOAT_EQ (target.chain().getOutputGain(), 0.5f);
@@ -303,7 +296,7 @@ TEST (ChainSettingsContainer, GlobalSnapshotRecallThroughTheFilter)
         EXPECT_EQ (target.order(), c.orderApplied ? "AC" : "CA") << "A, B, C onto C, A: A first, C second";
         EXPECT_EQ (target.chain().getOutputGain() == 0.5f, c.gainApplied);
         EXPECT_NE (target.chain().getColour(), juce::Colours::red) << "colour is never recalled";
-        EXPECT_EQ (describe (target.chain().getBusesLayout()), "in:L R | out:L R") << "nor the layout";
+        EXPECT_EQ (busArrangementsOf (target.chain().getBusesLayout()), "in:L R | out:L R") << "nor the layout";
     }
 }
 

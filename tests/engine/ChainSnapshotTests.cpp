@@ -10,6 +10,7 @@
 #include "engine/ProcessorChain.h"
 #include "model/SnapshotTestHelpers.h"
 #include "model/TestProcessor.h"
+#include "rig/ChangeCounter.h"
 #include "rig/ScriptedPrompts.h"
 
 using namespace velunor::test;

@@ -5,6 +5,7 @@
 #include "engine/ProcessorChain.h"
 #include "model/HostedPluginHelpers.h"
 #include "model/PluginContainer.h"
+#include "rig/AudioBufferHelpers.h"
 #include "rig/RealtimeGuard.h"
 #include "rig/StubProcessor.h"
 
@@ -192,25 +193,4 @@ namespace velunor::test
         juce::AudioBuffer<float> buffer;
         juce::MidiBuffer midi = reservedMidiBuffer();
     };
-
-    /** Every sample of every channel within tolerance of expected (sample index). */
-    inline ::testing::AssertionResult samplesNear (const juce::AudioBuffer<float>& buffer,
-                                                   const std::function<float (int)>& expected,
-                                                   float tolerance = 1.0e-5f, int firstChannel = 0, int numChannels = -1)
-    {
-        const auto end = numChannels < 0 ? buffer.getNumChannels() : firstChannel + numChannels;
-
-        for (int channel = firstChannel; channel < end; ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (std::abs (buffer.getSample (channel, i) - expected (i)) > tolerance)
-                    return ::testing::AssertionFailure() << "channel " << channel << " sample " << i << ": "
-                                                         << buffer.getSample (channel, i) << " instead of " << expected (i);
-        return ::testing::AssertionSuccess();
-    }
-
-    inline ::testing::AssertionResult samplesNear (const juce::AudioBuffer<float>& buffer, float expected,
-                                                   int firstChannel = 0, int numChannels = -1)
-    {
-        return samplesNear (buffer, [expected] (int) { return expected; }, 1.0e-5f, firstChannel, numChannels);
-    }
 }

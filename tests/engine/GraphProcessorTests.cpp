@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/GraphProcessor.h"
+#include "rig/ChangeCounter.h"
 #include "rig/JackServer.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+using velunor::test::ChangeCounter;
 using velunor::test::RealtimeGuard;
 
 namespace
@@ -133,12 +135,6 @@ namespace
         std::atomic<int> seenDenominator { 0 };
     };
 
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    };
-
     /** Device blocks handed to the callback by hand: 2 inputs, 2 outputs. */
     struct Blocks
     {
@@ -177,9 +173,9 @@ namespace
 
     /** A graph processor playing a PlayHeadReader on a prepared fake device, as the audio core
         wires it (the processor's play head is the graph processor). */
-    struct PreparedGraph
+    struct PreparedGraphProcessor
     {
-        explicit PreparedGraph (int blockSize = 64, double rate = 48000.0)
+        explicit PreparedGraphProcessor (int blockSize = 64, double rate = 48000.0)
             : device (2, 2, rate, blockSize)
         {
             reader.setPlayHead (&graph);
@@ -188,7 +184,7 @@ namespace
             graph.audioDeviceAboutToStart (&device);
         }
 
-        ~PreparedGraph()
+        ~PreparedGraphProcessor()
         {
             graph.audioDeviceStopped();
             graph.setProcessor (nullptr);
@@ -238,7 +234,7 @@ TEST (GraphProcessor, TheCallbackRunsTheProcessorOrWritesSilenceAndAdvancesWhile
     {
         SCOPED_TRACE (c.name);
 
-        PreparedGraph prepared (blockSize);
+        PreparedGraphProcessor prepared (blockSize);
         auto& graph = prepared.graph;
         graph.setOutputMuted (c.muted);
         if (c.playing)
@@ -266,7 +262,7 @@ TEST (GraphProcessor, TheCallbackRunsTheProcessorOrWritesSilenceAndAdvancesWhile
 
 TEST (GraphProcessor, MutingAndUnmutingMidStreamKeepsThePositionCounting)
 {
-    PreparedGraph prepared (32);
+    PreparedGraphProcessor prepared (32);
     auto& graph = prepared.graph;
     Blocks blocks (32);
     graph.startTransport();
@@ -391,8 +387,7 @@ TEST (GraphProcessor, SettersIgnoreInvalidValuesAndStillBroadcast)
         SCOPED_TRACE (c.name);
 
         GraphProcessor graph;
-        ChangeCounter changes;
-        graph.addChangeListener (&changes);
+        ChangeCounter changes (graph);
 
         c.change (graph);
 
@@ -400,8 +395,6 @@ TEST (GraphProcessor, SettersIgnoreInvalidValuesAndStillBroadcast)
         EXPECT_EQ (graph.getTimeSigNumerator(), c.numerator);
         EXPECT_EQ (graph.getTimeSigDenominator(), c.denominator);
         EXPECT_TRUE (velunor::test::pumpUntil ([&] { return changes.count > 0; })) << "a change is broadcast in every case";
-
-        graph.removeChangeListener (&changes);
     }
 }
 
@@ -426,11 +419,10 @@ TEST (GraphProcessor, SampleRateTakesOnlyUsableRates)
 
 TEST (GraphProcessor, TransportStartStopAndReturnToZeroBroadcast)
 {
-    PreparedGraph prepared (100);
+    PreparedGraphProcessor prepared (100);
     auto& graph = prepared.graph;
     Blocks blocks (100);
-    ChangeCounter changes;
-    graph.addChangeListener (&changes);
+    ChangeCounter changes (graph);
 
     graph.startTransport();
     EXPECT_TRUE (graph.isPlaying());
@@ -462,8 +454,6 @@ TEST (GraphProcessor, TransportStartStopAndReturnToZeroBroadcast)
     graph.setActive (false);
     graph.returnToZero();
     EXPECT_EQ (graph.getSamplePosition(), 0);
-
-    graph.removeChangeListener (&changes);
 }
 
 //==============================================================================
@@ -509,8 +499,7 @@ TEST (GraphProcessorBeatClock, CommandsMoveTheTransportAndTheTempoFollows)
         if (c.playingBefore)
             graph.startTransport();
 
-        ChangeCounter changes;
-        graph.addChangeListener (&changes);
+        ChangeCounter changes (graph);
 
         graph.handleBeatClock (c.command, c.bpm);
 
@@ -518,8 +507,6 @@ TEST (GraphProcessorBeatClock, CommandsMoveTheTransportAndTheTempoFollows)
         EXPECT_EQ (graph.getSamplePosition(), c.positionAfter);
         EXPECT_EQ (graph.getTempo(), c.tempoAfter);
         EXPECT_TRUE (velunor::test::pumpUntil ([&] { return changes.count > 0; }));
-
-        graph.removeChangeListener (&changes);
     }
 }
 
@@ -527,7 +514,7 @@ TEST (GraphProcessorBeatClock, TheClockDrivesTheTransportThroughItsAsyncUpdate)
 {
     constexpr double pulseMs = 60000.0 / 120.0 / 24.0;   // 120 BPM
 
-    PreparedGraph prepared (64);
+    PreparedGraphProcessor prepared (64);
     auto& graph = prepared.graph;
     Blocks blocks (64);
 
@@ -785,7 +772,7 @@ TEST (GraphProcessorConcurrency, MessageThreadWritesWhileTheCallbackRuns)
     constexpr int blockSize = 32;
     constexpr int numRounds = 3000;
 
-    PreparedGraph prepared (blockSize);
+    PreparedGraphProcessor prepared (blockSize);
     auto& graph = prepared.graph;
     graph.setActive (true);   // returns to zero go to the clock offset
 

@@ -19,6 +19,7 @@ using velunor::test::channelSet;
 using velunor::test::flushMessages;
 using velunor::test::JackServer;
 using velunor::test::pumpUntil;
+using velunor::test::writeDeviceState;
 
 namespace
 {
@@ -43,19 +44,6 @@ namespace
         const auto ok = JackServer::ensureRunning (error);
         EXPECT_TRUE (ok) << error.toStdString();
         return ok;
-    }
-
-    void writeDeviceState (const juce::XmlElement* state)
-    {
-        auto props = AudioCore::openAppDataSettingsFile ("AudioMidiSettings.xml");
-        juce::XmlElement root ("AudioMidiSettings");
-        auto* deviceState = root.createNewChildElement ("AudioDeviceState");
-
-        if (state != nullptr)
-            deviceState->addChildElement (new juce::XmlElement (*state));
-
-        props->setValue ("AudioMidiSettings", &root);
-        props->saveIfNeeded();
     }
 
     void loadSettings (AudioCore& core)

@@ -25,7 +25,7 @@ using namespace velunor::test;
 
 namespace
 {
-    constexpr float tolerance = 1.0e-5f;   // the three-band EQ at 0 dB sums its bands back: unity within float rounding
+    constexpr float unityTolerance = 1.0e-5f;   // the three-band EQ at 0 dB sums its bands back: unity within float rounding
 
     /** The model root on the test server's JACK device, with the tone client connected to its
         first two inputs and outputs. */
@@ -170,16 +170,16 @@ TEST (JackEndToEndChains, AToneGoesThroughAVst3AndAVst2ChainAndADuplicateMadeWhi
     EXPECT_EQ (verdict.unexplainedXruns, 0) << verdict.report;
     EXPECT_EQ (verdict.unexplainedLongBlocks, 0) << verdict.report;
 
-    const auto delay = findDelay (tone, 0, maxDelay, 0.5f, maxDelay, tolerance);
+    const auto delay = findDelay (tone, 0, maxDelay, 0.5f, maxDelay, unityTolerance);
     ASSERT_GE (delay, 0) << "the tone never came back at half level";
-    EXPECT_EQ (findDelay (tone, 1, maxDelay, 0.5f, maxDelay, tolerance), delay);
-    EXPECT_EQ (findDelay (tone, 0, patchedAt + rate, 1.0f, maxDelay, tolerance), delay) << "the copy is heard";
+    EXPECT_EQ (findDelay (tone, 1, maxDelay, 0.5f, maxDelay, unityTolerance), delay);
+    EXPECT_EQ (findDelay (tone, 0, patchedAt + rate, 1.0f, maxDelay, unityTolerance), delay) << "the copy is heard";
 
     for (int port = 0; port < 2; ++port)
     {
-        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), patchedAt, 0.5f, delay, tolerance, verdict.glitches), 0)
+        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), patchedAt, 0.5f, delay, unityTolerance, verdict.glitches), 0)
             << "output " << port + 1 << ": a gap or a change before the copy was patched; " << verdict.report;
-        EXPECT_EQ (countMismatches (tone, port, patchedAt + rate / 2, numRecorded, 1.0f, delay, tolerance, verdict.glitches), 0)
+        EXPECT_EQ (countMismatches (tone, port, patchedAt + rate / 2, numRecorded, 1.0f, delay, unityTolerance, verdict.glitches), 0)
             << "output " << port + 1 << " with the copy; " << verdict.report;
     }
 }
@@ -222,11 +222,11 @@ TEST (JackEndToEndChains, TheWholeRigPlaysForTenMinutesWithoutXrunOrAllocation)
     EXPECT_GT (rig.guarded->blocks.load(), (int) (seconds * JackServer::sampleRate / JackServer::getBlockSize()) - 100);
     EXPECT_EQ (rig.guarded->violations.load(), 0u) << "the audio thread allocated or freed";
 
-    const auto delay = findDelay (tone, 0, maxDelay, 0.5f, maxDelay, tolerance);
+    const auto delay = findDelay (tone, 0, maxDelay, 0.5f, maxDelay, unityTolerance);
     ASSERT_GE (delay, 0) << "the tone never came back at half level";
 
     for (int port = 0; port < 2; ++port)
-        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), tone.getNumRecorded(), 0.5f, delay, tolerance, verdict.glitches), 0)
+        EXPECT_EQ (countMismatches (tone, port, delay + JackServer::getBlockSize(), tone.getNumRecorded(), 0.5f, delay, unityTolerance, verdict.glitches), 0)
             << "output " << port + 1 << ": a dropout or a glitch; " << verdict.report;
 
     // Taken out of the chain before the model goes: the manager does not know this container.

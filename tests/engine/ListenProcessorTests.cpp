@@ -9,7 +9,7 @@
 
 namespace
 {
-    constexpr int blockSize = 256;
+    constexpr int listenBlockSize = 256;
 
     float value (int channel, int sample)   { return (float) (channel + 1) + (float) sample / 1000.0f; }
 
@@ -26,7 +26,7 @@ namespace
     }
 
     /** One block of the bus, its inputs filled with something it must not play. */
-    juce::AudioBuffer<float> playBlock (ListenProcessor& bus, int numSamples = blockSize)
+    juce::AudioBuffer<float> playBlock (ListenProcessor& bus, int numSamples = listenBlockSize)
     {
         juce::AudioBuffer<float> out (2, numSamples);
 
@@ -70,18 +70,18 @@ TEST (ListenProcessor, PlaysWhatIsPushedAndNeverItsInputs)
     };
 
     const Case cases[] = {
-        { "nothing in listen",   0, 0, 0,            -1, -1, 0 },
-        { "stereo",              2, 2, blockSize,     0,  1, blockSize },
-        { "mono on both sides",  1, 1, blockSize,     0,  0, blockSize },
-        { "mono count, 2 chans", 2, 1, blockSize,     0,  0, blockSize },
-        { "8 channels: 0 and 1", 8, 8, blockSize,     0,  1, blockSize },
-        { "shorter block",       2, 2, 100,           0,  1, 100 },
+        { "nothing in listen",   0, 0, 0,               -1, -1, 0 },
+        { "stereo",              2, 2, listenBlockSize,  0,  1, listenBlockSize },
+        { "mono on both sides",  1, 1, listenBlockSize,  0,  0, listenBlockSize },
+        { "mono count, 2 chans", 2, 1, listenBlockSize,  0,  0, listenBlockSize },
+        { "8 channels: 0 and 1", 8, 8, listenBlockSize,  0,  1, listenBlockSize },
+        { "shorter block",       2, 2, 100,              0,  1, 100 },
     };
 
     for (auto& c : cases)
     {
         ListenProcessor bus (nullptr);
-        bus.prepareToPlay (48000.0, blockSize);
+        bus.prepareToPlay (48000.0, listenBlockSize);
 
         if (c.pushedChannels > 0)
         {
@@ -96,27 +96,27 @@ TEST (ListenProcessor, PlaysWhatIsPushedAndNeverItsInputs)
         {
             const auto source = side == 0 ? c.leftSource : c.rightSource;
 
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < listenBlockSize; ++i)
             {
                 const auto expected = (source >= 0 && i < c.audibleSamples) ? value (source, i) : 0.0f;
                 ASSERT_EQ (out.getSample (side, i), expected) << c.what << ", side " << side << " @" << i;
             }
         }
 
-        EXPECT_EQ (playBlock (bus).getMagnitude (0, blockSize), 0.0f) << c.what << ": one push plays once";
+        EXPECT_EQ (playBlock (bus).getMagnitude (0, listenBlockSize), 0.0f) << c.what << ": one push plays once";
     }
 }
 
 TEST (ListenProcessor, TwoPushesWaitForTwoBlocksAndAThirdIsDropped)
 {
     ListenProcessor bus (nullptr);
-    bus.prepareToPlay (48000.0, blockSize);
+    bus.prepareToPlay (48000.0, listenBlockSize);
 
     juce::AudioBuffer<float> blocks[3];
 
     for (int n = 0; n < 3; ++n)
     {
-        blocks[n] = pushedBlock (2, blockSize);
+        blocks[n] = pushedBlock (2, listenBlockSize);
         blocks[n].applyGain ((float) (n + 1));
         velunor::test::RealtimeGuard guard;
         bus.pushListenBuffer (blocks[n], 2);
@@ -124,22 +124,22 @@ TEST (ListenProcessor, TwoPushesWaitForTwoBlocksAndAThirdIsDropped)
 
     EXPECT_EQ (playBlock (bus).getSample (1, 10), 1.0f * value (1, 10));
     EXPECT_EQ (playBlock (bus).getSample (1, 10), 2.0f * value (1, 10));
-    EXPECT_EQ (playBlock (bus).getMagnitude (0, blockSize), 0.0f) << "the third push was dropped";
+    EXPECT_EQ (playBlock (bus).getMagnitude (0, listenBlockSize), 0.0f) << "the third push was dropped";
 }
 
 TEST (ListenProcessor, PlaysASilentPushAsSilence)
 {
     ListenProcessor bus (nullptr);
-    bus.prepareToPlay (48000.0, blockSize);
+    bus.prepareToPlay (48000.0, listenBlockSize);
 
-    auto loud = pushedBlock (2, blockSize);
+    auto loud = pushedBlock (2, listenBlockSize);
     bus.pushListenBuffer (loud, 2);
     playBlock (bus);
 
-    juce::AudioBuffer<float> silent (2, blockSize);
+    juce::AudioBuffer<float> silent (2, listenBlockSize);
     silent.clear();
     bus.pushListenBuffer (silent, 2);
-    EXPECT_EQ (playBlock (bus).getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (playBlock (bus).getMagnitude (0, listenBlockSize), 0.0f);
 }
 
 TEST (ListenProcessor, APushLargerThanPreparedNeverAllocates)

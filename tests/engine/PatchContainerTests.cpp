@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/PatchContainer.h"
+#include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 
 #include "engine/RoutingTestHelpers.h"
@@ -15,7 +16,7 @@ using velunor::test::runPendingMessages;
 
 namespace
 {
-    constexpr int midi = PatchContainer::midiChannelId;
+    constexpr int midiId = PatchContainer::midiChannelId;
 
     /** Every connection of the patch as (point node, point channel, output node, output channel,
         input node, input channel, isMidi), in array order. */
@@ -47,11 +48,11 @@ TEST (PatchContainer, AddingKeepsOneConnectionPerRouteAndBroadcastsWhenAsked)
     patch.addConnection (5, 0, 2, 1, true);
     patch.addConnection (5, 0, 2, 1, true);
     patch.addConnection (5, 1, 2, 0, false);
-    patch.addConnection (5, midi, 7, midi, false);
+    patch.addConnection (5, midiId, 7, midiId, false);
 
     EXPECT_EQ (entriesOf (patch), (std::vector<Entry> { { 5, 0, 5, 0, 2, 1, false },
                                                         { 5, 1, 5, 1, 2, 0, false },
-                                                        { 5, midi, 5, midi, 7, midi, true } }));
+                                                        { 5, midiId, 5, midiId, 7, midiId, true } }));
 
     ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (changes.count, 1) << "the repeated add still broadcasts (coalesced with the first)";
@@ -128,37 +129,37 @@ TEST (PatchContainer, RemovalsTakeOnlyTheFirstMatch)
         p.addConnection (5, 0, 9, 0, false);
         p.addConnection (5, 0, 9, 1, false);
         p.addConnection (6, 0, 9, 0, false);
-        p.addConnection (6, midi, 9, midi, false);
+        p.addConnection (6, midiId, 9, midiId, false);
     };
 
     const Case cases[] {
         { "removeInputConnection takes the first source of a summed pin",
           [] (PatchContainer& p) { p.removeInputConnection (9, 0, false); },
-          { { 5, 0, 5, 0, 9, 1, false }, { 6, 0, 6, 0, 9, 0, false }, { 6, midi, 6, midi, 9, midi, true } }, 3 },
+          { { 5, 0, 5, 0, 9, 1, false }, { 6, 0, 6, 0, 9, 0, false }, { 6, midiId, 6, midiId, 9, midiId, true } }, 3 },
         { "removeOutputPoint takes the point and its connections",
           [] (PatchContainer& p) { p.removeOutputPoint (5, 0, false); },
-          { { 6, 0, 6, 0, 9, 0, false }, { 6, midi, 6, midi, 9, midi, true } }, 2 },
+          { { 6, 0, 6, 0, 9, 0, false }, { 6, midiId, 6, midiId, 9, midiId, true } }, 2 },
         { "removeConnection leaves an emptied point in place",
           [] (PatchContainer& p) { p.removeConnection (6, 0, 9, 0); },
-          { { 5, 0, 5, 0, 9, 0, false }, { 5, 0, 5, 0, 9, 1, false }, { 6, midi, 6, midi, 9, midi, true } }, 3 },
+          { { 5, 0, 5, 0, 9, 0, false }, { 5, 0, 5, 0, 9, 1, false }, { 6, midiId, 6, midiId, 9, midiId, true } }, 3 },
         { "removals that find nothing change nothing",
           [] (PatchContainer& p) { p.removeConnection (5, 0, 3, 0); p.removeInputConnection (3, 3, true); p.removeOutputPoint (4, 0, true); },
-          { { 5, 0, 5, 0, 9, 0, false }, { 5, 0, 5, 0, 9, 1, false }, { 6, 0, 6, 0, 9, 0, false }, { 6, midi, 6, midi, 9, midi, true } }, 3 },
+          { { 5, 0, 5, 0, 9, 0, false }, { 5, 0, 5, 0, 9, 1, false }, { 6, 0, 6, 0, 9, 0, false }, { 6, midiId, 6, midiId, 9, midiId, true } }, 3 },
         { "connectReplacingInput replaces the first source of the pin",
           [] (PatchContainer& p) { p.connectReplacingInput (7, 1, 9, 0, true, false); },
-          { { 5, 0, 5, 0, 9, 1, false }, { 6, 0, 6, 0, 9, 0, false }, { 6, midi, 6, midi, 9, midi, true }, { 7, 1, 7, 1, 9, 0, false } }, 4 },
+          { { 5, 0, 5, 0, 9, 1, false }, { 6, 0, 6, 0, 9, 0, false }, { 6, midiId, 6, midiId, 9, midiId, true }, { 7, 1, 7, 1, 9, 0, false } }, 4 },
         { "connectReplacingOutput replaces the whole source pin",
           [] (PatchContainer& p) { p.connectReplacingOutput (5, 0, 9, 2, true, false); },
-          { { 6, 0, 6, 0, 9, 0, false }, { 6, midi, 6, midi, 9, midi, true }, { 5, 0, 5, 0, 9, 2, false } }, 3 },
+          { { 6, 0, 6, 0, 9, 0, false }, { 6, midiId, 6, midiId, 9, midiId, true }, { 5, 0, 5, 0, 9, 2, false } }, 3 },
         { "connectMidiReplacingOutput moves the MIDI point to the end",
-          [] (PatchContainer& p) { p.addConnection (5, midi, 8, midi, false); p.connectMidiReplacingOutput (6, 8, true, false); },
-          { { 5, 0, 5, 0, 9, 0, false }, { 5, 0, 5, 0, 9, 1, false }, { 6, 0, 6, 0, 9, 0, false }, { 5, midi, 5, midi, 8, midi, true }, { 6, midi, 6, midi, 8, midi, true } }, 4 },
+          [] (PatchContainer& p) { p.addConnection (5, midiId, 8, midiId, false); p.connectMidiReplacingOutput (6, 8, true, false); },
+          { { 5, 0, 5, 0, 9, 0, false }, { 5, 0, 5, 0, 9, 1, false }, { 6, 0, 6, 0, 9, 0, false }, { 5, midiId, 5, midiId, 8, midiId, true }, { 6, midiId, 6, midiId, 8, midiId, true } }, 4 },
         { "connectMidiReplacingInput replaces the first MIDI source",
           [] (PatchContainer& p) { p.connectMidiReplacingInput (5, 9, true, false); },
-          { { 5, 0, 5, 0, 9, 0, false }, { 5, 0, 5, 0, 9, 1, false }, { 6, 0, 6, 0, 9, 0, false }, { 5, midi, 5, midi, 9, midi, true } }, 4 },
+          { { 5, 0, 5, 0, 9, 0, false }, { 5, 0, 5, 0, 9, 1, false }, { 6, 0, 6, 0, 9, 0, false }, { 5, midiId, 5, midiId, 9, midiId, true } }, 4 },
         { "without replace the connect operations only add",
           [] (PatchContainer& p) { p.connectMidiReplacingInput (5, 9, false, false); p.connectReplacingOutput (5, 0, 9, 2, false, false); },
-          { { 5, 0, 5, 0, 9, 0, false }, { 5, 0, 5, 0, 9, 1, false }, { 5, 0, 5, 0, 9, 2, false }, { 6, 0, 6, 0, 9, 0, false }, { 6, midi, 6, midi, 9, midi, true }, { 5, midi, 5, midi, 9, midi, true } }, 4 },
+          { { 5, 0, 5, 0, 9, 0, false }, { 5, 0, 5, 0, 9, 1, false }, { 5, 0, 5, 0, 9, 2, false }, { 6, 0, 6, 0, 9, 0, false }, { 6, midiId, 6, midiId, 9, midiId, true }, { 5, midiId, 5, midiId, 9, midiId, true } }, 4 },
     };
 
     for (auto& c : cases)
@@ -196,7 +197,7 @@ TEST (PatchContainer, WritesOutputsAndPointChildrenWithTheirValueTypes)
 {
     PatchContainer patch;
     patch.addConnection (123456, 1, 2, 3, false);
-    patch.addConnection (123456, midi, 200000, midi, false);
+    patch.addConnection (123456, midiId, 200000, midiId, false);
     patch.addOutputPoint (-2, 0);   // an id past 2^31 taken as a signed number
     patch.addConnection (7, 0, 9, 0, false);
     patch.removeConnection (7, 0, 9, 0);   // an emptied point stays
@@ -244,7 +245,7 @@ TEST (PatchContainer, TreeRoundTripsThroughTheBinaryStream)
     patch.addConnection (123456, 1, 2, 3, false);
     patch.addConnection (123456, 1, 2, 4, false);
     patch.addConnection (1, 0, 123456, 0, false);
-    patch.addConnection (300000, midi, 123456, midi, false);
+    patch.addConnection (300000, midiId, 123456, midiId, false);
     patch.addOutputPoint (5, 7);
     patch.addOutputPoint (-2, 0)->addConnection (-2, 0, -3, 1, true);
 

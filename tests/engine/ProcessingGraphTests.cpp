@@ -20,8 +20,8 @@ using velunor::test::GraphTestProcessor;
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 256;
+    constexpr double graphSampleRate = 48000.0;
+    constexpr int graphBlockSize = 256;
 
     /** A router with hardware channels, the graph over it, and processors added by id. */
     struct Rig
@@ -44,16 +44,16 @@ namespace
                 << source << ":" << sourceChannel << " -> " << destination << ":" << destinationChannel;
         }
 
-        void prepareAndBuild (int block = blockSize)
+        void prepareAndBuild (int block = graphBlockSize)
         {
-            graph.prepareToPlay (sampleRate, block);
+            graph.prepareToPlay (graphSampleRate, block);
             graph.rebuildGraph();
         }
 
         /** One device block as the device callback hands it over: the inputs in the first
             channels (input channel c holds (c + 1) * 0.01 + sample * 0.0001), as many channels as
             the larger of inputs and outputs. */
-        juce::AudioBuffer<float> deviceBlock (int numChannels, int numSamples = blockSize) const
+        juce::AudioBuffer<float> deviceBlock (int numChannels, int numSamples = graphBlockSize) const
         {
             juce::AudioBuffer<float> buffer (numChannels, numSamples);
 
@@ -154,17 +154,17 @@ TEST (ProcessingGraph, IsSilentBeforeTheFirstGraphAndWhileSuspended)
 {
     Rig rig;
     rig.connect (1, 0, 2, 0);
-    rig.graph.prepareToPlay (sampleRate, blockSize);
+    rig.graph.prepareToPlay (graphSampleRate, graphBlockSize);
 
     auto block = rig.deviceBlock (2);
     rig.render (block);
-    EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f) << "no graph yet";
+    EXPECT_EQ (block.getMagnitude (0, graphBlockSize), 0.0f) << "no graph yet";
 
     rig.graph.rebuildGraph();
     rig.graph.suspendProcessing (true);
     block = rig.deviceBlock (2);
     rig.render (block);
-    EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f) << "suspended";
+    EXPECT_EQ (block.getMagnitude (0, graphBlockSize), 0.0f) << "suspended";
 
     rig.graph.suspendProcessing (false);
     block = rig.deviceBlock (2);
@@ -191,7 +191,7 @@ TEST (ProcessingGraph, RendersTheInputsThroughProcessorsToTheOutputsSampleExact)
         auto buffer = rig.deviceBlock (2);
         rig.render (buffer);
 
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < graphBlockSize; ++i)
         {
             ASSERT_FLOAT_EQ (buffer.getSample (0, i), 2.0f * Rig::input (0, i) + 3.0f * Rig::input (1, i)) << i;
             ASSERT_FLOAT_EQ (buffer.getSample (1, i), 3.0f * Rig::input (1, i) + Rig::input (1, i)) << i;
@@ -214,9 +214,9 @@ TEST (ProcessingGraph, ClearsDeviceChannelsBeyondItsOutputs)
     rig.render (buffer);
 
     EXPECT_EQ (buffer.getSample (0, 100), Rig::input (3, 100));
-    EXPECT_EQ (buffer.getMagnitude (1, 0, blockSize), 0.0f);
-    EXPECT_EQ (buffer.getMagnitude (2, 0, blockSize), 0.0f);
-    EXPECT_EQ (buffer.getMagnitude (3, 0, blockSize), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, graphBlockSize), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (2, 0, graphBlockSize), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (3, 0, graphBlockSize), 0.0f);
 }
 
 TEST (ProcessingGraph, RendersABlockLongerThanPreparedInSlices)
@@ -278,8 +278,8 @@ TEST (ProcessingGraph, HandsEachProcessorAsManyChannelsAsItHasInputsOrOutputs)
     EXPECT_EQ (wide->lastNumChannels, 6);
     EXPECT_TRUE (wide->extraChannelsWereSilent) << "channels 2 to 5 start silent";
     EXPECT_EQ (narrow->lastNumChannels, 8);
-    EXPECT_EQ (buffer.getMagnitude (0, 0, blockSize), 0.0f) << "nothing came into channel 5 of the wide one";
-    EXPECT_EQ (buffer.getMagnitude (1, 0, blockSize), 0.0f) << "the narrow one's channel 1 got nothing";
+    EXPECT_EQ (buffer.getMagnitude (0, 0, graphBlockSize), 0.0f) << "nothing came into channel 5 of the wide one";
+    EXPECT_EQ (buffer.getMagnitude (1, 0, graphBlockSize), 0.0f) << "the narrow one's channel 1 got nothing";
 }
 
 TEST (ProcessingGraph, DeliversMidiAtSampleZeroInArrayOrderAndPassesItOn)
@@ -322,7 +322,7 @@ TEST (ProcessingGraph, AddsNoDelayForAProcessorsLatency)
     auto buffer = rig.deviceBlock (2);
     rig.render (buffer);
 
-    for (int i = 0; i < blockSize; ++i)
+    for (int i = 0; i < graphBlockSize; ++i)
     {
         ASSERT_EQ (buffer.getSample (0, i), Rig::input (0, i)) << i;
         ASSERT_EQ (buffer.getSample (1, i), Rig::input (0, i)) << i;
@@ -333,7 +333,7 @@ TEST (ProcessingGraph, RendersTheSameWithAnyNumberOfWorkersFollowingRouterChange
 {
     Rig rig;
     rig.router.addGraphStructureListener (&rig.graph);
-    rig.graph.prepareToPlay (sampleRate, blockSize);
+    rig.graph.prepareToPlay (graphSampleRate, graphBlockSize);
 
     for (int i = 0; i < 8; ++i)
     {
@@ -358,7 +358,7 @@ TEST (ProcessingGraph, RendersTheSameWithAnyNumberOfWorkersFollowingRouterChange
             reference.makeCopyOf (buffer);
         else
             for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < blockSize; ++i)
+                for (int i = 0; i < graphBlockSize; ++i)
                     ASSERT_EQ (buffer.getSample (ch, i), reference.getSample (ch, i)) << workers << " workers, " << ch << "@" << i;
     }
 
@@ -429,7 +429,7 @@ TEST (ProcessingGraphWatchdog, AHangingPluginStallsTheEngineForGood)
 
     rig.graph.rebuildGraph();
     rig.graph.clearNode();
-    rig.graph.prepareToPlay (sampleRate, blockSize);
+    rig.graph.prepareToPlay (graphSampleRate, graphBlockSize);
 
     using velunor::test::CapturingLogger;
     EXPECT_TRUE (CapturingLogger::current().contains ("ProcessingGraph: audio engine stalled, skipping graph rebuild"));

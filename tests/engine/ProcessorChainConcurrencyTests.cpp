@@ -6,6 +6,7 @@
 
 #include "engine/ChainTestPlugins.h"
 #include "engine/ProcessorChain.h"
+#include "rig/AudioBufferHelpers.h"
 
 #include <atomic>
 #include <set>
@@ -15,8 +16,8 @@ using namespace velunor::test;
 
 namespace
 {
-    constexpr int blockSize = 128;
-    constexpr float input = 0.001f;
+    constexpr int concurrentBlockSize = 128;
+    constexpr float concurrentInputLevel = 0.001f;
     const float primes[] { 2.0f, 3.0f, 5.0f, 7.0f };
 
     /** Every product of a subset of the primes. */
@@ -41,7 +42,7 @@ namespace
 
 TEST (ProcessorChainConcurrency, BlocksNeverComeFromAHalfChangedChain)
 {
-    ChainRig rig (blockSize);
+    ChainRig rig (concurrentBlockSize);
     std::vector<std::unique_ptr<TestContainer>> containers;
 
     for (int i = 0; i < 4; ++i)
@@ -54,13 +55,13 @@ TEST (ProcessorChainConcurrency, BlocksNeverComeFromAHalfChangedChain)
 
     std::thread renderer ([&]
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, concurrentBlockSize);
         auto midi = reservedMidiBuffer();
         RealtimeGuard guard;
 
         while (! done.load())
         {
-            fill (buffer, input);
+            fill (buffer, concurrentInputLevel);
             rig.chain->processBlock (buffer, midi);
             midi.clear();
 
@@ -68,14 +69,14 @@ TEST (ProcessorChainConcurrency, BlocksNeverComeFromAHalfChangedChain)
             bool uniform = true;
 
             for (int channel = 0; channel < 2 && uniform; ++channel)
-                for (int i = 0; i < blockSize && uniform; ++i)
+                for (int i = 0; i < concurrentBlockSize && uniform; ++i)
                     uniform = buffer.getSample (channel, i) == first;
 
-            const auto product = (int) std::lround (first / input);
+            const auto product = (int) std::lround (first / concurrentInputLevel);
 
             if (first == 0.0f && uniform)
                 silentBlocks.fetch_add (1);
-            else if (! uniform || std::abs (first - (float) product * input) > 1.0e-6f || allowed.count (product) == 0)
+            else if (! uniform || std::abs (first - (float) product * concurrentInputLevel) > 1.0e-6f || allowed.count (product) == 0)
             {
                 if (badBlocks.fetch_add (1) == 0)
                     firstBadValue = product;

@@ -12,6 +12,7 @@
 #include "model/DataModule.h"
 #include "model/ProcessorManager.h"
 #include "model/TestProcessor.h"
+#include "rig/AudioBufferHelpers.h"
 
 #include <functional>
 #include <optional>
@@ -21,7 +22,7 @@ using namespace velunor::test;
 
 namespace
 {
-    constexpr float input = 0.25f;
+    constexpr float chainInputLevel = 0.25f;
 
     /** The square-law gain of a fade-out at step k of n over one block, at sample i of len. */
     float fadeOutGain (int k, int n, int i, int len)
@@ -47,16 +48,7 @@ namespace
         return level;
     }
 
-    /** A meter holds a block's peak and decays by 0.9 when the next peak is not louder. */
-    ::testing::AssertionResult meterShows (float level, float blockPeak)
-    {
-        if (level <= blockPeak + 1.0e-5f && level >= 0.9f * blockPeak - 1.0e-5f)
-            return ::testing::AssertionSuccess();
-
-        return ::testing::AssertionFailure() << "meter at " << level << " for a peak of " << blockPeak;
-    }
-
-    juce::MidiMessage noteOn (int note)   { return juce::MidiMessage::noteOn (1, note, (juce::uint8) 100); }
+    juce::MidiMessage channel1NoteOn (int note)   { return juce::MidiMessage::noteOn (1, note, (juce::uint8) 100); }
 }
 
 //==============================================================================
@@ -102,15 +94,15 @@ TEST (ProcessorChain, StagesRunInOrderAroundThePlugInsAndTheListenBusHearsThePlu
 
         for (int block = 0; block < 30; ++block)   // gains glide over the first block; meters settle
         {
-            rig.render (input);
+            rig.render (chainInputLevel);
             RealtimeGuard guard;
             listenBus->processBlock (heard, busMidi);
         }
 
-        const auto afterPlugins = input * c.inputGain * 0.5f + 0.1f;
-        EXPECT_TRUE (samplesNear (rig.buffer, afterPlugins * c.outputGain));
-        EXPECT_TRUE (samplesNear (heard, afterPlugins)) << "the listen bus hears the chain before its output gain";
-        EXPECT_TRUE (meterShows (rig.chain->getLevel (0, true), input * c.inputGain));
+        const auto afterPlugins = chainInputLevel * c.inputGain * 0.5f + 0.1f;
+        EXPECT_TRUE (everySampleNear (rig.buffer, afterPlugins * c.outputGain));
+        EXPECT_TRUE (everySampleNear (heard, afterPlugins)) << "the listen bus hears the chain before its output gain";
+        EXPECT_TRUE (meterShows (rig.chain->getLevel (0, true), chainInputLevel * c.inputGain));
         EXPECT_TRUE (meterShows (rig.chain->getLevel (1, false), afterPlugins * c.outputGain));
 
         rig.chain->setListenState (false);
@@ -132,8 +124,8 @@ TEST (ProcessorChain, MidiRunsThroughThePlugInsUnlessThruSendsTheFilteredInput)
         SCOPED_TRACE (thru ? "thru" : "through the plug-in");
         rig.chain->getMidiProperties().setMidiThru (thru);
         rig.midi.clear();
-        rig.midi.addEvent (noteOn (60), 0);
-        rig.render (input);
+        rig.midi.addEvent (channel1NoteOn (60), 0);
+        rig.render (chainInputLevel);
         EXPECT_EQ (noteOns (rig.midi), juce::Array<int> ({ thru ? 60 : 62 }));
     }
 }
@@ -170,15 +162,15 @@ TEST (ProcessorChain, MuteAtTheInputLetsTailsRingAndKeepsABypassedOrSwitchedOffC
         c.dry (*rig.chain);
 
         for (int block = 0; block < 4; ++block)
-            rig.render (input);
+            rig.render (chainInputLevel);
 
-        EXPECT_TRUE (samplesNear (rig.buffer, input));
+        EXPECT_TRUE (everySampleNear (rig.buffer, chainInputLevel));
 
         rig.chain->setAudioMute (true, false);
         float peaks[6] {};
 
         for (auto& p : peaks)
-            p = peak (rig.render (input));
+            p = peak (rig.render (chainInputLevel));
 
         EXPECT_GT (peaks[0], 0.0f) << "the mute fades";
         EXPECT_EQ (peaks[2] > 0.0f, c.tailRings);
@@ -208,7 +200,7 @@ TEST (ProcessorChain, BypassCrossfadesDryAndProcessedOverAboutTenTwentyFourSampl
         ASSERT_NE (fixture, nullptr);
         rig.chain->insertPlugin (fixture, 0);
 
-        const auto dry = input, processed = 0.5f * input;
+        const auto dry = chainInputLevel, processed = 0.5f * chainInputLevel;
 
         for (const bool bypass : { true, false })
         {
@@ -219,15 +211,15 @@ TEST (ProcessorChain, BypassCrossfadesDryAndProcessedOverAboutTenTwentyFourSampl
 
             for (int k = 0; k < c.fadeBlocks; ++k)
             {
-                rig.render (input);
-                EXPECT_TRUE (samplesNear (rig.buffer, [&] (int i)
+                rig.render (chainInputLevel);
+                EXPECT_TRUE (everySampleNear (rig.buffer, [&] (int i)
                 {
                     return from * fadeOutGain (k, c.fadeBlocks, i, c.blockSize) + to * fadeInGain (k, c.fadeBlocks, i, c.blockSize);
                 })) << "fade block " << k;
             }
 
-            rig.render (input);
-            EXPECT_TRUE (samplesNear (rig.buffer, to)) << "after the fade";
+            rig.render (chainInputLevel);
+            EXPECT_TRUE (everySampleNear (rig.buffer, to)) << "after the fade";
         }
     }
 }
@@ -377,14 +369,14 @@ TEST (ProcessorChain, SoloMuteFadesAndNeverLeaksOrDips)
     auto fixture = makeGainContainer (plugins, 1.0f, 11);
     ASSERT_NE (fixture, nullptr);
     rig.chain->insertPlugin (fixture, 0);
-    rig.render (input);
+    rig.render (chainInputLevel);
 
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.what);
         step.action (*rig.chain);
-        rig.render (input);
-        EXPECT_TRUE (samplesNear (rig.buffer, [&] (int i) { return input * step.gain (i); }));
+        rig.render (chainInputLevel);
+        EXPECT_TRUE (everySampleNear (rig.buffer, [&] (int i) { return chainInputLevel * step.gain (i); }));
     }
 
     EXPECT_TRUE (rig.chain->isSoloed());
@@ -442,8 +434,8 @@ TEST (ProcessorChain, MonoSignalsReachBothChannelsOfWiderStagesAndStereoIsKept)
         juce::FloatVectorOperations::fill (rig.buffer.getWritePointer (1), 0.3f, 512);
         rig.renderPrepared();
 
-        EXPECT_TRUE (samplesNear (rig.buffer, c.left, 0, 1));
-        EXPECT_TRUE (samplesNear (rig.buffer, c.right, 1, 1));
+        EXPECT_TRUE (everySampleNear (rig.buffer, c.left, 0, 1));
+        EXPECT_TRUE (everySampleNear (rig.buffer, c.right, 1, 1));
     }
 }
 
@@ -454,8 +446,8 @@ TEST (ProcessorChain, RendersOneSilentBlockWhileAnotherThreadHoldsItsLock)
     auto fixture = makeGainContainer (plugins, 0.5f, 11);
     ASSERT_NE (fixture, nullptr);
     rig.chain->insertPlugin (fixture, 0);
-    rig.render (input);
-    ASSERT_TRUE (samplesNear (rig.buffer, 0.5f * input));
+    rig.render (chainInputLevel);
+    ASSERT_TRUE (everySampleNear (rig.buffer, 0.5f * chainInputLevel));
 
     juce::WaitableEvent held, release;
     std::thread editor ([&]
@@ -467,8 +459,8 @@ TEST (ProcessorChain, RendersOneSilentBlockWhileAnotherThreadHoldsItsLock)
 
     held.wait();
     rig.midi.clear();
-    rig.midi.addEvent (noteOn (64), 0);
-    rig.render (input);
+    rig.midi.addEvent (channel1NoteOn (64), 0);
+    rig.render (chainInputLevel);
     EXPECT_TRUE (rig.buffer.hasBeenCleared());
     EXPECT_EQ (peak (rig.buffer), 0.0f);
     EXPECT_EQ (noteOns (rig.midi), juce::Array<int> ({ 64 })) << "the MIDI passes unchanged";
@@ -476,8 +468,8 @@ TEST (ProcessorChain, RendersOneSilentBlockWhileAnotherThreadHoldsItsLock)
     release.signal();
     editor.join();
 
-    rig.render (input);
-    EXPECT_TRUE (samplesNear (rig.buffer, 0.5f * input)) << "the next block sounds again";
+    rig.render (chainInputLevel);
+    EXPECT_TRUE (everySampleNear (rig.buffer, 0.5f * chainInputLevel)) << "the next block sounds again";
 }
 
 TEST (ProcessorChain, PlugInsProcessExactlyTheBlocksSamples)
@@ -490,16 +482,16 @@ TEST (ProcessorChain, PlugInsProcessExactlyTheBlocksSamples)
     {
         SCOPED_TRACE (length);
         const auto blocksBefore = plugin.plugin->blocks.load();
-        rig.render (input, length);
+        rig.render (chainInputLevel, length);
         EXPECT_EQ (plugin.plugin->blocks.load(), blocksBefore + 1);
         EXPECT_EQ (plugin.plugin->lastNumSamples.load(), length);
         EXPECT_EQ (rig.buffer.getNumSamples(), length);
-        EXPECT_TRUE (samplesNear (rig.buffer, 3.0f * input));
+        EXPECT_TRUE (everySampleNear (rig.buffer, 3.0f * chainInputLevel));
     }
 
     // A block longer than the chain was prepared for is not run through the plug-ins.
     const auto blocksBefore = plugin.plugin->blocks.load();
-    rig.render (input, 600);
+    rig.render (chainInputLevel, 600);
     EXPECT_EQ (plugin.plugin->blocks.load(), blocksBefore);
     EXPECT_EQ (peak (rig.buffer), 0.0f);
 }
@@ -533,11 +525,11 @@ TEST (ProcessorChain, AnEmptyOrSwitchedOffChainPassesItsInputThroughBothStages)
         rig.chain->setProcessingEnabled (c.enabled, false);
 
         for (int block = 0; block < 4; ++block)
-            rig.render (input);
+            rig.render (chainInputLevel);
 
         const auto blocksBefore = plugin.plugin->blocks.load();
-        rig.render (input);
-        EXPECT_TRUE (samplesNear (rig.buffer, c.expected * input));
+        rig.render (chainInputLevel);
+        EXPECT_TRUE (everySampleNear (rig.buffer, c.expected * chainInputLevel));
         EXPECT_EQ (plugin.plugin->blocks.load() > blocksBefore, c.withPlugin && c.enabled);
     }
 }

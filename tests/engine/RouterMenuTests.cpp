@@ -15,6 +15,7 @@
 using AudioEngine::Router;
 using velunor::test::addProcessor;
 using velunor::test::connectAll;
+using velunor::test::midiChannel;
 using velunor::test::PlainTestProcessor;
 using velunor::test::Route;
 using velunor::test::routesOf;
@@ -23,8 +24,6 @@ using velunor::test::sorted;
 
 namespace
 {
-    constexpr int midi = Router::midiChannelIndex;
-
     int itemId (int nodeIndex, int channel)   { return (nodeIndex + 1) * 65536 + channel; }
 
     /** One entry of a menu as the user would see it. */
@@ -210,7 +209,7 @@ TEST (RouterMenus, MenusOfAStoredPatchTickWhatThePatchHolds)
 {
     MenuRig rig;
     auto& router = rig.router;
-    connectAll (router, { { 1, 0, 101, 0 }, { 100, midi, 101, midi } });
+    connectAll (router, { { 1, 0, 101, 0 }, { 100, midiChannel, 101, midiChannel } });
 
     PatchContainer patch;
     patch.addConnection (1, 1, 101, 0, false);
@@ -240,7 +239,7 @@ TEST (RouterMenus, MidiMenusListPlugInsThatProduceOrAcceptMidi)
     addProcessor (router, 302, "R", 0, 0, true, false);
     addProcessor (router, 160, "Low", 0, 0, true, true);       // 161 and below are never listed
     router.addNode (std::make_shared<PlainTestProcessor> (0, 0), 303);
-    connectAll (router, { { 300, midi, 302, midi }, { 301, midi, 300, midi } });
+    connectAll (router, { { 300, midiChannel, 302, midiChannel }, { 301, midiChannel, 300, midiChannel } });
 
     struct Case
     {
@@ -476,14 +475,14 @@ TEST (RouterTexts, MidiPinSummaries)
 
     const Case cases[] {
         { "no source",                  {}, {}, 300, true, "Not Connected" },
-        { "one processor",              { { 301, midi, 300, midi } }, {}, 300, true, "Arp MIDI Out" },
-        { "two sources",                { { 301, midi, 300, midi }, { 302, midi, 300, midi } }, {}, 300, true, "Summed from 2 sources" },
-        { "a node that is no plug-in",  { { 20, midi, 300, midi } }, {}, 300, true, "" },
+        { "one processor",              { { 301, midiChannel, 300, midiChannel } }, {}, 300, true, "Arp MIDI Out" },
+        { "two sources",                { { 301, midiChannel, 300, midiChannel }, { 302, midiChannel, 300, midiChannel } }, {}, 300, true, "Summed from 2 sources" },
+        { "a node that is no plug-in",  { { 20, midiChannel, 300, midiChannel } }, {}, 300, true, "" },
         { "no target",                  {}, {}, 300, false, "Not Connected" },
-        { "one target",                 { { 300, midi, 302, midi } }, {}, 300, false, "Keys MIDI In" },
-        { "two targets",                { { 300, midi, 302, midi }, { 300, midi, 301, midi } }, {}, 300, false, "Split to 2 targets" },
-        { "patch: one source",          { { 301, midi, 300, midi } }, { { 302, midi, 300, midi } }, 300, true, "Keys MIDI Out" },
-        { "patch: a node no longer there", {}, { { 300, midi, 999, midi } }, 300, false, "" },
+        { "one target",                 { { 300, midiChannel, 302, midiChannel } }, {}, 300, false, "Keys MIDI In" },
+        { "two targets",                { { 300, midiChannel, 302, midiChannel }, { 300, midiChannel, 301, midiChannel } }, {}, 300, false, "Split to 2 targets" },
+        { "patch: one source",          { { 301, midiChannel, 300, midiChannel } }, { { 302, midiChannel, 300, midiChannel } }, 300, true, "Keys MIDI Out" },
+        { "patch: a node no longer there", {}, { { 300, midiChannel, 999, midiChannel } }, 300, false, "" },
     };
 
     for (auto& c : cases)

@@ -15,6 +15,7 @@
 using AudioEngine::Router;
 using velunor::test::addProcessor;
 using velunor::test::connectAll;
+using velunor::test::midiChannel;
 using velunor::test::Route;
 using velunor::test::RoutingTestProcessor;
 using velunor::test::routesOf;
@@ -22,8 +23,6 @@ using velunor::test::sorted;
 
 namespace
 {
-    constexpr int midi = Router::midiChannelIndex;
-
     /** Hardware 4 in / 4 out; A (100), B (101), C (102): 2 in, 2 out, MIDI in and out; the listen
         bus (158). */
     struct PatchRig
@@ -120,7 +119,7 @@ TEST (RouterPatch, ApplyConnections)
           { { 100, 0, 102, 1 }, { 102, 0, 2, 0 } } },
         { "connections that are illegal now are skipped",
           { { 101, 0, 100, 0 } },
-          connections ({ { 100, 0, 101, 0 }, { 100, 0, 102, 0 }, { 100, 0, 999, 0 }, { 100, 0, 102, 7 }, { 100, 0, 102, midi } }),
+          connections ({ { 100, 0, 101, 0 }, { 100, 0, 102, 0 }, { 100, 0, 999, 0 }, { 100, 0, 102, 7 }, { 100, 0, 102, midiChannel } }),
           {}, {}, false, false,
           { { 100, 0, 102, 0 }, { 101, 0, 100, 0 } } },
         { "the source comes from the point, the destination from the connection",
@@ -130,8 +129,8 @@ TEST (RouterPatch, ApplyConnections)
           { { 100, 0, 101, 0 } }, connections ({ { 999, 0, 101, 1 } }), {}, {}, false, false,
           { { 100, 0, 101, 0 } } },
         { "MIDI points",
-          { { 100, midi, 101, midi }, { 102, midi, 101, midi } }, connections ({ { 100, midi, 102, midi } }), {}, {}, false, false,
-          { { 100, midi, 102, midi }, { 102, midi, 101, midi } } },
+          { { 100, midiChannel, 101, midiChannel }, { 102, midiChannel, 101, midiChannel } }, connections ({ { 100, midiChannel, 102, midiChannel } }), {}, {}, false, false,
+          { { 100, midiChannel, 102, midiChannel }, { 102, midiChannel, 101, midiChannel } } },
         { "hardware pins",
           { { 1, 0, 100, 0 } }, connections ({ { 1, 0, 101, 0 }, { 1, 3, 101, 1 }, { 102, 1, 2, 3 } }), {}, {}, false, false,
           { { 1, 0, 101, 0 }, { 1, 3, 101, 1 }, { 102, 1, 2, 3 } } },
@@ -232,7 +231,7 @@ TEST (RouterPatch, DamagedPatchesLeaveTheRoutingAsItWas)
           } },
     };
 
-    const std::vector<Route> live { { 1, 0, 100, 0 }, { 100, 0, 101, 0 }, { 100, 1, 102, 1 }, { 102, 0, 2, 0 }, { 100, midi, 101, midi } };
+    const std::vector<Route> live { { 1, 0, 100, 0 }, { 100, 0, 101, 0 }, { 100, 1, 102, 1 }, { 102, 0, 2, 0 }, { 100, midiChannel, 101, midiChannel } };
 
     for (auto& c : cases)
     {
@@ -259,7 +258,7 @@ TEST (RouterPatch, DamagedPatchesLeaveTheRoutingAsItWas)
     patch.addConnection (100, 1, 101, 1, false);
     rig.router.applyConnections (patch, nullptr, false, false, false);
 
-    EXPECT_EQ (routesOf (rig.router), sorted ({ { 1, 0, 100, 0 }, { 100, 0, 101, 0 }, { 100, 1, 101, 1 }, { 102, 0, 2, 0 }, { 100, midi, 101, midi } }));
+    EXPECT_EQ (routesOf (rig.router), sorted ({ { 1, 0, 100, 0 }, { 100, 0, 101, 0 }, { 100, 1, 101, 1 }, { 102, 0, 2, 0 }, { 100, midiChannel, 101, midiChannel } }));
 }
 
 //==============================================================================
@@ -268,7 +267,7 @@ TEST (RouterPatch, FullCapturesListEveryPinAndLeaveOutTheListenBus)
     PatchRig rig;
     auto& router = rig.router;
     connectAll (router, { { 1, 0, 100, 0 }, { 1, 0, 101, 0 }, { 100, 0, 101, 1 }, { 100, 0, 158, 0 }, { 100, 1, 2, 3 },
-                          { 100, midi, 101, midi }, { 100, midi, 102, midi } });
+                          { 100, midiChannel, 101, midiChannel }, { 100, midiChannel, 102, midiChannel } });
 
     PatchContainer audio;
     audio.addConnection (5, 5, 6, 6, false);   // cleared by the capture
@@ -290,9 +289,9 @@ TEST (RouterPatch, FullCapturesListEveryPinAndLeaveOutTheListenBus)
     PatchContainer midiPatch;
     router.getMidiConnections (midiPatch);
     ASSERT_EQ (midiPatch.getNumOutputPoints(), router.getNumNodes()) << "one MIDI point per node, also without MIDI";
-    EXPECT_EQ (midiPatch.getOutputPoint (0)->channelId, midi);
-    EXPECT_EQ (midiPatch.getNumDestinations (100, midi), 2);
-    EXPECT_EQ (midiPatch.getNumDestinations (1, midi), 0);
+    EXPECT_EQ (midiPatch.getOutputPoint (0)->channelId, midiChannel);
+    EXPECT_EQ (midiPatch.getNumDestinations (100, midiChannel), 2);
+    EXPECT_EQ (midiPatch.getNumDestinations (1, midiChannel), 0);
 }
 
 TEST (RouterPatch, SnapshotRoundTripThroughTheTreeFormRestoresTheRouting)
@@ -301,7 +300,7 @@ TEST (RouterPatch, SnapshotRoundTripThroughTheTreeFormRestoresTheRouting)
     auto& router = rig.router;
     const std::vector<Route> original { { 1, 0, 100, 0 }, { 1, 1, 100, 1 }, { 100, 0, 101, 0 }, { 100, 1, 101, 1 },
                                         { 100, 0, 158, 0 }, { 101, 0, 102, 0 }, { 101, 0, 2, 0 }, { 102, 1, 2, 1 },
-                                        { 100, midi, 101, midi }, { 101, midi, 102, midi } };
+                                        { 100, midiChannel, 101, midiChannel }, { 101, midiChannel, 102, midiChannel } };
     connectAll (router, original);
 
     // Captured as a global snapshot does, stored as trees.
@@ -321,7 +320,7 @@ TEST (RouterPatch, SnapshotRoundTripThroughTheTreeFormRestoresTheRouting)
 
     // The routing changes after the capture.
     router.disconnectNode (101, false);
-    connectAll (router, { { 1, 2, 101, 0 }, { 102, 0, 2, 2 }, { 100, midi, 102, midi } });
+    connectAll (router, { { 1, 2, 101, 0 }, { 102, 0, 2, 2 }, { 100, midiChannel, 102, midiChannel } });
 
     PatchContainer audioBack, midiBack;
     audioBack.restoreFromValueTree (stored.getChildWithName ("AudioPatch"));
@@ -361,7 +360,7 @@ TEST (RouterPatch, NodeCapturesServeThePlugInReplacementAndTheCues)
     PatchRig rig;
     auto& router = rig.router;
     const std::vector<Route> original { { 1, 0, 101, 0 }, { 100, 1, 101, 1 }, { 101, 0, 102, 0 }, { 101, 0, 158, 0 }, { 101, 1, 2, 1 },
-                                        { 100, midi, 101, midi }, { 101, midi, 102, midi } };
+                                        { 100, midiChannel, 101, midiChannel }, { 101, midiChannel, 102, midiChannel } };
     connectAll (router, original);
 
     PatchContainer node, nodeMidi;
@@ -374,7 +373,7 @@ TEST (RouterPatch, NodeCapturesServeThePlugInReplacementAndTheCues)
     EXPECT_NE (node.findOutputPoint (1, 0), nullptr);
     ASSERT_EQ (nodeMidi.getNumOutputPoints(), 2);
     EXPECT_EQ (nodeMidi.getOutputPoint (0)->nodeId, 101);
-    EXPECT_TRUE (nodeMidi.isConnected (100, midi, 101, midi));
+    EXPECT_TRUE (nodeMidi.isConnected (100, midiChannel, 101, midiChannel));
 
     PatchContainer notThere;
     router.getConnectionsOfNode (999, notThere);
@@ -399,11 +398,11 @@ TEST (RouterPatch, NodeCapturesServeThePlugInReplacementAndTheCues)
 
     // MIDI patch cue.
     addProcessor (router, 103, "D", 0, 0, false, true);
-    connectAll (router, { { 103, midi, 101, midi } });
+    connectAll (router, { { 103, midiChannel, 101, midiChannel } });
     router.replaceMidiConnections (101, nodeMidi);
-    EXPECT_FALSE (router.isConnected (103, midi, 101, midi));
-    EXPECT_TRUE (router.isConnected (101, midi, 102, midi));
-    EXPECT_TRUE (router.isConnected (100, midi, 101, midi));
+    EXPECT_FALSE (router.isConnected (103, midiChannel, 101, midiChannel));
+    EXPECT_TRUE (router.isConnected (101, midiChannel, 102, midiChannel));
+    EXPECT_TRUE (router.isConnected (100, midiChannel, 101, midiChannel));
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "engine/ListenProcessor.h"
 
 #include "engine/RoutingTestHelpers.h"
+#include "rig/ChangeCounter.h"
 
 #include <functional>
 
@@ -14,6 +15,7 @@ using velunor::test::addProcessor;
 using velunor::test::ChangeCounter;
 using velunor::test::connectAll;
 using velunor::test::GraphNoticeCounter;
+using velunor::test::midiChannel;
 using velunor::test::PlainTestProcessor;
 using velunor::test::Route;
 using velunor::test::routesOf;
@@ -22,8 +24,6 @@ using velunor::test::sorted;
 
 namespace
 {
-    constexpr int midi = Router::midiChannelIndex;
-
     /** Hardware with 4 inputs and 4 outputs; A (100), B (101), C (102): 2 in, 2 out, MIDI in and
         out; Mono (103): 1 in, 1 out, no MIDI; D (104) and E (105): MIDI only, in and out; the
         listen bus (158). Connected: A -> B -> C on channel 0, D -> E on the MIDI pins, and A's
@@ -40,7 +40,7 @@ namespace
             addProcessor (router, 104, "D", 0, 0, true, true);
             addProcessor (router, 105, "E", 0, 0, true, true);
             router.addNode (listen, ListenProcessor::processorId);
-            connectAll (router, { { 100, 0, 101, 0 }, { 101, 0, 102, 0 }, { 104, midi, 105, midi }, { 100, 1, 158, 1 } });
+            connectAll (router, { { 100, 0, 101, 0 }, { 101, 0, 102, 0 }, { 104, midiChannel, 105, midiChannel }, { 100, 1, 158, 1 } });
         }
 
         Router router;
@@ -147,18 +147,18 @@ TEST (Router, ConnectionLegality)
         { "a further channel between connected nodes",  { 100, 1, 101, 1 }, true, true },
         { "a forward skip past a node",                 { 100, 0, 102, 1 }, true, true },
         { "an existing connection",                     { 100, 0, 101, 0 }, true, false },
-        { "an existing MIDI connection",                { 104, midi, 105, midi }, true, false },
+        { "an existing MIDI connection",                { 104, midiChannel, 105, midiChannel }, true, false },
         { "direct loop",                                { 101, 1, 100, 1 }, false, false },
         { "loop through another node",                  { 102, 0, 100, 0 }, false, false },
         { "loop on other channels",                     { 102, 1, 100, 1 }, false, false },
-        { "a MIDI path blocks audio back",              { 105, midi, 104, midi }, false, false },
-        { "a MIDI path blocks an audio loop",           { 102, midi, 100, midi }, false, false },
+        { "a MIDI path blocks audio back",              { 105, midiChannel, 104, midiChannel }, false, false },
+        { "a MIDI path blocks an audio loop",           { 102, midiChannel, 100, midiChannel }, false, false },
         { "a node to itself",                           { 100, 0, 100, 1 }, false, false },
-        { "MIDI pin to audio channel",                  { 100, midi, 101, 0 }, false, false },
-        { "audio channel to MIDI pin",                  { 100, 0, 101, midi }, false, false },
-        { "MIDI from a node without MIDI output",       { 103, midi, 100, midi }, false, false },
-        { "MIDI into a node without MIDI input",        { 100, midi, 103, midi }, false, false },
-        { "MIDI between MIDI pins",                     { 100, midi, 102, midi }, true, true },
+        { "MIDI pin to audio channel",                  { 100, midiChannel, 101, 0 }, false, false },
+        { "audio channel to MIDI pin",                  { 100, 0, 101, midiChannel }, false, false },
+        { "MIDI from a node without MIDI output",       { 103, midiChannel, 100, midiChannel }, false, false },
+        { "MIDI into a node without MIDI input",        { 100, midiChannel, 103, midiChannel }, false, false },
+        { "MIDI between MIDI pins",                     { 100, midiChannel, 102, midiChannel }, true, true },
         { "source channel at the output count",         { 100, 2, 103, 0 }, false, false },
         { "destination channel at the input count",     { 100, 0, 103, 1 }, false, false },
         { "last channels on both sides",                { 100, 1, 103, 0 }, true, true },
@@ -171,8 +171,8 @@ TEST (Router, ConnectionLegality)
         { "hardware input, past the last channel",      { 1, 4, 100, 0 }, false, false },
         { "hardware output, last channel",              { 100, 1, 2, 3 }, true, true },
         { "hardware output, past the last channel",     { 100, 1, 2, 4 }, false, false },
-        { "hardware input has no MIDI pin",             { 1, midi, 100, midi }, false, false },
-        { "hardware output has no MIDI pin",            { 100, midi, 2, midi }, false, false },
+        { "hardware input has no MIDI pin",             { 1, midiChannel, 100, midiChannel }, false, false },
+        { "hardware output has no MIDI pin",            { 100, midiChannel, 2, midiChannel }, false, false },
         { "hardware input straight to output",          { 1, 0, 2, 0 }, true, true },
         { "into the listen bus",                        { 101, 1, 158, 0 }, true, true },
         { "out of the listen bus",                      { 158, 0, 103, 0 }, true, true },
@@ -237,7 +237,7 @@ TEST (Router, LoopTestGivesTheAnswersOfAWalkOverEveryPath)
             const auto s = 100 + random.nextInt (numNodes);
             const auto d = 100 + random.nextInt (numNodes);
             const auto channel = random.nextInt (3);
-            const auto pin = channel == 2 ? midi : channel;
+            const auto pin = channel == 2 ? midiChannel : channel;
             router.addConnection (s, d, pin, pin, false);
         }
 
@@ -321,12 +321,12 @@ TEST (Router, ChannelChangesDropOnlyTheConnectionsThatNoLongerFit)
     auto a = addProcessor (router, 100, "A", 4, 4, true, true);
     auto b = addProcessor (router, 101, "B", 4, 4, true, true);
     connectAll (router, { { 100, 0, 101, 0 }, { 100, 1, 2, 1 }, { 100, 2, 101, 2 }, { 100, 3, 2, 3 },
-                          { 1, 3, 100, 3 }, { 100, midi, 101, midi } });
+                          { 1, 3, 100, 3 }, { 100, midiChannel, 101, midiChannel } });
 
     a->setLayout (4, 2);
     router.nodeChannelsChanged (100);
 
-    EXPECT_EQ (routesOf (router), sorted ({ { 100, 0, 101, 0 }, { 100, 1, 2, 1 }, { 1, 3, 100, 3 }, { 100, midi, 101, midi } }));
+    EXPECT_EQ (routesOf (router), sorted ({ { 100, 0, 101, 0 }, { 100, 1, 2, 1 }, { 1, 3, 100, 3 }, { 100, midiChannel, 101, midiChannel } }));
 
     // The loop test is still in step: B's sources are what is left.
     EXPECT_TRUE (router.isAnInputTo (100, 101, router.getNumNodes()));
@@ -349,7 +349,7 @@ TEST (Router, ConnectionOperations)
     // C midi -> B midi, B midi -> C2 midi.
     const std::vector<Route> start {
         { 1, 0, 100, 0 }, { 1, 1, 100, 0 }, { 100, 0, 101, 0 }, { 100, 0, 158, 0 }, { 100, 1, 2, 1 },
-        { 100, midi, 101, midi }, { 102, midi, 101, midi }, { 101, midi, 103, midi } };
+        { 100, midiChannel, 101, midiChannel }, { 102, midiChannel, 101, midiChannel }, { 101, midiChannel, 103, midiChannel } };
 
     const auto without = [&start] (std::vector<Route> gone)
     {
@@ -378,27 +378,27 @@ TEST (Router, ConnectionOperations)
         { "removeConnection", [] (Router& r) { EXPECT_TRUE (r.removeConnection (100, 0, 101, 0, true)); EXPECT_FALSE (r.removeConnection (100, 0, 101, 0, true)); },
           without ({ { 100, 0, 101, 0 } }) },
         { "disconnectNode", [] (Router& r) { r.disconnectNode (100, true); },
-          without ({ { 1, 0, 100, 0 }, { 1, 1, 100, 0 }, { 100, 0, 101, 0 }, { 100, 0, 158, 0 }, { 100, 1, 2, 1 }, { 100, midi, 101, midi } }) },
+          without ({ { 1, 0, 100, 0 }, { 1, 1, 100, 0 }, { 100, 0, 101, 0 }, { 100, 0, 158, 0 }, { 100, 1, 2, 1 }, { 100, midiChannel, 101, midiChannel } }) },
         { "disconnectInput", [] (Router& r) { r.disconnectInput (100, 0, true); },
           without ({ { 1, 0, 100, 0 }, { 1, 1, 100, 0 } }) },
         { "disconnectOutput takes the listen bus too", [] (Router& r) { r.disconnectOutput (100, 0, true); },
           without ({ { 100, 0, 101, 0 }, { 100, 0, 158, 0 } }) },
         { "disconnectMidiInput", [] (Router& r) { r.disconnectMidiInput (101, true); },
-          without ({ { 100, midi, 101, midi }, { 102, midi, 101, midi } }) },
+          without ({ { 100, midiChannel, 101, midiChannel }, { 102, midiChannel, 101, midiChannel } }) },
         { "disconnectMidiOutput", [] (Router& r) { r.disconnectMidiOutput (101, true); },
-          without ({ { 101, midi, 103, midi } }) },
+          without ({ { 101, midiChannel, 103, midiChannel } }) },
         { "disconnectMidiFrom (a, b) removes b -> a", [] (Router& r) { r.disconnectMidiFrom (101, 102, true); },
-          without ({ { 102, midi, 101, midi } }) },
+          without ({ { 102, midiChannel, 101, midiChannel } }) },
         { "disconnectMidiTo (a, b) removes a -> b", [] (Router& r) { r.disconnectMidiTo (101, 103, true); r.disconnectMidiTo (103, 101, true); },
-          without ({ { 101, midi, 103, midi } }) },
+          without ({ { 101, midiChannel, 103, midiChannel } }) },
         { "disconnectHardwareOutputs", [] (Router& r) { r.disconnectHardwareOutputs(); },
           without ({ { 100, 1, 2, 1 } }) },
         { "connectMidi with replace clears the destination's MIDI input", [] (Router& r) { r.connectMidi (100, 102, false, true); r.connectMidi (100, 101, true, true); },
-          with ({ { 100, midi, 102, midi } }, { { 102, midi, 101, midi } }) },
+          with ({ { 100, midiChannel, 102, midiChannel } }, { { 102, midiChannel, 101, midiChannel } }) },
         { "connectMidiReplacingOutput clears the source's MIDI output", [] (Router& r) { r.connectMidiReplacingOutput (100, 103, true, true); },
-          with ({ { 100, midi, 103, midi } }, { { 100, midi, 101, midi } }) },
+          with ({ { 100, midiChannel, 103, midiChannel } }, { { 100, midiChannel, 101, midiChannel } }) },
         { "connectMidi without replace adds", [] (Router& r) { r.connectMidi (100, 103, false, false); },
-          with ({ { 100, midi, 103, midi } }) },
+          with ({ { 100, midiChannel, 103, midiChannel } }) },
     };
 
     for (auto& c : cases)
@@ -578,18 +578,18 @@ TEST (Router, DisconnectingTheMidiInputOfAProcessorAsksItToReleaseItsNotes)
     Router router;
     auto a = addProcessor (router, 100, "A", 0, 0, true, true);
     auto b = addProcessor (router, 101, "B", 0, 0, true, true);
-    connectAll (router, { { 100, midi, 101, midi } });
+    connectAll (router, { { 100, midiChannel, 101, midiChannel } });
 
     EXPECT_FALSE (b->getMidiProperties().consumeNoteReleaseRequest());
 
     router.disconnectMidiInput (101, false);
-    EXPECT_FALSE (router.isConnected (100, midi, 101, midi));
+    EXPECT_FALSE (router.isConnected (100, midiChannel, 101, midiChannel));
     EXPECT_TRUE (b->getMidiProperties().consumeNoteReleaseRequest());
     EXPECT_FALSE (a->getMidiProperties().consumeNoteReleaseRequest());
 
     // Plain processors (no plug-in node) are disconnected all the same.
     router.addNode (std::make_shared<PlainTestProcessor> (0, 0), 102);
-    connectAll (router, { { 100, midi, 102, midi } });
+    connectAll (router, { { 100, midiChannel, 102, midiChannel } });
     router.disconnectMidiInput (102, false);
-    EXPECT_FALSE (router.isConnected (100, midi, 102, midi));
+    EXPECT_FALSE (router.isConnected (100, midiChannel, 102, midiChannel));
 }

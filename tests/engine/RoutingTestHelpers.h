@@ -16,6 +16,9 @@
 
 namespace velunor::test
 {
+    /** The channel index of a route's MIDI end. */
+    constexpr int midiChannel = AudioEngine::Router::midiChannelIndex;
+
     /** A plug-in node for routing tests: a name, a number of discrete input and output channels
         and optional MIDI pins. */
     class RoutingTestProcessor final : public StubProcessor<VnProcessorBase>
@@ -120,17 +123,6 @@ namespace velunor::test
     struct GraphNoticeCounter final : public AudioEngine::GraphStructureListener
     {
         void graphStructureChanged() override   { ++count; }
-        int count = 0;
-    };
-
-    /** Counts change messages. */
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)   { broadcaster.addChangeListener (this); }
-        ~ChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
-        void changeListenerCallback (juce::ChangeBroadcaster*) override         { ++count; }
-
-        juce::ChangeBroadcaster& broadcaster;
         int count = 0;
     };
 

@@ -3,9 +3,12 @@
 #include "app/ApplicationGlobals.h"
 #include "engine/GraphProcessor.h"
 #include "engine/TempoTapper.h"
+#include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 
 #include <vector>
+
+using velunor::test::ChangeCounter;
 
 namespace
 {
@@ -15,12 +18,6 @@ namespace
     {
         double nowMs = 100000.0;
         TempoTapper::TimeSource source() { return [this] { return nowMs; }; }
-    };
-
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
     };
 
     void setTapSettings (int maxTapCount, bool useAllTaps)
@@ -115,8 +112,7 @@ TEST (TempoTapper, TheTimeOutEndsTheSequenceSoTheNextTapStartsAnew)
     ManualClock clock;
     TempoTapper tapper;
     tapper.setTimeSource (clock.source());
-    ChangeCounter changes;
-    tapper.addChangeListener (&changes);
+    ChangeCounter changes (tapper);
 
     EXPECT_FALSE (tapper.isTapping());
     EXPECT_EQ (tapper.tap(), 0.0);
@@ -140,8 +136,6 @@ TEST (TempoTapper, TheTimeOutEndsTheSequenceSoTheNextTapStartsAnew)
     EXPECT_EQ (tapper.tap(), 0.0) << "a tap after the time-out only starts a new sequence";
     clock.nowMs += 1000.0;
     EXPECT_EQ (tapper.tap(), 60.0) << "the old intervals are gone";
-
-    tapper.removeChangeListener (&changes);
 }
 
 TEST (TempoTapper, ATapAtTheSameMomentMeasuresNothing)

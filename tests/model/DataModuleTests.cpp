@@ -25,6 +25,7 @@
 #include "project/ProjectManager.h"
 #include "project/RedundancyModule.h"
 #include "rig/CapturingLogger.h"
+#include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "rig/StubProcessor.h"
@@ -34,6 +35,7 @@
 #include <vector>
 
 using velunor::test::CapturingLogger;
+using velunor::test::ChangeCounter;
 
 namespace
 {
@@ -123,12 +125,6 @@ namespace
         juce::StringArray events;
         bool audioWasSilentAtEveryRemoval = true;
         int pluginsLeftWhenSnapshotsCleared = -1;
-    };
-
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
     };
 }
 
@@ -312,8 +308,7 @@ TEST (DataModule, ClearProjectRunsItsNineStepsInOrder)
     model->getProcessorManager()->addProcessorListener (&observer);
     model->getGlobalSnapshotList()->addListener (&observer);
 
-    ChangeCounter cueListChanges;
-    model->getCueListManager()->addChangeListener (&cueListChanges);
+    ChangeCounter cueListChanges (*model->getCueListManager());
 
     auto reader = model->getAudioCore()->getLtcReader();
     reader->setEnabled (true);
@@ -350,7 +345,6 @@ TEST (DataModule, ClearProjectRunsItsNineStepsInOrder)
     EXPECT_FALSE (model->getAudioCore()->isProcessingRunning());
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return cueListChanges.count > 0; }, 2000));
 
-    model->getCueListManager()->removeChangeListener (&cueListChanges);
     model->getGlobalSnapshotList()->removeListener (&observer);
     model->getProcessorManager()->removeProcessorListener (&observer);
 }

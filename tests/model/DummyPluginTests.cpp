@@ -6,6 +6,7 @@
 #include "model/HostedPluginHelpers.h"
 #include "model/InternalPlugin.h"
 #include "model/PluginContainer.h"
+#include "rig/AudioBufferHelpers.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 #include "rig/TestEnvironment.h"
@@ -38,13 +39,6 @@ namespace
         d.hasSharedContainer = true;
         d.hasARAExtension = true;
         return d;
-    }
-
-    juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
     }
 }
 

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "model/GainRamp.h"
+#include "rig/AudioBufferHelpers.h"
 #include "rig/RealtimeGuard.h"
 
 #include <functional>
 #include <utility>
 #include <vector>
 
+using velunor::test::rampGain;
 using velunor::test::RealtimeGuard;
 
 namespace
 {
-    constexpr float tolerance = 1.0e-6f;
+    constexpr float rampTolerance = 1.0e-6f;
 
     juce::AudioBuffer<float> makeConstant (int numChannels, int numSamples, float value)
     {
@@ -23,18 +25,11 @@ namespace
         return buffer;
     }
 
-    /** The gain of sample i of a block ramped from `from` towards `to`: the first sample takes
-        `from`, each further sample one n-th of the way more, the next block starts at `to`. */
-    float rampGain (float from, float to, int i, int numSamples)
-    {
-        return from + (float) i * (to - from) / (float) numSamples;
-    }
-
     void expectChannelIs (const juce::AudioBuffer<float>& buffer, int channel,
                           const std::function<float (int)>& expected)
     {
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            ASSERT_NEAR (buffer.getSample (channel, i), expected (i), tolerance) << "channel " << channel << ", sample " << i;
+            ASSERT_NEAR (buffer.getSample (channel, i), expected (i), rampTolerance) << "channel " << channel << ", sample " << i;
     }
 
     void apply (GainRamp& ramp, juce::AudioBuffer<float>& buffer)
@@ -126,7 +121,7 @@ TEST (GainRamp, EachBlockRampsBetweenTheGainsOfItsStep)
             for (int channel = 0; channel < 2; ++channel)
             {
                 EXPECT_EQ (buffer.getSample (channel, 0), from);
-                EXPECT_NEAR (buffer.getSample (channel, c.blockSize - 1), to - (to - from) / (float) c.blockSize, tolerance);
+                EXPECT_NEAR (buffer.getSample (channel, c.blockSize - 1), to - (to - from) / (float) c.blockSize, rampTolerance);
                 expectChannelIs (buffer, channel, [&, from = from, to = to] (int i) { return rampGain (from, to, i, c.blockSize); });
             }
         }

@@ -141,17 +141,25 @@ namespace velunor::test
         return nullptr;
     }
 
-    /** Every sample of every channel set to value. */
-    inline void fill (juce::AudioBuffer<float>& buffer, float value)
+    /** The state chunk the processor gives (getStateInformation). */
+    inline juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
     {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), value, buffer.getNumSamples());
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
     }
 
-    /** The gain juce::AudioBuffer::applyGainRamp gives sample i of n when ramping from start to end. */
-    inline float rampGain (float start, float end, int i, int n)
+    /** The channel count of every bus, inputs first: "in:2 in:1 out:2". */
+    inline juce::String busWidthsOf (const juce::AudioProcessor::BusesLayout& layout)
     {
-        return start + (end - start) * (float) i / (float) n;
+        juce::StringArray parts;
+
+        for (auto& set : layout.inputBuses)
+            parts.add ("in:" + juce::String (set.size()));
+        for (auto& set : layout.outputBuses)
+            parts.add ("out:" + juce::String (set.size()));
+
+        return parts.joinIntoString (" ");
     }
 
     /** A MIDI buffer with room reserved, as the processing graph hands one to a node. */

@@ -9,6 +9,7 @@
 #include "model/TestProcessor.h"
 #include "rig/MessagePump.h"
 #include "rig/StubProcessor.h"
+#include "rig/ValueTreeHelpers.h"
 
 using namespace velunor::test;
 
@@ -51,21 +52,12 @@ namespace
         return node (std::make_unique<ProgramsPlugin> (format, name, programs));
     }
 
-    juce::File plant (const juce::String& relativePath)
+    juce::File plantPreset (const juce::String& relativePath)
     {
         const auto file = PluginPresetsFinder::getPresetsRoot().getChildFile (relativePath);
         file.getParentDirectory().createDirectory();
         file.replaceWithText ("preset");
         return file;
-    }
-
-    /** The child types of a tree, in order. */
-    juce::StringArray childTypes (const juce::ValueTree& tree)
-    {
-        juce::StringArray types;
-        for (const auto& child : tree)
-            types.add (child.getType().toString());
-        return types;
     }
 
     /** Waits until the finder has nothing left to do and everything it posted has arrived. */
@@ -89,9 +81,9 @@ namespace
 
 TEST (LibraryController, FirstNodeOfATypeGetsItsProgramsAndThenItsPresetFiles)
 {
-    const auto a = plant ("Maker/Synth/a.vstpreset");
-    const auto b = plant ("Maker/Synth/sub/b.vstpreset");
-    plant ("Maker/Synth/notes.txt");
+    const auto a = plantPreset ("Maker/Synth/a.vstpreset");
+    const auto b = plantPreset ("Maker/Synth/sub/b.vstpreset");
+    plantPreset ("Maker/Synth/notes.txt");
 
     LibraryController controller;
     MessageThreadCheck check;
@@ -166,7 +158,7 @@ TEST (LibraryController, PresetFilesAreListedInReverseOfTheirDelivery)
 
 TEST (LibraryController, SecondNodeOfATypeChangesNothingAndStartsNoSearch)
 {
-    plant ("Maker/Synth/a.vstpreset");
+    plantPreset ("Maker/Synth/a.vstpreset");
     LibraryController controller;
 
     auto first = programsNode ("VST3", "Synth", 3);
@@ -175,7 +167,7 @@ TEST (LibraryController, SecondNodeOfATypeChangesNothingAndStartsNoSearch)
     const auto before = controller.getLibraryData().createCopy();
     ASSERT_EQ (before.getChild (0).getChildWithName ("PresetFiles").getNumChildren(), 1);
 
-    plant ("Maker/Synth/b.vstpreset");   // a new search would find it
+    plantPreset ("Maker/Synth/b.vstpreset");   // a new search would find it
     auto second = node (std::make_unique<ProgramsPlugin> ("VST3", "Synth", 5));
     controller.processorAdded (second);
     EXPECT_TRUE (controller.getPresetsFinder().isIdle());
@@ -186,8 +178,8 @@ TEST (LibraryController, SecondNodeOfATypeChangesNothingAndStartsNoSearch)
 
 TEST (LibraryController, EachFormatOfAPluginHasItsOwnEntryAndSearch)
 {
-    plant ("Maker/Synth/a.vstpreset");
-    plant ("Maker/Synth/b.fxp");
+    plantPreset ("Maker/Synth/a.vstpreset");
+    plantPreset ("Maker/Synth/b.fxp");
 
     LibraryController controller;
     auto vst3 = programsNode ("VST3", "Synth", 1);
@@ -226,7 +218,7 @@ TEST (LibraryController, HostedVst3PluginGetsItsEntryAndPresets)
     auto instance = plugins.create (description);
     ASSERT_NE (instance, nullptr);
     const int programCount = instance->getNumPrograms();
-    const auto preset = plant (description.manufacturerName + "/" + description.name + "/Half.vstpreset");
+    const auto preset = plantPreset (description.manufacturerName + "/" + description.name + "/Half.vstpreset");
 
     LibraryController controller;
     auto gain = node (std::move (instance));
@@ -246,7 +238,7 @@ TEST (LibraryControllerConcurrency, ResultsArrivingAfterTheControllerIsGoneAreIg
 {
     for (int i = 0; i < 20; ++i)
         for (int f = 0; f < 50; ++f)
-            plant ("Maker/Synth" + juce::String (i) + "/sub" + juce::String (f % 5) + "/" + juce::String (f) + ".vstpreset");
+            plantPreset ("Maker/Synth" + juce::String (i) + "/sub" + juce::String (f % 5) + "/" + juce::String (f) + ".vstpreset");
 
     std::vector<std::shared_ptr<PluginContainer>> nodes;
     for (int i = 0; i < 20; ++i)

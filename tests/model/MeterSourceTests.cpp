@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/MeterSource.h"
+#include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+using velunor::test::ChangeCounter;
 using velunor::test::RealtimeGuard;
 
 /** Holds the resize flag of a MeterSource the way setNumChannels does while it resizes. */
@@ -21,21 +23,21 @@ struct MeterSourceTestAccess
 
 namespace
 {
-    constexpr int blockSize = 256;
+    constexpr int meterBlockSize = 256;
 
     /** A block whose channel c holds the peak peaks[c] at one sample and quieter signal elsewhere. */
     juce::AudioBuffer<float> makeBlock (const std::vector<float>& peaks)
     {
-        juce::AudioBuffer<float> buffer ((int) peaks.size(), blockSize);
+        juce::AudioBuffer<float> buffer ((int) peaks.size(), meterBlockSize);
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
         {
             const auto peak = peaks[(size_t) c];
 
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < meterBlockSize; ++i)
                 buffer.setSample (c, i, peak * 0.5f * (i % 2 == 0 ? 1.0f : -1.0f));
 
-            buffer.setSample (c, (37 * (c + 1)) % blockSize, peak);
+            buffer.setSample (c, (37 * (c + 1)) % meterBlockSize, peak);
         }
 
         return buffer;
@@ -43,7 +45,7 @@ namespace
 
     juce::AudioBuffer<float> makeSilentBlock (int numChannels)
     {
-        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        juce::AudioBuffer<float> buffer (numChannels, meterBlockSize);
         buffer.clear();
         return buffer;
     }
@@ -230,20 +232,11 @@ TEST (MeterSource, ResizeKeepsExistingEntriesAndAddsFreshOnes)
 
 TEST (MeterSource, SetNumChannelsSendsAChangeMessage)
 {
-    struct Counter final : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    };
-
     MeterSource source;
-    Counter counter;
-    source.addChangeListener (&counter);
+    ChangeCounter counter (source);
 
     source.setNumChannels (2, 2);
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return counter.count > 0; }));
-
-    source.removeChangeListener (&counter);
 }
 
 TEST (MeterSource, PushWhileResizingChangesNothing)

@@ -12,6 +12,7 @@
 #include "model/PluginContainer.h"
 #include "model/PluginTypeManager.h"
 #include "model/TestProcessor.h"
+#include "rig/AudioBufferHelpers.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 
@@ -22,8 +23,8 @@ using namespace velunor::test;
 
 namespace
 {
-    constexpr int blockSize = 512;   // fades last 1024 samples: two blocks
-    constexpr float input = 0.25f;
+    constexpr int containerBlockSize = 512;   // fades last 1024 samples: two blocks
+    constexpr float containerInputLevel = 0.25f;
 
     /** A standalone container of the VST3 fixture, prepared as the graph prepares a node:
         main buses stereo, side chain off, instance gain 0.5. The fixture's own allocations are
@@ -45,7 +46,7 @@ namespace
             container = std::make_unique<PluginContainer> (std::make_unique<GuardExemptPlugin> (std::move (instance)), nullptr);
             container->setProcessorId (4711);
             container->addProcessorListener (&counts);
-            container->prepareToPlay (48000.0, blockSize);
+            container->prepareToPlay (48000.0, containerBlockSize);
         }
 
         ~GainFixture()
@@ -57,9 +58,9 @@ namespace
         bool ready() const   { return container != nullptr && gain != nullptr && transpose != nullptr; }
 
         /** One block of constant input through the node, under the real-time guard. */
-        void render (float value = input)
+        void render (float value = containerInputLevel)
         {
-            buffer.setSize (juce::jmax (container->getTotalNumInputChannels(), container->getTotalNumOutputChannels()), blockSize);
+            buffer.setSize (juce::jmax (container->getTotalNumInputChannels(), container->getTotalNumOutputChannels()), containerBlockSize);
             fill (buffer, value);
             RealtimeGuard guard;
             container->processBlock (buffer, midi);
@@ -81,42 +82,6 @@ namespace
         juce::MidiBuffer midi = reservedMidiBuffer();
     };
 
-    ::testing::AssertionResult everySampleNear (const juce::AudioBuffer<float>& buffer,
-                                                const std::function<float (int sample)>& expected,
-                                                float tolerance = 1.0e-5f)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (std::abs (buffer.getSample (channel, i) - expected (i)) > tolerance)
-                    return ::testing::AssertionFailure() << "channel " << channel << " sample " << i << ": "
-                                                         << buffer.getSample (channel, i) << " instead of " << expected (i);
-        return ::testing::AssertionSuccess();
-    }
-
-    ::testing::AssertionResult everySampleNear (const juce::AudioBuffer<float>& buffer, float expected)
-    {
-        return everySampleNear (buffer, [expected] (int) { return expected; });
-    }
-
-    /** A meter holds a block's peak and decays by 0.9 when the next peak is not louder. */
-    ::testing::AssertionResult meterShows (float level, float peak)
-    {
-        if (level <= peak + 1.0e-5f && level >= 0.9f * peak - 1.0e-5f)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "meter at " << level << " for a peak of " << peak;
-    }
-
-    juce::String describe (const juce::AudioProcessor::BusesLayout& layout)
-    {
-        juce::StringArray parts;
-
-        for (auto& set : layout.inputBuses)
-            parts.add ("in:" + juce::String (set.size()));
-        for (auto& set : layout.outputBuses)
-            parts.add ("out:" + juce::String (set.size()));
-
-        return parts.joinIntoString (" ");
-    }
 }
 
 //==============================================================================
@@ -152,16 +117,16 @@ TEST (PluginContainer, GainsSurroundTheInstanceAndMetersShowTheLevelsAtBothEnds)
         f.container->setProcessingEnabled (c.enabled, false);
 
         f.renderBlocks (4);   // gains glide over the first block, switches fade over two
-        EXPECT_TRUE (everySampleNear (f.buffer, input * c.expected));
+        EXPECT_TRUE (everySampleNear (f.buffer, containerInputLevel * c.expected));
 
         f.renderBlocks (30);  // meters fall by 0.9 per block from the louder first blocks
-        EXPECT_TRUE (everySampleNear (f.buffer, input * c.expected));
+        EXPECT_TRUE (everySampleNear (f.buffer, containerInputLevel * c.expected));
         EXPECT_TRUE (f.container->hasProcessedBlock());
 
         for (int channel = 0; channel < 2; ++channel)
         {
-            EXPECT_TRUE (meterShows (f.container->getLevel (channel, true), input * c.inputGain));
-            EXPECT_TRUE (meterShows (f.container->getLevel (channel, false), input * c.expected));
+            EXPECT_TRUE (meterShows (f.container->getLevel (channel, true), containerInputLevel * c.inputGain));
+            EXPECT_TRUE (meterShows (f.container->getLevel (channel, false), containerInputLevel * c.expected));
         }
     }
 }
@@ -211,13 +176,13 @@ TEST (PluginContainer, EnableAndBypassCrossfadeOverTwoBlocksAt512)
 
             EXPECT_TRUE (everySampleNear (f.buffer, [&] (int i)
             {
-                return input * (c.from * rampGain (outStart * outStart, outEnd * outEnd, i, blockSize)
-                                + c.to * rampGain (inStart, inEnd, i, blockSize));
+                return containerInputLevel * (c.from * rampGain (outStart * outStart, outEnd * outEnd, i, containerBlockSize)
+                                + c.to * rampGain (inStart, inEnd, i, containerBlockSize));
             })) << "step " << step;
         }
 
         f.render();
-        EXPECT_TRUE (everySampleNear (f.buffer, input * c.after)) << "after the fade";
+        EXPECT_TRUE (everySampleNear (f.buffer, containerInputLevel * c.after)) << "after the fade";
     }
 }
 
@@ -247,14 +212,14 @@ TEST (PluginContainer, AudioMuteFadesOverTwoBlocksAndMetersStillShowTheOutput)
         f.container->setAudioMute (c.mute, false);
 
         f.render();
-        EXPECT_TRUE (everySampleNear (f.buffer, [&] (int i) { return 0.5f * input * rampGain (c.firstStart, c.firstEnd, i, blockSize); }));
+        EXPECT_TRUE (everySampleNear (f.buffer, [&] (int i) { return 0.5f * containerInputLevel * rampGain (c.firstStart, c.firstEnd, i, containerBlockSize); }));
         f.render();
-        EXPECT_TRUE (everySampleNear (f.buffer, [&] (int i) { return 0.5f * input * rampGain (c.secondStart, c.secondEnd, i, blockSize); }));
+        EXPECT_TRUE (everySampleNear (f.buffer, [&] (int i) { return 0.5f * containerInputLevel * rampGain (c.secondStart, c.secondEnd, i, containerBlockSize); }));
         f.render();
-        EXPECT_TRUE (everySampleNear (f.buffer, 0.5f * input * c.after));
+        EXPECT_TRUE (everySampleNear (f.buffer, 0.5f * containerInputLevel * c.after));
 
         // The meters read the output before the mute.
-        EXPECT_TRUE (meterShows (f.container->getLevel (0, false), 0.5f * input));
+        EXPECT_TRUE (meterShows (f.container->getLevel (0, false), 0.5f * containerInputLevel));
     }
 }
 
@@ -310,11 +275,11 @@ TEST (PluginContainer, SuspendedEmptyOrTooNarrowContainersClearTheBlockAndKeepTh
         HostedPlugins plugins;
         auto container = std::make_unique<PluginContainer> (c.withInstance ? plugins.create (plugins.testGain()) : nullptr, nullptr);
         ASSERT_EQ (container->getPlugin() != nullptr, c.withInstance);
-        container->prepareToPlay (48000.0, blockSize);
+        container->prepareToPlay (48000.0, containerBlockSize);
         c.setUp (*container);
 
-        juce::AudioBuffer<float> buffer (c.channels, blockSize);
-        fill (buffer, input);
+        juce::AudioBuffer<float> buffer (c.channels, containerBlockSize);
+        fill (buffer, containerInputLevel);
         auto midi = reservedMidiBuffer();
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 3);
 
@@ -465,14 +430,14 @@ TEST (PluginContainer, StoredBusLayoutIsRestoredWhereTheInstanceTakesIt)
 
         f.container->readBusLayout (stored);
 
-        EXPECT_EQ (describe (f.container->getBusesLayout()), c.expected);
+        EXPECT_EQ (busWidthsOf (f.container->getBusesLayout()), c.expected);
         EXPECT_EQ (f.container->getBusesLayout(), f.container->getPlugin()->getBusesLayout());
         EXPECT_EQ (f.container->getBusCount (true), 2);
         EXPECT_FALSE (f.container->isSuspended());
 
         // Prepared again: the next block is processed, main buses at the instance's gain.
         f.render();
-        EXPECT_NEAR (f.buffer.getSample (0, blockSize - 1), 0.5f * input, 1.0e-5f);
+        EXPECT_NEAR (f.buffer.getSample (0, containerBlockSize - 1), 0.5f * containerInputLevel, 1.0e-5f);
     }
 }
 
@@ -510,25 +475,25 @@ TEST (PluginContainer, BusChannelCountsAreLimitedToWhatTheInstanceSupports)
 
         f.container->setBusChannelCountByIndex (c.channels, c.bus, c.isInput);
 
-        EXPECT_EQ (describe (f.container->getBusesLayout()), c.expected);
+        EXPECT_EQ (busWidthsOf (f.container->getBusesLayout()), c.expected);
         EXPECT_EQ (f.container->getBusesLayout(), f.container->getPlugin()->getBusesLayout());
         EXPECT_EQ (f.container->getMainInputChannels(), f.container->getChannelCountOfBus (true, 0));
         EXPECT_EQ (f.container->getMainOutputChannels(), f.container->getChannelCountOfBus (false, 0));
         EXPECT_FALSE (f.container->isSuspended());
 
         f.render();
-        EXPECT_NEAR (f.buffer.getSample (0, 7), 0.5f * input, 1.0e-5f) << "prepared and running again";
+        EXPECT_NEAR (f.buffer.getSample (0, 7), 0.5f * containerInputLevel, 1.0e-5f) << "prepared and running again";
     }
 
     // The largest counts: the fixture's main buses stay stereo; a placeholder takes anything.
     GainFixture f;
     ASSERT_TRUE (f.ready());
     f.container->setMaximumChannelCounts();
-    EXPECT_EQ (describe (f.container->getBusesLayout()), "in:2 in:0 out:2");
+    EXPECT_EQ (busWidthsOf (f.container->getBusesLayout()), "in:2 in:0 out:2");
 
     PluginContainer placeholder (std::make_unique<DummyPlugin> (f.description), nullptr);
     placeholder.setMaximumChannelCounts();
-    EXPECT_EQ (describe (placeholder.getBusesLayout()), "in:64 out:64");
+    EXPECT_EQ (busWidthsOf (placeholder.getBusesLayout()), "in:64 out:64");
     EXPECT_EQ (placeholder.getBusesLayout(), placeholder.getPlugin()->getBusesLayout());
 }
 
@@ -554,9 +519,9 @@ TEST (PluginContainer, SwappingInARealInstanceTakesItsBusesAndKeepsTheNode)
     container.setPlaceholder (1);
     container.getPlugin()->enableAllBuses();
     container.setBusesLayout (container.getPlugin()->getBusesLayout());
-    container.prepareToPlay (48000.0, blockSize);
+    container.prepareToPlay (48000.0, containerBlockSize);
     container.setStateInformation (storedChunk.getData(), (int) storedChunk.getSize());
-    EXPECT_EQ (describe (container.getBusesLayout()), "in:2 out:2");
+    EXPECT_EQ (busWidthsOf (container.getBusesLayout()), "in:2 out:2");
 
     ListenerCounts counts;
     container.addProcessorListener (&counts);
@@ -578,19 +543,19 @@ TEST (PluginContainer, SwappingInARealInstanceTakesItsBusesAndKeepsTheNode)
     EXPECT_EQ (container.getProcessorId(), 815);
     EXPECT_EQ (counts.lastStructureCode, (int) vnProcessorListener::pluginInstanceReplaced);
     EXPECT_GT (counts.layout, 0);
-    EXPECT_EQ (describe (container.getBusesLayout()), "in:2 in:0 out:2") << "the side chain bus came with the instance";
+    EXPECT_EQ (busWidthsOf (container.getBusesLayout()), "in:2 in:0 out:2") << "the side chain bus came with the instance";
     EXPECT_EQ (container.getBusesLayout(), realPointer->getBusesLayout());
     EXPECT_EQ (container.getPluginIdentifier(), description.createIdentifierString());
     EXPECT_FALSE (container.isSuspended());
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    fill (buffer, input);
+    juce::AudioBuffer<float> buffer (2, containerBlockSize);
+    fill (buffer, containerInputLevel);
     auto midi = reservedMidiBuffer();
     {
         RealtimeGuard guard;
         container.processBlock (buffer, midi);
     }
-    EXPECT_TRUE (everySampleNear (buffer, 0.25f * input)) << "the chunk the placeholder kept set the gain";
+    EXPECT_TRUE (everySampleNear (buffer, 0.25f * containerInputLevel)) << "the chunk the placeholder kept set the gain";
 }
 
 TEST (PluginContainer, InstanceReportsReachTheModelOnTheMessageThread)
@@ -629,8 +594,8 @@ TEST (PluginContainer, InstanceReportsReachTheModelOnTheMessageThread)
     ListenerCounts counts;
     container.addProcessorListener (&counts);
     findParameter (*container.getPlugin(), "Latency")->setValueNotifyingHost (100.0f / 4096.0f);
-    container.prepareToPlay (48000.0, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    container.prepareToPlay (48000.0, containerBlockSize);
+    juce::AudioBuffer<float> buffer (2, containerBlockSize);
     auto midi = reservedMidiBuffer();
     container.processBlock (buffer, midi);
     EXPECT_TRUE (pumpUntil ([&] { return container.getLatencySamples() == 100; }));
@@ -644,22 +609,22 @@ TEST (PluginContainer, ProcessorInListenHandsItsProcessedBlockToTheListenBus)
     DataModule::Ptr model (new DataModule());
     auto listenBus = model->getAudioCore()->getListenProcessor();
     ASSERT_NE (listenBus, nullptr);
-    listenBus->prepareToPlay (48000.0, blockSize);
+    listenBus->prepareToPlay (48000.0, containerBlockSize);
 
     HostedPlugins plugins;
     auto instance = plugins.create (plugins.testGain());
     ASSERT_NE (instance, nullptr);
     findParameter (*instance, "Gain")->setValueNotifyingHost (0.25f);
     PluginContainer container (std::make_unique<GuardExemptPlugin> (std::move (instance)), model.get());
-    container.prepareToPlay (48000.0, blockSize);
+    container.prepareToPlay (48000.0, containerBlockSize);
     container.setOutputGain (0.5f, false);
 
-    juce::AudioBuffer<float> buffer (2, blockSize), heard (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, containerBlockSize), heard (2, containerBlockSize);
     auto midi = reservedMidiBuffer();
 
     const auto blockThroughBoth = [&]
     {
-        fill (buffer, input);
+        fill (buffer, containerInputLevel);
         RealtimeGuard guard;
         container.processBlock (buffer, midi);
         listenBus->processBlock (heard, midi);
@@ -671,8 +636,8 @@ TEST (PluginContainer, ProcessorInListenHandsItsProcessedBlockToTheListenBus)
     container.setListenState (true);
     blockThroughBoth();
     blockThroughBoth();
-    EXPECT_TRUE (everySampleNear (heard, 0.5f * input)) << "the processed block, before the output gain";
-    EXPECT_TRUE (everySampleNear (buffer, 0.25f * input));
+    EXPECT_TRUE (everySampleNear (heard, 0.5f * containerInputLevel)) << "the processed block, before the output gain";
+    EXPECT_TRUE (everySampleNear (buffer, 0.25f * containerInputLevel));
 
     container.setListenState (false);
     blockThroughBoth();
@@ -716,10 +681,10 @@ TEST (PluginContainer, DebianVst2PluginRunsThroughTheNode)
 
     container.setInputGain (0.5f, false);
     container.setOutputGain (2.0f, false);
-    container.prepareToPlay (48000.0, blockSize);
+    container.prepareToPlay (48000.0, containerBlockSize);
 
-    juce::AudioBuffer<float> buffer (2, blockSize), sine (2, blockSize);
-    for (int i = 0; i < blockSize; ++i)
+    juce::AudioBuffer<float> buffer (2, containerBlockSize), sine (2, containerBlockSize);
+    for (int i = 0; i < containerBlockSize; ++i)
         for (int channel = 0; channel < 2; ++channel)
             sine.setSample (channel, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 1000.0f * (float) i / 48000.0f));
 
@@ -732,7 +697,7 @@ TEST (PluginContainer, DebianVst2PluginRunsThroughTheNode)
     }
 
     // At its defaults the three bands sum back to the input; the gains cancel.
-    for (int i = 0; i < blockSize; i += 37)
+    for (int i = 0; i < containerBlockSize; i += 37)
         EXPECT_NEAR (buffer.getSample (0, i), sine.getSample (0, i), 1.0e-3f) << "sample " << i;
 }
 
@@ -766,19 +731,19 @@ TEST (PluginContainerConcurrency, MessageThreadChangesWhileBlocksRun)
     PluginContainer container (std::make_unique<DummyPlugin> (description), nullptr);
     container.getPlugin()->enableAllBuses();
     container.setBusesLayout (container.getPlugin()->getBusesLayout());
-    container.prepareToPlay (48000.0, blockSize);
+    container.prepareToPlay (48000.0, containerBlockSize);
 
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
 
     std::thread audio ([&]
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::AudioBuffer<float> buffer (2, containerBlockSize);
         auto midi = reservedMidiBuffer();
 
         while (! stop.load())
         {
-            fill (buffer, input);
+            fill (buffer, containerInputLevel);
             midi.clear();
             midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
             container.processBlock (buffer, midi);
@@ -799,7 +764,7 @@ TEST (PluginContainerConcurrency, MessageThreadChangesWhileBlocksRun)
         container.setInputGain ((float) (round % 4), false);
         container.getMidiProperties().setMidiThru ((round & 8) != 0);
         container.readBusLayout (stored);
-        container.prepareToPlay (48000.0, round % 3 == 0 ? 256 : blockSize);
+        container.prepareToPlay (48000.0, round % 3 == 0 ? 256 : containerBlockSize);
 
         const auto seen = blocks.load();
         while (blocks.load() == seen)

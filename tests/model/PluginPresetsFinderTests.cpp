@@ -29,7 +29,7 @@ namespace
         return d;
     }
 
-    juce::File plant (const juce::File& file)
+    juce::File plantFile (const juce::File& file)
     {
         file.getParentDirectory().createDirectory();
         file.replaceWithText ("preset");
@@ -89,7 +89,7 @@ TEST (PluginPresetsFinder, EachFormatFindsItsPatternInAllSubfolders)
 {
     const auto folder = presetsRoot().getChildFile ("Maker/Synth");
     for (const auto* path : { "a.vstpreset", "sub/b.vstpreset", "sub/deeper/c.aupreset", "d.fxp", "README" })
-        plant (folder.getChildFile (path));
+        plantFile (folder.getChildFile (path));
 
     struct Case { const char* format; juce::StringArray expected; };
     const Case cases[] = {
@@ -115,12 +115,12 @@ TEST (PluginPresetsFinder, OnlyAnExistingFolderWithPlainNamesIsSearched)
 {
     // files a search must never return: outside the presets folder, in it, and at its top level
     const auto home = TestEnvironment::getHome();
-    plant (home.getChildFile ("secret.txt"));
-    plant (home.getChildFile ("Synth/secret.txt"));
-    plant (home.getChildFile ("Outside/Synth/secret.txt"));
-    plant (home.getChildFile ("Documents/secret.txt"));
-    plant (presetsRoot().getChildFile ("secret.txt"));
-    plant (presetsRoot().getChildFile ("Synth/secret.txt"));
+    plantFile (home.getChildFile ("secret.txt"));
+    plantFile (home.getChildFile ("Synth/secret.txt"));
+    plantFile (home.getChildFile ("Outside/Synth/secret.txt"));
+    plantFile (home.getChildFile ("Documents/secret.txt"));
+    plantFile (presetsRoot().getChildFile ("secret.txt"));
+    plantFile (presetsRoot().getChildFile ("Synth/secret.txt"));
     presetsRoot().getChildFile ("Maker/Empty").createDirectory();
 
     struct Case { const char* manufacturer; const char* name; int expectedCalls; };
@@ -157,15 +157,15 @@ TEST (PluginPresetsFinder, SymbolicLinksAreNotFollowed)
 {
     const auto home = TestEnvironment::getHome();
     const auto outside = home.getChildFile ("Outside");
-    const auto secret = plant (outside.getChildFile ("secret.vstpreset"));
+    const auto secret = plantFile (outside.getChildFile ("secret.vstpreset"));
     const auto folder = presetsRoot().getChildFile ("Maker/Synth");
-    plant (folder.getChildFile ("own.vstpreset"));
+    plantFile (folder.getChildFile ("own.vstpreset"));
 
     ASSERT_TRUE (outside.createSymbolicLink (folder.getChildFile ("linked-folder"), false));
     ASSERT_TRUE (secret.createSymbolicLink (folder.getChildFile ("linked.vstpreset"), false));
     ASSERT_TRUE (outside.createSymbolicLink (presetsRoot().getChildFile ("Maker/LinkedSynth"), false));
     ASSERT_TRUE (outside.createSymbolicLink (presetsRoot().getChildFile ("LinkedMaker"), false));
-    plant (outside.getChildFile ("Synth/other.vstpreset"));
+    plantFile (outside.getChildFile ("Synth/other.vstpreset"));
 
     struct Case { const char* manufacturer; const char* name; int expectedCalls; juce::StringArray expected; };
     const Case cases[] = {
@@ -191,7 +191,7 @@ TEST (PluginPresetsFinder, WalkIsBoundedInDepthAndFileCount)
     auto deep = presetsRoot().getChildFile ("Maker/Deep");
     for (int level = 0; level <= PluginPresetsFinder::maxSearchDepth + 3; ++level)
     {
-        plant (deep.getChildFile ("level.vstpreset"));
+        plantFile (deep.getChildFile ("level.vstpreset"));
         deep = deep.getChildFile ("sub");
     }
 
@@ -223,7 +223,7 @@ TEST (PluginPresetsFinderConcurrency, EveryDescriptionQueuedFromSeveralThreadsIs
     constexpr int folders = 8, threads = 4, perThread = 60;
 
     for (int f = 0; f < folders; ++f)
-        plant (presetsRoot().getChildFile ("Maker/Synth" + juce::String (f) + "/p.vstpreset"));
+        plantFile (presetsRoot().getChildFile ("Maker/Synth" + juce::String (f) + "/p.vstpreset"));
 
     Results results;
     PluginPresetsFinder finder (results.callback());

@@ -8,6 +8,7 @@
 #include "model/DummyPlugin.h"
 #include "model/SnapshotTestHelpers.h"
 #include "model/TestProcessor.h"
+#include "rig/ChangeCounter.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
 

@@ -6,6 +6,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "model/PluginTypeManager.h"
+#include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
@@ -14,26 +15,17 @@
 #include <memory>
 #include <vector>
 
+using velunor::test::ChangeCounter;
 using velunor::test::ScriptedPrompts;
 using velunor::test::TestEnvironment;
 using velunor::test::TestPlugins;
 
 namespace
 {
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b) { broadcaster.addChangeListener (this); }
-        ~ChangeCounter() override { broadcaster.removeChangeListener (this); }
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    void pumpMessagesBriefly() { velunor::test::pumpFor (50); }
 
-        juce::ChangeBroadcaster& broadcaster;
-        int count = 0;
-    };
-
-    void flushMessages() { velunor::test::pumpFor (50); }
-
-    juce::PluginDescription describe (const juce::String& format, const juce::String& name,
-                                      const juce::String& file, int uniqueId, int deprecatedUid)
+    juce::PluginDescription typeDescription (const juce::String& format, const juce::String& name,
+                                             const juce::String& file, int uniqueId, int deprecatedUid)
     {
         juce::PluginDescription d;
         d.pluginFormatName = format;
@@ -106,7 +98,7 @@ TEST (PluginTypeManager, ScannedVst3AndVst2TypesAreWrittenAtDestructionAndReload
     {
         PluginTypeManager catalogue (nullptr);
         EXPECT_EQ (catalogue.getKnownPluginList().getNumTypes(), 0);
-        flushMessages();
+        pumpMessagesBriefly();
 
         ChangeCounter catalogueChanges (catalogue), listChanges (catalogue.knownPluginList);
 
@@ -116,7 +108,7 @@ TEST (PluginTypeManager, ScannedVst3AndVst2TypesAreWrittenAtDestructionAndReload
 
         // The VST3 bundle folder itself is recognised as a plug-in on Linux.
         catalogue.addTypes ({ TestPlugins::testGain().getFullPathName(), TestPlugins::dpfThreeBandEq().getFullPathName() });
-        flushMessages();
+        pumpMessagesBriefly();
         EXPECT_GE (catalogueChanges.count, 1);
         EXPECT_GE (listChanges.count, 1);
 
@@ -188,12 +180,12 @@ TEST (PluginTypeManager, StoredIdentifiersResolveExactlyOrByScoreOrShortened)
 {
     PluginTypeManager catalogue (nullptr);
 
-    const auto alpha    = describe ("VST3", "Alpha", "/p/Alpha.vst3", 0x1234, 0x99);
-    const auto beta     = describe ("VST",  "Beta",  "/p/Beta.so", 0, 0x42);      // identified by its deprecated id
-    const auto alpha2   = describe ("VST3", "Alpha", "/q/Alpha.vst3", 0x5678, 0);
-    const auto delta    = describe ("VST",  "Delta", "/p/Delta.so", 0, 0);
-    const auto pingPong = describe ("VST",  "Ping-Pong", "/p/PingPong.so", 0x77, 0);
-    const auto noName   = describe ("VST",  "", "/p/NoName.so", 0x1, 0);
+    const auto alpha    = typeDescription ("VST3", "Alpha", "/p/Alpha.vst3", 0x1234, 0x99);
+    const auto beta     = typeDescription ("VST",  "Beta",  "/p/Beta.so", 0, 0x42);      // identified by its deprecated id
+    const auto alpha2   = typeDescription ("VST3", "Alpha", "/q/Alpha.vst3", 0x5678, 0);
+    const auto delta    = typeDescription ("VST",  "Delta", "/p/Delta.so", 0, 0);
+    const auto pingPong = typeDescription ("VST",  "Ping-Pong", "/p/PingPong.so", 0x77, 0);
+    const auto noName   = typeDescription ("VST",  "", "/p/NoName.so", 0x1, 0);
 
     // The known list puts each new type first.
     for (auto& d : { noName, pingPong, delta, alpha2, beta, alpha })
@@ -273,14 +265,14 @@ TEST (PluginTypeManager, CreatesInstancesOfScannedTypesOnly)
 
     // A project that names a type the scan did not find, the way the processor manager makes
     // one up (file = the stored identifier), or one that points a known type at another module.
-    auto madeUp = describe ("VST3", "Velunor Test Gain", gain.createIdentifierString(), 0, 0);
+    auto madeUp = typeDescription ("VST3", "Velunor Test Gain", gain.createIdentifierString(), 0, 0);
     auto otherModule = gain;
     otherModule.fileOrIdentifier = TestPlugins::testCrash().getFullPathName();
     auto otherFormat = gain;
     otherFormat.pluginFormatName = "VST";
     auto otherId = gain;
     otherId.uniqueId ^= 1;
-    auto unscannedVst2 = describe ("VST", "PingPongPan", TestPlugins::dpfPingPongPan().getFullPathName(), 0, 0);
+    auto unscannedVst2 = typeDescription ("VST", "PingPongPan", TestPlugins::dpfPingPongPan().getFullPathName(), 0, 0);
 
     struct Case { const char* what; juce::PluginDescription description; };
     const std::vector<Case> refused
@@ -342,7 +334,7 @@ TEST (PluginTypeManager, RemoveMissingTypesDropsDeletedPluginsAndTypesOfUnknownF
 
     PluginTypeManager catalogue (nullptr);
     catalogue.addTypes ({ bundle.getFullPathName(), TestPlugins::dpfThreeBandEq().getFullPathName() });
-    ASSERT_TRUE (catalogue.knownPluginList.addType (describe ("LV2", "Elsewhere", TestPlugins::dpfPingPongPan().getFullPathName(), 5, 5)));
+    ASSERT_TRUE (catalogue.knownPluginList.addType (typeDescription ("LV2", "Elsewhere", TestPlugins::dpfPingPongPan().getFullPathName(), 5, 5)));
     ASSERT_EQ (catalogue.getKnownPluginList().getNumTypes(), 3);
 
     const auto gain = *findByFile (catalogue.getKnownPluginList().getTypes(), bundle);
@@ -366,7 +358,7 @@ TEST (PluginTypeManager, RecentPluginsKeepFiveNewestFirstWithoutRepeatsAndPersis
 {
     std::vector<juce::PluginDescription> types;
     for (int i = 0; i < 6; ++i)
-        types.push_back (describe ("VST", "P" + juce::String (i), "/p/P" + juce::String (i) + ".so", i + 1, 0));
+        types.push_back (typeDescription ("VST", "P" + juce::String (i), "/p/P" + juce::String (i) + ".so", i + 1, 0));
 
     const auto id = [&] (int i) { return types[(size_t) i].createIdentifierString(); };
 
@@ -400,9 +392,9 @@ TEST (PluginTypeManager, RecentPluginsKeepFiveNewestFirstWithoutRepeatsAndPersis
 
 TEST (PluginTypeManager, RecentPluginKeysWithGapsLoadCompactedAndAreWrittenBackWithoutLeftovers)
 {
-    const auto a = describe ("VST", "A", "/p/A.so", 1, 0);
-    const auto b = describe ("VST", "B", "/p/B.so", 2, 0);
-    const auto c = describe ("VST", "C", "/p/C.so", 3, 0);
+    const auto a = typeDescription ("VST", "A", "/p/A.so", 1, 0);
+    const auto b = typeDescription ("VST", "B", "/p/B.so", 2, 0);
+    const auto c = typeDescription ("VST", "C", "/p/C.so", 3, 0);
 
     {
         auto file = PluginTypeManager::createKnownPluginsFile();
@@ -432,20 +424,20 @@ TEST (PluginTypeManager, RecentPluginKeysWithGapsLoadCompactedAndAreWrittenBackW
 
 TEST (PluginTypeManager, HiddenPluginsAreWrittenAtEveryChangeAndReadByANewCatalogue)
 {
-    const auto a = describe ("VST3", "A", "/p/A.vst3", 1, 0);
-    const auto b = describe ("VST3", "B", "/p/B.vst3", 2, 0);
+    const auto a = typeDescription ("VST3", "A", "/p/A.vst3", 1, 0);
+    const auto b = typeDescription ("VST3", "B", "/p/B.vst3", 2, 0);
     const auto hiddenFile = getAppDataFile ("HiddenPlugins.xml");
 
     {
         PluginTypeManager catalogue (nullptr);
-        flushMessages();
+        pumpMessagesBriefly();
         ChangeCounter listChanges (catalogue.knownPluginList);
 
         EXPECT_FALSE (catalogue.isHidden (a));
         catalogue.setHidden (a.createIdentifierString(), true);
         catalogue.setHidden (b.createIdentifierString(), true);
         EXPECT_TRUE (catalogue.isHidden (a));
-        flushMessages();
+        pumpMessagesBriefly();
         EXPECT_GE (listChanges.count, 1);
 
         // Hiding again adds no second child, but writes the file and broadcasts.
@@ -453,7 +445,7 @@ TEST (PluginTypeManager, HiddenPluginsAreWrittenAtEveryChangeAndReadByANewCatalo
         listChanges.count = 0;
         catalogue.setHidden (a.createIdentifierString(), true);
         EXPECT_TRUE (hiddenFile.existsAsFile());
-        flushMessages();
+        pumpMessagesBriefly();
         EXPECT_GE (listChanges.count, 1);
 
         catalogue.setHidden (b.createIdentifierString(), false);
@@ -475,8 +467,8 @@ TEST (PluginTypeManager, HiddenPluginsAreWrittenAtEveryChangeAndReadByANewCatalo
 
 TEST (PluginTypeManager, HiDpiMarksDefaultToAwareAndPersistOnceWritten)
 {
-    const auto a = describe ("VST3", "A", "/p/A.vst3", 1, 0);
-    const auto b = describe ("VST", "B", "/p/B.so", 2, 0);
+    const auto a = typeDescription ("VST3", "A", "/p/A.vst3", 1, 0);
+    const auto b = typeDescription ("VST", "B", "/p/B.so", 2, 0);
     const auto marksFile = getAppDataFile ("NonHighDpiAwarePlugins.xml");
 
     {
@@ -514,7 +506,7 @@ TEST (PluginTypeManager, HiDpiMarksDefaultToAwareAndPersistOnceWritten)
 
 TEST (PluginTypeManager, DamagedListFilesLeaveTheListsEmptyAndAreReplacedAtTheNextChange)
 {
-    const auto a = describe ("VST3", "A", "/p/A.vst3", 1, 0);
+    const auto a = typeDescription ("VST3", "A", "/p/A.vst3", 1, 0);
 
     struct Case { const char* what; juce::String text; };
     const std::vector<Case> cases
@@ -532,7 +524,7 @@ TEST (PluginTypeManager, DamagedListFilesLeaveTheListsEmptyAndAreReplacedAtTheNe
         ASSERT_TRUE (getAppDataFile ("NonHighDpiAwarePlugins.xml").replaceWithText (c.text));
 
         PluginTypeManager catalogue (nullptr);
-        EXPECT_FALSE (catalogue.isHidden (describe ("VST3", "x", "x", 0, 0)));
+        EXPECT_FALSE (catalogue.isHidden (typeDescription ("VST3", "x", "x", 0, 0)));
         EXPECT_TRUE (catalogue.isHiDpiAware (a));
 
         catalogue.setHidden (a.createIdentifierString(), true);

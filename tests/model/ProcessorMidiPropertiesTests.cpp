@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/ProcessorMidiProperties.h"
+#include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+using velunor::test::ChangeCounter;
 using velunor::test::RealtimeGuard;
 
 namespace
@@ -122,13 +124,7 @@ namespace
         ASSERT_TRUE (velunor::test::pumpUntil ([&reached] { return reached.load(); }));
     }
 
-    struct ChangeCounter final : public juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
-        int count = 0;
-    };
-
-    juce::Array<int> channelsOf (std::initializer_list<int> list)
+    juce::Array<int> midiChannelList (std::initializer_list<int> list)
     {
         return juce::Array<int> (list);
     }
@@ -502,12 +498,12 @@ TEST (ProcessorMidiProperties, ChannelsText)
 
     const Case cases[] = {
         { {}, "All" },
-        { channelsOf ({ 5 }), "5" },
-        { channelsOf ({ 16, 2 }), "16 2 " },
-        { channelsOf ({ 1, 2, 3 }), "1 2 3 " },
-        { channelsOf ({ 1, 2, 3, 4 }), "1 2 3 4 " },
-        { channelsOf ({ 1, 2, 3, 4, 5 }), "Multiple" },
-        { channelsOf ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 }), "Multiple" },
+        { midiChannelList ({ 5 }), "5" },
+        { midiChannelList ({ 16, 2 }), "16 2 " },
+        { midiChannelList ({ 1, 2, 3 }), "1 2 3 " },
+        { midiChannelList ({ 1, 2, 3, 4 }), "1 2 3 4 " },
+        { midiChannelList ({ 1, 2, 3, 4, 5 }), "Multiple" },
+        { midiChannelList ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16 }), "Multiple" },
     };
 
     for (auto& c : cases)
@@ -528,17 +524,17 @@ TEST (ProcessorMidiProperties, SelectChannelRules)
     };
 
     const Step steps[] = {
-        { 3, true, channelsOf ({ 3 }) },
-        { 5, false, channelsOf ({ 3, 5 }) },
-        { 5, false, channelsOf ({ 3, 5 }) },       // added only once
-        { 1, false, channelsOf ({ 3, 5, 1 }) },    // kept in selection order
-        { 3, false, channelsOf ({ 3, 5, 1 }) },    // selecting again removes nothing
-        { 7, true, channelsOf ({ 7 }) },
-        { 0, true, channelsOf ({ 7 }) },           // invalid channels are ignored
-        { 17, false, channelsOf ({ 7 }) },
-        { -1, true, channelsOf ({ 7 }) },
+        { 3, true, midiChannelList ({ 3 }) },
+        { 5, false, midiChannelList ({ 3, 5 }) },
+        { 5, false, midiChannelList ({ 3, 5 }) },       // added only once
+        { 1, false, midiChannelList ({ 3, 5, 1 }) },    // kept in selection order
+        { 3, false, midiChannelList ({ 3, 5, 1 }) },    // selecting again removes nothing
+        { 7, true, midiChannelList ({ 7 }) },
+        { 0, true, midiChannelList ({ 7 }) },           // invalid channels are ignored
+        { 17, false, midiChannelList ({ 7 }) },
+        { -1, true, midiChannelList ({ 7 }) },
         { 99, false, {} },                         // all channels
-        { 16, false, channelsOf ({ 16 }) },
+        { 16, false, midiChannelList ({ 16 }) },
         { 99, true, {} },
     };
 
@@ -556,8 +552,8 @@ TEST (ProcessorMidiProperties, SelectChannelRules)
             EXPECT_EQ (props.isChannelEnabled (channel), s.expected.contains (channel)) << channel;
     }
 
-    props.setChannels (channelsOf ({ 2, 2, 0, 17, 99, 9 }), 0);
-    EXPECT_EQ (props.getChannels(), channelsOf ({ 2, 9 }));
+    props.setChannels (midiChannelList ({ 2, 2, 0, 17, 99, 9 }), 0);
+    EXPECT_EQ (props.getChannels(), midiChannelList ({ 2, 9 }));
 }
 
 TEST (ProcessorMidiKeyZone, KeepsLowerAtOrBelowUpper)
@@ -681,8 +677,7 @@ TEST (ProcessorMidiProperties, ValueTreeRoundTrip)
     EXPECT_EQ ((int) filter.getChild (1)["msgNumber"], 5);
 
     ProcessorMidiProperties restored;
-    ChangeCounter counter;
-    restored.addChangeListener (&counter);
+    ChangeCounter counter (restored);
     restored.readFromValueTree (midi);
     deliverPendingMessages();
 
@@ -690,7 +685,6 @@ TEST (ProcessorMidiProperties, ValueTreeRoundTrip)
     EXPECT_EQ (counter.count, 0);
     EXPECT_FALSE (restored.consumeThruOffPending());
     EXPECT_FALSE (restored.consumeNoteReleaseRequest());
-    restored.removeChangeListener (&counter);
 
     // what was read reaches the audio pass
     restored.prepare();
@@ -708,7 +702,7 @@ TEST (ProcessorMidiProperties, ReadingAppliesOnlyWhatIsPresent)
     EXPECT_FALSE (props.isMidiMuted());
     EXPECT_FALSE (props.isMidiThru());
     EXPECT_FALSE (props.consumeThruOffPending());
-    EXPECT_EQ (props.getChannels(), channelsOf ({ 4, 12 }));
+    EXPECT_EQ (props.getChannels(), midiChannelList ({ 4, 12 }));
     EXPECT_EQ (props.getModifiers().getTranspose(), -7);
     EXPECT_EQ (props.getKeyZone().getLowerNote(), 30);
     EXPECT_EQ (props.getFilter().getNumEntries(), 2);
@@ -726,7 +720,7 @@ TEST (ProcessorMidiProperties, ReadingAppliesOnlyWhatIsPresent)
     midi.appendChild (filter, nullptr);
 
     props.readFromValueTree (midi);
-    EXPECT_EQ (props.getChannels(), channelsOf ({ 3, 6 }));
+    EXPECT_EQ (props.getChannels(), midiChannelList ({ 3, 6 }));
     EXPECT_FALSE (props.getModifiers().isEnabled());
     EXPECT_EQ (props.getModifiers().getTranspose(), 0);
     EXPECT_EQ (props.getModifiers().getChannelChange(), 0);
@@ -759,7 +753,7 @@ TEST (ProcessorMidiProperties, CopyFromAndCopySelected)
     source.getFilter().clear (0);
     source.selectChannel (99, true, 0);
     EXPECT_EQ (all.getFilter().getNumEntries(), 2);
-    EXPECT_EQ (all.getChannels(), channelsOf ({ 4, 12 }));
+    EXPECT_EQ (all.getChannels(), midiChannelList ({ 4, 12 }));
 
     configureEverything (source);
 
@@ -818,7 +812,7 @@ TEST (ProcessorMidiProperties, BroadcastsOnlyWhenAskedTo)
 
     const Case cases[] = {
         { "selectChannel", [] (Props& p, int n) { p.selectChannel (3, true, n); } },
-        { "setChannels", [] (Props& p, int n) { p.setChannels (channelsOf ({ 1, 2 }), n); } },
+        { "setChannels", [] (Props& p, int n) { p.setChannels (midiChannelList ({ 1, 2 }), n); } },
         { "modifiers enabled", [] (Props& p, int n) { p.getModifiers().setEnabled (true, false, n); } },
         { "transpose", [] (Props& p, int n) { p.getModifiers().setTranspose (3, false, n); } },
         { "channel change", [] (Props& p, int n) { p.getModifiers().setChannelChange (3, false, n); } },
@@ -844,27 +838,23 @@ TEST (ProcessorMidiProperties, BroadcastsOnlyWhenAskedTo)
             SCOPED_TRACE (juce::String (c.name) + " notification " + juce::String (notification));
 
             Props props;
-            ChangeCounter counter;
-            props.addChangeListener (&counter);
+            ChangeCounter counter (props);
 
             c.change (props, notification);
             deliverPendingMessages();
 
             EXPECT_EQ (counter.count, notification != 0 ? 1 : 0);
-            props.removeChangeListener (&counter);
         }
     }
 
     // the flags that the processor notifies for itself never broadcast here
     Props props;
-    ChangeCounter counter;
-    props.addChangeListener (&counter);
+    ChangeCounter counter (props);
     props.setMidiMuted (true);
     props.setMidiThru (true);
     props.requestNoteRelease();
     deliverPendingMessages();
     EXPECT_EQ (counter.count, 0);
-    props.removeChangeListener (&counter);
 }
 
 TEST (ProcessorMidiProperties, ModifierChangesRequestNoteReleaseWhenAsked)
@@ -904,8 +894,7 @@ TEST (ProcessorMidiProperties, KeyZoneLearnsNotesFromThePass)
     props.prepare();
 
     juce::TextButton learnButton ("Learn");
-    ChangeCounter counter;
-    props.addChangeListener (&counter);
+    ChangeCounter counter (props);
 
     struct Case
     {
@@ -946,8 +935,6 @@ TEST (ProcessorMidiProperties, KeyZoneLearnsNotesFromThePass)
     runPass (other, { noteOn (0, 1, 20) });
     ASSERT_TRUE (velunor::test::pumpUntil ([&props] { return ! props.getKeyZone().isLearning(); }));
     EXPECT_EQ (props.getKeyZone().getLowerNote(), 20);
-
-    props.removeChangeListener (&counter);
 }
 
 //==============================================================================
@@ -1014,7 +1001,7 @@ TEST (ProcessorMidiPropertiesConcurrency, EditsWhileTheAudioPassRuns)
             props.selectChannel (ProcessorMidiProperties::allChannels, true, 0);
 
         if (i % 13 == 0)
-            props.setChannels (channelsOf ({ 1, 5, i % 16 + 1 }), 0);
+            props.setChannels (midiChannelList ({ 1, 5, i % 16 + 1 }), 0);
 
         props.getFilter().addEntry ({ i % 8, i % 3, i % 20, 20 + i % 100, i % 128 }, 0);
         props.getFilter().setEnabled (i % 29 != 0, 0);

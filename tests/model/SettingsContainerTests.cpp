@@ -9,6 +9,7 @@
 #include "model/PluginSettingsContainer.h"
 #include "model/SnapshotTestHelpers.h"
 #include "model/TestProcessor.h"
+#include "rig/ValueTreeHelpers.h"
 
 using namespace velunor::test;
 
@@ -61,22 +62,6 @@ namespace
         midi.setChannels ({ 2, 9 });
     }
 
-    GlobalSnapshotFilter& holdBack (GlobalSnapshotFilter& filter, const juce::StringArray& keys)
-    {
-        auto global = filter.getFilterTree().getChildWithName ("GlobalFilter");
-        for (auto& key : keys)
-            global.setProperty (key, true, nullptr);
-        return filter;
-    }
-
-    juce::StringArray childTypes (const juce::ValueTree& tree)
-    {
-        juce::StringArray types;
-        for (const auto& child : tree)
-            types.add (child.getType().toString());
-        return types;
-    }
-
     /** A container of a placeholder for a missing plug-in: it keeps whatever state it is given. */
     std::unique_ptr<PluginContainer> placeholder (const juce::MemoryBlock& state)
     {
@@ -97,13 +82,6 @@ namespace
         for (int i = 0; i < list.getNumSnapshots(); ++i)
             names.add (list.getSnapshot (i)->getName());
         return names;
-    }
-
-    juce::MemoryBlock stateOf (PluginContainer& container)
-    {
-        juce::MemoryBlock state;
-        container.getStateInformation (state);
-        return state;
     }
 }
 

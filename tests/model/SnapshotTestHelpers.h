@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cues/GlobalSnapshotFilter.h"
 #include "model/HostedPluginHelpers.h"
 #include "model/PluginContainer.h"
 #include "model/PluginSnapshot.h"
@@ -71,14 +72,12 @@ namespace velunor::test
         return tree;
     }
 
-    /** Counts change messages of a broadcaster (delivered by the message loop). */
-    struct ChangeCounter final : public juce::ChangeListener
+    /** The filter, with the keys held back from a global snapshot ("GlobalFilter"). */
+    inline GlobalSnapshotFilter& holdBack (GlobalSnapshotFilter& filter, const juce::StringArray& keys)
     {
-        explicit ChangeCounter (juce::ChangeBroadcaster& b) : broadcaster (b)   { broadcaster.addChangeListener (this); }
-        ~ChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
-        void changeListenerCallback (juce::ChangeBroadcaster*) override          { ++count; }
-
-        juce::ChangeBroadcaster& broadcaster;
-        int count = 0;
-    };
+        auto global = filter.getFilterTree().getChildWithName ("GlobalFilter");
+        for (auto& key : keys)
+            global.setProperty (key, true, nullptr);
+        return filter;
+    }
 }

@@ -5,8 +5,8 @@ namespace velunor::test
     class TestAudioDeviceType::Device final : public juce::AudioIODevice
     {
     public:
-        Device (TestAudioDeviceType& t, const DeviceSpec& s)
-            : juce::AudioIODevice (s.name, t.getTypeName()), type (t), spec (s)
+        Device (TestAudioDeviceType& t, const DeviceDescription& s)
+            : juce::AudioIODevice (s.name, t.getTypeName()), type (t), description (s)
         {
         }
 
@@ -15,8 +15,8 @@ namespace velunor::test
             stop();
         }
 
-        juce::StringArray getOutputChannelNames() override   { return names ("Out ", spec.numOutputs); }
-        juce::StringArray getInputChannelNames() override    { return names ("In ", spec.numInputs); }
+        juce::StringArray getOutputChannelNames() override   { return names ("Out ", description.numOutputs); }
+        juce::StringArray getInputChannelNames() override    { return names ("In ", description.numInputs); }
         juce::Array<double> getAvailableSampleRates() override   { return { 44100.0, 48000.0, 96000.0 }; }
         juce::Array<int> getAvailableBufferSizes() override      { return { 128, 256, 512, 1024 }; }
         int getDefaultBufferSize() override                      { return 512; }
@@ -26,14 +26,14 @@ namespace velunor::test
         {
             close();
 
-            if (spec.failsToOpen)
+            if (description.failsToOpen)
             {
-                lastError = "the test device " + spec.name + " refuses to open";
+                lastError = "the test device " + description.name + " refuses to open";
                 return lastError;
             }
 
-            activeInputs = within (inputChannels, spec.numInputs);
-            activeOutputs = within (outputChannels, spec.numOutputs);
+            activeInputs = within (inputChannels, description.numInputs);
+            activeOutputs = within (outputChannels, description.numOutputs);
             currentRate = sampleRate > 0.0 ? sampleRate : 48000.0;
             currentBufferSize = bufferSizeSamples > 0 ? bufferSizeSamples : 512;
 
@@ -123,7 +123,7 @@ namespace velunor::test
             return outputs.getSample (channel, sample);
         }
 
-        const DeviceSpec& getSpec() const noexcept   { return spec; }
+        const DeviceDescription& getDescription() const noexcept   { return description; }
 
     private:
         static juce::StringArray names (const juce::String& prefix, int count)
@@ -147,7 +147,7 @@ namespace velunor::test
         }
 
         TestAudioDeviceType& type;
-        DeviceSpec spec;
+        DeviceDescription description;
         juce::AudioIODeviceCallback* callback = nullptr;
         juce::BigInteger activeInputs, activeOutputs;
         double currentRate = 48000.0;
@@ -160,13 +160,13 @@ namespace velunor::test
     };
 
     //==============================================================================
-    std::vector<TestAudioDeviceType::DeviceSpec> TestAudioDeviceType::standardDevices()
+    std::vector<TestAudioDeviceType::DeviceDescription> TestAudioDeviceType::standardDevices()
     {
         return { { "Eight", 8, 8, false }, { "Four", 4, 4, false }, { "Two", 2, 2, false } };
     }
 
-    TestAudioDeviceType::TestAudioDeviceType (std::vector<DeviceSpec> devices, const juce::String& name)
-        : juce::AudioIODeviceType (name), specs (std::move (devices))
+    TestAudioDeviceType::TestAudioDeviceType (std::vector<DeviceDescription> devices, const juce::String& name)
+        : juce::AudioIODeviceType (name), descriptions (std::move (devices))
     {
     }
 
@@ -197,22 +197,22 @@ namespace velunor::test
     {
         juce::StringArray result;
 
-        for (auto& spec : specs)
-            result.add (spec.name);
+        for (auto& description : descriptions)
+            result.add (description.name);
 
         return result;
     }
 
     int TestAudioDeviceType::getDefaultDeviceIndex (bool) const
     {
-        return specs.empty() ? -1 : 0;
+        return descriptions.empty() ? -1 : 0;
     }
 
     int TestAudioDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool) const
     {
         if (auto* d = dynamic_cast<Device*> (device))
-            for (size_t i = 0; i < specs.size(); ++i)
-                if (specs[i].name == d->getSpec().name)
+            for (size_t i = 0; i < descriptions.size(); ++i)
+                if (descriptions[i].name == d->getDescription().name)
                     return (int) i;
 
         return -1;
@@ -223,9 +223,9 @@ namespace velunor::test
     {
         const auto name = outputDeviceName.isNotEmpty() ? outputDeviceName : inputDeviceName;
 
-        for (auto& spec : specs)
-            if (spec.name == name)
-                return new Device (*this, spec);
+        for (auto& description : descriptions)
+            if (description.name == name)
+                return new Device (*this, description);
 
         return nullptr;
     }

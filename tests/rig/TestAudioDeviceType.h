@@ -26,7 +26,7 @@ namespace velunor::test
     class TestAudioDeviceType final : public juce::AudioIODeviceType
     {
     public:
-        struct DeviceSpec
+        struct DeviceDescription
         {
             juce::String name;
             int numInputs = 2;
@@ -35,9 +35,9 @@ namespace velunor::test
         };
 
         /** "Eight" (8 in, 8 out), "Four" (4 in, 4 out) and "Two" (2 in, 2 out). */
-        static std::vector<DeviceSpec> standardDevices();
+        static std::vector<DeviceDescription> standardDevices();
 
-        explicit TestAudioDeviceType (std::vector<DeviceSpec> devices, const juce::String& name = "Test");
+        explicit TestAudioDeviceType (std::vector<DeviceDescription> devices, const juce::String& name = "Test");
         ~TestAudioDeviceType() override;
 
         /** Runs one block of the started device of this type through its callback, with every
@@ -65,7 +65,7 @@ namespace velunor::test
     private:
         class Device;
 
-        std::vector<DeviceSpec> specs;
+        std::vector<DeviceDescription> descriptions;
         std::mutex lock;
         Device* runningDevice = nullptr;
         std::atomic<int> numBlocksPumped { 0 };

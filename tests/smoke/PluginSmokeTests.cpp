@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "model/HostedPluginHelpers.h"
+#include "rig/AudioBufferHelpers.h"
 #include "rig/TestPlugins.h"
 
+using velunor::test::fill;
+using velunor::test::findParameter;
 using velunor::test::TestPlugins;
 
 namespace
@@ -34,20 +38,6 @@ namespace
             return formats.createPluginInstance (d, 48000.0, 512, error);
         }
     };
-
-    juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& p, const juce::String& name)
-    {
-        for (auto* param : p.getParameters())
-            if (param->getName (64) == name)
-                return param;
-        return nullptr;
-    }
-
-    void fill (juce::AudioBuffer<float>& b, float value)
-    {
-        for (int ch = 0; ch < b.getNumChannels(); ++ch)
-            juce::FloatVectorOperations::fill (b.getWritePointer (ch), value, b.getNumSamples());
-    }
 }
 
 TEST (PluginSmoke, FixtureVst3ScansInstantiatesProcessesAndRoundTripsItsState)
