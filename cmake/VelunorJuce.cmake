@@ -13,7 +13,7 @@ target_link_libraries(${target}
     juce::juce_core juce::juce_events juce::juce_data_structures
     juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
     juce::juce_audio_basics juce::juce_audio_devices juce::juce_audio_formats
-    juce::juce_audio_processors juce::juce_audio_utils juce::juce_osc
+    juce::juce_audio_processors juce::juce_audio_utils juce::juce_osc juce::juce_cryptography
   PUBLIC
     juce::juce_recommended_config_flags
     juce::pkgconfig_JUCE_IMG_LINUX_DEPS
