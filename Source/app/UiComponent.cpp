@@ -321,8 +321,8 @@ juce::PopupMenu UiComponent::getMenuForIndex (int topLevelMenuIndex, const juce:
 
 void UiComponent::menuItemSelected (int, int)
 {
-    // "Add Plugin", the recent projects and "About" open views that are not part of this
-    // window yet; their items are greyed out.
+    // "Add Plugin", the recent projects and "About" open views that this window does not
+    // have; their items are greyed out.
 }
 
 //==============================================================================

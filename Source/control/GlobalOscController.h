@@ -10,7 +10,8 @@ namespace juce
 /** The OSC remote control of the whole program.
 
     This is its first form: it keeps whether remote control is on and tells its change listeners
-    when that changes. The OSC receiver and sender arrive with the remote-control work.
+    when that changes, and the "/Command/" addresses of the program commands. The OSC receiver
+    and sender arrive with the remote-control work.
 
     Message thread only.
 */

@@ -10,7 +10,10 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -159,4 +162,48 @@ TEST (InstanceSocket, AnotherUserIsRefusedEvenWhenTheSocketIsOpenToAll)
 
     velunor::test::pumpFor (200);
     EXPECT_TRUE (received.commandLines.isEmpty());
+}
+
+TEST (InstanceSocketConcurrency, ManyStartsHandOverAtOnceAndNoneReachesAClosedInstance)
+{
+    InstanceFolder folder;
+    Received received;
+    auto running = std::make_unique<InstanceSocket> (folder.socket(), folder.lock());
+    ASSERT_EQ (running->start ("", received.callback()), InstanceSocket::StartResult::serving);
+
+    constexpr int numStarts = 8;
+    std::atomic<int> confirmed { 0 };
+    std::vector<std::thread> starts;
+
+    for (int i = 0; i < numStarts; ++i)
+        starts.emplace_back ([&, i]
+        {
+            if (InstanceSocket::sendCommandLine (folder.socket(), "/shows/" + juce::String (i) + ".rack2", 5000))
+                ++confirmed;
+        });
+
+    for (auto& t : starts)
+        t.join();
+
+    EXPECT_EQ (confirmed.load(), numStarts);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return received.commandLines.size() == numStarts; }));
+
+    // Hand-overs racing the end of the running instance: each is either delivered or refused,
+    // and nothing arrives once it is gone.
+    std::atomic<bool> stop { false };
+    std::thread late ([&]
+    {
+        while (! stop)
+            InstanceSocket::sendCommandLine (folder.socket(), "/shows/late.rack2", 500);
+    });
+
+    velunor::test::pumpFor (50);
+    running.reset();
+    stop = true;
+    late.join();
+
+    const auto delivered = received.commandLines.size();
+    velunor::test::pumpFor (200);
+    EXPECT_EQ (received.commandLines.size(), delivered);
+    EXPECT_FALSE (InstanceSocket::sendCommandLine (folder.socket(), "/shows/after.rack2", 500));
 }

@@ -7,6 +7,7 @@
 #include "rig/MessagePump.h"
 #include "rig/TestPortClient.h"
 
+#include <atomic>
 #include <future>
 #include <sys/stat.h>
 
@@ -170,4 +171,34 @@ TEST (TestHarnessCentre, AnOverLongCommandLineEndsTheConnection)
     EXPECT_TRUE (accepted);
     EXPECT_EQ (reply["error"].toString().substring (0, 40), "line too long");
     EXPECT_TRUE (closed);
+}
+
+TEST (TestHarnessCentreConcurrency, CommandsStillQueuedWhenThePortGoesAreDropped)
+{
+    TestPortClient client;
+    auto centre = std::make_unique<TestHarnessCentre> (client.getOption());
+    centre->startConnecting();
+    const auto token = readToken();
+
+    std::atomic<bool> signedIn { false };
+    auto sender = std::async (std::launch::async, [&]
+    {
+        if (! client.acceptConnection (10000) || ! client.authenticate (token))
+            return 0;
+
+        signedIn = true;
+        int sent = 0;
+        for (; sent < 300; ++sent)
+            if (! client.sendRaw ("{\"id\":" + juce::String (sent) + ",\"type\":\"get-component-state\",\"args\":{\"component-id\":\"x\"}}\n"))
+                break;
+        return sent;
+    });
+
+    // Some commands are answered, then the port goes while others wait on the message queue.
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return signedIn.load(); }, 20000));
+    velunor::test::pumpFor (5);
+    centre.reset();
+    velunor::test::pumpFor (200);
+
+    EXPECT_GT (sender.get(), 0);
 }
