@@ -16,7 +16,8 @@
 set(VELUNOR_JUCE_BASE_MODULES juce_core juce_audio_basics)
 set(VELUNOR_JUCE_MODULES
   juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra
-  juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils juce_osc)
+  juce_audio_devices juce_audio_formats juce_audio_processors juce_audio_utils juce_osc
+  juce_cryptography)
 
 # The settings every JUCE module of the program is compiled with.
 function(_velunor_juce_settings target flags)

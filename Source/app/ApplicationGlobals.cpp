@@ -13,6 +13,13 @@ juce::File getAppDataFile (const juce::String& relativePath)
 }
 
 juce::PropertiesFile* appProperties = nullptr;
+juce::ApplicationCommandManager* appCommandManager = nullptr;
+MeterUpdater* appMeterUpdater = nullptr;
+ApplicationWindow* appMainWindow = nullptr;
+juce::UndoManager* appUndoManager = nullptr;
+juce::FileLogger* appFileLogger = nullptr;
+SpecialLooks* appSpecialLooks = nullptr;
+ApiController* appApiController = nullptr;
 
 std::unique_ptr<juce::PropertiesFile> openSettingsFile()
 {
@@ -25,4 +32,9 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile()
     options.processLock = nullptr;
 
     return std::make_unique<juce::PropertiesFile> (getAppDataFile ("settings.xml"), options);
+}
+
+void clearSetting (juce::PropertiesFile& settings, const juce::Identifier& key)
+{
+    settings.setValue (key.toString(), static_cast<const juce::XmlElement*> (nullptr));
 }

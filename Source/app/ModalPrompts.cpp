@@ -72,7 +72,8 @@ ModalPrompts::Reply ModalPrompts::ask (const Request& request)
             break;
 
         case Kind::popupMenu:
-            jassertfalse; // menus go through showPopupMenu
+        case Kind::asyncQuestion:
+            jassertfalse; // these go through showPopupMenu and askAsync
             break;
     }
 
@@ -183,4 +184,57 @@ int ModalPrompts::showPopupMenu (const juce::PopupMenu& menu, const juce::PopupM
 
     auto copy = menu;
     return copy.showMenu (options);
+}
+
+juce::String ModalPrompts::getButtonComponentId (const juce::String& buttonText)
+{
+    juce::String id;
+
+    for (auto c : buttonText.toLowerCase())
+        id << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : juce::String ("-"));
+
+    return id + "-button";
+}
+
+void ModalPrompts::askAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                             const std::vector<Button>& buttons, std::function<void (int)> callback)
+{
+    if (auto* responder = currentResponder.load())
+    {
+        Request r;
+        r.kind = Kind::asyncQuestion;
+        r.icon = icon;
+        r.title = title;
+        r.message = message;
+        for (auto& b : buttons)
+        {
+            r.buttons.add (b.text);
+            r.buttonResults.add (b.result);
+        }
+
+        // The answer arrives later, as the real box's would.
+        const auto result = responder->respond (r).result;
+        juce::MessageManager::callAsync ([callback, result] { if (callback) callback (result); });
+        return;
+    }
+
+    auto* window = new juce::AlertWindow (title, message, icon);
+
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        const auto shortcut = i == 0 ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress();
+        window->addButton (buttons[i].text, buttons[i].result, shortcut);
+    }
+
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setComponentID (getButtonComponentId (button->getButtonText()));
+
+    window->setComponentID ("question-box");
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([callback] (int result)
+                                                                        {
+                                                                            if (callback)
+                                                                                callback (result);
+                                                                        }),
+                             true);
 }

@@ -3,8 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The one place through which every modal interaction with the user passes: OK/Cancel and
-    Yes/No/Cancel boxes, the name box, file choosers, synchronous pop-up menus, and the
-    asynchronous message boxes.
+    Yes/No/Cancel boxes, the name box, file choosers, synchronous pop-up menus, the
+    asynchronous message boxes and the asynchronous questions with buttons of their own.
 
     In the program the calls show JUCE's own dialogs and wait for the user. A test installs a
     Responder that answers them from a script, so that code asking the user can be tested without
@@ -23,7 +23,8 @@ public:
         openFile,       // file holds the chosen file; result 0 = cancelled
         saveFile,
         chooseFolder,
-        popupMenu       // result = the chosen item id, 0 = dismissed
+        popupMenu,      // result = the chosen item id, 0 = dismissed
+        asyncQuestion   // result = the chosen button's result, 0 = closed without a button
     };
 
     struct Request
@@ -35,6 +36,8 @@ public:
         juce::String filePatterns;                  // file choosers
         juce::File initialFile;                     // file choosers
         const juce::PopupMenu* menu = nullptr;      // pop-up menus
+        juce::StringArray buttons;                  // asynchronous questions: button texts in order
+        juce::Array<int> buttonResults;             // ... and the result each one gives
         juce::MessageBoxIconType icon = juce::MessageBoxIconType::NoIcon;
     };
 
@@ -82,6 +85,22 @@ public:
 
     /** Shows a pop-up menu synchronously; the chosen item id, 0 when dismissed. */
     static int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options = {});
+
+    struct Button
+    {
+        juce::String text;
+        int result = 0;
+    };
+
+    /** Shows a question box with the buttons in the order given and returns at once. Later, on
+        the message thread, the callback gets the chosen button's result, or 0 when the box was
+        closed without a button (Escape). Each button carries the component id of its text
+        ("Create only" gives "create-only-button"). */
+    static void askAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                          const std::vector<Button>& buttons, std::function<void (int)> callback);
+
+    /** The component id of a question box's button with that text. */
+    static juce::String getButtonComponentId (const juce::String& buttonText);
 
 private:
     static Reply ask (const Request&);

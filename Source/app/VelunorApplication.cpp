@@ -1,35 +1,30 @@
 #include "app/VelunorApplication.h"
 
 #include "app/ApplicationGlobals.h"
+#include "app/ApplicationWindow.h"
+#include "app/InstanceSocket.h"
+#include "app/ModalPrompts.h"
+#include "app/SettingsKeys.h"
+#include "app/SpecialLooks.h"
+#include "app/TestHarnessCentre.h"
+#include "app/UiComponent.h"
+#include "app/VnSplashScreen.h"
 #include "engine/AudioCore.h"
+#include "project/ProjectManager.h"
+#include "ui/panels/MeterUpdater.h"
 
 #include <iostream>
 
-class VelunorApplication::StatusWindow final : public juce::DocumentWindow
-{
-public:
-    StatusWindow (const juce::String& status)
-        : DocumentWindow ("Velunor 2", juce::Colours::darkgrey, DocumentWindow::allButtons)
-    {
-        auto* label = new juce::Label ("status", status);
-        label->setJustificationType (juce::Justification::centred);
-        label->setComponentID ("status-label");
-        setContentOwned (label, false);
-        setUsingNativeTitleBar (true);
-        setResizable (true, false);
-        centreWithSize (640, 240);
-        setVisible (true);
-    }
-
-    void closeButtonPressed() override
-    {
-        juce::JUCEApplication::getInstance()->systemRequestedQuit();
-    }
-};
-
 VelunorApplication::VelunorApplication() = default;
-VelunorApplication::~VelunorApplication() = default;
 
+VelunorApplication::~VelunorApplication()
+{
+    mainWindow.reset();
+    testCentre.reset();
+    logger.reset();
+}
+
+//==============================================================================
 bool VelunorApplication::hasDisplay()
 {
    #if JUCE_LINUX || JUCE_BSD
@@ -41,8 +36,65 @@ bool VelunorApplication::hasDisplay()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
-void VelunorApplication::initialise (const juce::String&)
+bool VelunorApplication::wantsSplashScreen (const juce::String& commandLine)
 {
+    return ! commandLine.contains ("splash");
+}
+
+bool VelunorApplication::readAllowMultipleInstances()
+{
+    const auto settings = openSettingsFile();
+    return settings->getBoolValue (SettingsKeys::allowMultipleInstances, false);
+}
+
+juce::File VelunorApplication::getDebugLogFile()
+{
+    return getAppDataFile ("/CrashLogs/debuglog.log");
+}
+
+bool VelunorApplication::moreThanOneInstanceAllowed()
+{
+   #if JUCE_LINUX
+    // JUCE's lock on Linux is one file for every user of the machine and delivers no command
+    // line: the program's own instance socket decides (initialise).
+    return true;
+   #else
+    return readAllowMultipleInstances();
+   #endif
+}
+
+bool VelunorApplication::handOverToRunningInstance (const juce::String& commandLine)
+{
+    instanceSocket = std::make_unique<InstanceSocket> (InstanceSocket::getDefaultSocketFile(), InstanceSocket::getDefaultLockFile());
+
+    const auto result = instanceSocket->start (commandLine, [] (const juce::String& handedOver)
+    {
+        if (auto* app = juce::JUCEApplication::getInstance())
+            app->anotherInstanceStarted (handedOver);
+    });
+
+    if (result == InstanceSocket::StartResult::serving || result == InstanceSocket::StartResult::notSupported)
+        return false;
+
+    instanceSocket.reset();
+
+    if (result == InstanceSocket::StartResult::failed)
+    {
+        std::cerr << "Velunor 2: another instance is running but did not take the command line; "
+                     "close it, or set \"AllowMulitpleInstances\" to run several." << std::endl;
+        setApplicationReturnValue (1);
+    }
+
+    quit();
+    return true;
+}
+
+//==============================================================================
+void VelunorApplication::initialise (const juce::String& commandLine)
+{
+    if (! readAllowMultipleInstances() && handOverToRunningInstance (commandLine))
+        return;
+
     if (! hasDisplay())
     {
         std::cerr << "Velunor 2: no display found (is DISPLAY set?); the program needs a desktop to run." << std::endl;
@@ -51,25 +103,156 @@ void VelunorApplication::initialise (const juce::String&)
         return;
     }
 
-    settings = openSettingsFile();
-    appProperties = settings.get();
-    dataModule = new DataModule();
+    testCentre = std::make_unique<TestHarnessCentre> (commandLine);
 
-    juce::String status;
-    if (auto* device = dataModule->getAudioCore()->getCurrentAudioDevice())
-        status << "Audio: " << device->getTypeName() << " / " << device->getName() << ", "
-               << juce::String (device->getCurrentSampleRate(), 0) << " Hz, "
-               << device->getCurrentBufferSizeSamples() << " samples";
-    else
-        status << "No audio device could be opened";
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    appSpecialLooks = new SpecialLooks();
 
-    window = std::make_unique<StatusWindow> (status);
+    if (wantsSplashScreen (commandLine))
+        splash = new VnSplashScreen();
+
+    appCommandManager = new juce::ApplicationCommandManager();
+    appCommandManager->registerAllCommandsForTarget (this);
+    appCommandManager->getKeyMappings()->resetToDefaultMappings();
+    appCommandManager->setFirstCommandTarget (this);
+
+    appMeterUpdater = new MeterUpdater (12);
+
+    mainWindow.reset();
+    mainWindow = std::make_unique<ApplicationWindow>();
+
+    if (auto* splashScreen = splash.getComponent())
+    {
+        if (appProperties->getBoolValue (SettingsKeys::openProjectOnStartup, false))
+            splashScreen->setAlwaysOnTop (false);
+
+        splashScreen->deleteAfterDelay (juce::RelativeTime (6.0), true);
+    }
+
+    appMainWindow = mainWindow.get();
+    appMeterUpdater->setActive (true);
+    appUndoManager = new juce::UndoManager (30000, 30);
+
+    // A no-op on Linux (JUCE leaves the process priority alone there).
+    juce::Process::setPriority (juce::Process::RealtimePriority);
+
+    if (appProperties->getBoolValue (SettingsKeys::minimizeOnStartUp, false))
+        mainWindow->setMinimised (true);
+
+    mainWindow->getContent()->openFromCommandLine (commandLine);
+
+    // Command lines handed over while the window was still being built.
+    for (const auto& handedOver : juce::StringArray (std::move (earlyCommandLines)))
+        anotherInstanceStarted (handedOver);
+
+    logger = std::make_unique<juce::FileLogger> (getDebugLogFile(), "DebugLog", maxInitialLogSize);
+    appFileLogger = logger.get();
+    juce::Logger::setCurrentLogger (logger.get());
+
+    testCentre->startConnecting();
 }
 
 void VelunorApplication::shutdown()
 {
-    window.reset();
-    dataModule = nullptr;
-    appProperties = nullptr;
-    settings.reset();
+    testCentre.reset();
+
+    juce::Logger::setCurrentLogger (nullptr);
+    appFileLogger = nullptr;
+
+    if (appMeterUpdater != nullptr)
+        appMeterUpdater->setActive (false);
+
+    appMainWindow = nullptr;
+    mainWindow.reset();
+    instanceSocket.reset();
+
+    delete appUndoManager;      appUndoManager = nullptr;
+    delete appMeterUpdater;     appMeterUpdater = nullptr;
+    delete appProperties;       appProperties = nullptr;
+    delete appCommandManager;   appCommandManager = nullptr;
+
+    delete splash.getComponent();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    delete appSpecialLooks;     appSpecialLooks = nullptr;
+
+    // Only a run that kept the log removes it: a start that ended early (no display, a second
+    // instance) leaves the log of a crashed run where it is.
+    if (logger != nullptr && getDebugLogFile().existsAsFile())
+        getDebugLogFile().deleteFile();
+}
+
+void VelunorApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    if (mainWindow != nullptr && mainWindow->getContent() != nullptr)
+        mainWindow->getContent()->openFromCommandLine (commandLine);
+
+    // Command lines handed over while the window was still being built.
+    for (const auto& handedOver : juce::StringArray (std::move (earlyCommandLines)))
+        anotherInstanceStarted (handedOver);
+}
+
+//==============================================================================
+void VelunorApplication::systemRequestedQuit()
+{
+    if (appProperties == nullptr || ! appProperties->getBoolValue (SettingsKeys::warnOnClose, false))
+    {
+        performQuit();
+        return;
+    }
+
+    ModalPrompts::askAsync (juce::MessageBoxIconType::QuestionIcon, "Quit?", "Do you want to shutdown the application?",
+                            { { "Yes", 1 }, { "No", 0 } },
+                            [] (int result)
+                            {
+                                if (result == 1)
+                                    if (auto* app = dynamic_cast<VelunorApplication*> (juce::JUCEApplication::getInstance()))
+                                        app->performQuit();
+                            });
+}
+
+void VelunorApplication::performQuit()
+{
+    if (quitting)
+        return;
+
+    if (mainWindow == nullptr || appProperties == nullptr)
+    {
+        quit();
+        return;
+    }
+
+    quitting = true;
+
+    if (! closeForQuit (*appProperties, *mainWindow->getDataModule(), appMeterUpdater))
+    {
+        quitting = false;
+        return;
+    }
+
+    // Messages go on being dispatched for 500 ms, then the loop ends. The main loop does the
+    // waiting, not a nested one: on Linux (JUCE 7.0.5) a quit asked for from a message callback
+    // right after a nested dispatch loop was seen to be lost, leaving the program running.
+    juce::Timer::callAfterDelay (500, [] { quit(); });
+}
+
+bool VelunorApplication::closeForQuit (juce::PropertiesFile& settings, DataModule& model, MeterUpdater* meters)
+{
+    clearSetting (settings, SettingsKeys::appRunning);
+    settings.saveIfNeeded();
+
+    if (! model.getProjectManager()->closeProject (true))
+    {
+        // The program keeps running: a crash from here on must still count, and still keep
+        // "OpenProjectOnStartup" from reopening a project that crashed it.
+        settings.setValue (SettingsKeys::appRunning.toString(), true);
+        settings.saveIfNeeded();
+        return false;
+    }
+
+    model.getAudioCore()->stopAudio();
+
+    if (meters != nullptr)
+        meters->setActive (false);
+
+    return true;
 }

@@ -2,14 +2,36 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "model/DataModule.h"
+#include "app/VelunorLook.h"
 
-/** The process's application object.
+#include <memory>
 
-    At this stage of the program it opens the settings store, builds the model root with every
-    manager (which opens the audio device from the saved settings, or JACK when a server runs)
-    and shows one window that says which device runs. Without a display it refuses to start with
-    a clear message instead of crashing inside the windowing code.
+class ApplicationWindow;
+class DataModule;
+class InstanceSocket;
+class MeterUpdater;
+class TestHarnessCentre;
+class VnSplashScreen;
+
+/** The process's application object: the only place that creates and deletes the program-wide
+    objects (look-and-feels, splash screen, command manager, meter updater, main window, undo
+    manager, debug log, test port), in a fixed order.
+
+    Start-up: the default look-and-feels, the splash screen (unless the command line contains
+    "splash"), the command manager with JUCE's quit command and the default keys, the meter
+    updater, the main window (settings, crash bookkeeping, model, content, keys, empty project,
+    audio), the undo manager, real-time priority (which JUCE does not provide on Linux), the
+    project named on the command line, the debug log "CrashLogs/debuglog.log".
+
+    Quitting clears "APPRUNNING", closes the project (asking to save), stops audio and the
+    meters and ends the message loop; shutdown deletes everything in order and removes the debug
+    log, which therefore survives only a run that did not end this way.
+
+    Without a display it refuses to start with a clear message and exit code 1. Unless
+    "AllowMulitpleInstances" is set, a second start hands its command line to the running
+    instance and ends.
+
+    Message thread only.
 */
 class VelunorApplication final : public juce::JUCEApplication
 {
@@ -19,22 +41,51 @@ public:
 
     const juce::String getApplicationName() override    { return "Velunor 2"; }
     const juce::String getApplicationVersion() override { return "2026.3.0"; }
-    bool moreThanOneInstanceAllowed() override          { return true; }
+    bool moreThanOneInstanceAllowed() override;
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
-    void systemRequestedQuit() override { quit(); }
-    void anotherInstanceStarted (const juce::String&) override {}
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+    void unhandledException (const std::exception*, const juce::String&, int) override {}
 
+    /** The quit sequence; the program keeps running (with "APPRUNNING" stored again) when the
+        user cancels the save question. A quit asked for while one runs is ignored. */
+    void performQuit();
+
+    /** The quit sequence up to the end of the message loop, on the given parts: clears
+        "APPRUNNING", closes the project (asking to save) and, when it closed, stops audio and
+        the meters; true when the program may end. A cancelled save question stores "APPRUNNING"
+        again and changes nothing else. */
+    static bool closeForQuit (juce::PropertiesFile& settings, DataModule& model, MeterUpdater* meters);
+
+    //==============================================================================
     /** True when a display is there to open windows on. */
     static bool hasDisplay();
 
-private:
-    class StatusWindow;
+    /** False when the command line contains "splash" anywhere (case-sensitive). */
+    static bool wantsSplashScreen (const juce::String& commandLine);
 
-    std::unique_ptr<juce::PropertiesFile> settings;
-    DataModule::Ptr dataModule;
-    std::unique_ptr<StatusWindow> window;
+    /** The setting "AllowMulitpleInstances", read from a settings file opened for the
+        purpose (the program's settings file does not exist yet when it is asked). */
+    static bool readAllowMultipleInstances();
+
+    /** "CrashLogs/debuglog.log" in the application-data folder. */
+    static juce::File getDebugLogFile();
+
+    static constexpr juce::int64 maxInitialLogSize = 128 * 1024;
+
+private:
+    bool handOverToRunningInstance (const juce::String& commandLine);
+
+    VelunorLook look;
+    std::unique_ptr<juce::FileLogger> logger;
+    std::unique_ptr<TestHarnessCentre> testCentre;
+    std::unique_ptr<ApplicationWindow> mainWindow;
+    std::unique_ptr<InstanceSocket> instanceSocket;
+    juce::Component::SafePointer<VnSplashScreen> splash;
+    bool quitting = false;
+    juce::StringArray earlyCommandLines;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelunorApplication)
 };

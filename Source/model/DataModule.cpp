@@ -85,6 +85,10 @@ DataModule::DataModule()
 
 DataModule::~DataModule()
 {
+    // A user interface that outlives the model stops using it now.
+    if (auto* ui = uiComponent.getComponent())
+        ui->detachFromModel();
+
     globalOscController->setEnabled (false);
     logStep ("remote control off");
     audioCore->saveAudioMidiSettings();

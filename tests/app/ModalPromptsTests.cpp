@@ -5,6 +5,7 @@
 #include "app/ApplicationGlobals.h"
 #include "app/ModalPrompts.h"
 #include "rig/CapturingLogger.h"
+#include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
 
@@ -81,4 +82,56 @@ TEST (TestRig, EachTestHasAFreshSettingsStoreInItsApplicationDataFolder)
     appProperties->setValue ("GraphThreadMode", "semaphore");
     EXPECT_TRUE (appProperties->saveIfNeeded());
     EXPECT_TRUE (getAppDataFile ("settings.xml").existsAsFile());
+}
+
+TEST (ModalPrompts, AnAsynchronousQuestionIsAnsweredLaterFromTheScript)
+{
+    auto& prompts = ScriptedPrompts::current();
+    prompts.expectAsyncAnswer (2);
+    int answer = -1;
+
+    ModalPrompts::askAsync (juce::MessageBoxIconType::QuestionIcon, "Plugin Images", "Create images?",
+                            { { "Create and contribute", 1 }, { "Create only", 2 }, { "No thanks", 0 } },
+                            [&answer] (int result) { answer = result; });
+
+    EXPECT_EQ (answer, -1) << "the caller goes on before the answer";
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return answer == 2; }));
+    EXPECT_EQ (prompts.getRequests().back().buttons.size(), 3);
+    EXPECT_EQ (ModalPrompts::getButtonComponentId ("Create and contribute"), "create-and-contribute-button");
+    EXPECT_EQ (ModalPrompts::getButtonComponentId ("No"), "no-button");
+}
+
+TEST (GuiModalPrompts, TheRealQuestionBoxAnswersWithTheClickedButtonOrZeroWhenClosed)
+{
+    struct Case { const char* name; std::function<void (juce::Component&)> act; int expected; };
+    const Case cases[] =
+    {
+        { "click on \"Create only\"",
+          [] (juce::Component& box) { dynamic_cast<juce::Button*> (box.findChildWithID ("create-only-button"))->triggerClick(); }, 2 },
+        { "Escape closes without a choice",
+          [] (juce::Component& box) { box.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); }, 0 },
+    };
+
+    auto* script = ModalPrompts::getResponder();
+    ModalPrompts::setResponder (nullptr);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int answer = -1;
+        ModalPrompts::askAsync (juce::MessageBoxIconType::QuestionIcon, "Plugin Images", "Create images?",
+                                { { "Create and contribute", 1 }, { "Create only", 2 }, { "No thanks", 0 } },
+                                [&answer] (int result) { answer = result; });
+
+        auto* box = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getComponentID(), "question-box");
+        ASSERT_NE (box->findChildWithID ("no-thanks-button"), nullptr);
+
+        c.act (*box);
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return answer >= 0; }));
+        EXPECT_EQ (answer, c.expected);
+    }
+
+    ModalPrompts::setResponder (script);
 }

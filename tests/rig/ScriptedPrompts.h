@@ -25,6 +25,8 @@ namespace velunor::test
         void expectName (const juce::String& n) { expect (ModalPrompts::Kind::nameBox, { 1, n, {} }); }
         void expectFile (ModalPrompts::Kind kind, const juce::File& f) { expect (kind, { 1, {}, f }); }
         void expectMenuItem (int itemId)        { expect (ModalPrompts::Kind::popupMenu, { itemId, {}, {} }); }
+        /** An asynchronous question: the callback gets the result on the message loop. */
+        void expectAsyncAnswer (int result)     { expect (ModalPrompts::Kind::asyncQuestion, { result, {}, {} }); }
 
         /** Every prompt the program made, in order (menus without their menu pointer). */
         const std::vector<ModalPrompts::Request>& getRequests() const { return requests; }

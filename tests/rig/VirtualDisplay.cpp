@@ -97,13 +97,18 @@ namespace velunor::test
         return started;
     }
 
-    juce::File VirtualDisplay::saveSnapshot (juce::Component& component, const juce::String& name)
+    juce::File VirtualDisplay::getShotsFolder()
     {
         const auto* env = std::getenv ("VELUNOR_TEST_SHOTS");
         const auto folder = env != nullptr ? juce::File (env)
                                            : juce::File::getCurrentWorkingDirectory().getChildFile ("test-shots");
         folder.createDirectory();
+        return folder;
+    }
 
+    juce::File VirtualDisplay::saveSnapshot (juce::Component& component, const juce::String& name)
+    {
+        const auto folder = getShotsFolder();
         const auto file = folder.getChildFile (juce::File::createLegalFileName (name) + ".png");
         file.deleteFile();
 

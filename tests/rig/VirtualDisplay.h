@@ -20,6 +20,10 @@ namespace velunor::test
         /** True when a display is available to this process. */
         static bool isAvailable();
 
+        /** The test output folder for pictures: $VELUNOR_TEST_SHOTS, or "test-shots" in the
+            working folder; created when missing. */
+        static juce::File getShotsFolder();
+
         /** Saves a picture of a component as PNG into the test output folder
             ($VELUNOR_TEST_SHOTS, or "test-shots" in the working folder); returns the file. */
         static juce::File saveSnapshot (juce::Component& component, const juce::String& name);

@@ -1,0 +1,178 @@
+#include "app/ApplicationWindow.h"
+
+#include "app/ApplicationGlobals.h"
+#include "app/CommandTable.h"
+#include "app/ModalPrompts.h"
+#include "app/SettingsKeys.h"
+#include "app/UiComponent.h"
+#include "control/GlobalOscController.h"
+#include "engine/AudioCore.h"
+#include "project/ApiController.h"
+#include "project/ProjectManager.h"
+
+ApplicationWindow::ApplicationWindow()
+    : MainWindow ("Velunor", juce::Colour (0xFFD3D3D3), juce::DocumentWindow::allButtons, true)
+{
+    setResizable (true, false);
+    setComponentID ("main-window");
+
+    if (appProperties == nullptr)
+        appProperties = openSettingsFile().release();
+
+    auto& settings = *appProperties;
+    updateCrashMarks (settings);
+
+    dataModule = new DataModule();
+
+    apiController = std::make_unique<ApiController> (dataModule);
+    appApiController = apiController.get();
+
+    content = new UiComponent (dataModule.get());
+    setContentOwned (content, true);
+    setMenuBar (content, menuBarHeight);
+
+    centreWithSize (getWidth(), getHeight());
+
+    const auto state = settings.getValue (SettingsKeys::mainWindowState, {});
+    if (state.isNotEmpty())
+        restoreWindowStateFromString (state);
+
+    setVisible (true);
+
+    if (appCommandManager != nullptr)
+    {
+        appCommandManager->registerAllCommandsForTarget (this);
+        appCommandManager->setFirstCommandTarget (this);
+        addKeyListener (appCommandManager->getKeyMappings());
+        restoreKeyMappings (*appCommandManager->getKeyMappings(), getAppDataFile ("KeyCommands.xml"));
+    }
+
+    dataModule->getProjectManager()->getProject().initEmptyProject();
+    dataModule->getAudioCore()->startAudio();
+    dataModule->getGlobalOscController()->refreshCommandList();
+
+    setFullScreen (settings.getBoolValue (SettingsKeys::mainWindowFullScreen, false));
+
+    askAboutPluginImages();
+}
+
+ApplicationWindow::~ApplicationWindow()
+{
+    if (appCommandManager != nullptr)
+    {
+        removeKeyListener (appCommandManager->getKeyMappings());
+        if (appCommandManager->getFirstCommandTarget (0) == this)
+            appCommandManager->setFirstCommandTarget (nullptr);
+    }
+
+    if (juce::Desktop::getInstance().getKioskModeComponent() == this)
+        juce::Desktop::getInstance().setKioskModeComponent (nullptr, false);
+
+    if (appApiController == apiController.get())
+        appApiController = nullptr;
+    apiController.reset();
+
+    setMenuBar (nullptr);
+    clearContentComponent();
+    content = nullptr;
+
+    dataModule = nullptr;
+}
+
+//==============================================================================
+void ApplicationWindow::closeButtonPressed()
+{
+    if (appProperties != nullptr)
+    {
+        appProperties->setValue (SettingsKeys::mainWindowFullScreen.toString(), isFullScreen());
+        appProperties->setValue (SettingsKeys::mainWindowState.toString(), getWindowStateAsString());
+    }
+
+    if (auto* app = juce::JUCEApplication::getInstance())
+        app->systemRequestedQuit();
+}
+
+void ApplicationWindow::setKioskMode (bool on)
+{
+    if (on)
+    {
+        juce::Desktop::getInstance().setKioskModeComponent (this, true);
+    }
+    else
+    {
+        juce::Desktop::getInstance().setKioskModeComponent (nullptr, true);
+        setUsingNativeTitleBar (false);
+    }
+}
+
+//==============================================================================
+juce::ApplicationCommandTarget* ApplicationWindow::getNextCommandTarget()
+{
+    return content;
+}
+
+void ApplicationWindow::getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& info)
+{
+    fillCommandInfo (commandId, info);
+}
+
+//==============================================================================
+ApplicationWindow::CrashMarks ApplicationWindow::updateCrashMarks (juce::PropertiesFile& settings)
+{
+    using namespace SettingsKeys;
+
+    if (settings.getIntValue (appVersionNumber, -1) < currentAppVersionMark)
+    {
+        clearSetting (settings, crashCounter);
+        settings.setValue (appVersionNumber.toString(), currentAppVersionMark);
+    }
+
+    CrashMarks marks;
+    marks.previousRunEndedUncleanly = settings.getBoolValue (appRunning, false);
+    marks.previousRunEndedWhileLoading = marks.previousRunEndedUncleanly && settings.getBoolValue (projectLoading, false);
+
+    if (marks.previousRunEndedUncleanly)
+    {
+        settings.setValue (crashCounter.toString(), settings.getIntValue (crashCounter, 0) + 1);
+
+        if (marks.previousRunEndedWhileLoading)
+        {
+            clearSetting (settings, openProjectOnStartup);
+            settings.saveIfNeeded();
+        }
+    }
+
+    settings.setValue (appRunning.toString(), true);
+    settings.save();
+    return marks;
+}
+
+void ApplicationWindow::askAboutPluginImages()
+{
+    using namespace SettingsKeys;
+
+    if (appProperties == nullptr
+        || appProperties->getValue (mainWindowState, {}).isNotEmpty()
+        || appProperties->getBoolValue (askedAboutPluginImages, false)
+        || appProperties->containsKey (createPluginImages))
+        return;
+
+    appProperties->setValue (askedAboutPluginImages.toString(), true);
+    appProperties->saveIfNeeded();
+
+    ModalPrompts::askAsync (juce::MessageBoxIconType::QuestionIcon, "Plugin Images",
+                            "Velunor can create small images of your plugins so they are easier to recognise in the plugin menu."
+                            "\n\n"
+                            "Would you also like to help improve the shared image database by anonymously contributing these images? "
+                            "No personal data is collected, and you can change this any time in the options.",
+                            { { "Create and contribute", 1 }, { "Create only", 2 }, { "No thanks", 0 } },
+                            [] (int result)
+                            {
+                                if (appProperties == nullptr)
+                                    return;
+
+                                appProperties->setValue (createPluginImages.toString(), result == 1 || result == 2);
+                                appProperties->setValue (uploadPluginImages.toString(), result == 1);
+                                appProperties->saveIfNeeded();
+                            });
+}

@@ -1,0 +1,4 @@
+#include "app/SpecialLooks.h"
+
+SpecialLooks::SpecialLooks() = default;
+SpecialLooks::~SpecialLooks() = default;

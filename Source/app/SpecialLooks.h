@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/MarvessaLookAndFeel.h"
+
+/** The look-and-feel of the tabbed options windows: MarvessaLookAndFeel with flat tab
+    buttons. One instance lives in appSpecialLooks from start-up to shutdown. */
+class SpecialLooks final : public MarvessaLookAndFeel
+{
+public:
+    SpecialLooks();
+    ~SpecialLooks() override;
+
+    int getTabButtonSpaceAroundImage() override                      { return 4; }
+    int getTabButtonOverlap (int) override                           { return 0; }
+    int getTabButtonBestWidth (juce::TabBarButton&, int) override    { return 40; }
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpecialLooks)
+};

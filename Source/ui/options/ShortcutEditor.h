@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+/** The content of the "Edit Keyboard Shortcuts" dialog: every command of appCommandManager
+    with its keys, editable, with a reset-to-defaults button, and an OK button.
+
+    Every edit changes the live key mappings at once; OK writes the differences from the
+    default keys to "KeyCommands.xml" in the application-data folder (replacing it), from which
+    the main window restores them at the next start, and closes the dialog. Closing the dialog
+    any other way writes nothing.
+
+    Message thread only; needs appCommandManager.
+*/
+class ShortcutEditor final : public juce::Component,
+                             private juce::Button::Listener
+{
+public:
+    ShortcutEditor();
+    ~ShortcutEditor() override;
+
+    void resized() override;
+
+private:
+    void buttonClicked (juce::Button*) override;
+
+    std::unique_ptr<juce::KeyMappingEditorComponent> mapEditor;
+    juce::TextButton okButton { "btnOk" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ShortcutEditor)
+};

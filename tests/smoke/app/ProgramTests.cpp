@@ -1,0 +1,341 @@
+// The real program, started on the test process's private Xvfb display and JACK server and
+// driven through its test port: start-up, quit, crash bookkeeping, the quit question, key
+// mappings across a restart, the second instance and the port's refusals.
+#include <gtest/gtest.h>
+
+#include "app/CommandTable.h"
+#include "rig/ChildProcessRunner.h"
+#include "rig/JackServer.h"
+#include "rig/TestPortClient.h"
+#include "rig/VirtualDisplay.h"
+
+#include <csignal>
+
+using velunor::test::TestPortClient;
+
+namespace
+{
+    /** The program with a private home folder (short: the instance socket lives in it). */
+    class ProgramRun
+    {
+    public:
+        explicit ProgramRun (const juce::File& homeFolder) : home (homeFolder) {}
+
+        juce::File appData() const   { return home.getChildFile (".config/marvessa/Velunor 2"); }
+        juce::File settingsFile() const   { return appData().getChildFile ("settings.xml"); }
+        juce::File debugLog() const   { return appData().getChildFile ("CrashLogs/debuglog.log"); }
+        juce::File output() const     { return home.getChildFile ("program-output.txt"); }
+
+        bool start (const juce::StringArray& arguments, const juce::StringArray& extraEnvironment = {})
+        {
+            juce::StringArray args { VELUNOR_PROGRAM_PATH };
+            args.addArray (arguments);
+
+            juce::StringArray environment { "HOME=" + home.getFullPathName(),
+                                            "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
+                                            "XDG_CACHE_HOME=" + home.getChildFile (".cache").getFullPathName(),
+                                            "JACK_NO_START_SERVER=1",
+                                            "JACK_NO_AUDIO_RESERVATION=1" };
+            environment.addArray (extraEnvironment);
+            return runner.start (args, environment, output());
+        }
+
+        /** Starts it with the test port and signs in. */
+        bool startDriven (TestPortClient& port, juce::StringArray arguments = {})
+        {
+            arguments.add (port.getOption());
+            return start (arguments)
+                   && port.acceptConnection (30000)
+                   && port.authenticateWithTokenFile (appData().getChildFile ("TestPortToken"));
+        }
+
+        /** A setting as the program left it on disk; "(absent)" for none. */
+        juce::String stored (const juce::String& key) const
+        {
+            const auto xml = juce::parseXML (settingsFile());
+            if (xml != nullptr)
+                for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+                    if (value->getStringAttribute ("name") == key)
+                        return value->getStringAttribute ("val");
+            return "(absent)";
+        }
+
+        void presetSettings (std::initializer_list<std::pair<const char*, const char*>> values)
+        {
+            juce::XmlElement root ("PROPERTIES");
+            for (auto& [key, value] : values)
+            {
+                auto* entry = root.createNewChildElement ("VALUE");
+                entry->setAttribute ("name", key);
+                entry->setAttribute ("val", value);
+            }
+            appData().createDirectory();
+            root.writeTo (settingsFile());
+        }
+
+        velunor::test::ChildProcessRunner runner;
+        const juce::File home;
+    };
+
+    juce::String textOf (TestPortClient& port, const juce::String& id)
+    {
+        return port.send ("get-component-state", TestPortClient::args ({ { "component-id", id } }))["text"].toString();
+    }
+
+    bool exists (TestPortClient& port, const juce::String& id)
+    {
+        return (bool) port.send ("get-component-state", TestPortClient::args ({ { "component-id", id } }))["exists"];
+    }
+
+    bool waitFor (const std::function<bool()>& condition, int timeoutMs = 15000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::Thread::sleep (50);
+        }
+        return true;
+    }
+
+    juce::var click (TestPortClient& port, const juce::String& id)
+    {
+        return port.send ("click-component", TestPortClient::args ({ { "component-id", id } }));
+    }
+
+    juce::var pressKey (TestPortClient& port, const juce::String& key)
+    {
+        return port.send ("key-press", TestPortClient::args ({ { "key", key }, { "component-id", "project-name-label" } }));
+    }
+
+    /** Skips the one-time plug-in images question. */
+    constexpr std::pair<const char*, const char*> imagesAnswered { "CreatePluginThumnails", "0" };
+}
+
+class GuiProgramOnJack : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        ASSERT_TRUE (velunor::test::JackServer::ensureRunning (error)) << error;
+        ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
+    }
+
+    void TearDown() override
+    {
+        for (auto& home : homes)
+            home.deleteRecursively();
+    }
+
+    /** A private home folder for one run (or several runs of the same installation). */
+    juce::File newHome()
+    {
+        auto home = juce::File ("/tmp").getNonexistentChildFile ("vnp", {}, false);
+        home.createDirectory();
+        homes.add (home);
+        return home;
+    }
+
+    juce::Array<juce::File> homes;
+};
+
+TEST_F (GuiProgramOnJack, StartsWithItsWindowAndAnEmptyProjectAndQuitsInOrderOnCtrlQ)
+{
+    ProgramRun program (newHome());
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port)) << program.output().loadFileAsString();
+
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "question-box"); })) << "first start: the plug-in images question";
+    EXPECT_TRUE ((bool) click (port, "create-only-button")["success"]);
+
+    EXPECT_EQ (textOf (port, "project-name-label"), "Project: No Project");
+    EXPECT_TRUE (textOf (port, "audio-status-label").startsWith ("Audio: JACK")) << textOf (port, "audio-status-label");
+    EXPECT_EQ (program.stored ("APPRUNNING"), "1");
+    EXPECT_TRUE (program.debugLog().existsAsFile());
+
+    const auto shot = port.send ("get-screenshot", TestPortClient::args ({ { "component-id", "project-name-label" } }));
+    const auto window = port.send ("get-screenshot", TestPortClient::args ({ { "component-id", "main-window" } }));
+    ASSERT_TRUE ((bool) window["success"]);
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (png, window["image"].toString()));
+    const auto image = juce::ImageFileFormat::loadFrom (png.getData(), png.getDataSize());
+    EXPECT_GT (image.getWidth(), 800);
+    velunor::test::VirtualDisplay::getShotsFolder().getChildFile ("program-main-window.png")
+        .replaceWithData (png.getData(), png.getDataSize());
+    EXPECT_TRUE ((bool) shot["success"]);
+
+    EXPECT_TRUE ((bool) pressKey (port, "ctrl + Q")["key-used"]);
+    EXPECT_EQ (program.runner.waitForExit (20000), 0) << program.output().loadFileAsString();
+
+    EXPECT_FALSE (program.debugLog().exists()) << "a clean quit removes the debug log";
+    EXPECT_EQ (program.stored ("APPRUNNING"), "") << "cleared, not removed";
+    EXPECT_EQ (program.stored ("CreatePluginThumnails"), "1");
+    EXPECT_EQ (program.stored ("UploadPluginThumnails"), "0");
+    EXPECT_EQ (program.stored ("AppVerionNumber"), "57");
+    EXPECT_FALSE (program.appData().getChildFile ("TestPortToken").exists());
+}
+
+TEST_F (GuiProgramOnJack, AfterAKillTheNextStartCountsTheCrashAndKeepsTheLog)
+{
+    const auto home = newHome();
+
+    {
+        ProgramRun program (home);
+        program.presetSettings ({ imagesAnswered });
+        TestPortClient port;
+        ASSERT_TRUE (program.startDriven (port, { "--nosplash" }));
+        ASSERT_TRUE (waitFor ([&] { return program.debugLog().existsAsFile(); }));
+
+        program.runner.sendSignal (SIGKILL);
+        EXPECT_EQ (program.runner.waitForExit (10000), 128 + SIGKILL);
+        EXPECT_EQ (program.stored ("APPRUNNING"), "1");
+    }
+
+    ProgramRun program (home);
+    // A long log from the crashed run: the next start keeps its last 128 KiB.
+    juce::FileOutputStream (program.debugLog()).writeText (juce::String::repeatedString ("older line\n", 30000) + "last words\n", false, false, nullptr);
+
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash" }));
+    EXPECT_EQ (program.stored ("CrashCounter"), "1");
+    EXPECT_EQ (program.stored ("APPRUNNING"), "1");
+
+    const auto log = program.debugLog().loadFileAsString();
+    EXPECT_TRUE (log.contains ("last words"));
+    EXPECT_LE (program.debugLog().getSize(), 128 * 1024 + 1024);
+
+    pressKey (port, "ctrl + Q");
+    EXPECT_EQ (program.runner.waitForExit (20000), 0);
+}
+
+TEST_F (GuiProgramOnJack, WithWarnOnCloseNoKeepsItRunningAndYesQuits)
+{
+    ProgramRun program (newHome());
+    program.presetSettings ({ imagesAnswered, { "WarnOnClose", "1" } });
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash" }));
+
+    pressKey (port, "ctrl + Q");
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "no-button"); }));
+    click (port, "no-button");
+    ASSERT_TRUE (waitFor ([&] { return ! exists (port, "question-box"); }));
+
+    juce::Thread::sleep (1000);
+    EXPECT_TRUE (program.runner.isRunning());
+    EXPECT_EQ (program.stored ("APPRUNNING"), "1");
+
+    pressKey (port, "ctrl + Q");
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "yes-button"); }));
+    click (port, "yes-button");
+    EXPECT_EQ (program.runner.waitForExit (20000), 0);
+    EXPECT_EQ (program.stored ("APPRUNNING"), "");
+}
+
+TEST_F (GuiProgramOnJack, ASecondStartHandsOverAQuotedPathAndEnds)
+{
+    const auto home = newHome();
+    ProgramRun first (home);
+    first.presetSettings ({ imagesAnswered });
+    TestPortClient port;
+    ASSERT_TRUE (first.startDriven (port, { "--nosplash" }));
+
+    const auto show = home.getChildFile ("shows/My Show.rack2");
+    show.getParentDirectory().createDirectory();
+    {
+        juce::FileOutputStream out (show);
+        juce::ValueTree ("VelunorProjectFile").writeToStream (out);
+    }
+
+    ProgramRun second (home);
+    ASSERT_TRUE (second.start ({ "\"" + show.getFullPathName() + "\"" }));
+    EXPECT_EQ (second.runner.waitForExit (20000), 0) << second.output().loadFileAsString();
+
+    EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "Project: My Show"; }))
+        << textOf (port, "project-name-label");
+    EXPECT_TRUE (first.runner.isRunning());
+
+    pressKey (port, "ctrl + Q");
+    EXPECT_EQ (first.runner.waitForExit (20000), 0);
+}
+
+TEST_F (GuiProgramOnJack, AllowMultipleInstancesLetsBothRun)
+{
+    const auto home = newHome();
+    ProgramRun first (home), second (home);
+    first.presetSettings ({ imagesAnswered, { "AllowMulitpleInstances", "1" } });
+
+    TestPortClient firstPort;
+    ASSERT_TRUE (first.startDriven (firstPort, { "--nosplash" }));
+
+    ASSERT_TRUE (second.start ({ "--nosplash" }));
+    EXPECT_EQ (second.runner.waitForExit (5000), -1) << "still running";
+    EXPECT_TRUE (first.runner.isRunning());
+
+    second.runner.stop();
+    pressKey (firstPort, "ctrl + Q");
+    EXPECT_EQ (first.runner.waitForExit (20000), 0);
+}
+
+TEST_F (GuiProgramOnJack, KeysSavedByTheShortcutEditorAreBackAfterARestart)
+{
+    ProgramRun program (newHome());
+    program.presetSettings ({ imagesAnswered });
+
+    // The file the editor writes on OK: only the differences from the default keys.
+    {
+        struct Target final : juce::ApplicationCommandTarget
+        {
+            juce::ApplicationCommandTarget* getNextCommandTarget() override               { return nullptr; }
+            void getAllCommands (juce::Array<juce::CommandID>& c) override                 { c.addArray (getMainCommandIds()); }
+            void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& i) override { fillCommandInfo (id, i); }
+            bool perform (const InvocationInfo&) override                                  { return false; }
+        } target;
+
+        juce::ApplicationCommandManager manager;
+        manager.registerAllCommandsForTarget (&target);
+        manager.getKeyMappings()->addKeyPress (CommandIDs::keyboardShortcuts, juce::KeyPress (juce::KeyPress::F2Key));
+        ASSERT_TRUE (saveKeyMappings (*manager.getKeyMappings(), program.appData().getChildFile ("KeyCommands.xml")));
+    }
+
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash" }));
+
+    EXPECT_TRUE ((bool) pressKey (port, "F2")["key-used"]);
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "btnOk"); })) << "F2 opened the shortcut editor";
+    EXPECT_TRUE (exists (port, "mapEditor"));
+
+    click (port, "btnOk");
+    ASSERT_TRUE (waitFor ([&] { return ! exists (port, "btnOk"); }));
+
+    pressKey (port, "ctrl + Q");
+    EXPECT_EQ (program.runner.waitForExit (20000), 0);
+    EXPECT_TRUE (program.appData().getChildFile ("KeyCommands.xml").loadFileAsString().contains ("F2"));
+}
+
+TEST_F (GuiProgramOnJack, RefusesAClientWithAWrongTokenAndKeepsRunning)
+{
+    ProgramRun program (newHome());
+    program.presetSettings ({ imagesAnswered });
+    TestPortClient port;
+    ASSERT_TRUE (program.start ({ "--nosplash", port.getOption() }));
+    ASSERT_TRUE (port.acceptConnection (30000));
+
+    EXPECT_FALSE (port.authenticate ("0123456789abcdef"));
+    EXPECT_EQ (port.lastReply["type"].toString(), "refused");
+    EXPECT_TRUE (port.waitForClose (5000));
+
+    juce::Thread::sleep (500);
+    EXPECT_TRUE (program.runner.isRunning());
+    program.runner.sendSignal (SIGTERM);
+    program.runner.waitForExit (10000);
+}
+
+TEST_F (GuiProgramOnJack, WithoutADisplayItExitsWithOneAndSaysWhy)
+{
+    ProgramRun program (newHome());
+    ASSERT_TRUE (program.start ({}, { "DISPLAY=" }));
+    EXPECT_EQ (program.runner.waitForExit (20000), 1);
+    EXPECT_TRUE (program.output().loadFileAsString().contains ("no display found"));
+}

@@ -1,0 +1,144 @@
+// Keys typed into the shortcut editor are saved on OK and come back at the next start.
+#include <gtest/gtest.h>
+
+#include "app/ApplicationGlobals.h"
+#include "app/CommandTable.h"
+#include "rig/MessagePump.h"
+#include "ui/options/ShortcutEditor.h"
+
+namespace
+{
+    class ShortcutEditorTestTarget final : public juce::ApplicationCommandTarget
+    {
+    public:
+        juce::ApplicationCommandTarget* getNextCommandTarget() override               { return nullptr; }
+        void getAllCommands (juce::Array<juce::CommandID>& c) override                 { c.addArray (getMainCommandIds()); }
+        void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& i) override { fillCommandInfo (id, i); }
+        bool perform (const InvocationInfo&) override                                  { return false; }
+    };
+
+    template <typename Type>
+    Type* findChildOfType (juce::Component& root)
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (auto* found = dynamic_cast<Type*> (child))
+                return found;
+            if (auto* deeper = findChildOfType<Type> (*child))
+                return deeper;
+        }
+        return nullptr;
+    }
+
+    juce::Button* findButtonNamed (juce::Component& root, const juce::String& name)
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getName() == name)
+                return button;
+            if (auto* deeper = findButtonNamed (*child, name))
+                return deeper;
+        }
+        return nullptr;
+    }
+
+    /** Opens the row of the command in the mapping editor's tree and gives its "add a key" button. */
+    juce::Button* findAddKeyButton (juce::TreeView& tree, juce::CommandID command, const juce::String& category)
+    {
+        auto* root = tree.getRootItem();
+        for (int i = 0; root != nullptr && i < root->getNumSubItems(); ++i)
+        {
+            auto* categoryItem = root->getSubItem (i);
+            if (categoryItem->getUniqueName() != category + "_cat")
+                continue;
+
+            categoryItem->setOpen (true);
+            for (int j = 0; j < categoryItem->getNumSubItems(); ++j)
+            {
+                auto* item = categoryItem->getSubItem (j);
+                if (item->getUniqueName() != juce::String ((int) command) + "_id")
+                    continue;
+
+                tree.scrollToKeepItemVisible (item);
+                velunor::test::pumpFor (50);
+                if (auto* row = tree.getItemComponent (item))
+                    return findButtonNamed (*row, "Change Key Mapping");
+            }
+        }
+        return nullptr;
+    }
+}
+
+TEST (GuiShortcutEditor, TypedKeysAreSavedOnOkAndRestoredAtTheNextStart)
+{
+    const auto keyFile = getAppDataFile ("KeyCommands.xml");
+    ShortcutEditorTestTarget target;
+
+    {
+        juce::ApplicationCommandManager manager;
+        const juce::ScopedValueSetter<juce::ApplicationCommandManager*> global (appCommandManager, &manager);
+        manager.registerAllCommandsForTarget (&target);
+
+        juce::DialogWindow::LaunchOptions options;
+        options.dialogTitle = "Edit Keyboard Shortcuts";
+        options.content.setOwned (new ShortcutEditor());
+        juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
+        ASSERT_NE (dialog, nullptr);
+
+        auto* tree = findChildOfType<juce::TreeView> (*dialog);
+        ASSERT_NE (tree, nullptr);
+        auto* addKey = findAddKeyButton (*tree, CommandIDs::keyboardShortcuts, "Options");
+        ASSERT_NE (addKey, nullptr);
+
+        // The "+" opens the key entry box; the key is typed into it and confirmed with its OK.
+        addKey->triggerClick();
+        ASSERT_TRUE (velunor::test::pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) != nullptr; }));
+        auto* keyBox = juce::Component::getCurrentlyModalComponent();
+        ASSERT_TRUE (keyBox->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::F2Key)));
+
+        juce::Button* confirm = nullptr;
+        for (auto* child : keyBox->getChildren())
+            if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == "OK")
+                confirm = b;
+        ASSERT_NE (confirm, nullptr);
+        confirm->triggerClick();
+        ASSERT_TRUE (velunor::test::pumpUntil ([&] { return manager.getKeyMappings()->findCommandForKeyPress (juce::KeyPress (juce::KeyPress::F2Key)) != 0; }));
+        EXPECT_FALSE (keyFile.exists()) << "nothing is written before OK";
+
+        auto* ok = dynamic_cast<juce::Button*> (findChildOfType<ShortcutEditor> (*dialog)->findChildWithID ("btnOk"));
+        ASSERT_NE (ok, nullptr);
+        ok->triggerClick();
+        ASSERT_TRUE (velunor::test::pumpUntil ([&] { return dialog == nullptr; })) << "OK closes the dialog";
+    }
+
+    ASSERT_TRUE (keyFile.existsAsFile());
+    EXPECT_TRUE (keyFile.loadFileAsString().contains ("KEYMAPPINGS"));
+
+    juce::ApplicationCommandManager nextStart;
+    nextStart.registerAllCommandsForTarget (&target);
+    ASSERT_TRUE (restoreKeyMappings (*nextStart.getKeyMappings(), keyFile));
+
+    auto& keys = *nextStart.getKeyMappings();
+    EXPECT_EQ (keys.findCommandForKeyPress (juce::KeyPress (juce::KeyPress::F2Key)), CommandIDs::keyboardShortcuts);
+    EXPECT_EQ (keys.findCommandForKeyPress (juce::KeyPress ('N', juce::ModifierKeys::commandModifier, 0)), CommandIDs::newProject)
+        << "the other keys stay the defaults";
+}
+
+TEST (GuiShortcutEditor, OkWithoutChangesWritesAFileWithNoMappings)
+{
+    juce::ApplicationCommandManager manager;
+    const juce::ScopedValueSetter<juce::ApplicationCommandManager*> global (appCommandManager, &manager);
+    ShortcutEditorTestTarget target;
+    manager.registerAllCommandsForTarget (&target);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (new ShortcutEditor());
+    juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
+    dynamic_cast<juce::Button*> (findChildOfType<ShortcutEditor> (*dialog)->findChildWithID ("btnOk"))->triggerClick();
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return dialog == nullptr; }));
+
+    const auto xml = juce::parseXML (getAppDataFile ("KeyCommands.xml"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("KEYMAPPINGS"));
+    EXPECT_EQ (xml->getNumChildElements(), 0);
+}
