@@ -8,3 +8,14 @@ void GlobalOscController::setEnabled (bool shouldBeEnabled)
     enabled = shouldBeEnabled;
     sendChangeMessage();
 }
+
+void GlobalOscController::addOscListener (OscListener* listener)
+{
+    if (listener != nullptr)
+        oscListeners.addIfNotAlreadyThere (listener);
+}
+
+void GlobalOscController::removeOscListener (OscListener* listener)
+{
+    oscListeners.removeAllInstancesOf (listener);
+}
