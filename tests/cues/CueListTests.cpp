@@ -12,6 +12,7 @@
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
 #include "rig/MessagePump.h"
+#include "rig/RealtimeGuard.h"
 
 #include <algorithm>
 #include <thread>
@@ -328,6 +329,40 @@ TEST (CueList, ACueIsSteppedOncePerPassEvenWhenItsGroupStepsItToo)
 
         EXPECT_TRUE (child->isRunning());
     }
+}
+
+TEST (CueList, TickPassAndMidiInputAllocateNothing)
+{
+    // Cues in pre-wait, in a lasting action, in post-wait, and a MIDI trigger that matches.
+    ManualTick tick;
+    auto& list = *tick.manager.addCueList();
+    auto* waiting = addCountingCue (list, "1", 100000);
+    auto* acting = addCountingCue (list, "2", 0, 0, 1000);
+    auto* holding = addCountingCue (list, "3", 0, 100000);
+    auto* triggered = addCountingCue (list, "4", 100000);
+    triggered->getMidiTrigger().setMessage (juce::MidiMessage::noteOn (1, 60, 1.0f));
+    triggered->setTriggerActive (CueTrigger::midiKind, true);
+
+    for (auto* cue : { (Cue*) waiting, (Cue*) acting, (Cue*) holding })
+        list.fireCue (cue, false);
+
+    tick.passes (0, 50);   // the queues and the running cues are in use before the guard
+    const auto note = juce::MidiMessage::noteOn (1, 60, 0.5f);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        {
+            const RealtimeGuard guard;
+            list.queueTriggerMessage (note);
+            tick.manager.runTickPass (55.0 + i * 5.0);
+        }
+
+        tick.deliver();
+    }
+
+    EXPECT_TRUE (list.isRunningCue (triggered)) << "the trigger fired from the message thread";
+    EXPECT_GT (acting->tickActions.load(), 20);
+    EXPECT_TRUE (holding->isPostWaitPending());
 }
 
 //==============================================================================
