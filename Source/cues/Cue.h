@@ -182,13 +182,13 @@ public:
     bool isPostWaitPending() const noexcept;
 
     //==============================================================================
-    /** One 5 ms step of a running cue: pre-wait, then the action step posted to the message
+    /** One 5 ms step of a running cue: pre-wait, then the action step handed to the message
         thread, then post-wait; the run ends (not active) when the post-wait is over. Nothing when
         the cue was already stepped in the manager's current pass, or while its action step is
         executing. Returns whether the cue was stepped.
 
         Cue tick thread, or the message thread for the children of a running group; always under
-        the manager's lock when there is a manager. No allocation. */
+        the manager's lock when there is a manager, and then without allocation. */
     bool tickCue (CueListManager* manager, DataModule* dataModule);
 
     /** The message-thread part of a step: the first step runs startAction, every step runs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 /** The stored keys of cues, cue groups, cue lists, their triggers and the "CueLists" block of the
     project file. The names are part of the stored vocabulary and are written exactly. */

@@ -3,6 +3,7 @@
 #include "app/ModalPrompts.h"
 #include "control/LTCreader.h"
 #include "cues/CueList.h"
+#include "cues/CueTrigger.h"
 #include "engine/AudioCore.h"
 #include "engine/AudioCueEngine.h"
 #include "model/DataModule.h"
