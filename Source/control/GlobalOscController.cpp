@@ -32,3 +32,14 @@ juce::StringArray GlobalOscController::buildCommandAddresses (const juce::Applic
 
     return addresses;
 }
+
+void GlobalOscController::addOscListener (OscListener* listener)
+{
+    if (listener != nullptr)
+        oscListeners.addIfNotAlreadyThere (listener);
+}
+
+void GlobalOscController::removeOscListener (OscListener* listener)
+{
+    oscListeners.removeAllInstancesOf (listener);
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_events/juce_events.h>
+#include <juce_osc/juce_osc.h>
 
 namespace juce
 {
@@ -9,9 +10,9 @@ namespace juce
 
 /** The OSC remote control of the whole program.
 
-    This is its first form: it keeps whether remote control is on and tells its change listeners
-    when that changes, and the "/Command/" addresses of the program commands. The OSC receiver
-    and sender arrive with the remote-control work.
+    It keeps whether remote control is on (telling its change listeners when that changes), its
+    input port, the other listeners of its receiver (the cue lists' OSC triggers) and the
+    "/Command/" addresses of the program commands.
 
     Message thread only.
 */
@@ -34,8 +35,21 @@ public:
         blanks + "/" + the short name without blanks and "/". Empty for a null manager. */
     static juce::StringArray buildCommandAddresses (const juce::ApplicationCommandManager* manager);
 
+    /** Stores the input port only; the receiver is not reopened. */
+    void setInputPort (int port)      { inputPort = port; }
+    int getInputPort() const noexcept { return inputPort; }
+
+    using OscListener = juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>;
+
+    /** Another listener of the receiver (a cue list); added once, null ignored. */
+    void addOscListener (OscListener* listener);
+    void removeOscListener (OscListener* listener);
+    bool hasOscListener (OscListener* listener) const   { return oscListeners.contains (listener); }
+
 private:
     bool enabled = false;
+    int inputPort = 50055;
+    juce::Array<OscListener*> oscListeners;
     juce::StringArray commandAddresses;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalOscController)

@@ -7,7 +7,7 @@
 #include <cmath>
 
 AudioCue::AudioCue()
-    : Cue (audioCueTypeId),
+    : CueAction (audioCueTypeId),
       levels (new AudioCueLevelMatrix())
 {
 }
@@ -71,7 +71,14 @@ bool AudioCue::isPlayerActive() const
     return p != nullptr && p->isPlaying();
 }
 
-float AudioCue::getProgress() const
+std::unique_ptr<Cue> AudioCue::clone() const
+{
+    auto copy = std::make_unique<AudioCue>();
+    copyTo (*copy);
+    return copy;
+}
+
+float AudioCue::getProgress()
 {
     auto* p = getAttachedPlayer();
     return p != nullptr ? (float) p->getPlayProgress() : 0.0f;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cues/AudioCueLevelMatrix.h"
-#include "cues/Cue.h"
+#include "cues/CueAction.h"
 
 class AudioCuePlayer;
 class DataModule;
@@ -10,16 +10,17 @@ class DataModule;
 
     This is its first form: the file, its in and out points, the loop and stop-others settings,
     the levels the cue plays with and the link to the player the engine gives it, which is what
-    the engine and its players use. The cue's run in its list, its stored form and the editor's
-    controls arrive with the cue work.
+    the engine and its players use, and the common cue behaviour. Its own run in its list (start,
+    stop and the action), its own stored properties and the editor's controls arrive with the
+    audio-cue work.
 
     Everything runs on the message thread.
 */
-class AudioCue final : public Cue,
+class AudioCue final : public CueAction,
                        public juce::ChangeListener
 {
 public:
-    static constexpr int audioCueTypeId = 31;
+    static constexpr int audioCueTypeId = CueTypeIds::audio;
 
     AudioCue();
 
@@ -53,7 +54,11 @@ public:
     /** The playing length in ms, (out point − in point) × 1000 truncated; stored as the cue's
         duration. With an attached player an out point beyond the file is set to its length
         first. */
-    juce::int64 getDuration();
+    juce::int64 getDuration() override;
+
+    bool hasDuration() override                     { return true; }
+    bool isDurationEditable() override              { return false; }
+    std::unique_ptr<Cue> clone() const override;
 
     bool getStopOthers() const noexcept             { return stopOthers; }
     void setStopOthers (bool shouldStopOthers);
@@ -87,7 +92,7 @@ public:
     bool isPlayerActive() const;
 
     /** The player's play progress while it holds this cue; 0 otherwise. */
-    float getProgress() const;
+    float getProgress() override;
 
     /** Every change message of the player is answered by a change message of the cue. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

@@ -1,19 +1,27 @@
 #include "cues/AudioFadeCue.h"
 
 #include "cues/AudioCue.h"
+#include "cues/CueList.h"
 #include "engine/AudioCuePlayer.h"
 
 AudioFadeCue::AudioFadeCue()
-    : Cue (audioFadeCueTypeId),
+    : CueAction (audioFadeCueTypeId),
       levels (new AudioCueLevelMatrix())
 {
 }
 
 AudioFadeCue::~AudioFadeCue() = default;
 
-void AudioFadeCue::setTargetCueId (int uid)
+std::unique_ptr<Cue> AudioFadeCue::clone() const
 {
-    targetCueId = uid;
+    auto copy = std::make_unique<AudioFadeCue>();
+    copyTo (*copy);
+    return copy;
+}
+
+void AudioFadeCue::setTargetCueId (int cueUid)
+{
+    targetCueId = cueUid;
     sendChangeMessage();
 }
 
@@ -25,11 +33,18 @@ void AudioFadeCue::setFadeAndStop (bool shouldStop)
 
 void AudioFadeCue::setFadeTime (juce::int64 milliseconds)
 {
-    fadeTime = juce::jmax ((juce::int64) 0, milliseconds);
-    sendChangeMessage();
+    CueAction::setFadeTime (juce::jmax ((juce::int64) 0, milliseconds));
 }
 
-void AudioFadeCue::start (AudioCue* newTarget)
+void AudioFadeCue::start (DataModule* dataModule)
+{
+    CueAction::start (dataModule);
+
+    auto* list = getCueList();
+    startOnTarget (list != nullptr ? dynamic_cast<AudioCue*> (list->findCueByUid (targetCueId)) : nullptr);
+}
+
+void AudioFadeCue::startOnTarget (AudioCue* newTarget)
 {
     target = newTarget;
     elapsedAction = 0;
@@ -47,11 +62,12 @@ AudioCuePlayer* AudioFadeCue::getTargetPlayer() const
     return player != nullptr && player->getCue() == audioCue ? player : nullptr;
 }
 
-bool AudioFadeCue::tickAction()
+bool AudioFadeCue::tickAction (CueListManager*, DataModule*)
 {
     const bool hasTarget = dynamic_cast<AudioCue*> (target.get()) != nullptr;
+    const auto fade = getFadeTime();
 
-    if (hasTarget && fadeTime <= 0)
+    if (hasTarget && fade <= 0)
     {
         // No time to fade in: the levels apply at once.
         if (auto* player = getTargetPlayer())
@@ -66,7 +82,7 @@ bool AudioFadeCue::tickAction()
         return true;
     }
 
-    if (elapsedAction == 0 && hasTarget)
+    if (elapsedAction.load() == 0 && hasTarget)
     {
         if (auto* player = getTargetPlayer())
         {
@@ -75,7 +91,7 @@ bool AudioFadeCue::tickAction()
         }
     }
 
-    if (elapsedAction < fadeTime)
+    if (elapsedAction.load() < fade)
     {
         elapsedAction += tickMs;
 
@@ -83,7 +99,7 @@ bool AudioFadeCue::tickAction()
             return true;
 
         if (auto* player = getTargetPlayer())
-            player->setFadeProgress ((float) elapsedAction / (float) fadeTime);
+            player->setFadeProgress ((float) elapsedAction.load() / (float) fade);
 
         return false;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cues/AudioCueLevelMatrix.h"
-#include "cues/Cue.h"
+#include "cues/CueAction.h"
 
 class AudioCue;
 class AudioCuePlayer;
@@ -9,16 +9,16 @@ class AudioCuePlayer;
 /** A cue that fades the output levels of a playing audio cue to its own set of levels, and
     optionally stops it at the end (type id 33).
 
-    This is its first form: the target levels, the fade time, fade-and-stop and the action step
-    that drives the target's player on the 5 ms cue tick. The target is handed to start; finding
-    it by its uid in the cue's list, the stored form and the name arrive with the cue work.
+    This is its first form: the target levels, the fade time, fade-and-stop, the start that finds
+    the target by its uid in the cue's list, and the action step that drives the target's player
+    on the 5 ms cue tick. Its stored properties and name arrive with the audio-cue work.
 
     Everything runs on the message thread.
 */
-class AudioFadeCue final : public Cue
+class AudioFadeCue final : public CueAction
 {
 public:
-    static constexpr int audioFadeCueTypeId = 33;
+    static constexpr int audioFadeCueTypeId = CueTypeIds::audioFade;
 
     /** The step length of the cue tick, in ms. */
     static constexpr int tickMs = 5;
@@ -27,20 +27,28 @@ public:
     ~AudioFadeCue() override;
 
     int getTargetCueId() const noexcept             { return targetCueId; }
-    void setTargetCueId (int uid);
+    void setTargetCueId (int cueUid);
 
     bool getFadeAndStop() const noexcept            { return fadeAndStop; }
     void setFadeAndStop (bool shouldStop);
 
-    juce::int64 getFadeTime() const noexcept        { return fadeTime; }
-    void setFadeTime (juce::int64 milliseconds);
+    /** A negative time counts as 0. */
+    void setFadeTime (juce::int64 milliseconds) override;
+
+    bool hasDuration() override                     { return true; }
+    bool isDurationEditable() override              { return true; }
+    std::unique_ptr<Cue> clone() const override;
 
     /** The levels the fade goes to. */
     AudioCueLevelMatrix& getLevelMatrix() noexcept  { return *levels; }
 
-    /** Begins a run on the target found for the target id (null when there is none or it is
-        not an audio cue): no time has elapsed yet. */
-    void start (AudioCue* target);
+    /** The cue's run begins on the audio cue with the target id in the same list (none when
+        there is no such cue). */
+    void start (DataModule* dataModule) override;
+
+    /** Begins a run on the given target (null when there is none or it is not an audio cue):
+        no time has elapsed yet. */
+    void startOnTarget (AudioCue* target);
 
     /** One action step; true when the action is complete.
         - First step: the target's player starts a fade to the levels, progress 0.
@@ -49,7 +57,7 @@ public:
         - Then: with fade-and-stop the target's player stops; done.
         A fade time of 0 goes to the levels at once (and stops with fade-and-stop). Without a
         target, or once it is gone, the step is done at once. */
-    bool tickAction();
+    bool tickAction (CueListManager* manager, DataModule* dataModule) override;
 
 private:
     /** The target's player while it holds the target; else null. */
@@ -57,8 +65,6 @@ private:
 
     int targetCueId = 0;
     bool fadeAndStop = false;
-    juce::int64 fadeTime = 0;
-    juce::int64 elapsedAction = 0;
     juce::WeakReference<Cue> target;
     AudioCueLevelMatrix::Ptr levels;
 

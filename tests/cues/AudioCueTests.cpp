@@ -165,14 +165,14 @@ TEST (AudioFadeCue, DrivesItsTargetsPlayerInFiveMillisecondSteps)
         fade.setFadeTime (c.fadeTime);
         fade.setFadeAndStop (c.fadeAndStop);
         fade.getLevelMatrix().setMasterLevel (0.0, false);
-        fade.start (target.get());
+        fade.startOnTarget (target.get());
 
         int steps = 0;
         bool done = false;
 
         while (! done && steps < 1000)
         {
-            done = fade.tickAction();
+            done = fade.tickAction (nullptr, nullptr);
             ++steps;
 
             if (steps == 1 && c.steps > 1)
@@ -194,13 +194,13 @@ TEST (AudioFadeCue, DrivesItsTargetsPlayerInFiveMillisecondSteps)
     // A fade whose target is missing, or went, ends at once without effect.
     AudioFadeCue orphan;
     orphan.setFadeTime (1000);
-    orphan.start (nullptr);
-    EXPECT_TRUE (orphan.tickAction());
+    orphan.startOnTarget (nullptr);
+    EXPECT_TRUE (orphan.tickAction (nullptr, nullptr));
 
     {
         auto gone = std::make_unique<AudioCue>();
-        orphan.start (gone.get());
+        orphan.startOnTarget (gone.get());
     }
 
-    EXPECT_TRUE (orphan.tickAction());
+    EXPECT_TRUE (orphan.tickAction (nullptr, nullptr));
 }

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+/** The stored keys of cues, cue groups, cue lists, their triggers and the "CueLists" block of the
+    project file. The names are part of the stored vocabulary and are written exactly. */
+namespace CueIds
+{
+    // The common part of every cue.
+    inline const juce::Identifier cueName          { "CueName" };
+    inline const juce::Identifier cueNumber        { "CueNumber" };
+    inline const juce::Identifier cueTypeId        { "CueTypeId" };
+    inline const juce::Identifier cueUid           { "CueUid" };
+    inline const juce::Identifier cuePostWait      { "CuePostWait" };
+    inline const juce::Identifier cuePreWait       { "CuePreWait" };
+    inline const juce::Identifier cueFadeTime      { "CueFadeTime" };
+    inline const juce::Identifier defaultName      { "DefaultName" };
+    inline const juce::Identifier pluginId         { "PluginId" };
+    inline const juce::Identifier tempTree         { "tempTree" };
+
+    // Triggers.
+    inline const juce::Identifier midiTrigger      { "MidiTrigger" };
+    inline const juce::Identifier oscTrigger       { "OscTrigger" };
+    inline const juce::Identifier tcTrigger        { "TcTrigger" };
+    inline const juce::Identifier active           { "active" };
+    inline const juce::Identifier cueId            { "cueId" };
+    inline const juce::Identifier triggerMessage   { "triggerMessage" };
+    inline const juce::Identifier address          { "Address" };
+    inline const juce::Identifier tcHours          { "tc_hours" };
+    inline const juce::Identifier tcMinutes        { "tc_min" };
+    inline const juce::Identifier tcSeconds        { "tc_sec" };
+    inline const juce::Identifier tcFrames         { "tc_frames" };
+    inline const juce::Identifier tcFrameRate      { "tc_framerate" };
+
+    // Groups.
+    inline const juce::Identifier cueGroupMode     { "CueGroupMode" };
+    inline const juce::Identifier cueGroupSubItems { "CueGroupSubItems" };
+    inline const juce::Identifier vnCue            { "VNCue" };
+    inline const juce::Identifier childCue         { "ChildCue" };
+    inline const juce::Identifier name             { "Name" };
+    inline const juce::Identifier childCueId       { "Id" };
+    inline const juce::Identifier isGroup          { "IsGroup" };
+
+    // Lists.
+    inline const juce::Identifier cueList          { "CueList" };
+    inline const juce::Identifier midiTriggerDeviceId { "MidiTriggerDeviceId" };
+    inline const juce::Identifier showMode         { "ShowMode" };
+    inline const juce::Identifier armedMidi        { "ArmedMidi" };
+    inline const juce::Identifier listNumber       { "ListNumber" };
+    inline const juce::Identifier oscActive        { "OscActive" };
+    inline const juce::Identifier triggerSetsNext  { "TriggerSetsNext" };
+    inline const juce::Identifier oscPort          { "OscPort" };
+
+    // The project file's block of all lists.
+    inline const juce::Identifier cueLists         { "CueLists" };
+    inline const juce::Identifier mscEnabled       { "MSCenabled" };
+    inline const juce::Identifier mscId            { "MSCid" };
+    inline const juce::Identifier tcEnabled        { "TCenabled" };
+    inline const juce::Identifier oscDestinations  { "OSCdestinations" };
+
+    /** A 32-bit id as the stored forms keep it: its bits read as an unsigned number, in a 64-bit
+        property. */
+    inline juce::var storeId (int id)                { return (juce::int64) (juce::uint32) id; }
+
+    /** The low 32 bits of a stored 64-bit id; fallback when the property is missing. */
+    inline int readId (const juce::ValueTree& tree, const juce::Identifier& key, int fallback = 0)
+    {
+        if (! tree.hasProperty (key))
+            return fallback;
+
+        return (int) (juce::uint32) (juce::uint64) (juce::int64) tree.getProperty (key);
+    }
+}
+
+/** The type ids of the cue kinds. The cue-list toolbar, the cue editors and the stored
+    "CueTypeId" use the same numbers; 1 to 15 are not used. */
+namespace CueTypeIds
+{
+    constexpr int plainCue          = 0;
+    constexpr int group             = 16;
+    constexpr int pluginSnapshot    = 17;
+    constexpr int globalSnapshot    = 18;
+    constexpr int audioRoute        = 19;
+    constexpr int gainChange        = 20;
+    constexpr int pluginState       = 21;
+    constexpr int tempoChange       = 22;
+    constexpr int midiSend          = 23;
+    constexpr int midiRoute         = 24;
+    constexpr int midiMute          = 25;
+    constexpr int cueControl        = 26;
+    constexpr int comment           = 27;
+    constexpr int workspace         = 28;
+    constexpr int viewSet           = 29;
+    constexpr int controllerMap     = 30;
+    constexpr int audio             = 31;
+    constexpr int audioStop         = 32;
+    constexpr int audioFade         = 33;
+    constexpr int oscSend           = 34;
+}

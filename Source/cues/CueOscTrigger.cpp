@@ -1,0 +1,46 @@
+#include "cues/CueOscTrigger.h"
+
+#include "cues/CueIds.h"
+
+CueOscTrigger::CueOscTrigger (int uid, Cue* owner)
+    : CueTrigger (oscKind, uid, owner)
+{
+}
+
+CueOscTrigger::~CueOscTrigger() = default;
+
+void CueOscTrigger::setAddress (const juce::String& text)
+{
+    auto cleaned = text;
+
+    while (cleaned.endsWithChar ('/'))
+        cleaned = cleaned.dropLastCharacters (1);
+
+    cleaned = cleaned.removeCharacters ("*?{}[]");
+
+    if (! cleaned.startsWithChar ('/'))
+        cleaned = "/" + cleaned;
+
+    try
+    {
+        address = juce::OSCAddressPattern (cleaned);
+    }
+    catch (const juce::OSCFormatError&)
+    {
+        // Not a valid address (a space, for instance): the previous one stays.
+    }
+}
+
+void CueOscTrigger::save (juce::ValueTree& tree) const
+{
+    CueTrigger::save (tree);
+    tree.setProperty (CueIds::address, address.toString(), nullptr);
+}
+
+void CueOscTrigger::load (const juce::ValueTree& tree)
+{
+    CueTrigger::load (tree);
+
+    if (tree.isValid())
+        setAddress (tree.getProperty (CueIds::address, juce::String()).toString());
+}
