@@ -3,6 +3,7 @@
 #include "app/ApplicationGlobals.h"
 #include "app/SettingsKeys.h"
 #include "app/UiComponent.h"
+#include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -53,6 +54,9 @@ bool Project::initEmptyProject()
         dataModule->clearProject();
         dataModule->getAudioCore()->loadDefaultAudioLabels();
         dataModule->getAudioCore()->resetTempoAndSync();
+
+        if (auto* cues = dataModule->getCueListManager())
+            cues->startTimer();
     }
 
     changed = false;
