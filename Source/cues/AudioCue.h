@@ -8,11 +8,9 @@ class DataModule;
 
 /** A cue that plays one audio file through a player of the audio-cue engine (type id 31).
 
-    This is its first form: the file, its in and out points, the loop and stop-others settings,
-    the levels the cue plays with and the link to the player the engine gives it, which is what
-    the engine and its players use, and the common cue behaviour. Its own run in its list (start,
-    stop and the action), its own stored properties and the editor's controls arrive with the
-    audio-cue work.
+    It holds the file, its in and out points, the loop and stop-others settings, the levels the
+    cue plays with and the link to the player the engine gives it, which is what the engine and
+    its players use, besides the common cue behaviour.
 
     Everything runs on the message thread.
 */

@@ -9,9 +9,8 @@ class AudioCuePlayer;
 /** A cue that fades the output levels of a playing audio cue to its own set of levels, and
     optionally stops it at the end (type id 33).
 
-    This is its first form: the target levels, the fade time, fade-and-stop, the start that finds
-    the target by its uid in the cue's list, and the action step that drives the target's player
-    on the 5 ms cue tick. Its stored properties and name arrive with the audio-cue work.
+    It holds the target levels, the fade time and fade-and-stop; its start finds the target by its
+    uid in the cue's list, and its action step drives the target's player on the 5 ms cue tick.
 
     Everything runs on the message thread.
 */

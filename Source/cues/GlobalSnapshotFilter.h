@@ -7,8 +7,7 @@
     bool), in the tree "SnapshotFilter". A switch that is on includes that part in the filter,
     and a recall does not touch what the filter includes.
 
-    This is its first form: the tree and the two queries that the routing and the settings
-    containers ask. Editing, presets, copies and the saved form come with the snapshot work.
+    The routing and the settings containers ask its two queries.
 
     Message thread only.
 */

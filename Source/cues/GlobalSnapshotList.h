@@ -10,8 +10,7 @@ class UiComponent;
 
 /** Owns the project's global snapshots and tells its listeners what happens to them.
 
-    This is its first form: listener registration and clearing. Snapshots, their triggers and
-    their recall arrive with the cue work.
+    It registers its listeners and clears the list.
 
     Message thread only.
 */

@@ -13,8 +13,8 @@
     application-data folder before it runs, so that a load that crashes leaves the step behind;
     the next load can then offer to skip that very step.
 
-    This is its first form: the step log, the skip question and the missing-plug-in list that the
-    processor manager uses. The project loader that drives it arrives with the project work.
+    The processor manager asks it the skip question for each plug-in and adds the plug-ins it
+    could only host as placeholders to its missing-plug-in list.
 
     Message thread only.
 */

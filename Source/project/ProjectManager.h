@@ -12,8 +12,7 @@ class DataModule;
 
     It holds the project and is the listener that the model root registers with the audio
     core, the router, the processor and chain managers, the cue lists and the global snapshots.
-    It closes the project (asking to save a changed one) and opens a project file named to it;
-    the recent list, saving and the project dialogs arrive with the project work.
+    It closes the project (asking to save a changed one) and opens a project file named to it.
 
     A change message goes out when a project was opened. Message thread only.
 */

@@ -4,8 +4,7 @@
 
 /** Keeps a backup machine in step with a primary one.
 
-    This is its first form: it knows whether its session sync listens to the model yet.
-    Discovery and the sync link arrive with the redundancy work.
+    It knows whether its session sync listens to the model.
 
     Message thread only.
 */

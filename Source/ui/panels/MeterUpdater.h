@@ -5,8 +5,7 @@
 /** The one clock of all level meters: a timer that runs at a fixed rate while active.
 
     The application object creates one with 12 updates per second (appMeterUpdater), switches
-    it on after start-up and off when it quits; project loads switch it off and on again. The
-    level meters that register with it arrive with the meters.
+    it on after start-up and off when it quits; project loads switch it off and on again.
 
     Message thread only.
 */

@@ -9,9 +9,8 @@ class PluginTypeManager;
 
 /** The shared plug-in chooser: the user picks one plug-in type of the catalogue.
 
-    This is its first form: a pop-up menu of the catalogue's known types that are not hidden,
-    sorted by name, shown through ModalPrompts. The chooser with categories, recent plug-ins,
-    search and plug-in images arrives with the plug-in view work.
+    A pop-up menu of the catalogue's known types that are not hidden, sorted by name, shown
+    through ModalPrompts.
 
     Message thread only.
 */

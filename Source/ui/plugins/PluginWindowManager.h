@@ -9,9 +9,8 @@ class DataModule;
 /** The plug-in windows of the current view set and the processor selection that every view
     follows.
 
-    This is its first form: the selection set, which windows of the current view set are open,
-    and an empty view-set structure. The windows themselves, view sets and thumbnails arrive with
-    the plug-in view work.
+    It holds the selection set, which windows of the current view set are open, and the view-set
+    structure.
 
     Message thread only.
 */
