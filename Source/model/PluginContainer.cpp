@@ -7,19 +7,13 @@
 #include "model/DataModule.h"
 #include "model/PluginSettingsContainer.h"
 #include "model/PluginSnapshotList.h"
+#include "model/PluginTreeIds.h"
 #include "model/PluginTypeManager.h"
 #include "app/ModalPrompts.h"
 #include "control/ControllerTransformOptions.h"
 #include "engine/ProcessorChain.h"
 #include "model/ProcessorManager.h"
 #include "ui/plugins/PluginWindowManager.h"
-
-namespace PluginTree
-{
-    static const juce::Identifier pluginTypeId ("pluginTypeId");
-    static const juce::Identifier pluginTypeName ("pluginTypeName");
-    static const juce::Identifier pluginUid ("pluginUid");
-}
 
 //==============================================================================
 PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> instance, DataModule* root)

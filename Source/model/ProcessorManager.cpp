@@ -11,22 +11,13 @@
 #include "model/PluginContainer.h"
 #include "model/PluginSettingsContainer.h"
 #include "model/PluginSnapshot.h"
+#include "model/PluginTreeIds.h"
 #include "model/PluginTypeManager.h"
 #include "model/VnProcessorBase.h"
 #include "model/processorSettingsContainer.h"
 #include "project/ProjectLoadLogger.h"
 #include "ui/plugins/PluginMenuComponent.h"
 #include "ui/plugins/PluginWindowManager.h"
-
-namespace PluginTree
-{
-    static const juce::Identifier pluginTypeId ("pluginTypeId");
-    static const juce::Identifier pluginTypeName ("pluginTypeName");
-    static const juce::Identifier pluginUid ("pluginUid");
-    static const juce::Identifier bussesLayout ("bussesLayout");
-    static const juce::Identifier pluginCopy ("pluginCopy");
-    static const juce::Identifier pluginSnapshot ("PluginSnapshot");
-}
 
 namespace
 {

@@ -10,7 +10,6 @@
 
 namespace
 {
-    const juce::Identifier projectFilePathKey ("ProjectFilePath");
 
     void markProjectLoading (bool loading)
     {
@@ -74,7 +73,7 @@ void Project::loadProject (const juce::ValueTree& root, bool)
 {
     loadState = loading;
 
-    const auto path = root.getProperty (projectFilePathKey).toString();
+    const auto path = root.getProperty (Project::filePathKey).toString();
     file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
     markProjectLoading (true);

@@ -26,6 +26,9 @@ public:
     explicit Project (DataModule* dataModule);
     virtual ~Project();
 
+    /** The root tree's key for the path the project was saved under. */
+    static inline const juce::Identifier filePathKey { "ProjectFilePath" };
+
     /** Empties the model into a new untitled project (the description stays); returns true. */
     bool initEmptyProject();
 

@@ -9,7 +9,6 @@
 namespace
 {
     const juce::Identifier projectFileType ("VelunorProjectFile");
-    const juce::Identifier projectFilePathKey ("ProjectFilePath");
 }
 
 bool isSilentProjectLoad()
@@ -82,7 +81,7 @@ void ProjectManager::openProjectFile (const juce::File& file, bool askToSave)
         return;
     }
 
-    tree.setProperty (projectFilePathKey, file.getFullPathName(), nullptr);
+    tree.setProperty (Project::filePathKey, file.getFullPathName(), nullptr);
 
     if (closeProject (askToSave))
     {

@@ -7,6 +7,7 @@
 #include "cues/CueMidiTrigger.h"
 #include "cues/CueTestHelpers.h"
 #include "engine/AudioCueTestRig.h"
+#include "rig/ChangeCounter.h"
 
 #include <set>
 
