@@ -367,9 +367,17 @@ int AudioCore::getMidiClockDevice() const
 
 void AudioCore::setMidiClockDevice (int deviceId)
 {
-    // The beat-clock listener takes the new and the previous device; it finds them in the MIDI
-    // handler's input list once MIDI input devices exist.
-    graphProcessor->setDevice (deviceId, graphProcessor->getDeviceId());
+    // The clock listens to the input device of that id, registered with the MIDI handler by id:
+    // it stays with that id when the device setup is rebuilt.
+    const auto previousId = graphProcessor->getDeviceId();
+
+    if (previousId >= 0)
+        midiHandler->removeInputListener (graphProcessor.get(), previousId);
+
+    graphProcessor->setDevice (deviceId, previousId);
+
+    if (graphProcessor->getDeviceId() >= 0)
+        midiHandler->addInputListener (graphProcessor.get(), graphProcessor->getDeviceId());
 }
 
 //==============================================================================
@@ -1088,8 +1096,9 @@ void AudioCore::storeIODeviceProperties (juce::ValueTree hardware)
 
     hardware.appendChild (outputs, nullptr);
 
-    // The MIDI handler fills this block with its devices once MIDI devices exist.
-    hardware.appendChild (juce::ValueTree ("MidiDevices"), nullptr);
+    juce::ValueTree midiDevices ("MidiDevices");
+    midiHandler->saveDeviceSetup (midiDevices);
+    hardware.appendChild (midiDevices, nullptr);
 }
 
 void AudioCore::restoreIODeviceProperties (juce::ValueTree hardware, bool loadDevice)
@@ -1249,7 +1258,7 @@ void AudioCore::restoreIODeviceProperties (juce::ValueTree hardware, bool loadDe
 
     rebuildActiveChannelNames();
 
-    // The MIDI handler restores its devices from "MidiDevices" once MIDI devices exist.
+    midiHandler->loadDeviceSetup (hardware.getChildWithName ("MidiDevices"), true);
 }
 
 bool AudioCore::exportIODeviceProperties (const juce::File& file)
