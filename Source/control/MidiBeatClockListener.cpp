@@ -47,7 +47,6 @@ void MidiBeatClockListener::setOffset (int newOffsetInSamples) noexcept
 
 void MidiBeatClockListener::setDevice (int newDeviceId, int previousDeviceId)
 {
-    // The previous device is left here once MIDI input devices exist.
     juce::ignoreUnused (previousDeviceId);
     deviceId.store (newDeviceId >= 0 ? newDeviceId : -1);
 }

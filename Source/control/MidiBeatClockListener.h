@@ -72,12 +72,10 @@ public:
     /** The id of the MIDI input the clock comes from; -1 when none. */
     int getDeviceId() const noexcept                { return deviceId.load(); }
 
-    /** Chooses the clock's MIDI input by device id (-1 or any negative id: none).
-
-        MIDI input devices do not exist in the program yet, so this only stores the id: once they
-        do, it takes the new and the previous device, leaves the previous one and registers with
-        the new one. Until then no messages arrive except through handleMessage.
-    */
+    /** Chooses the clock's MIDI input by device id (-1 or any negative id: none). Stores the id
+        only: the audio core registers the listener with the MIDI handler under that id (and
+        leaves the previous one), so it keeps hearing the device of that id across rebuilds of
+        the device setup. */
     void setDevice (int newDeviceId, int previousDeviceId);
 
     /** Stores the function that the asynchronous update calls; replaces any earlier one. */

@@ -74,38 +74,57 @@ bool MidiLearnerSender::isOffered (const juce::uint8* data, int numBytes) noexce
     }
 }
 
+bool MidiLearnerSender::offer (MidiLearnerObject& object, const juce::uint8* data, int numBytes) noexcept
+{
+    if (caughtMessage.load() != 0)
+        return true;
+
+    if (! isOffered (data, numBytes))
+        return false;
+
+    const juce::MidiMessage message (data, numBytes);   // at most three bytes: no allocation
+
+    if (! object.acceptsMessage (message))
+        return false;
+
+    auto packed = slotFullBit | ((juce::uint32) numBytes << 24);
+
+    for (int i = 0; i < numBytes; ++i)
+        packed |= (juce::uint32) data[i] << (8 * i);
+
+    juce::uint32 empty = 0;
+    caughtMessage.compare_exchange_strong (empty, packed);
+    return true;
+}
+
 void MidiLearnerSender::learnFromBuffer (const juce::MidiBuffer& buffer) noexcept
 {
     if (target.load (std::memory_order_relaxed) == nullptr || buffer.isEmpty())
         return;
 
-    // Announce the visit before reading the target: detachTarget clears the target and then
-    // waits for this flag, so it never returns while the object is being called here.
-    audioInside.store (true);
+    // Counted in before the target is read: detachTarget clears the target and then waits for
+    // the count, so it never returns while the object is being called here.
+    offersInProgress.fetch_add (1);
 
-    if (auto* object = target.load(); object != nullptr && caughtMessage.load() == 0)
-    {
+    if (auto* object = target.load())
         for (const auto metadata : buffer)
-        {
-            if (! isOffered (metadata.data, metadata.numBytes))
-                continue;
-
-            const juce::MidiMessage message (metadata.data, metadata.numBytes, metadata.samplePosition);
-
-            if (object->acceptsMessage (message))
-            {
-                auto packed = slotFullBit | ((juce::uint32) metadata.numBytes << 24);
-
-                for (int i = 0; i < metadata.numBytes; ++i)
-                    packed |= (juce::uint32) metadata.data[i] << (8 * i);
-
-                caughtMessage.store (packed);
+            if (offer (*object, metadata.data, metadata.numBytes))
                 break;
-            }
-        }
-    }
 
-    audioInside.store (false);
+    offersInProgress.fetch_sub (1);
+}
+
+void MidiLearnerSender::midiMessageReceived (MidiInputDevice&, const juce::MidiMessage& message)
+{
+    if (target.load (std::memory_order_relaxed) == nullptr)
+        return;
+
+    offersInProgress.fetch_add (1);
+
+    if (auto* object = target.load())
+        offer (*object, message.getRawData(), message.getRawDataSize());
+
+    offersInProgress.fetch_sub (1);
 }
 
 void MidiLearnerSender::timerCallback()
@@ -141,7 +160,7 @@ MidiLearnerObject* MidiLearnerSender::detachTarget() noexcept
 {
     auto* previous = target.exchange (nullptr);
 
-    while (audioInside.load())
+    while (offersInProgress.load() > 0)
         std::this_thread::yield();
 
     return previous;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "control/MidiListener.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -7,20 +9,27 @@
 
 class MidiLearnerObject;
 
-/** Offers the MIDI that reaches a processor to one learning MidiLearnerObject.
+/** Offers MIDI to one learning MidiLearnerObject: the MIDI that reaches a processor (each
+    processor has a sender fed from its block), or every message of the MIDI input devices (the
+    MIDI handler's sender, registered as a MidiListener on them).
 
-    Constructed idle. startLearning makes an object the target under a tag; the audio pass then
-    calls learnFromBuffer on every block, which offers each suitable message to the object's
-    acceptsMessage until one is accepted. That message goes into a one-message atomic slot (no
-    allocation, no lock on the audio thread); a timer of the message thread picks it up, ends
-    learning, gives the learn button its text back and sends a synchronous change message, on
-    which the object (a change listener of this sender while it learns) takes the message and tag.
+    Constructed idle. startLearning makes an object the target under a tag; from then on each
+    suitable message, from learnFromBuffer on the audio thread or midiMessageReceived on a MIDI
+    input thread, is offered to the object's acceptsMessage until one is accepted. Refused
+    messages are passed over and learning goes on. The first accepted message goes into a
+    one-message atomic slot (no allocation, no lock on the offering thread; when several threads
+    offer at once the first to fill the slot wins); a timer of the message thread picks it up,
+    ends learning, gives the learn button its text back and sends a synchronous change message,
+    on which the object (a change listener of this sender while it learns) takes the message and
+    tag. An object is only ever handed a message it accepted during its own learning: the slot is
+    emptied whenever learning starts or stops.
 
     Not offered: active sensing, clock, MTC quarter frames, MTC full frames, 0xFF and song
     position pointers, nor any message longer than three bytes (system exclusive), which could not
     be handed over without allocating on the audio thread.
 */
 class MidiLearnerSender final : public juce::ChangeBroadcaster,
+                                public MidiListener,
                                 private juce::Timer
 {
 public:
@@ -34,9 +43,9 @@ public:
         through MidiLearnerObject::startLearning. */
     void startLearning (MidiLearnerObject& object, int tag, juce::Button* learnButton);
 
-    /** Ends learning without a result and gives the learn button its text back. Waits until the
-        audio thread has left learnFromBuffer, so the object may be deleted afterwards. Message
-        thread. */
+    /** Ends learning without a result and gives the learn button its text back. Waits until every
+        offer in progress (audio or MIDI thread) has finished, so the object may be deleted
+        afterwards. Message thread. */
     void stopLearning();
 
     /** True while an object is the learning target. */
@@ -52,6 +61,10 @@ public:
         the buffer to the object and keeps the first one it accepts. */
     // audio thread: no locks, no allocation
     void learnFromBuffer (const juce::MidiBuffer& buffer) noexcept;
+
+    /** While an object is learning and nothing was caught yet, offers the message to it. MIDI
+        input thread of the device (MidiListener). */
+    void midiMessageReceived (MidiInputDevice& source, const juce::MidiMessage& message) override;
 
     /** The learned message, its tag and the object it was learned for; set during the change
         message that announces it. */
@@ -69,12 +82,16 @@ private:
 
     void timerCallback() override;
 
-    /** Clears the target and waits until the audio thread is out of learnFromBuffer. */
+    /** Offers one message to the target; true once a message is caught (by this offer or an
+        earlier one). Counted in offersInProgress by the caller. */
+    bool offer (MidiLearnerObject& object, const juce::uint8* data, int numBytes) noexcept;
+
+    /** Clears the target and waits until no offer is in progress. */
     MidiLearnerObject* detachTarget() noexcept;
     void restoreButtonText();
 
     std::atomic<MidiLearnerObject*> target { nullptr };
-    std::atomic<bool> audioInside { false };
+    std::atomic<int> offersInProgress { 0 };
     std::atomic<juce::uint32> caughtMessage { 0 };   // slotFullBit | length << 24 | bytes; 0 when empty
 
     // message thread

@@ -39,10 +39,12 @@ MidiMessageFifo::~MidiMessageFifo() = default;
 
 bool MidiMessageFifo::push (const juce::MidiMessage& message) noexcept
 {
-    const auto numBytes = message.getRawDataSize();
-    const auto* data = message.getRawData();
+    return push (message.getRawData(), message.getRawDataSize(), message.getTimeStamp());
+}
 
-    if (numBytes <= 0)
+bool MidiMessageFifo::push (const juce::uint8* data, int numBytes, double timeStamp) noexcept
+{
+    if (data == nullptr || numBytes <= 0)
         return false;
 
     if (numBytes > maxInlineBytes && numBytes > poolSize)
@@ -86,7 +88,7 @@ bool MidiMessageFifo::push (const juce::MidiMessage& message) noexcept
     }
 
     slot.numBytes = numBytes;
-    slot.timeStamp = message.getTimeStamp();
+    slot.timeStamp = timeStamp;
 
     writePosition.store (nextWriteIndex, std::memory_order_release);
     return true;
@@ -137,6 +139,32 @@ bool MidiMessageFifo::popInto (juce::MidiBuffer& destination, int samplePosition
     {
         destination.addEvent (data, numBytes, samplePosition);
     });
+}
+
+int MidiMessageFifo::discardPending() noexcept
+{
+    int numDiscarded = 0;
+
+    while (consumeOldest ([] (const juce::uint8*, int, double) {}))
+        ++numDiscarded;
+
+    return numDiscarded;
+}
+
+int MidiMessageFifo::discardPendingBefore (double timeStamp) noexcept
+{
+    int numDiscarded = 0;
+
+    for (;;)
+    {
+        const auto readIndex = readPosition.load (std::memory_order_relaxed);
+
+        if (readIndex == writePosition.load (std::memory_order_acquire) || ! (slots[readIndex].timeStamp < timeStamp))
+            return numDiscarded;
+
+        consumeOldest ([] (const juce::uint8*, int, double) {});
+        ++numDiscarded;
+    }
 }
 
 int MidiMessageFifo::getMidiBufferBytesForFullDrain() const noexcept

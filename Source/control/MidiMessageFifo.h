@@ -45,6 +45,10 @@ public:
     */
     bool push (const juce::MidiMessage& message) noexcept;
 
+    /** The same for a message given as its bytes (a juce::MidiBuffer event, for instance), so
+        that an audio-thread producer needs no juce::MidiMessage. */
+    bool push (const juce::uint8* data, int numBytes, double timeStamp) noexcept;   // audio thread: no allocation
+
     /** The number of pending messages, 0 to 1023. Either side. */
     int getNumReady() const noexcept;   // audio thread: no locks, no allocation
 
@@ -65,6 +69,13 @@ public:
         getMidiBufferBytesForFullDrain() covers draining the whole queue).
     */
     bool popInto (juce::MidiBuffer& destination, int samplePosition);   // audio thread: no locks, no allocation
+
+    /** Drops every pending message; returns how many. Consumer thread only. */
+    int discardPending() noexcept;   // audio thread: no locks, no allocation
+
+    /** Drops the pending messages, oldest first, up to the first whose time stamp is timeStamp or
+        later; returns how many. Consumer thread only. */
+    int discardPendingBefore (double timeStamp) noexcept;   // audio thread: no locks, no allocation
 
     /** Bytes of juce::MidiBuffer storage that draining a full queue into one buffer can take at
         most.

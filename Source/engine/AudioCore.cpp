@@ -233,9 +233,17 @@ int AudioCore::getMidiClockDevice() const
 
 void AudioCore::setMidiClockDevice (int deviceId)
 {
-    // The beat-clock listener takes the new and the previous device; it finds them in the MIDI
-    // handler's input list once MIDI input devices exist.
-    graphProcessor->setDevice (deviceId, graphProcessor->getDeviceId());
+    // The clock listens to the input device of that id, registered with the MIDI handler by id:
+    // it stays with that id when the device setup is rebuilt.
+    const auto previousId = graphProcessor->getDeviceId();
+
+    if (previousId >= 0)
+        midiHandler->removeInputListener (graphProcessor.get(), previousId);
+
+    graphProcessor->setDevice (deviceId, previousId);
+
+    if (graphProcessor->getDeviceId() >= 0)
+        midiHandler->addInputListener (graphProcessor.get(), graphProcessor->getDeviceId());
 }
 
 //==============================================================================

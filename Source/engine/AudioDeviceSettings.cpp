@@ -2,6 +2,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/ModalPrompts.h"
+#include "control/MidiHandler.h"
 #include "engine/AudioChannelModel.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
@@ -463,8 +464,9 @@ void AudioDeviceSettings::storeIODeviceProperties (juce::ValueTree hardware)
 
     hardware.appendChild (outputs, nullptr);
 
-    // The MIDI handler fills this block with its devices once MIDI devices exist.
-    hardware.appendChild (juce::ValueTree ("MidiDevices"), nullptr);
+    juce::ValueTree midiDevices ("MidiDevices");
+    core.getMidiHandler()->saveDeviceSetup (midiDevices);
+    hardware.appendChild (midiDevices, nullptr);
 }
 
 void AudioDeviceSettings::restoreIODeviceProperties (juce::ValueTree hardware, bool loadDevice)
@@ -624,7 +626,7 @@ void AudioDeviceSettings::restoreIODeviceProperties (juce::ValueTree hardware, b
 
     core.rebuildActiveChannelNames();
 
-    // The MIDI handler restores its devices from "MidiDevices" once MIDI devices exist.
+    core.getMidiHandler()->loadDeviceSetup (hardware.getChildWithName ("MidiDevices"), true);
 }
 
 bool AudioDeviceSettings::exportIODeviceProperties (const juce::File& file)

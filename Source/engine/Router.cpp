@@ -1,5 +1,7 @@
 #include "engine/Router.h"
 
+#include "control/MidiInputDevice.h"
+#include "control/MidiOutputDevice.h"
 #include "cues/GlobalSnapshotFilter.h"
 #include "engine/AudioCore.h"
 #include "engine/PatchContainer.h"
@@ -1011,10 +1013,20 @@ namespace AudioEngine
             }
         }
 
-        if (auto* processor = RouterTexts::asProcessorBase (getNodeForId (otherId)))
+        const auto* other = getNodeForId (otherId);
+
+        if (auto* processor = RouterTexts::asProcessorBase (other))
             return processor->getName() + (inputSide ? TRANS (" MIDI Out") : TRANS (" MIDI In"));
 
-        // MIDI device nodes show the device's label once the MIDI layer adds them to the routing.
+        // A MIDI device shows its label: an input device as a source, an output device as a
+        // destination.
+        if (other != nullptr)
+        {
+            if (inputSide ? dynamic_cast<MidiInputDevice*> (other->getProcessor()) != nullptr
+                          : dynamic_cast<MidiOutputDevice*> (other->getProcessor()) != nullptr)
+                return static_cast<MidiDeviceProcessor*> (other->getProcessor())->getLabel();
+        }
+
         return {};
     }
 

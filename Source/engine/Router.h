@@ -265,7 +265,10 @@ namespace AudioEngine
             destinations", or the single source or destination. */
         juce::String getInputConnectionText (int nodeId, int channel, bool inputSide, const PatchContainer* patch) const;
 
-        /** One line on the node's MIDI pin. */
+        /** One line on the node's MIDI pin: "Not Connected", "Summed from n sources" / "Split to
+            n targets", or the single source or destination: a plug-in's name with " MIDI Out" /
+            " MIDI In", the label of a MIDI input device (as a source) or of a MIDI output device
+            (as a destination), else an empty text. */
         juce::String getMidiConnectionText (int nodeId, bool inputSide, const PatchContainer* patch) const;
 
         //==============================================================================

@@ -333,19 +333,19 @@ void DataModule::fillMidiInputMenu (juce::PopupMenu& menu, int processorId, bool
     if (! listDevices)
         return;
 
-    auto* handler = getMidiHandler();
+    const auto& inputs = getMidiHandler()->getInputDeviceList();
     auto& router = audioCore->getRouter();
 
-    for (int i = 0; i < handler->getNumInputDevices(); ++i)
+    for (int i = 0; i < inputs.getNumDevices(); ++i)
     {
-        const auto device = handler->getInputDevice (i);
+        const auto device = inputs.getDevice (i);
 
-        if (device == nullptr || ! device->enabled)
+        if (! device->isEnabled())
             continue;
 
-        const auto ticked = router.isConnected (device->nodeId, AudioEngine::Router::midiChannelIndex,
+        const auto ticked = router.isConnected (device->getDeviceId(), AudioEngine::Router::midiChannelIndex,
                                                 processorId, AudioEngine::Router::midiChannelIndex);
-        menu.addItem (device->nodeId, device->name, true, ticked);
+        menu.addItem (device->getDeviceId(), device->getName(), true, ticked);
     }
 }
 

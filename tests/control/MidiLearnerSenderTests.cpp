@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "control/MidiHandler.h"
 #include "control/MidiLearnerObject.h"
 #include "control/MidiLearnerSender.h"
+#include "engine/Router.h"
+#include "rig/FakeMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 
@@ -164,4 +167,112 @@ TEST (MidiLearnerSender, StoppingOrSwitchingEndsLearningWithoutAResult)
     }
     EXPECT_FALSE (orphan.isLearning());
     orphan.stopLearning();
+}
+
+//==============================================================================
+namespace
+{
+    /** Learns notes only and records what it learned. */
+    class NoteLearnerForInputs final : public MidiLearnerObject
+    {
+    public:
+        ~NoteLearnerForInputs() override { stopLearning(); }
+
+        bool acceptsMessage (const juce::MidiMessage& m) const noexcept override { return m.isNoteOnOrOff(); }
+
+        void midiLearned (const juce::MidiMessage& m, int tag) override
+        {
+            learned.push_back (m);
+            tags.push_back (tag);
+        }
+
+        std::vector<juce::MidiMessage> learned;
+        std::vector<int> tags;
+    };
+
+    /** Takes whatever the sender offers first. */
+    class AnyMessageLearner final : public MidiLearnerObject
+    {
+    public:
+        void midiLearned (const juce::MidiMessage& m, int tag) override
+        {
+            learned.push_back (m);
+            tags.push_back (tag);
+        }
+
+        std::vector<juce::MidiMessage> learned;
+        std::vector<int> tags;
+    };
+
+    struct LearningFromInputs
+    {
+        std::shared_ptr<velunor::test::FakeMidiPorts> ports = std::make_shared<velunor::test::FakeMidiPorts> (juce::StringArray { "Keys", "Pads" },
+                                                                                                                juce::StringArray {});
+        AudioEngine::Router router;
+        MidiHandler handler { router, ports };
+
+        LearningFromInputs()   { handler.createDefaultDevices(); }
+    };
+}
+
+TEST (MidiLearnerSender, AClockByteThenANoteFromAnInputTeachesTheNote)
+{
+    LearningFromInputs rig;
+    AnyMessageLearner learner;
+    juce::TextButton button ("Learn Trigger");
+    auto& sender = rig.handler.getMidiLearnerSender();
+
+    rig.handler.addLearnerToAllInputs();
+    learner.startLearning (sender, 5, &button);
+    EXPECT_EQ (button.getButtonText(), "Listening..");
+
+    const auto note = juce::MidiMessage::noteOn (3, 67, (juce::uint8) 99);
+    ASSERT_EQ (rig.ports->send ("Pads", { juce::MidiMessage::midiClock() }), 1);
+    ASSERT_EQ (rig.ports->send ("Pads", { note }), 1);
+
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return ! learner.learned.empty(); }));
+    ASSERT_EQ (learner.learned.size(), 1u);
+    EXPECT_TRUE (sameBytes (learner.learned[0], note));
+    EXPECT_EQ (learner.tags[0], 5);
+    EXPECT_EQ (button.getButtonText(), "Learn Trigger");
+    EXPECT_FALSE (sender.isLearning());
+
+    for (int i = 0; i < rig.handler.getInputDeviceList().getNumDevices(); ++i)
+        EXPECT_EQ (rig.handler.getInputDeviceList().getDevice (i)->getNumMidiListeners(), 0)
+            << "the handler takes the sender off the inputs once it delivered";
+}
+
+TEST (MidiLearnerSender, OnlyAMessageAcceptedDuringThisLearnIsHandedBack)
+{
+    LearningFromInputs rig;
+    NoteLearnerForInputs learner;
+    auto& sender = rig.handler.getMidiLearnerSender();
+
+    rig.handler.addLearnerToAllInputs();
+    learner.startLearning (sender, 1, nullptr);
+    rig.ports->send ("Keys", { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1) });
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return learner.learned.size() == 1; }));
+
+    // Learning again: refused and unsuitable messages hand back nothing, neither the older
+    // message nor an empty one; learning goes on until a note comes.
+    rig.handler.addLearnerToAllInputs();
+    learner.startLearning (sender, 2, nullptr);
+    rig.ports->send ("Keys", { juce::MidiMessage::controllerEvent (1, 7, 1), juce::MidiMessage (0xfe),
+                               juce::MidiMessage::midiClock() });
+    velunor::test::pumpFor (100);
+    EXPECT_EQ (learner.learned.size(), 1u);
+    EXPECT_TRUE (sender.isLearning());
+
+    rig.ports->send ("Pads", { juce::MidiMessage::noteOff (2, 62) });
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return learner.learned.size() == 2; }));
+    EXPECT_EQ (learner.learned[1].getNoteNumber(), 62);
+    EXPECT_EQ (learner.tags[1], 2);
+
+    // Stopped before anything suitable came: nothing at all.
+    rig.handler.addLearnerToAllInputs();
+    learner.startLearning (sender, 3, nullptr);
+    learner.stopLearning();
+    rig.ports->send ("Keys", { juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1) });
+    velunor::test::pumpFor (100);
+    EXPECT_EQ (learner.learned.size(), 2u);
 }

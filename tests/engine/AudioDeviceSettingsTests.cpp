@@ -7,6 +7,8 @@
 #include "engine/AudioCoreTestHelpers.h"
 
 #include "app/ApplicationGlobals.h"
+#include "control/MidiHandler.h"
+#include "engine/Router.h"
 #include "engine/GraphProcessor.h"
 #include "rig/CapturingLogger.h"
 #include "rig/ChangeCounter.h"
@@ -669,6 +671,40 @@ TEST (AudioProjectBlocks, BlocksWithoutDevicePropertiesOrForeignFilesKeepTheDevi
         EXPECT_EQ (t.deviceName(), "Four") << text;
         EXPECT_TRUE (t.core.getStoredHardwareState() == onlyMidi) << text;
     }
+}
+
+TEST (AudioProjectBlocks, TheMidiDevicesTravelInTheHardwareBlockAndTheClockKeepsItsInput)
+{
+    AudioCore source (nullptr);
+    auto* sourceMidi = source.getMidiHandler();
+    sourceMidi->addNewInputDevice();
+    const auto pads = sourceMidi->addInputDevice (-1, 11, "Pads", false);
+    pads->setThruDevice (sourceMidi->addNewOutputDevice(), false);
+
+    const auto hardware = storeHardware (source);
+    const auto devices = hardware.getChildWithName ("MidiDevices");
+    ASSERT_EQ (devices.getNumChildren(), 2);
+    EXPECT_EQ (devices.getChild (0).getNumChildren(), 2);
+    EXPECT_EQ (devices.getChild (1).getNumChildren(), 1);
+
+    AudioCore target (nullptr);
+    target.setMidiClockDevice (11);
+    target.restoreIODeviceProperties (hardware, false);
+
+    auto* midi = target.getMidiHandler();
+    auto* clockInput = midi->getInputDeviceById (11);
+    ASSERT_NE (clockInput, nullptr);
+    EXPECT_EQ (clockInput->getLabel(), "Pads");
+    EXPECT_FALSE (clockInput->isEnabled());
+    EXPECT_EQ (clockInput->getThruDeviceId(), 64);
+    EXPECT_EQ (target.getRouter().getProcessorForId (11), clockInput);
+    EXPECT_EQ (clockInput->getNumMidiListeners(), 1) << "the beat clock listens to the restored input";
+
+    target.setMidiClockDevice (10);
+    EXPECT_EQ (clockInput->getNumMidiListeners(), 0);
+    EXPECT_EQ (midi->getInputDeviceById (10)->getNumMidiListeners(), 1);
+    target.setMidiClockDevice (-1);
+    EXPECT_EQ (midi->getInputDeviceById (10)->getNumMidiListeners(), 0);
 }
 
 TEST (AudioProjectBlocks, OfflineWithoutALoadedBlockWritesTheCurrentState)

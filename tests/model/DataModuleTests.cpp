@@ -580,7 +580,7 @@ TEST (DataModule, ListenInSoloInPlaceSolosTheChainAndMutesTheOthers)
 TEST (DataModule, MidiInputMenuWithoutDevicesHoldsOnlyNotConnected)
 {
     DataModule::Ptr model (new DataModule());
-    ASSERT_EQ (model->getMidiHandler()->getNumInputDevices(), 0);
+    ASSERT_EQ (model->getMidiHandler()->getInputDeviceList().getNumDevices(), 0);
 
     for (bool listDevices : { false, true })
     {
@@ -596,6 +596,33 @@ TEST (DataModule, MidiInputMenuWithoutDevicesHoldsOnlyNotConnected)
         EXPECT_FALSE (items.getItem().isTicked);
         EXPECT_FALSE (items.next());
     }
+}
+
+TEST (DataModule, MidiInputMenuListsTheEnabledInputsTickedWhenTheyFeedTheProcessor)
+{
+    DataModule::Ptr model (new DataModule());
+    auto* midi = model->getMidiHandler();
+    const auto keys = midi->addInputDevice (-1, -1, "Keys", true);
+    midi->addInputDevice (-1, -1, "Switched Off", false);
+    const auto pads = midi->addInputDevice (-1, -1, "Pads", true);
+    addPlugin (*model, 200001);
+    model->getAudioCore()->getRouter().connectMidi (pads->getDeviceId(), 200001, false, false);
+
+    juce::PopupMenu menu;
+    model->fillMidiInputMenu (menu, 200001, true);
+
+    struct Item { int id; juce::String text; bool ticked; };
+    const Item expected[] { { -1, "Not Connected", false }, { keys->getDeviceId(), "Keys", false }, { pads->getDeviceId(), "Pads", true } };
+
+    juce::PopupMenu::MenuItemIterator items (menu);
+    for (auto& e : expected)
+    {
+        ASSERT_TRUE (items.next()) << e.text;
+        EXPECT_EQ (items.getItem().itemID, e.id);
+        EXPECT_EQ (items.getItem().text, e.text);
+        EXPECT_EQ (items.getItem().isTicked, e.ticked) << e.text;
+    }
+    EXPECT_FALSE (items.next());
 }
 
 //==============================================================================
