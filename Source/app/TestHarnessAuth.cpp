@@ -6,6 +6,10 @@
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <sys/stat.h>
+#elif JUCE_WINDOWS
+ #include <windows.h>
+ #include <bcrypt.h>
+ #pragma comment (lib, "bcrypt")
 #endif
 
 namespace
@@ -16,6 +20,9 @@ namespace
        #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
         juce::FileInputStream source (juce::File ("/dev/urandom"));
         return source.openedOk() && source.read (block.getData(), (int) block.getSize()) == (int) block.getSize();
+       #elif JUCE_WINDOWS
+        return BCryptGenRandom (nullptr, static_cast<PUCHAR> (block.getData()), (ULONG) block.getSize(),
+                                BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
        #else
         return false;
        #endif
@@ -33,13 +40,9 @@ namespace TestHarnessAuth
     {
         juce::MemoryBlock block ((size_t) numBytes, true);
 
+        // A guessable token would open the test port to anyone: without a secure source there is none.
         if (! readSecureRandomBytes (block))
-        {
-            // Without a secure source: the system random generator reseeded from the clock.
-            juce::Random random;
-            random.setSeedRandomly();
-            random.fillBitsRandomly (block.getData(), block.getSize());
-        }
+            return {};
 
         return juce::String::toHexString (block.getData(), (int) block.getSize(), 0).toLowerCase();
     }

@@ -11,7 +11,9 @@
 */
 namespace TestHarnessAuth
 {
-    /** numBytes random bytes from the system's secure source, as lower-case hex. */
+    /** numBytes random bytes from the system's secure source, as lower-case hex; empty when the
+        system has no secure source (callers then keep the test port closed).
+    */
     juce::String createRandomHex (int numBytes);
 
     /** HMAC-SHA256 of the message with the key, lower-case hex (64 characters). */

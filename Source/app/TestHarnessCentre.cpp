@@ -153,6 +153,12 @@ TestHarnessCentre::TestHarnessCentre (const juce::String& commandLine)
     token = TestHarnessAuth::createRandomHex (32);
     tokenFile = TestHarnessAuth::getTokenFile();
 
+    if (token.isEmpty())
+    {
+        juce::Logger::writeToLog ("TestHarnessCentre: no secure random source; the test port stays closed");
+        return;
+    }
+
     if (! TestHarnessAuth::writeOwnerOnlyFile (tokenFile, token))
     {
         juce::Logger::writeToLog ("TestHarnessCentre: the token file could not be written; the test port stays closed");
@@ -249,6 +255,9 @@ bool TestHarnessCentre::sendLine (const juce::var& object)
 bool TestHarnessCentre::authenticate (LineReader& reader)
 {
     const auto nonce = TestHarnessAuth::createRandomHex (32);
+
+    if (nonce.isEmpty())
+        return false;
 
     auto* challenge = new juce::DynamicObject();
     challenge->setProperty ("type", "challenge");
