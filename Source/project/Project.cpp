@@ -3,6 +3,7 @@
 #include "app/ApplicationGlobals.h"
 #include "app/SettingsKeys.h"
 #include "app/UiComponent.h"
+#include "control/MidiHandler.h"
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
@@ -52,6 +53,10 @@ bool Project::initEmptyProject()
 
         dataModule->clearProject();
         dataModule->getAudioCore()->loadDefaultAudioLabels();
+
+        if (auto* midi = dataModule->getMidiHandler())
+            midi->initDefaultSetup();
+
         dataModule->getAudioCore()->resetTempoAndSync();
 
         if (auto* cues = dataModule->getCueListManager())

@@ -625,6 +625,23 @@ TEST (DataModule, MidiInputMenuListsTheEnabledInputsTickedWhenTheyFeedTheProcess
     EXPECT_FALSE (items.next());
 }
 
+TEST (DataModule, AnEmptyProjectTakesTheDefaultMidiDeviceSetup)
+{
+    DataModule::Ptr model (new DataModule());
+    auto* midi = model->getMidiHandler();
+    midi->addInputDevice (-1, -1, "Keys", true);
+    ASSERT_TRUE (midi->saveDefaultSetupFile());
+    midi->removeAllInputDevices();
+    midi->addInputDevice (-1, -1, "Left From The Last Show", true);
+
+    model->getProjectManager()->getProject().initEmptyProject();
+
+    const auto& inputs = midi->getInputDeviceList();
+    ASSERT_EQ (inputs.getNumDevices(), 1);
+    EXPECT_EQ (inputs.getDevice (0)->getLabel(), "Keys");
+    MidiHandler::getDefaultSetupFile().deleteFile();
+}
+
 //==============================================================================
 TEST (ProcessorManager, RemoveAllPluginsRemovesTheLastFirstAndLeavesTheRouter)
 {
