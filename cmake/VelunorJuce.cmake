@@ -75,7 +75,8 @@ endfunction()
 
 velunor_add_juce_base(velunor_juce_base "")
 if(VELUNOR_BUILD_TESTS AND VELUNOR_SANITIZER_TESTS)
-  set(VELUNOR_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+  # Line tables only: ThreadSanitizer's reports keep file and line at a fraction of the build time.
+  set(VELUNOR_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -g1)
   velunor_add_juce_base(velunor_juce_base_tsan "${VELUNOR_TSAN_FLAGS}")
 endif()
 add_subdirectory(${CMAKE_SOURCE_DIR}/cmake/juce-modules ${CMAKE_BINARY_DIR}/juce-modules)

@@ -1,5 +1,6 @@
-// The cue tick against the message thread, for a minute (VELUNOR_SOAK_SECONDS shortens it for a
-// local run): a "MIDI thread" feeds trigger messages that the 5 ms tick matches and hands to the
+// The cue tick against the message thread, for a minute under ThreadSanitizer, which is the run
+// that proves the hand-overs, and for ten seconds in the other builds (VELUNOR_CUE_SOAK_SECONDS
+// sets the length): a "MIDI thread" feeds trigger messages that the 5 ms tick matches and hands to the
 // message thread, while the message thread runs GO, fires cues, stops everything, switches
 // triggers on and off, moves and deletes cues and clears and rebuilds the whole manager. Under
 // ThreadSanitizer this shows the hand-overs race-free; a watchdog fails the run when either side
@@ -23,7 +24,12 @@ namespace
 {
     int soakSecondsForCueTick()
     {
-        const auto text = juce::SystemStats::getEnvironmentVariable ("VELUNOR_SOAK_SECONDS", "60");
+       #if VELUNOR_TEST_SANITIZER_THREAD
+        const auto defaultSeconds = "60";
+       #else
+        const auto defaultSeconds = "10";
+       #endif
+        const auto text = juce::SystemStats::getEnvironmentVariable ("VELUNOR_CUE_SOAK_SECONDS", defaultSeconds);
         return juce::jmax (1, text.getIntValue());
     }
 
