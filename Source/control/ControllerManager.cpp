@@ -510,6 +510,14 @@ void ControllerManager::tryToQuickAssign()
 
 void ControllerManager::timerCallback()
 {
+    quickAssignTick();
+}
+
+void ControllerManager::quickAssignTick()
+{
+    if (! quickAssignOn)
+        return;
+
     if (++quickAssignTicks >= quickAssignTimeoutTicks)
         setQuickAssign (false);
 }

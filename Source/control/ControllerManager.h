@@ -174,6 +174,14 @@ public:
         and name. */
     void parameterTouched (VnControllable* controllable, int parameterId, float value);
 
+    /** One tick of quick assign's timeout: the manager's timer calls it every quickAssignTickMs
+        while quick assign is on; on the quickAssignTimeoutTicks-th tick since quick assign was
+        switched on or since its last assignment, quick assign switches itself off. */
+    void quickAssignTick();
+
+    /** The period of the timeout timer: quickAssignTickMs while quick assign is on, else 0. */
+    int getQuickAssignTimerInterval() const noexcept   { return getTimerInterval(); }
+
     /** Touch'n Turn: the touched parameter's value and name (0 and empty when nothing was touched
         or it is gone), and setting it through a transform. */
     float getTouchedParameterValue() const;

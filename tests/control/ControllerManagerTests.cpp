@@ -236,32 +236,58 @@ TEST (ControllerManager, QuickAssignForgetsControlsAndControllablesThatGo)
     manager.setQuickAssign (false);
 }
 
-TEST (ControllerManager, QuickAssignSwitchesItselfOffAboutFiveSecondsAfterTheLastAssignment)
+TEST (ControllerManager, QuickAssignSwitchesItselfOffOnTheFifthTickAfterTheLastAssignment)
 {
     ControllerModel m;
     auto& manager = m.manager();
-    auto& controller = m.addController ("Box", 1, VnControl::knob);
+    auto& controller = m.addController ("Box", 2, VnControl::knob);
     const auto plugin = m.addPlugin (1001);
-    ChangeCounter changes (manager);
     pumpFor (30);
+    ChangeCounter changes (manager);
 
+    EXPECT_EQ (manager.getQuickAssignTimerInterval(), 0) << "the timer runs only while quick assign is on";
     manager.setQuickAssign (true);
-    pumpFor (1500);
+    EXPECT_EQ (manager.getQuickAssignTimerInterval(), 1000);
+    takeManagerChanges (manager, changes);
+
+    // Ticks stand in for the timer's seconds.
+    for (int i = 0; i < 3; ++i)
+        manager.quickAssignTick();
+
     controller.control (0).setValue (0.5f);
     touchGain (*plugin, 1.0f);
     ASSERT_EQ (manager.getActiveMap()->getNumAssignments(), 1);
-    const auto assigned = juce::Time::getMillisecondCounter();
+
+    // The assignment starts the count again; moving a control or touching a parameter without
+    // an assignment does not.
+    for (int i = 0; i < 4; ++i)
+        manager.quickAssignTick();
+
+    controller.control (0).setValue (0.6f);
+    touchGain (*plugin, 1.2f);
+    EXPECT_EQ (manager.getActiveMap()->getNumAssignments(), 1);
+    EXPECT_TRUE (manager.isQuickAssignActive());
+    EXPECT_EQ (takeManagerChanges (manager, changes), 0);
+
+    manager.quickAssignTick();
+    EXPECT_FALSE (manager.isQuickAssignActive());
+    EXPECT_EQ (manager.getQuickAssignTimerInterval(), 0);
+    EXPECT_EQ (takeManagerChanges (manager, changes), 1) << "the listeners (OSC controllers among them) hear it";
+
+    // Without any assignment it ends on the fifth tick after it was switched on.
+    manager.setQuickAssign (true);
     takeManagerChanges (manager, changes);
 
-    // Moving without assigning does not extend it.
-    pumpFor (1000);
-    controller.control (0).setValue (0.6f);
+    for (int i = 0; i < 4; ++i)
+        manager.quickAssignTick();
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! manager.isQuickAssignActive(); }, 10000));
-    const auto elapsed = juce::Time::getMillisecondCounter() - assigned;
-    EXPECT_GE (elapsed, 3900u) << "the fifth tick after the assignment";
-    EXPECT_LE (elapsed, 7000u);
-    EXPECT_EQ (takeManagerChanges (manager, changes), 1) << "the listeners (OSC controllers among them) hear it";
+    EXPECT_TRUE (manager.isQuickAssignActive());
+    manager.quickAssignTick();
+    EXPECT_FALSE (manager.isQuickAssignActive());
+    EXPECT_EQ (takeManagerChanges (manager, changes), 1);
+
+    manager.quickAssignTick();
+    EXPECT_EQ (takeManagerChanges (manager, changes), 0) << "a late tick while off changes nothing";
 }
 
 TEST (ControllerManager, TouchAndTurnDrivesTheParameterTouchedLast)
