@@ -7,7 +7,7 @@ juce::Font getListFont()
 
 void paintListRowBackground (juce::Graphics& g, int, int width, int height, bool selected)
 {
-    g.fillAll (juce::Colour (selected ? 0xffa9b3c2 : 0xff212125));
+    g.fillAll (juce::Colour (selected ? listRowSelectedFill : 0xff212125));
     g.setColour (juce::Colours::black);
     g.drawLine (0.0f, (float) height, (float) width, (float) height);
     g.setColour (juce::Colours::white);
@@ -28,4 +28,28 @@ void drawTableCheckMark (juce::Graphics& g, int x, int y)
 
     g.strokePath (tick, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
                   juce::AffineTransform::translation ((float) x, (float) y));
+}
+
+void paintListRow (const juce::String& text, int, juce::Graphics& g, int width, int height, bool selected,
+                   juce::Colour rowColour, juce::Colour textColour, int indent)
+{
+    if (! rowColour.isTransparent())
+        g.fillAll (rowColour);
+
+    if (selected)
+    {
+        g.fillAll (juce::Colour (listRowSelectedFill));
+        g.setColour (juce::Colour (listRowSelectedText));
+    }
+    else if (textColour.isTransparent())
+    {
+        g.setColour (juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ListBox::textColourId));
+    }
+    else
+    {
+        g.setColour (textColour);
+    }
+
+    g.setFont (getListFont());
+    g.drawText (text, indent, 0, juce::jmax (0, width - indent), height, juce::Justification::centredLeft, true);
 }

@@ -4,6 +4,10 @@
 
 /** The drawing shared by the rows of the program's lists and tables. */
 
+/** The fill of a selected row and the text colour on it. */
+constexpr juce::uint32 listRowSelectedFill = 0xffa9b3c2;
+constexpr juce::uint32 listRowSelectedText = 0xff000000;
+
 /** The 13-pixel plain font of list rows. */
 juce::Font getListFont();
 
@@ -17,3 +21,9 @@ void setListRowTextStyle (juce::Graphics& g, int row, int column, int width, int
 /** The tick of a table's on/off column: 13 by 13 pixels with its top left at (x, y), drawn in the
     current colour. */
 void drawTableCheckMark (juce::Graphics& g, int x, int y);
+
+/** Paints one text row of a list: fills the row colour unless it is transparent; a selected row
+    gets the selection fill and its text colour, any other row the given text colour or, when that
+    is transparent, the look-and-feel's normal list text colour. The text starts at the indent. */
+void paintListRow (const juce::String& text, int row, juce::Graphics& g, int width, int height, bool selected,
+                   juce::Colour rowColour, juce::Colour textColour, int indent);

@@ -5,6 +5,7 @@
 #include "app/CommandTable.h"
 #include "app/SettingsKeys.h"
 #include "control/ControllerManager.h"
+#include "control/ProgramActionControl.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "model/DataModule.h"
@@ -27,7 +28,7 @@ namespace
             case exitApplication: case newProject: case closeProject: case keyboardShortcuts: case fullScreen:
             case midiPanic: case resetLevelMeters: case addNewChain: case duplicatePlugin: case removePlugin:
             case startStopTransport: case returnToZero: case tempoTap: case midiClockSync:
-            case viewChains: case viewLiveCueList: case viewPatchGrid: case viewWires:
+            case viewChains: case viewLiveCueList: case viewPatchGrid: case viewWires: case quickAssign:
                 return true;
             default:
                 return false;
@@ -43,7 +44,8 @@ namespace
 
 UiComponent::UiComponent (DataModule* root)
     : dataModule (root),
-      pluginWindowManager (std::make_unique<PluginWindowManager> (root))
+      pluginWindowManager (std::make_unique<PluginWindowManager> (root)),
+      programActionControl (std::make_unique<ProgramActionControl> (this, root != nullptr ? root->getControllerManager() : nullptr))
 {
     if (appCommandManager != nullptr)
         setApplicationCommandManagerToWatch (appCommandManager);
@@ -80,6 +82,8 @@ UiComponent::UiComponent (DataModule* root)
 
 UiComponent::~UiComponent()
 {
+    // Reset first, so that the controller model no longer finds it while it is deleted.
+    programActionControl.reset();
     detachFromModel();
 }
 
@@ -207,6 +211,7 @@ void UiComponent::getCommandInfo (juce::CommandID commandId, juce::ApplicationCo
         case viewLiveCueList:    info.setTicked (viewMode == 2); break;
         case viewPatchGrid:      info.setTicked (viewMode == 3); break;
         case viewWires:          info.setTicked (viewMode == 4); break;
+        case quickAssign:        info.setTicked (dataModule != nullptr && dataModule->getControllerManager()->isQuickAssignActive()); break;
         default: break;
     }
 }
@@ -250,6 +255,7 @@ bool UiComponent::perform (const InvocationInfo& info)
         case viewLiveCueList:    setViewMode (2); break;
         case viewPatchGrid:      setViewMode (3); break;
         case viewWires:          setViewMode (4); break;
+        case quickAssign:        dataModule->getControllerManager()->toggleQuickAssign(); break;
         default:                 return false;
     }
 

@@ -7,11 +7,14 @@
 class DataModule;
 class PluginWindowManager;
 class ProcessorChain;
+class ProgramActionControl;
 
 /** The main content component of the main window, the application's main command target and
     the menu-bar model of the main window.
 
-    It owns the plug-in window manager and attaches itself to the model root when it is built;
+    It owns the plug-in window manager and the program-command controllable ("ProgramActions",
+    through which controllers fire its commands), and attaches itself to the model root when it
+    is built;
     it registers the program's 56 main commands, performs those whose targets exist in the
     model and shows the others greyed out; it opens a project named on the command line. Until
     the application bar and the views arrive it shows a status strip with the project's name
@@ -26,12 +29,15 @@ class UiComponent final : public juce::Component,
                           private juce::ChangeListener
 {
 public:
-    /** Creates the plug-in window manager, attaches itself to the model root and registers its
-        commands with appCommandManager (when there is one). */
+    /** Creates the plug-in window manager and the program-command controllable, attaches itself
+        to the model root and registers its commands with appCommandManager (when there is one). */
     explicit UiComponent (DataModule* dataModule);
     ~UiComponent() override;
 
     PluginWindowManager& getPluginWindowManager() noexcept   { return *pluginWindowManager; }
+
+    /** The controllable of the program's commands; null only while the component is deleted. */
+    ProgramActionControl* getProgramActionControl() const noexcept   { return programActionControl.get(); }
     DataModule* getDataModule() const noexcept              { return dataModule; }
 
     /** Called by the model root as it is deleted: the component stops listening to it and
@@ -82,6 +88,7 @@ private:
 
     DataModule* dataModule = nullptr;
     std::unique_ptr<PluginWindowManager> pluginWindowManager;
+    std::unique_ptr<ProgramActionControl> programActionControl;
     int viewMode = 1;
 
     juce::Label projectNameLabel { "project-name-label" };

@@ -1,38 +1,200 @@
 #include "ControllerManager.h"
 
+#include "ControlAssignment.h"
+#include "ControllerIds.h"
 #include "ControllerMap.h"
+#include "ProgramActionControl.h"
+#include "VnControl.h"
 #include "VnControllable.h"
+#include "VnController.h"
+#include "app/ModalPrompts.h"
+#include "app/UiComponent.h"
+#include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
+#include "model/DataModule.h"
+#include "model/PluginContainer.h"
+#include "model/PluginSnapshot.h"
+#include "model/ProcessorManager.h"
 
+namespace
+{
+    const juce::String loadControllerTitle ("Load Controller From File");
+
+    /** Controller files are a few kilobytes; anything this large is not one. */
+    constexpr juce::int64 maxControllerFileBytes = 16 * 1024 * 1024;
+
+    /** Reads a controller file: the one place "*.ctrl2" files are read. Only a regular file of at
+        most maxControllerFileBytes whose bytes are a whole juce::ValueTree stream with the root
+        "VNController" gives a tree; otherwise the tree is invalid and error says why. */
+    juce::ValueTree readControllerFile (const juce::File& file, juce::String& error)
+    {
+        const auto size = file.getSize();
+
+        if (! file.existsAsFile() || size <= 0 || size > maxControllerFileBytes)
+        {
+            error = "The file is not a readable controller file:\n" + file.getFullPathName();
+            return {};
+        }
+
+        juce::FileInputStream in (file);
+        juce::MemoryBlock data ((size_t) size);
+
+        if (! in.openedOk() || in.read (data.getData(), (int) size) != (int) size
+             || ! PluginSnapshotHelpers::isWellFormedTreeData (data))
+        {
+            error = "The file is not a readable controller file:\n" + file.getFullPathName();
+            return {};
+        }
+
+        auto tree = juce::ValueTree::readFromData (data.getData(), data.getSize());
+
+        if (! tree.hasType (ControllerIds::controllerFile))
+        {
+            error = "The file does not hold a controller:\n" + file.getFullPathName();
+            return {};
+        }
+
+        return tree;
+    }
+
+    /** The program's built-in kinds of controller; the front ends add theirs here. */
+    std::unique_ptr<VnController> createBuiltInController (const juce::String&, ControllerManager&)
+    {
+        return nullptr;
+    }
+
+    /** A catalogue node for one processor with its parameter groups. */
+    juce::ValueTree createCatalogueProcessorNode (VnProcessorBase& processor)
+    {
+        auto node = createControllerMapNode (processor, -1, processor.getName());
+        node.setProperty (ControllerIds::ctrlIsProcessor, true, nullptr);
+        processor.fillParameterTree (node);
+        return node;
+    }
+}
+
+//==============================================================================
 ControllerManager::ControllerManager (DataModule* model)
-    : dataModule (model)
+    : dataModule (model),
+      factory (createBuiltInController)
 {
     resetToDefaultMap();
 }
 
 ControllerManager::~ControllerManager()
 {
-    // Last first, as they were added.
+    stopTimer();
+    activeMap = nullptr;
+    deleteAllMaps();
+    deleteAllControllers();
+    masterReference.clear();
+}
+
+void ControllerManager::deleteAllMaps()
+{
     for (int i = maps.size(); --i >= 0;)
         maps.remove (i);
+}
 
-    masterReference.clear();
+void ControllerManager::deleteAllControllers()
+{
+    for (int i = controllers.size(); --i >= 0;)
+        controllers.remove (i);
 }
 
 //==============================================================================
 void ControllerManager::resetToDefaultMap()
 {
-    // There are no controllers yet; the maps go last first.
     activeMap = nullptr;
+    deleteAllControllers();
+    deleteAllMaps();
 
-    for (int i = maps.size(); --i >= 0;)
-        maps.remove (i);
-
-    setActiveMap (maps.add (new ControllerMap (TRANS ("Default Controller Map"))));
+    auto* map = maps.add (new ControllerMap (this));
+    map->setName ("Default Controller Map");
+    setActiveMap (map);
 }
 
-int ControllerManager::getNumMaps() const noexcept
+ControllerMap* ControllerManager::addNewMap()
 {
-    return maps.size();
+    auto* map = maps.add (new ControllerMap (this));
+    map->setName ("Controller Map " + juce::String (maps.size()));
+    sendChangeMessage();
+    return map;
+}
+
+void ControllerManager::removeMap (int index)
+{
+    if (maps.size() < 2)
+        return;
+
+    if (juce::isPositiveAndBelow (index, maps.size()))
+        maps.remove (index);
+
+    setActiveMap (maps.getFirst());
+}
+
+ControllerMap* ControllerManager::duplicateMap (int index)
+{
+    auto* source = maps[index];
+
+    if (source == nullptr)
+        return nullptr;
+
+    juce::ValueTree state (ControllerIds::controllerMap);
+    source->writeState (state);
+
+    // A new map is not active, so the copy's assignments stay detached.
+    auto* copy = maps.add (new ControllerMap (this));
+    copy->readState (state, false);
+    copy->setName (source->getName() + " Copy");
+    sendChangeMessage();
+    return copy;
+}
+
+void ControllerManager::renameMap (int index)
+{
+    auto* map = maps[index];
+
+    if (map == nullptr)
+        return;
+
+    auto newName = map->getName();
+
+    if (! ModalPrompts::askForName ("Rename Controller Map", "New Name", newName))
+        return;
+
+    map->setName (newName);
+    sendChangeMessage();
+}
+
+void ControllerManager::setActiveMap (ControllerMap* map)
+{
+    if (map == nullptr || ! maps.contains (map))
+        return;
+
+    if (auto* current = activeMap.get())
+        current->deactivate();
+
+    activeMap = map;
+    map->activate();
+    sendChangeMessage();
+
+    for (int i = 0; i < controllers.size(); ++i)
+        controllers.getUnchecked (i)->refreshControlNames();
+}
+
+void ControllerManager::setActiveMapById (juce::uint32 mapId)
+{
+    setActiveMap (getMapById (mapId));
+}
+
+ControllerMap* ControllerManager::getMapById (juce::uint32 mapId) const
+{
+    for (auto* map : maps)
+        if (map->getId() == mapId)
+            return map;
+
+    return mapId == 0 ? getActiveMap() : nullptr;
 }
 
 ControllerMap* ControllerManager::getMap (int index) const noexcept
@@ -40,28 +202,324 @@ ControllerMap* ControllerManager::getMap (int index) const noexcept
     return maps[index];
 }
 
+int ControllerManager::indexOfMap (const ControllerMap* map) const noexcept
+{
+    return maps.indexOf (map);
+}
+
+int ControllerManager::getNumMaps() const noexcept
+{
+    return maps.size();
+}
+
 ControllerMap* ControllerManager::getActiveMap() const noexcept
 {
     return activeMap.get();
 }
 
-void ControllerManager::setActiveMap (ControllerMap* map)
+juce::uint32 ControllerManager::getActiveMapId() const noexcept
 {
-    if (map == nullptr)
-        return;
+    auto* map = getActiveMap();
+    return map != nullptr ? map->getId() : 0;
+}
 
-    activeMap = map;
+juce::String ControllerManager::getActiveMapName() const
+{
+    auto* map = getActiveMap();
+    return map != nullptr ? map->getName() : juce::String ("No Map Selected");
 }
 
 //==============================================================================
-void ControllerManager::controllableChanged (const juce::String&)
+VnController* ControllerManager::getController (int index) const noexcept
 {
-    // The maps carry no assignments yet: there is nothing to resend.
+    return controllers[index];
 }
 
-void ControllerManager::controllableRemoved (const juce::String&)
+int ControllerManager::getNumControllers() const noexcept
 {
-    // The maps carry no assignments yet: there is nothing to delete.
+    return controllers.size();
+}
+
+VnController* ControllerManager::addController (std::unique_ptr<VnController> controller)
+{
+    if (controller == nullptr)
+        return nullptr;
+
+    auto* added = controllers.add (controller.release());
+    sendChangeMessage();
+    return added;
+}
+
+void ControllerManager::loadControllerFromFile()
+{
+    const auto file = ModalPrompts::chooseFileToOpen (loadControllerTitle,
+                                                      juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                      "*.ctrl2");
+
+    if (file != juce::File())
+        loadControllerFromFile (file);
+}
+
+bool ControllerManager::loadControllerFromFile (const juce::File& file)
+{
+    juce::String error;
+    const auto tree = readControllerFile (file, error);
+
+    if (! tree.isValid())
+    {
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, loadControllerTitle, error);
+        return false;
+    }
+
+    if (createControllerFromTree (tree, true) == nullptr)
+    {
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, loadControllerTitle,
+                                        "The file holds a kind of controller this program does not know ("
+                                            + tree.getProperty (ControllerIds::controllerType, "generic").toString() + "):\n"
+                                            + file.getFullPathName());
+        return false;
+    }
+
+    sendChangeMessage();
+    return true;
+}
+
+VnController* ControllerManager::createControllerFromTree (const juce::ValueTree& tree, bool keepCurrentId)
+{
+    const auto typeName = tree.getProperty (ControllerIds::controllerType, "generic").toString();
+    auto controller = factory != nullptr ? factory (typeName, *this) : nullptr;
+
+    if (controller == nullptr)
+        return nullptr;
+
+    auto* added = controllers.add (controller.release());
+    added->readState (tree, keepCurrentId);
+    return added;
+}
+
+void ControllerManager::removeController (VnController* controller)
+{
+    if (controller == nullptr || ! controllers.contains (controller))
+        return;
+
+    for (auto* map : maps)
+        for (int i = 0; i < controller->getNumControls(); ++i)
+            map->controlRemoved (controller->getControl (i));
+
+    controllers.removeObject (controller);
+    sendChangeMessage();
+}
+
+void ControllerManager::controlRemoved (VnControl* control)
+{
+    for (auto* map : maps)
+        map->controlRemoved (control);
+}
+
+void ControllerManager::setControllerFactory (ControllerFactory newFactory)
+{
+    factory = std::move (newFactory);
+}
+
+//==============================================================================
+VnControllable* ControllerManager::findControllable (const juce::String& controllableId) const
+{
+    if (dataModule == nullptr)
+        return nullptr;
+
+    if (auto* ui = dataModule->getUiComponent())
+        if (auto* commands = ui->getProgramActionControl())
+            if (auto* found = commands->findControllable (controllableId))
+                return found;
+
+    auto* processors = dataModule->getProcessorManager();
+
+    if (processors == nullptr)
+        return nullptr;
+
+    if (auto* chains = processors->getChainManager())
+        for (int i = 0; i < chains->getNumChains(); ++i)
+            if (auto* chain = chains->getChain (i))
+                if (auto* found = chain->findControllable (controllableId))
+                    return found;
+
+    for (auto& plugin : processors->getPlugins())
+        if (plugin != nullptr && plugin->getControllableId() == controllableId)
+            return plugin.get();
+
+    return nullptr;
+}
+
+VnControl* ControllerManager::findControl (int controlId, int controllerId) const
+{
+    for (auto* controller : controllers)
+        if (controllerId == 0 || controller->getId() == controllerId)
+            if (auto* control = controller->getControlById (controlId))
+                return control;
+
+    return nullptr;
+}
+
+juce::ValueTree ControllerManager::createControllableTree() const
+{
+    juce::ValueTree root (ControllerIds::controlParameterList);
+
+    juce::ValueTree commands (ControllerIds::programActionsTree);
+    commands.setProperty (ControllerIds::ctrlParameterName, "Velunor Commands", nullptr);
+    commands.setProperty (ControllerIds::ctrlControllableId, "ProgramActions", nullptr);
+
+    if (dataModule != nullptr)
+        if (auto* ui = dataModule->getUiComponent())
+            if (auto* programActions = ui->getProgramActionControl())
+                programActions->fillParameterTree (commands);
+
+    root.appendChild (commands, nullptr);
+
+    juce::ValueTree plugins (ControllerIds::pluginTree);
+    plugins.setProperty (ControllerIds::ctrlParameterName, "Plugins", nullptr);
+
+    if (auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr)
+    {
+        if (auto* chains = processors->getChainManager())
+        {
+            for (int i = 0; i < chains->getNumChains(); ++i)
+            {
+                auto* chain = chains->getChain (i);
+
+                if (chain == nullptr)
+                    continue;
+
+                auto chainNode = createCatalogueProcessorNode (*chain);
+
+                for (auto& plugin : chain->getPlugins())
+                    if (plugin != nullptr)
+                        chainNode.appendChild (createCatalogueProcessorNode (*plugin), nullptr);
+
+                plugins.appendChild (chainNode, nullptr);
+            }
+        }
+
+        for (auto& plugin : processors->getPlugins())
+            if (plugin != nullptr && ! plugin->isPartOfChain())
+                plugins.appendChild (createCatalogueProcessorNode (*plugin), nullptr);
+    }
+
+    root.appendChild (plugins, nullptr);
+    return root;
+}
+
+//==============================================================================
+void ControllerManager::controllableRemoved (const juce::String& controllableId)
+{
+    // The removed controllable is gone from its assignments' weak references already.
+    if (auto* replacement = findControllable (controllableId))
+    {
+        for (auto* map : maps)
+            for (auto* assignment : map->getAssignmentsForControllable (controllableId))
+                if (assignment->getControllable() == nullptr)
+                    assignment->rebind (replacement);
+
+        return;
+    }
+
+    for (auto* map : maps)
+        map->removeAssignmentsForControllable (controllableId);
+}
+
+void ControllerManager::controllableChanged (const juce::String& controllableId)
+{
+    auto* map = getActiveMap();
+
+    if (map == nullptr)
+        return;
+
+    map->sendFeedbackForControllable (controllableId);
+
+    for (int i = 0; i < controllers.size(); ++i)
+        controllers.getUnchecked (i)->refreshControlNames();
+}
+
+//==============================================================================
+void ControllerManager::toggleQuickAssign()
+{
+    setQuickAssign (! quickAssignOn);
+}
+
+void ControllerManager::setQuickAssign (bool shouldBeOn)
+{
+    quickAssignOn = shouldBeOn;
+    pendingControl = nullptr;
+    pendingControllable = nullptr;
+    lastAssignedControl = nullptr;
+    lastAssignedControllable = nullptr;
+    pendingParameterId = 0;
+    quickAssignTicks = 0;
+
+    if (shouldBeOn)
+        startTimer (quickAssignTickMs);
+    else
+        stopTimer();
+
+    sendChangeMessage();
+}
+
+void ControllerManager::controlMoved (VnControl* control)
+{
+    if (! quickAssignOn)
+        return;
+
+    pendingControl = control;
+    tryToQuickAssign();
+}
+
+void ControllerManager::quickAssignParameterTouched (VnControllable* controllable, int parameterId)
+{
+    if (controllable == nullptr)
+        return;
+
+    pendingControllable = controllable;
+    pendingParameterId = parameterId;
+    tryToQuickAssign();
+}
+
+void ControllerManager::tryToQuickAssign()
+{
+    auto* control = pendingControl.get();
+    auto* controllable = pendingControllable.get();
+    auto* map = getActiveMap();
+
+    if (control == nullptr || controllable == nullptr || map == nullptr)
+        return;
+
+    if (control == lastAssignedControl.get())
+        return;
+
+    if (controllable == lastAssignedControllable.get() && pendingParameterId == lastAssignedParameterId)
+        return;
+
+    map->removeAssignmentsForControl (control);
+    map->addAssignment (control, controllable->getControllableId(), pendingParameterId);
+
+    lastAssignedControl = control;
+    lastAssignedControllable = controllable;
+    lastAssignedParameterId = pendingParameterId;
+    pendingControl = nullptr;
+    pendingControllable = nullptr;
+    quickAssignTicks = 0;
+}
+
+void ControllerManager::timerCallback()
+{
+    quickAssignTick();
+}
+
+void ControllerManager::quickAssignTick()
+{
+    if (! quickAssignOn)
+        return;
+
+    if (++quickAssignTicks >= quickAssignTimeoutTicks)
+        setQuickAssign (false);
 }
 
 void ControllerManager::parameterTouched (VnControllable* controllable, int parameterId, float value)
@@ -70,6 +528,45 @@ void ControllerManager::parameterTouched (VnControllable* controllable, int para
     touchedControllableId = controllable != nullptr ? controllable->getControllableId() : juce::String();
     touchedParameterId = parameterId;
     touchedValue = value;
+
+    auto* map = getActiveMap();
+
+    if (map == nullptr)
+        return;
+
+    auto* assignment = map->findAssignmentByTarget (ProgramActionControl::controllableIdText, touchAndTurnParameterId);
+
+    if (assignment == nullptr)
+        return;
+
+    const juce::WeakReference<ControllerMap> stillMap (map);
+    assignment->sendFeedback (touchAndTurnParameterId, value, nullptr, {});
+
+    // The feedback may have changed the map.
+    if (stillMap.get() == nullptr || map->findAssignmentByTarget (ProgramActionControl::controllableIdText, touchAndTurnParameterId) != assignment)
+        return;
+
+    if (auto* control = assignment->getControl())
+        if (auto* controller = control->getController())
+            controller->showText (assignment->getDisplayText());
+}
+
+float ControllerManager::getTouchedParameterValue() const
+{
+    auto* controllable = touchedControllable.get();
+    return controllable != nullptr ? controllable->getParameterValue (touchedParameterId) : 0.0f;
+}
+
+juce::String ControllerManager::getTouchedParameterName() const
+{
+    auto* controllable = touchedControllable.get();
+    return controllable != nullptr ? controllable->getParameterName (touchedParameterId) : juce::String();
+}
+
+void ControllerManager::setTouchedParameterValue (float value, ControllerTransformOptions* transform)
+{
+    if (auto* controllable = touchedControllable.get())
+        controllable->setParameterValue (touchedParameterId, value, transform, nullptr);
 }
 
 VnControllable* ControllerManager::getTouchedControllable() const
@@ -93,12 +590,52 @@ float ControllerManager::getTouchedValue() const noexcept
 }
 
 //==============================================================================
-bool ControllerManager::isQuickAssignActive() const noexcept
+void ControllerManager::saveState (juce::ValueTree& block) const
 {
-    return false;
+    juce::ValueTree controllerList (ControllerIds::hardwareControllers);
+
+    for (auto* controller : controllers)
+    {
+        juce::ValueTree node (ControllerIds::hardwareController);
+        controller->writeState (node);
+        controllerList.appendChild (node, nullptr);
+    }
+
+    block.appendChild (controllerList, nullptr);
+
+    juce::ValueTree mapList (ControllerIds::hardwareCtrlMaps);
+
+    for (auto* map : maps)
+    {
+        juce::ValueTree node (ControllerIds::hardwareCtrlMap);
+        map->writeState (node);
+        mapList.appendChild (node, nullptr);
+    }
+
+    block.appendChild (mapList, nullptr);
+
+    if (auto* map = getActiveMap())
+        block.setProperty (ControllerIds::activeMap, storedControllerId (map->getId()), nullptr);
 }
 
-void ControllerManager::quickAssignParameterTouched (VnControllable*, int)
+void ControllerManager::loadState (const juce::ValueTree& block)
 {
-    // Quick assign is not built yet; it never reports itself active, so this is not called.
+    activeMap = nullptr;
+    deleteAllMaps();
+    deleteAllControllers();
+
+    if (! block.isValid())
+        return;
+
+    for (const auto& child : block.getChildWithName (ControllerIds::hardwareControllers))
+        createControllerFromTree (child, false);
+
+    // Controllers first: a map finds its assignments' controls by controller and control id.
+    for (const auto& child : block.getChildWithName (ControllerIds::hardwareCtrlMaps))
+        maps.add (new ControllerMap (this))->readState (child, true);
+
+    const auto activeId = readStoredControllerId (block.getProperty (ControllerIds::activeMap), 0);
+
+    if (activeId != 0)
+        setActiveMap (getMapById (activeId));
 }

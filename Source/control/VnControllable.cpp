@@ -278,10 +278,13 @@ VnControllable::~VnControllable()
     {
     }
 
+    // The weak references go first: the manager then tells this controllable's assignments by
+    // their empty reference, and binds them to another controllable with the same id or deletes
+    // them.
+    masterReference.clear();
+
     if (auto* manager = controllerManager.get())
         manager->controllableRemoved (controllableId);
-
-    masterReference.clear();
 }
 
 //==============================================================================

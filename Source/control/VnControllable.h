@@ -39,8 +39,8 @@ public:
 
     explicit VnControllable (juce::WeakReference<ControllerManager> controllerManager);
 
-    /** Stops queueing, drops pending feedback, tells the ControllerManager (controllableRemoved
-        with the stored id) and clears the weak references to this object.
+    /** Stops queueing, drops pending feedback, clears the weak references to this object and
+        tells the ControllerManager (controllableRemoved with the stored id).
     */
     virtual ~VnControllable();
 

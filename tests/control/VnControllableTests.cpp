@@ -3,6 +3,7 @@
 #include "control/ControlAssignment.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
+#include "control/ControllerTestRig.h"
 #include "control/VnControllable.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+using velunor::test::AssignedControl;
 using velunor::test::RealtimeGuard;
 using velunor::test::pumpFor;
 using velunor::test::pumpUntil;
@@ -66,6 +68,7 @@ namespace
         }
 
         const DeliveryLog& getLog() const   { return *log; }
+        void clearLog()                     { log->clear(); }
 
         bool selected = false;
         std::function<void (int)> onText;
@@ -97,8 +100,8 @@ TEST (VnControllable, StateFeedbackNeedsAnAssignmentValueFeedbackDoesNot)
     EXPECT_EQ (manager.getTouchedControllableId(), "Processor5");
     EXPECT_EQ (manager.getTouchedValue(), 0.25f);
 
-    ControlAssignment mute (&controllable, 12290);
-    ControlAssignment otherParameter (&controllable, 12291);
+    AssignedControl mute (controllable, 12290);
+    AssignedControl otherParameter (controllable, 12291);
     ASSERT_EQ (controllable.getNumAssignments(), 2);
 
     controllable.queueParameterStateFeedback (12290, true);
@@ -119,7 +122,8 @@ TEST (VnControllable, FeedbackArrivesInQueueOrderAcrossControllables)
     ControllerManager manager (nullptr);
     DeliveryLog log;
     TestControllable first (&manager, 1, &log), second (&manager, 2, &log);
-    ControlAssignment gain (&first, 12292);
+    AssignedControl gain (first, 12292);
+    log.clear();   // the current value sent on attaching
 
     const std::pair<TestControllable*, int> changes[] =
     {
@@ -186,7 +190,8 @@ TEST (VnControllable, FeedbackOffAndResetDropFeedback)
 {
     ControllerManager manager (nullptr);
     TestControllable controllable (&manager, 3);
-    ControlAssignment assignment (&controllable, 12290);
+    AssignedControl assignment (controllable, 12290);
+    controllable.clearLog();
 
     controllable.queueParameterFeedback (12290, 0.5f);
     controllable.queueParameterStateFeedback (12290, true);
@@ -211,8 +216,9 @@ TEST (VnControllable, SelectModeAssignmentsGetFeedbackOnlyWhileSelected)
 {
     ControllerManager manager (nullptr);
     TestControllable controllable (&manager, 4);
-    ControlAssignment assignment (&controllable, 12292);
-    assignment.getTransform().setSelectMode (true);
+    AssignedControl assignment (controllable, 12292);
+    assignment.assignment.getTransform().setSelectMode (true);
+    controllable.clearLog();
 
     controllable.queueParameterFeedback (12292, 0.5f);
     ASSERT_TRUE (pumpUntil ([&] { return controllable.getLog().size() == 1; }));
@@ -229,7 +235,8 @@ TEST (VnControllable, AssignmentListIgnoresNullAndDuplicates)
     TestControllable controllable (nullptr, 1);
 
     {
-        ControlAssignment a (&controllable, 1);
+        AssignedControl attached (controllable, 1);
+        auto& a = attached.assignment;
         EXPECT_EQ (controllable.getNumAssignments(), 1);
         EXPECT_EQ (a.getControllableId(), "Processor1");
 
@@ -290,7 +297,8 @@ TEST (VnControllable, QueueingOnAnAudioThreadDoesNotAllocate)
 {
     ControllerManager manager (nullptr);
     TestControllable controllable (&manager, 2);
-    ControlAssignment assignment (&controllable, 12290);
+    AssignedControl assignment (controllable, 12290);
+    controllable.clearLog();
 
     std::thread audio ([&controllable]
     {

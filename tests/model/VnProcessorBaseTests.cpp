@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "control/ControlAssignment.h"
+#include "control/ControllerTestRig.h"
 #include "control/ControllerTransformOptions.h"
 #include "cues/Cue.h"
 #include "model/TestProcessor.h"
@@ -28,15 +29,15 @@ namespace
 
         ~Fixture() { processor.removeProcessorListener (&counts); }
 
-        /** Assignments on every processing-state parameter, so that state feedback is sent. */
-        ControlAssignment& watch (int parameterId)
+        /** An assigned control on the parameter, so that state feedback is sent. */
+        velunor::test::AssignedControl& watch (int parameterId)
         {
-            return *assignments.add (new ControlAssignment (&processor, parameterId));
+            return *assignments.add (new velunor::test::AssignedControl (processor, parameterId));
         }
 
         TestProcessor processor;
         ListenerCounts counts;
-        juce::OwnedArray<ControlAssignment> assignments;
+        juce::OwnedArray<velunor::test::AssignedControl> assignments;
     };
 }
 
