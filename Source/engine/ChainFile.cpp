@@ -6,11 +6,11 @@
 #include "engine/ChainSnapshotsList.h"
 #include "engine/ChainTreeIds.h"
 #include "engine/ProcessorChain.h"
-#include "engine/StoredChainCheck.h"
+#include "engine/ChainFileParser.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
-#include "storage/StoredFileReader.h"
+#include "storage/RegularFileReader.h"
 #include "storage/StoredFileWriter.h"
 
 //==============================================================================
@@ -144,31 +144,28 @@ bool ChainFile::loadFromFile (const juce::File& file, juce::String& error)
         return false;
     }
 
-    PlainXmlParser::Limits limits;
-    limits.maxBytes = maxFileBytes;
-    juce::String reason;
-    auto tree = StoredFileReader::readXmlTree (file, reason, limits);
+    // Read through the guarded way in, checked (chain parts, channels) before the model sees it.
+    juce::MemoryBlock data;
+    const auto read = RegularFileReader::read (file, maxFileBytes, data);
+    juce::String reason = read.message;
+    juce::StringArray changes;
+    std::unique_ptr<juce::XmlElement> xml;
 
-    if (! tree.isValid())
+    if (read.wasOk())
+    {
+        PlainXmlParser::Limits limits;
+        limits.maxBytes = maxFileBytes;
+        xml = ChainFileParser::parse (data.getData(), data.getSize(), AudioCore::maxChannels, reason, changes, limits);
+    }
+
+    if (xml == nullptr)
     {
         error = juce::translate ("The file is not a readable chain file:") + " " + file.getFullPathName()
               + " (" + reason + ")";
         return false;
     }
 
-    // Any root type is read, but a document with none of the chain's parts is some other file:
-    // loading it would only empty the chain.
-    const bool hasChainParts = tree.getChildWithName (ChainTree::chainSettings).isValid()
-                            || tree.getChildWithName (ChainTree::chainPlugins).isValid()
-                            || tree.getChildWithName (ChainTree::chainSnapshotList).isValid();
-
-    if (! hasChainParts)
-    {
-        error = juce::translate ("The file is not a readable chain file:") + " " + file.getFullPathName();
-        return false;
-    }
-
-    const auto changes = StoredChainCheck::limitChannels (tree, AudioCore::maxChannels);
+    const auto tree = juce::ValueTree::fromXml (*xml);
 
     chain.removeAllPlugins();
     restoreFromValueTree (tree, false, nullptr);

@@ -14,8 +14,8 @@
     channel number outside 1 to maxChannels is removed: the chain falls back to its channel
     count, the plug-in to its own layout.
 
-    A function of the tree alone (juce_data_structures), so it can be exercised without the
-    model; any thread that owns the tree.
+    A function of the tree alone (the rules are in StoredChainRules, on juce_core), so it can be
+    exercised without the model; any thread that owns the tree.
 */
 class StoredChainCheck final
 {

@@ -1,18 +1,8 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "storage/TreeDataDecoder.h"
 
-/** The bounds TreeDataReader reads a tree within. */
-struct TreeDataLimits
-{
-    juce::int64 maxBytes = 256 * 1024 * 1024;
-    int maxDepth = 64;              ///< nodes and nested arrays
-    int maxNodes = 1000000;
-    int maxProperties = 16000000;   ///< properties and array elements, all nodes together
-    int maxPropertiesPerNode = 65536;
-    int maxDistinctNames = 32768;   ///< see PlainXmlParser::Limits::maxDistinctNames
-    juce::int64 maxPropertySearchSteps = (juce::int64) 1 << 31;
-};
+#include <juce_data_structures/juce_data_structures.h>
 
 /** Reads juce::ValueTree's binary encoding (what juce::ValueTree::writeToStream writes) with a
     bound on everything it builds.
@@ -21,7 +11,7 @@ struct TreeDataLimits
     many slots before a single child is read, a binary property allocates the size it claims,
     and every property is added after a search through the properties before it. A few hundred
     bytes can thus ask for gigabytes, and a few megabytes of properties take minutes. This
-    reader walks the same encoding and checks every count against the bytes that are left and
+    reader walks the same encoding (TreeDataDecoder) and checks every count against the bytes that are left and
     against its limits before it allocates anything, so the memory it takes stays proportional
     to the data and bounded by the limits, and the time spent on property searches (n² / 2 steps
     for a node of n properties) stays under a budget that a large real project keeps well within.
