@@ -298,11 +298,36 @@ TEST (ChainFile, HostileFilesAreRefusedWithoutWaitingAndChannelsAreLimitedWithAM
     entity.replaceWithText ("<!DOCTYPE VelunorChain [<!ENTITY x SYSTEM \"/etc/passwd\">]>"
                             "<VelunorChain><ChainSettings ChainColour=\"&x;\"/></VelunorChain>");
 
-    for (auto& file : { fifo, zero, entity })
+    const auto craft = [] (const char* name, const juce::String& text)
+    {
+        const auto file = FileFixture::scratch (name);
+        file.replaceWithText (text);
+        return file;
+    };
+
+    juce::String laughs ("<!DOCTYPE VelunorChain [<!ENTITY a \"haha\">");
+    for (char c = 'b'; c <= 'k'; ++c)
+        laughs << "<!ENTITY " << juce::String::charToString (c) << " \"" << juce::String::repeatedString ("&" + juce::String::charToString (c - 1) + ";", 10) << "\">";
+    laughs << "]><VelunorChain><ChainSettings ChainColour=\"&k;\"/></VelunorChain>";
+
+    const juce::File crafted[] {
+        fifo, zero, entity,
+        craft ("laughs.chain", laughs),
+        craft ("external.chain", "<!DOCTYPE VelunorChain SYSTEM \"/dev/zero\"><VelunorChain><ChainPlugins/></VelunorChain>"),
+        craft ("instruction.chain", "<?xml version=\"1.0\"?><?velunor x?>text<VelunorChain><ChainPlugins/></VelunorChain>"),
+        craft ("deep.chain", "<VelunorChain><ChainPlugins>" + juce::String::repeatedString ("<a>", 200000)
+                                 + juce::String::repeatedString ("</a>", 200000) + "</ChainPlugins></VelunorChain>"),
+        craft ("cut.chain", "<VelunorChain><ChainSettings ChainInputCount=\"2\"><ChainPlu"),
+        craft ("text.chain", "no chain at all"),
+        craft ("other.chain", "<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>"),
+        FileFixture::scratch ("missing.chain"),
+    };
+
+    for (auto& file : crafted)
     {
         juce::String error;
         EXPECT_FALSE (chain->loadFromChainFile (file, error)) << file.getFileName();
-        EXPECT_TRUE (error.contains ("not a readable chain file")) << error;
+        EXPECT_TRUE (error.contains ("not a readable chain file") || error.contains ("does not exist")) << error;
         EXPECT_EQ (FileFixture::stateOf (*chain), before) << file.getFileName();
     }
 

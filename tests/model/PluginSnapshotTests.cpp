@@ -3,6 +3,8 @@
 // recall, held parameters, fades, the tree and "*.snp2" files, the list's dialogs and order.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "cues/Cue.h"
 #include "app/ApplicationGlobals.h"
 #include "model/DummyPlugin.h"
@@ -492,6 +494,21 @@ TEST (PluginSnapshot, UnreadableFilesAreRefusedWithAMessage)
         ASSERT_EQ (prompts.getRequests().size(), before + 1) << c.what;
         EXPECT_EQ (prompts.getRequests().back().kind, ModalPrompts::Kind::message) << c.what;
         EXPECT_TRUE (prompts.getRequests().back().message.contains (file.getFullPathName())) << c.what;
+    }
+
+    // Not regular files: a FIFO (reading it would wait for a writer) and a link to an endless
+    // device (which reports a size of 0): refused without reading.
+    const auto fifo = scratchFile ("fifo.snp2");
+    fifo.deleteFile();
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = scratchFile ("zero.snp2");
+    zero.deleteFile();
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+
+    for (auto& file : { fifo, zero })
+    {
+        PluginSnapshot target;
+        EXPECT_FALSE (target.loadFromFile (file)) << file.getFileName();
     }
 }
 
