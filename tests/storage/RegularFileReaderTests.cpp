@@ -78,7 +78,9 @@ TEST (RegularFileReader, NeverReadsMoreThanTheLimitPlusOneByte)
         file.replaceWithData (bytes.getData(), bytes.getSize());
 
         if (c.fileBytes == 0)
+        {
             ASSERT_TRUE (file.create());   // replaceWithData deletes the file for no bytes
+        }
 
         juce::MemoryBlock data;
         EXPECT_EQ (RegularFileReader::read (file, c.limit, data).status, c.expected) << c.fileBytes << " / " << c.limit;
