@@ -527,7 +527,9 @@ TEST (ChainManager, AStoredChainIdThatIsUnusableOrTakenGivesANewIdAndNoChainIsDr
         EXPECT_EQ (f.chains().getRestoredIdChanges().contains ((int) (juce::int64) c.storedId), c.noted) << c.what;
 
         if (c.noted)
+        {
             EXPECT_EQ (f.chains().getRestoredIdChanges()[(int) (juce::int64) c.storedId], restored->getProcessorId()) << c.what;
+        }
     }
 
     // The original chain and plug-in still have their ids.

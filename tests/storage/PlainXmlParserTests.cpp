@@ -8,13 +8,8 @@ namespace
 {
     juce::String repeatedXml (const juce::String& piece, int times)
     {
-        juce::String text;
-        text.preallocateBytes ((size_t) (piece.length() * times + 16));
-
-        for (int i = 0; i < times; ++i)
-            text << piece;
-
-        return text;
+        // In one piece: appending to a juce::String measures the whole text every time.
+        return juce::String::repeatedString (piece, times);
     }
 
     int countXmlElements (const juce::XmlElement& element)
