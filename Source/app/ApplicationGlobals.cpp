@@ -1,5 +1,7 @@
 #include "app/ApplicationGlobals.h"
 
+#include "app/AppDataFiles.h"
+
 juce::File getAppDataFile (const juce::String& relativePath)
 {
     const auto file = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
@@ -31,7 +33,8 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile()
     options.millisecondsBeforeSaving = 3000;
     options.processLock = nullptr;
 
-    return std::make_unique<juce::PropertiesFile> (getAppDataFile ("settings.xml"), options);
+    // Checked before JUCE reads it: a damaged file is moved aside and reported.
+    return AppDataFiles::openPropertiesFile (getAppDataFile ("settings.xml"), options);
 }
 
 void clearSetting (juce::PropertiesFile& settings, const juce::Identifier& key)

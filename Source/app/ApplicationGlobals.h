@@ -51,7 +51,8 @@ extern ApiController* appApiController;
 
 //==============================================================================
 /** Opens the settings store with the program's options (XML, per user, case-sensitive keys,
-    3 s automatic save, no inter-process lock). */
+    3 s automatic save, no inter-process lock), through AppDataFiles: a damaged "settings.xml"
+    is moved aside and reported, and the store starts empty. */
 std::unique_ptr<juce::PropertiesFile> openSettingsFile();
 
 /** Clears a setting: stores it with an empty value, so the key stays and reads as false, 0 or

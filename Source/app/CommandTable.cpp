@@ -1,5 +1,8 @@
 #include "app/CommandTable.h"
 
+#include "app/AppDataFiles.h"
+#include "storage/StoredFileWriter.h"
+
 namespace
 {
     struct CommandEntry
@@ -116,20 +119,13 @@ juce::Array<juce::CommandID> getMainCommandIds()
 
 bool restoreKeyMappings (juce::KeyPressMappingSet& mappings, const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return false;
-
-    juce::XmlDocument document (file);
-    const auto root = document.getDocumentElement();
-
-    if (root == nullptr)
-        return false;
-
-    return mappings.restoreFromXml (*root);
+    // A damaged file is moved aside and reported; the default keys stay.
+    const auto root = AppDataFiles::readXml (file, "KEYMAPPINGS");
+    return root != nullptr && mappings.restoreFromXml (*root);
 }
 
 bool saveKeyMappings (const juce::KeyPressMappingSet& mappings, const juce::File& file)
 {
     const auto xml = mappings.createXml (true);
-    return xml != nullptr && xml->writeTo (file);
+    return xml != nullptr && StoredFileWriter::writeXml (file, *xml).wasOk();
 }

@@ -77,8 +77,9 @@ void fillCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& i
 juce::Array<juce::CommandID> getMainCommandIds();
 
 /** Restores the key mappings from a "KeyCommands.xml" written by the shortcut editor (the
-    differences from the default keys). A missing file or one that is not XML leaves the
-    mappings as they are; returns true when the file was applied. */
+    differences from the default keys). A missing file leaves the mappings as they are; a
+    damaged one too, and it is moved aside and reported (AppDataFiles). Returns true when the
+    file was applied. */
 bool restoreKeyMappings (juce::KeyPressMappingSet& mappings, const juce::File& file);
 
 /** Writes the differences between the mappings and the default keys to the file, replacing

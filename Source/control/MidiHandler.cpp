@@ -1,10 +1,12 @@
 #include "control/MidiHandler.h"
 
+#include "app/AppDataFiles.h"
 #include "app/ApplicationGlobals.h"
 #include "app/ModalPrompts.h"
 #include "control/JuceMidiPorts.h"
 #include "control/MidiListener.h"
 #include "engine/Router.h"
+#include "storage/StoredFileWriter.h"
 
 #include <algorithm>
 #include <map>
@@ -440,9 +442,8 @@ bool MidiHandler::saveDefaultSetupFile()
 
     const auto file = getDefaultSetupFile();
     const auto xml = setup.createXml();
-    juce::TemporaryFile temporary (file);
 
-    if (xml != nullptr && xml->writeTo (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary())
+    if (xml != nullptr && StoredFileWriter::writeXml (file, *xml).wasOk())
         return true;
 
     juce::Logger::writeToLog ("MIDI: the default MIDI device setup could not be written to " + file.getFullPathName());
@@ -455,18 +456,11 @@ bool MidiHandler::saveDefaultSetupFile()
 
 bool MidiHandler::loadDefaultSetupFile()
 {
-    const auto file = getDefaultSetupFile();
+    // A damaged file is moved aside and reported; the default devices are made instead.
+    const auto xml = AppDataFiles::readXml (getDefaultSetupFile(), MidiDeviceSetupKeys::setupFileRoot.toString());
 
-    if (! file.existsAsFile())
+    if (xml == nullptr)
         return false;
-
-    const auto xml = juce::parseXML (file);
-
-    if (xml == nullptr || ! xml->hasTagName (MidiDeviceSetupKeys::setupFileRoot.toString()))
-    {
-        juce::Logger::writeToLog ("MIDI: " + file.getFullPathName() + " is not a MIDI device setup and was not loaded");
-        return false;
-    }
 
     loadDeviceSetup (juce::ValueTree::fromXml (*xml), false);
     return true;

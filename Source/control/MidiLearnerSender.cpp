@@ -1,5 +1,6 @@
 #include "control/MidiLearnerSender.h"
 #include "control/MidiLearnerObject.h"
+#include "control/ShortMidiMessage.h"
 
 #include <thread>
 
@@ -79,7 +80,7 @@ bool MidiLearnerSender::offer (MidiLearnerObject& object, const juce::uint8* dat
     if (caughtMessage.load() != 0)
         return true;
 
-    if (! isOffered (data, numBytes))
+    if (! isOffered (data, numBytes) || ShortMidiMessage::isTruncated (data, numBytes))
         return false;
 
     const juce::MidiMessage message (data, numBytes);   // at most three bytes: no allocation

@@ -1,5 +1,6 @@
 #include "cues/CueMidiTrigger.h"
 
+#include "control/ShortMidiMessage.h"
 #include "cues/Cue.h"
 #include "cues/CueIds.h"
 #include "cues/CueList.h"
@@ -48,7 +49,8 @@ void CueMidiTrigger::load (const juce::ValueTree& tree)
 
     const auto* bytes = static_cast<const juce::uint8*> (block->getData());
 
-    if (block->getSize() < 2 || bytes[0] < 0x80)
+    // A message shorter than its status needs would be read past its end.
+    if (block->getSize() < 2 || bytes[0] < 0x80 || ShortMidiMessage::isTruncated (bytes, (int) block->getSize()))
         setMessage (juce::MidiMessage());
     else
         setMessage (juce::MidiMessage (bytes, (int) block->getSize()));

@@ -3,6 +3,7 @@
 #include "cues/AudioCue.h"
 #include "cues/Cue.h"
 #include "engine/AudioCueTransport.h"
+#include "storage/RegularFileReader.h"
 
 #include <cstdint>
 
@@ -127,7 +128,8 @@ void AudioCuePlayer::loadCue()
     const auto& file = audioCue->getFile();
     std::unique_ptr<juce::AudioFormatReader> newReader;
 
-    if (file.existsAsFile())
+    // Only a regular file: a FIFO would block this thread, a device deliver data without end.
+    if (RegularFileReader::isRegularFile (file))
     {
         if (auto* format = formatManager.findFormatForFileExtension (file.getFileExtension()))
         {

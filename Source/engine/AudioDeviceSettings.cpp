@@ -1,11 +1,14 @@
 #include "engine/AudioDeviceSettings.h"
 
+#include "app/AppDataFiles.h"
 #include "app/ApplicationGlobals.h"
 #include "app/ModalPrompts.h"
 #include "control/MidiHandler.h"
 #include "engine/AudioChannelModel.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
+#include "storage/StoredChannelLayout.h"
+#include "storage/StoredFileWriter.h"
 
 #include <cmath>
 
@@ -24,36 +27,14 @@ namespace
             return true;
 
         const auto& value = tree.getProperty (name);
-        juce::int64 number = 0;
-        bool isWholeNumber = false;
 
-        if (value.isInt() || value.isInt64() || value.isBool())
-        {
-            number = (juce::int64) value;
-            isWholeNumber = true;
-        }
-        else if (value.isDouble())
-        {
-            const auto d = (double) value;
-            isWholeNumber = std::isfinite (d) && std::floor (d) == d && std::abs (d) < 1.0e12;
-            number = isWholeNumber ? (juce::int64) d : 0;
-        }
-        else if (value.isString())
-        {
-            const auto text = value.toString().trim();
-            const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
-            isWholeNumber = digits.isNotEmpty() && digits.length() <= 12 && digits.containsOnly ("0123456789");
-            number = isWholeNumber ? text.getLargeIntValue() : 0;
-        }
-
-        if (! isWholeNumber || number < 0 || number > AudioCore::maxChannels)
+        if (! StoredChannelLayout::readChannelCount (value, AudioCore::maxChannels, result))
         {
             problem = name.toString() + " is " + value.toString().substring (0, 40).quoted()
                     + ", not a channel count from 0 to " + juce::String (AudioCore::maxChannels);
             return false;
         }
 
-        result = (int) number;
         return true;
     }
 
@@ -140,7 +121,7 @@ AudioDeviceSettings::AudioDeviceSettings (AudioCore& owner, AudioChannelModel& i
 AudioDeviceSettings::~AudioDeviceSettings() = default;
 
 //==============================================================================
-std::unique_ptr<juce::PropertiesFile> AudioDeviceSettings::openAppDataSettingsFile (const juce::String& fileName)
+juce::PropertiesFile::Options AudioDeviceSettings::appDataSettingsOptions()
 {
     juce::PropertiesFile::Options options;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
@@ -148,8 +129,12 @@ std::unique_ptr<juce::PropertiesFile> AudioDeviceSettings::openAppDataSettingsFi
     options.ignoreCaseOfKeyNames = false;
     options.osxLibrarySubFolder = "Application Support";
     options.processLock = nullptr;
+    return options;
+}
 
-    return std::make_unique<juce::PropertiesFile> (getAppDataFile (fileName), options);
+std::unique_ptr<juce::PropertiesFile> AudioDeviceSettings::openAppDataSettingsFile (const juce::String& fileName)
+{
+    return AppDataFiles::openPropertiesFile (getAppDataFile (fileName), appDataSettingsOptions());
 }
 
 void AudioDeviceSettings::reportProblem (const juce::String& title, const juce::String& message, bool showBox)
@@ -276,17 +261,24 @@ void AudioDeviceSettings::ensureWorkingDevice (const juce::XmlElement* savedStat
 
 void AudioDeviceSettings::loadAudioMidiSettings()
 {
-    auto settings = openAppDataSettingsFile (audioMidiSettingsFileName);
-    std::unique_ptr<juce::XmlElement> savedState;
+    // A file that is not a readable settings file is moved aside before JUCE reads it.
     juce::String problem;
+    juce::File kept;
+    auto settings = AppDataFiles::openPropertiesFile (getAppDataFile (audioMidiSettingsFileName),
+                                                      appDataSettingsOptions(), problem, kept);
+    std::unique_ptr<juce::XmlElement> savedState;
 
-    if (! settings->isValidFile())
+    if (problem.isNotEmpty())
+    {
+        problem = "the file could not be read (" + problem.trimCharactersAtEnd (".") + ")";
+    }
+    else if (! settings->isValidFile())
     {
         problem = "the file could not be read";
     }
     else if (settings->containsKey ("AudioMidiSettings"))
     {
-        const auto xml = settings->getXmlValue ("AudioMidiSettings");
+        const auto xml = AppDataFiles::getXmlSetting (*settings, "AudioMidiSettings");
 
         if (xml == nullptr || ! xml->hasTagName ("AudioMidiSettings"))
         {
@@ -325,16 +317,14 @@ void AudioDeviceSettings::loadAudioMidiSettings()
 
     if (problem.isNotEmpty())
     {
-        const auto file = getAppDataFile (audioMidiSettingsFileName);
-        const auto copy = file.getSiblingFile (file.getFileNameWithoutExtension() + ".unusable.xml");
-        juce::String kept;
-
-        if (file.existsAsFile() && file.copyFileTo (copy))
-            kept = " The file was kept as " + copy.getFullPathName() + ".";
+        // A file that was read but holds unusable settings stays, and a copy is kept: the next
+        // save writes over it.
+        if (kept == juce::File())
+            kept = AppDataFiles::keepCopy (settings->getFile());
 
         reportProblem (damagedSettingsTitle,
                        "The audio device settings were not used: " + problem + ". The default audio device is opened."
-                           + kept,
+                           + (kept != juce::File() ? " The file was kept as " + kept.getFullPathName() + "." : juce::String()),
                        true);
     }
 
@@ -372,7 +362,7 @@ void AudioDeviceSettings::loadDefaultAudioLabels()
 
     juce::XmlElement root ("root");
 
-    if (auto xml = settings->getXmlValue ("UserLabels"))
+    if (auto xml = AppDataFiles::readXmlSetting (*settings, "UserLabels"))
         root.addChildElement (xml.release());
 
     auto* labels = root.getChildByName ("AudioUserLabels");
@@ -635,18 +625,20 @@ bool AudioDeviceSettings::exportIODeviceProperties (const juce::File& file)
     storeIODeviceProperties (channels);
 
     const auto xml = channels.createXml();
-    return xml != nullptr && xml->writeTo (file.withFileExtension ("xml"));
+    return xml != nullptr && StoredFileWriter::writeXml (file.withFileExtension ("xml"), *xml).wasOk();
 }
 
 void AudioDeviceSettings::importIODeviceProperties (const juce::File& file)
 {
-    const auto xml = juce::parseXML (file);
+    juce::String error;
+    const auto xml = StoredFileReader::readXml (file, error);
 
     if (xml != nullptr && (xml->hasTagName ("AudioChannels") || xml->hasTagName ("AudioMidiHardware")))
         restoreIODeviceProperties (juce::ValueTree::fromXml (*xml), true);
     else
         reportProblem ("Load Audio Channels Settings",
-                       file.getFileName() + " is not an audio channel settings file and was not loaded.",
+                       file.getFileName() + " is not an audio channel settings file and was not loaded."
+                           + (error.isNotEmpty() ? " " + error : juce::String()),
                        true);
 
     core.sendChangeMessage();

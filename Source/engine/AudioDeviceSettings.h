@@ -46,9 +46,13 @@ public:
 
     juce::ValueTree getStoredHardwareState() const        { return storedHardwareState; }
 
+    /** Opens an application-data settings store through AppDataFiles: a damaged file is moved
+        aside and reported before JUCE reads it. */
     static std::unique_ptr<juce::PropertiesFile> openAppDataSettingsFile (const juce::String& fileName);
 
 private:
+    static juce::PropertiesFile::Options appDataSettingsOptions();
+
     void reportProblem (const juce::String& title, const juce::String& message, bool showBox);
     juce::String openDefaultDeviceOfType (const juce::String& typeName);
     void ensureWorkingDevice (const juce::XmlElement* savedState);

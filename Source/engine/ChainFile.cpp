@@ -1,23 +1,17 @@
 #include "engine/ChainFile.h"
 
 #include "app/ModalPrompts.h"
+#include "engine/AudioCore.h"
 #include "engine/ChainSettingsContainer.h"
 #include "engine/ChainSnapshotsList.h"
+#include "engine/ChainTreeIds.h"
 #include "engine/ProcessorChain.h"
+#include "engine/ChainFileParser.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
-
-namespace ChainTree
-{
-    static const juce::Identifier chainViewOrder ("ChainViewOrder");
-    static const juce::Identifier chainSettings ("ChainSettings");
-    static const juce::Identifier chainPlugins ("ChainPlugins");
-    static const juce::Identifier plugin ("Plugin");
-    static const juce::Identifier chainSnapshotList ("ChainSnapshotList");
-    static const juce::Identifier velunorChain ("VelunorChain");
-    static const juce::Identifier pluginUid ("pluginUid");
-}
+#include "storage/RegularFileReader.h"
+#include "storage/StoredFileWriter.h"
 
 //==============================================================================
 void ChainFile::writeToValueTree (juce::ValueTree& tree)
@@ -57,7 +51,12 @@ void ChainFile::restoreFromValueTree (const juce::ValueTree& tree, bool keep, Pr
     {
         ChainSettingsContainer settings;
         settings.readFromValueTree (settingsTree);
+
+        // The settings carry the stored id: the chain keeps the one it is known by (the chain
+        // manager gives it the stored id when that one is free).
+        const auto id = chain.getProcessorId();
         settings.applyTo (&chain, keep);
+        chain.setProcessorId (id);
 
         // The delay mode and the time-align group are stored with the chain and come back with
         // it: the group first, so that entering mode 1 aligns the right group.
@@ -90,8 +89,11 @@ void ChainFile::restoreFromValueTree (const juce::ValueTree& tree, bool keep, Pr
         }
     }
 
+    // A tree without a snapshot list leaves the chain with none: the chain's own snapshots
+    // would name plug-ins that are gone.
     auto& snapshots = chain.getChainSnapshotsList();
-    snapshots.fromValueTree (tree.getChildWithName (ChainTree::chainSnapshotList), keep);
+    const auto snapshotList = tree.getChildWithName (ChainTree::chainSnapshotList);
+    snapshots.fromValueTree (snapshotList.isValid() ? snapshotList : juce::ValueTree (ChainTree::chainSnapshotList), keep);
 
     // Plug-ins that did not get their stored ids (duplicates, chain files, ids taken) take the
     // chain snapshots with them.
@@ -102,16 +104,9 @@ void ChainFile::restoreFromValueTree (const juce::ValueTree& tree, bool keep, Pr
     chain.notifyStructureChanged (3);
 }
 
-int ChainFile::getStoredChainId (const juce::ValueTree& tree)
+juce::int64 ChainFile::getStoredChainId (const juce::ValueTree& tree)
 {
-    const auto settingsTree = tree.getChildWithName (ChainTree::chainSettings);
-
-    if (! settingsTree.isValid())
-        return 0;
-
-    ChainSettingsContainer settings;
-    settings.readFromValueTree (settingsTree);
-    return settings.getProcessorId();
+    return processorSettingsContainer::readStoredId (tree.getChildWithName (ChainTree::chainSettings));
 }
 
 //==============================================================================
@@ -128,33 +123,13 @@ bool ChainFile::writeToFile (const juce::File& file, juce::String& error)
         return false;
     }
 
-    // The text goes to a temporary file beside the target, which then replaces it: a write that
-    // fails halfway leaves the old file as it was.
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    // Through a temporary file beside the target (a link's target), which then replaces it: a
+    // write that fails halfway leaves the old file as it was, and a folder in the way stays.
+    const auto written = StoredFileWriter::writeXml (file, *xml);
 
+    if (written.failed())
     {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-
-        if (! out.openedOk())
-        {
-            error = juce::translate ("The file could not be written:") + " " + file.getFullPathName();
-            return false;
-        }
-
-        xml->writeTo (out);
-        out.flush();
-
-        if (out.getStatus().failed())
-        {
-            error = juce::translate ("The file could not be written:") + " " + file.getFullPathName()
-                  + " (" + out.getStatus().getErrorMessage() + ")";
-            return false;
-        }
-    }
-
-    if (! temp.overwriteTargetFileWithTemporary())
-    {
-        error = juce::translate ("The file could not be replaced:") + " " + file.getFullPathName();
+        error = written.getErrorMessage();
         return false;
     }
 
@@ -163,41 +138,43 @@ bool ChainFile::writeToFile (const juce::File& file, juce::String& error)
 
 bool ChainFile::loadFromFile (const juce::File& file, juce::String& error)
 {
-    if (! file.existsAsFile())
+    if (! file.exists())
     {
         error = juce::translate ("The chain file does not exist:") + " " + file.getFullPathName();
         return false;
     }
 
-    juce::XmlDocument document (file);
-    const auto xml = document.getDocumentElement();
+    // Read through the guarded way in, checked (chain parts, channels) before the model sees it.
+    juce::MemoryBlock data;
+    const auto read = RegularFileReader::read (file, maxFileBytes, data);
+    juce::String reason = read.message;
+    juce::StringArray changes;
+    std::unique_ptr<juce::XmlElement> xml;
+
+    if (read.wasOk())
+    {
+        PlainXmlParser::Limits limits;
+        limits.maxBytes = maxFileBytes;
+        xml = ChainFileParser::parse (data.getData(), data.getSize(), AudioCore::maxChannels, reason, changes, limits);
+    }
 
     if (xml == nullptr)
     {
-        error = juce::translate ("The file is not a readable chain file:") + " " + file.getFullPathName();
-
-        if (document.getLastParseError().isNotEmpty())
-            error << " (" << document.getLastParseError() << ")";
-
+        error = juce::translate ("The file is not a readable chain file:") + " " + file.getFullPathName()
+              + " (" + reason + ")";
         return false;
     }
 
     const auto tree = juce::ValueTree::fromXml (*xml);
 
-    // Any root type is read, but a document with none of the chain's parts is some other file:
-    // loading it would only empty the chain.
-    const bool hasChainParts = tree.getChildWithName (ChainTree::chainSettings).isValid()
-                            || tree.getChildWithName (ChainTree::chainPlugins).isValid()
-                            || tree.getChildWithName (ChainTree::chainSnapshotList).isValid();
-
-    if (! tree.isValid() || ! hasChainParts)
-    {
-        error = juce::translate ("The file is not a readable chain file:") + " " + file.getFullPathName();
-        return false;
-    }
-
     chain.removeAllPlugins();
     restoreFromValueTree (tree, false, nullptr);
+
+    if (! changes.isEmpty())
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon,
+                                        juce::translate ("Load Chain From File"),
+                                        juce::translate ("The chain was loaded with these changes:") + "\n"
+                                            + changes.joinIntoString ("\n"));
     return true;
 }
 

@@ -1,9 +1,11 @@
 #include "engine/ChainManager.h"
 
+#include "app/ApplicationGlobals.h"
 #include "app/ModalPrompts.h"
 #include "engine/AudioCore.h"
 #include "engine/ProcessorChain.h"
 #include "engine/Router.h"
+#include "engine/StoredChainCheck.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
@@ -175,20 +177,33 @@ std::shared_ptr<ProcessorChain> ChainManager::createChain (const juce::String& n
                                                           const juce::ValueTree& tree, bool keepStoredId,
                                                           ProjectLoadLogger* log)
 {
-    int storedId = 0;
-
-    if (keepStoredId)
-    {
-        storedId = ProcessorChain::getStoredChainId (tree);
-
-        if (storedId != 0 && getChainForNodeId (storedId) != nullptr)
-            return {};
-    }
-
+    // The chain is made with a fresh id; it takes the stored one only when that is a positive
+    // 32-bit id that no processor, chain or router node has. Otherwise it keeps the fresh id and
+    // the change is noted, so that what refers to the stored id can follow.
     auto chain = makeChain (name);
 
-    if (keepStoredId && restoreState && storedId > 0)
-        chain->setProcessorId (storedId);
+    if (keepStoredId && restoreState)
+    {
+        const auto storedId = ProcessorChain::getStoredChainId (tree);
+        const bool isFree = storedId > 0 && storedId <= std::numeric_limits<int>::max()
+                             && ! (dataModule != nullptr ? dataModule->isProcessorIdUsed ((int) storedId)
+                                                         : getChainForNodeId ((int) storedId) != nullptr);
+
+        if (isFree)
+        {
+            chain->setProcessorId ((int) storedId);
+        }
+        else if (storedId != 0)
+        {
+            if (storedId > 0 && storedId <= std::numeric_limits<int>::max())
+                restoredIdChanges.set ((int) storedId, chain->getProcessorId());
+
+            juce::Logger::writeToLog ("ChainManager: the stored chain id " + juce::String (storedId)
+                                      + (storedId > 0 && storedId <= std::numeric_limits<int>::max() ? " is taken"
+                                                                                                      : " is not a usable id")
+                                      + "; the chain has the id " + juce::String (chain->getProcessorId()));
+        }
+    }
 
     enterChain (chain);
 
@@ -420,9 +435,33 @@ void ChainManager::storeChains (juce::ValueTree& tree)
 
 void ChainManager::restoreChains (const juce::ValueTree& tree, ProjectLoadLogger* log)
 {
+    restoredIdChanges.clear();
+    juce::StringArray changes;
+
     if (tree.isValid())
+    {
         for (const auto& child : tree)
-            createChain ("tmp", true, child, true, log);
+        {
+            // Checked before the model sees it: channels beyond what the audio core supports.
+            auto checked = child.createCopy();
+
+            for (auto& change : StoredChainCheck::limitChannels (checked, AudioCore::maxChannels))
+                changes.add (change);
+
+            if (createChain ("tmp", true, checked, true, log) == nullptr)
+                changes.add ("A stored chain could not be made and is missing.");
+        }
+    }
+
+    if (! changes.isEmpty())
+    {
+        juce::Logger::writeToLog ("ChainManager: the stored chains were loaded with changes: " + changes.joinIntoString ("; "));
+
+        if (appProperties == nullptr || ! appProperties->getBoolValue ("silentProjectLoad", false))
+            ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("Signal chains"),
+                                            juce::translate ("The signal chains were loaded with these changes:") + "\n"
+                                                + changes.joinIntoString ("\n"));
+    }
 
     sendChangeMessage();
 }

@@ -63,7 +63,9 @@ public:
     //==============================================================================
     /** A new chain at the audio core's rate and block size, appended with the next order, added
         to the router and announced; with restore the tree is read into it. With keepStoredId the
-        tree's id is used, and an id already taken gives an empty result and changes nothing. */
+        tree's id is used when it is a positive 32-bit id that no processor, chain or router node
+        has; otherwise the chain keeps a new id (a taken valid id is noted in
+        getRestoredIdChanges until the next restoreChains). Never empty. */
     std::shared_ptr<ProcessorChain> createChain (const juce::String& name, bool restoreState,
                                                  const juce::ValueTree& tree, bool keepStoredId,
                                                  ProjectLoadLogger* log);
@@ -103,8 +105,16 @@ public:
     /** Replaces the tree's children with one "Chain" child per chain, in list order. */
     void storeChains (juce::ValueTree& tree);
 
-    /** Creates one chain per child with its stored id; a child whose id is taken is skipped. */
+    /** Creates one chain per child, each checked first (StoredChainCheck). A chain keeps its
+        stored id when that is a positive 32-bit id no processor, chain or router node has;
+        otherwise it gets a new one (see getRestoredIdChanges). No child is skipped; what was
+        changed is logged and shown ("Signal chains", unless "silentProjectLoad"). */
     void restoreChains (const juce::ValueTree& tree, ProjectLoadLogger* log);
+
+    /** The chains of the last restoreChains that did not get their stored id although it was a
+        valid one: stored id to the id the chain has, for whatever else refers to the chain by
+        its stored id (routing, global snapshots) to follow. */
+    const juce::HashMap<int, int>& getRestoredIdChanges() const noexcept   { return restoredIdChanges; }
 
     //==============================================================================
     /** Appends an existing chain and tells the listeners (processorAdded); it is not added to
@@ -133,6 +143,7 @@ private:
     juce::Array<std::shared_ptr<ProcessorChain>> chainList;
     DataModule* dataModule = nullptr;
     juce::ListenerList<ProcessorAddRemoveListener> addRemoveListeners;
+    juce::HashMap<int, int> restoredIdChanges;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainManager)
 };

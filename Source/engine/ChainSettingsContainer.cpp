@@ -2,27 +2,10 @@
 
 #include "app/ApplicationGlobals.h"
 #include "cues/GlobalSnapshotFilter.h"
+#include "engine/AudioCore.h"
+#include "engine/ChainTreeIds.h"
 #include "model/PluginContainer.h"
-
-namespace ChainSettingsTree
-{
-    static const juce::Identifier adcGroup ("ChainADCgroup");
-    static const juce::Identifier colour ("ChainColour");
-    static const juce::Identifier delayMode ("DelayMode");
-    static const juce::Identifier manualDelayMs ("ManualDelayMs");
-    static const juce::Identifier inputCount ("ChainInputCount");
-    static const juce::Identifier outputCount ("ChainOutputCount");
-    static const juce::Identifier inputConfig ("ChainMainInputBusConfig");
-    static const juce::Identifier outputConfig ("ChainMainOutputBusConfig");
-    static const juce::Identifier sideChainCount ("SideChainCount");
-    static const juce::Identifier auxCount ("AuxCount");
-    static const juce::Identifier muteAffectsInput ("MuteAffectsInput");
-    static const juce::Identifier legacyCount ("ChainIOcount");   // read, never written
-    static const juce::Identifier processorOrder ("ProcessorOrder");
-    static const juce::Identifier plug ("plug");
-    static const juce::Identifier id ("id");
-    static const juce::Identifier type ("type");
-}
+#include "storage/StoredChannelLayout.h"
 
 namespace ChainFilterKeys
 {
@@ -88,8 +71,22 @@ void ChainSettingsContainer::readFromValueTree (juce::ValueTree tree)
     settings.manualDelayMs = (float) (double) tree.getProperty (ChainSettingsTree::manualDelayMs, 0.0);
     settings.muteAffectsInput = (bool) tree.getProperty (ChainSettingsTree::muteAffectsInput, false);
 
+    // Counts and configurations beyond what the audio core supports are ignored here too (the
+    // check of stored chains reports them before a chain is read).
+    const auto readCount = [&tree] (const juce::Identifier& key, int defaultCount)
+    {
+        int count = defaultCount;
+        return StoredChannelLayout::readChannelCount (tree.getProperty (key), AudioCore::maxChannels, count) ? count : defaultCount;
+    };
+
+    const auto readConfig = [&tree] (const juce::Identifier& key)
+    {
+        const auto text = tree.getProperty (key, juce::String()).toString();
+        return StoredChannelLayout::isUsableArrangement (text, AudioCore::maxChannels) ? text : juce::String();
+    };
+
     juce::AudioProcessor::BusesLayout layout;
-    const int legacyCount = (int) tree.getProperty (ChainSettingsTree::legacyCount, -1);
+    const int legacyCount = readCount (ChainSettingsTree::legacyCount, -1);
 
     if (legacyCount > 0)
     {
@@ -98,12 +95,12 @@ void ChainSettingsContainer::readFromValueTree (juce::ValueTree tree)
     }
     else
     {
-        const int inputCount = (int) tree.getProperty (ChainSettingsTree::inputCount, 1);
-        const int outputCount = (int) tree.getProperty (ChainSettingsTree::outputCount, 1);
-        const int auxCount = (int) tree.getProperty (ChainSettingsTree::auxCount, 1);
-        const int sideChainCount = (int) tree.getProperty (ChainSettingsTree::sideChainCount, 1);
-        const auto inputConfig = tree.getProperty (ChainSettingsTree::inputConfig, juce::String()).toString();
-        const auto outputConfig = tree.getProperty (ChainSettingsTree::outputConfig, juce::String()).toString();
+        const int inputCount = readCount (ChainSettingsTree::inputCount, 1);
+        const int outputCount = readCount (ChainSettingsTree::outputCount, 1);
+        const int auxCount = readCount (ChainSettingsTree::auxCount, 1);
+        const int sideChainCount = readCount (ChainSettingsTree::sideChainCount, 1);
+        const auto inputConfig = readConfig (ChainSettingsTree::inputConfig);
+        const auto outputConfig = readConfig (ChainSettingsTree::outputConfig);
 
         if (inputConfig.isNotEmpty())
         {

@@ -43,6 +43,7 @@ void ChainSnapshotsList::fromValueTree (juce::ValueTree tree, bool readSnapshotI
 
         auto snapshot = std::make_unique<ChainSnapshot>();
         snapshot->fromValueTree (child, readSnapshotIds);
+        giveFreeSnapshotId (*snapshot);
         snapshots.add (snapshot.release());
     }
 

@@ -589,7 +589,7 @@ void ProcessorChain::restoreFromValueTree (const juce::ValueTree& tree, bool kee
     ChainFile (*this).restoreFromValueTree (tree, keepStoredIdentity, log);
 }
 
-int ProcessorChain::getStoredChainId (const juce::ValueTree& tree)
+juce::int64 ProcessorChain::getStoredChainId (const juce::ValueTree& tree)
 {
     return ChainFile::getStoredChainId (tree);
 }

@@ -297,8 +297,9 @@ public:
         Nothing for an invalid tree. */
     void restoreFromValueTree (const juce::ValueTree& tree, bool keepStoredIdentity, ProjectLoadLogger* log);
 
-    /** The processor id stored in the tree's "ChainSettings" child; 0 when there is none. */
-    static int getStoredChainId (const juce::ValueTree& tree);
+    /** The processor id stored in the tree's "ChainSettings" child, as stored (any 64-bit
+        number); 0 when there is none. */
+    static juce::int64 getStoredChainId (const juce::ValueTree& tree);
 
     /** Asks for a "*.chain" file and writes the chain into it (see writeToChainFile). */
     void saveChainToFile();

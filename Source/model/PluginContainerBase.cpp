@@ -1,18 +1,9 @@
 #include "model/PluginContainerBase.h"
 
+#include "engine/AudioCore.h"
 #include "engine/ProcessorChain.h"
-
-namespace PluginBusTree
-{
-    static const juce::Identifier bussesLayout ("bussesLayout");
-    static const juce::Identifier inputBusses ("inputBusses");
-    static const juce::Identifier outputBusses ("outputBusses");
-    static const juce::Identifier inputBus ("inputBus");
-    static const juce::Identifier outputBus ("outputBus");
-    static const juce::Identifier channelCount ("channelCount");
-    static const juce::Identifier index ("index");
-    static const juce::Identifier busLayoutName ("busLayoutName");
-}
+#include "model/PluginTreeIds.h"
+#include "storage/StoredChannelLayout.h"
 
 //==============================================================================
 juce::AudioProcessor::BusesProperties PluginContainerBase::busesPropertiesOf (const juce::AudioPluginInstance* instance)
@@ -361,7 +352,7 @@ bool PluginContainerBase::collectStoredBuses (const juce::ValueTree& busses, boo
 
         const auto layoutName = bus[PluginBusTree::busLayoutName].toString();
 
-        if (layoutName.isNotEmpty())
+        if (layoutName.isNotEmpty() && StoredChannelLayout::isUsableArrangement (layoutName, AudioCore::maxChannels))
             sets.getReference (index) = juce::AudioChannelSet::fromAbbreviatedString (layoutName);
     }
 

@@ -59,7 +59,8 @@ public:
 
     /** Restores a layout written by writeBusLayout. Missing buses are added first; a bus that
         cannot be added stops the restore (buses added so far stay, no channel set is applied).
-        Bus indexes outside 0 to maxStoredBusIndex are ignored. The container is suspended while
+        Bus indexes outside 0 to maxStoredBusIndex are ignored, and so are configurations of
+        more channels than the audio core supports (AudioCore::maxChannels). The container is suspended while
         the layout changes and prepared again afterwards. */
     void readBusLayout (const juce::ValueTree& bussesLayout);
 

@@ -1,5 +1,7 @@
 #include "model/PluginPresetsFinder.h"
 
+#include "storage/RegularFileReader.h"
+
 namespace
 {
     /** True when name names exactly one child folder of parent. */
@@ -143,7 +145,7 @@ bool PluginPresetsFinder::collectFiles (const juce::File& folder, const juce::St
             if (depth < maxSearchDepth && ! collectFiles (file, pattern, depth + 1, found))
                 return false;
         }
-        else if (file.getFileName().matchesWildcard (pattern, ignoreCase))
+        else if (file.getFileName().matchesWildcard (pattern, ignoreCase) && RegularFileReader::isRegularFile (file))
         {
             found.add (file);
         }

@@ -4,7 +4,10 @@
 #include "app/ModalPrompts.h"
 #include "model/PluginContainer.h"
 #include "model/SnapshotListBase.h"
+#include "storage/StoredFileReader.h"
+#include "storage/StoredFileWriter.h"
 
+#include <cmath>
 #include <limits>
 
 namespace PluginSnapshotTree
@@ -38,140 +41,53 @@ namespace PluginSnapshotHelpers
     /** Ids are non-negative 32-bit values, stored as 64-bit integers. */
     juce::int64 storedId (int id)   { return (juce::int64) (juce::uint32) id; }
 
-    //==============================================================================
-    /** Walks data in the juce::ValueTree binary format without building anything, so that a
-        damaged file is refused before juce::ValueTree::readFromStream trusts its counts (which
-        can ask for gigabytes or loop for billions of steps). Every count must fit into the bytes
-        that are left, and nesting is limited. */
-    class TreeDataChecker
+    /** The parameter index a key "P<index>" names, or -1 for any other key. */
+    int parameterIndexOf (const juce::Identifier& key)
     {
-    public:
-        explicit TreeDataChecker (const juce::MemoryBlock& block) noexcept
-            : data (static_cast<const juce::uint8*> (block.getData())), size (block.getSize()) {}
+        const auto text = key.toString();
 
-        bool checkTree (int depth = 0)
-        {
-            if (depth > maxDepth || ! skipString (true))
-                return false;
+        if (text.length() < 2 || text.length() > 6 || text[0] != 'P' || ! text.substring (1).containsOnly ("0123456789")
+             || (text.length() > 2 && text[1] == '0'))
+            return -1;
 
-            int numProperties = 0;
-
-            if (! readCount (numProperties) || (size_t) numProperties > remaining() / 2)
-                return false;
-
-            for (int i = 0; i < numProperties; ++i)
-                if (! skipString (true) || ! skipVar (depth))
-                    return false;
-
-            int numChildren = 0;
-
-            if (! readCount (numChildren) || (size_t) numChildren > remaining())
-                return false;
-
-            for (int i = 0; i < numChildren; ++i)
-                if (! checkTree (depth + 1))
-                    return false;
-
-            return true;
-        }
-
-    private:
-        static constexpr int maxDepth = 64;
-
-        size_t remaining() const noexcept   { return size - position; }
-
-        bool skip (size_t numBytes) noexcept
-        {
-            if (numBytes > remaining())
-                return false;
-
-            position += numBytes;
-            return true;
-        }
-
-        bool skipString (bool mustHaveText) noexcept
-        {
-            const auto start = position;
-
-            while (position < size)
-                if (data[position++] == 0)
-                    return ! mustHaveText || position - start > 1;
-
-            return false;
-        }
-
-        /** As juce::InputStream::readCompressedInt, failing where that one would guess. */
-        bool readCount (int& value) noexcept
-        {
-            if (remaining() < 1)
-                return false;
-
-            const auto sizeByte = data[position++];
-            const int numBytes = sizeByte & 0x7f;
-
-            if (numBytes > 4 || remaining() < (size_t) numBytes || (sizeByte & 0x80) != 0)
-                return false;
-
-            juce::uint32 number = 0;
-
-            for (int i = 0; i < numBytes; ++i)
-                number |= (juce::uint32) data[position++] << (8 * i);
-
-            if (number > (juce::uint32) std::numeric_limits<int>::max())
-                return false;
-
-            value = (int) number;
-            return true;
-        }
-
-        bool skipVar (int depth)
-        {
-            int numBytes = 0;
-
-            if (! readCount (numBytes))
-                return false;
-
-            if (numBytes == 0)
-                return true;
-
-            if ((size_t) numBytes > remaining())
-                return false;
-
-            const auto marker = data[position++];
-
-            switch (marker)
-            {
-                case 1:  return skip (4);                       // int
-                case 6:                                          // int64
-                case 4:  return skip (8);                       // double
-                case 2:
-                case 3:  return true;                           // bools
-                case 7:                                          // array
-                {
-                    int count = 0;
-
-                    if (depth > maxDepth || ! readCount (count) || (size_t) count > remaining())
-                        return false;
-
-                    for (int i = 0; i < count; ++i)
-                        if (! skipVar (depth + 1))
-                            return false;
-
-                    return true;
-                }
-                default: return skip ((size_t) numBytes - 1);  // string, binary and the rest
-            }
-        }
-
-        const juce::uint8* data;
-        size_t size;
-        size_t position = 0;
-    };
-
-    bool isWellFormedTreeData (const juce::MemoryBlock& block)
-    {
-        return TreeDataChecker (block).checkTree();
+        const auto index = text.substring (1).getIntValue();
+        return index < PluginSnapshot::maxStoredParameters ? index : -1;
     }
+
+    /** A stored value as it may reach a plug-in: clamped to 0..1; NaN (no value) when the
+        stored one is not a finite number. */
+    float storedParameterValue (const juce::var& stored)
+    {
+        constexpr auto none = std::numeric_limits<float>::quiet_NaN();
+        double value = 0.0;
+
+        if (stored.isString())
+        {
+            // Trees read from XML hold every value as text: only a whole number text counts.
+            const auto text = stored.toString().trim();
+            auto p = text.getCharPointer();
+            const auto start = p;
+            value = juce::CharacterFunctions::readDoubleValue (p);
+
+            if (p == start || ! p.isEmpty())
+                return none;
+        }
+        else if (stored.isDouble() || stored.isInt() || stored.isInt64() || stored.isBool())
+        {
+            value = (double) stored;
+        }
+        else
+        {
+            return none;
+        }
+
+        if (! std::isfinite (value))
+            return none;
+
+        return (float) juce::jlimit (0.0, 1.0, value);
+    }
+
+    bool hasStoredValue (float value) noexcept   { return ! std::isnan (value); }
 }
 
 PluginSnapshot::PluginSnapshot() = default;
@@ -264,7 +180,7 @@ void PluginSnapshot::recall (VnProcessorBase* processor, bool loadChunk, const j
                 if (loadChunk)
                     parameter->setValue (remembered.contains (i) ? remembered[i] : 0.0f);
             }
-            else
+            else if (PluginSnapshotHelpers::hasStoredValue (values.getUnchecked (i)))
             {
                 parameter->setValue (values.getUnchecked (i));
             }
@@ -292,8 +208,12 @@ void PluginSnapshot::applyParameterSteps (VnProcessorBase* processor, juce::Arra
         if (parameter == nullptr || PluginSnapshotHelpers::isHeld (heldParameters, i))
             continue;
 
-        const float current = parameter->getValue();
         const float target = (float) getValue (i);
+
+        if (! PluginSnapshotHelpers::hasStoredValue (target) || ! std::isfinite (steps.getUnchecked (i)))
+            continue;
+
+        const float current = parameter->getValue();
         float next = current + steps.getUnchecked (i);
 
         // A parameter that reached its stored value stays there: a tick after the last step of
@@ -312,7 +232,7 @@ void PluginSnapshot::applyParameterSteps (VnProcessorBase* processor, juce::Arra
 
 double PluginSnapshot::getValue (int index) const
 {
-    return juce::isPositiveAndBelow (index, values.size()) ? (double) values.getUnchecked (index) : 0.0;
+    return juce::isPositiveAndBelow (index, values.size()) ? (double) values.getUnchecked (index) : 0.0;   // NaN: none
 }
 
 //==============================================================================
@@ -331,7 +251,8 @@ juce::ValueTree PluginSnapshot::toValueTree() const
 
     if (hasValues)
         for (int i = 0; i < values.size(); ++i)
-            parameters.setProperty (PluginSnapshotTree::parameterKey (i), (double) values.getUnchecked (i), nullptr);
+            if (PluginSnapshotHelpers::hasStoredValue (values.getUnchecked (i)))
+                parameters.setProperty (PluginSnapshotTree::parameterKey (i), (double) values.getUnchecked (i), nullptr);
 
     tree.appendChild (parameters, nullptr);
     return tree;
@@ -353,21 +274,31 @@ void PluginSnapshot::fromValueTree (juce::ValueTree tree, bool readSnapshotId)
     if (auto* block = tree.getProperty (PluginSnapshotTree::chunkData).getBinaryData())
         chunkData = *block;
 
+    // The values come from a file: a key that is not "P<index>" is ignored, a value that is not
+    // a finite number is dropped (its parameter is left alone on recall), the rest is clamped to
+    // 0..1. Without any value the snapshot leaves every parameter alone.
     const auto parameters = tree.getChildWithName (PluginSnapshotTree::parameters);
+    values.clearQuick();
 
-    if (parameters.isValid())
+    for (int i = 0; i < parameters.getNumProperties(); ++i)
     {
-        const int m = parameters.getNumProperties();
+        const auto key = parameters.getPropertyName (i);
+        const auto index = PluginSnapshotHelpers::parameterIndexOf (key);
 
-        if (values.size() < m)
-            values.resize (m);
+        if (index < 0)
+            continue;
 
-        for (int i = 0; i < m; ++i)
-            values.set (i, (float) (double) parameters.getProperty (PluginSnapshotTree::parameterKey (i), 0.0));
+        while (values.size() <= index)
+            values.add (std::numeric_limits<float>::quiet_NaN());
 
-        if (m == 0)
-            hasValues = false;
+        values.set (index, PluginSnapshotHelpers::storedParameterValue (parameters.getProperty (key)));
     }
+
+    // Trailing parameters without a value are not stored at all, like those past the end.
+    while (! values.isEmpty() && ! PluginSnapshotHelpers::hasStoredValue (values.getLast()))
+        values.removeLast();
+
+    hasValues = ! values.isEmpty();
 
     processorId = (int) (juce::int64) tree.getProperty (PluginSnapshotTree::snapshotIdTag, 0);
 
@@ -397,37 +328,15 @@ bool PluginSnapshot::saveToFile (const juce::File& file) const
 {
     // Written beside the target and moved over it only when complete: a failed write (a full
     // disk, a folder that cannot be written) leaves the old file as it was.
-    juce::TemporaryFile temporary (file);
-
-    {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
-
-        if (! out.openedOk())
-            return false;
-
-        toValueTree().writeToStream (out);
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return StoredFileWriter::writeTree (file, toValueTree()).wasOk();
 }
 
 bool PluginSnapshot::loadFromFile (const juce::File& file)
 {
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk() || in.getTotalLength() > maxFileBytes)
-        return false;
-
-    juce::MemoryBlock data;
-
-    if (in.readIntoMemoryBlock (data) != (size_t) in.getTotalLength() || ! PluginSnapshotHelpers::isWellFormedTreeData (data))
-        return false;
-
-    const auto tree = juce::ValueTree::readFromData (data.getData(), data.getSize());
+    TreeDataReader::Limits limits;
+    limits.maxBytes = maxFileBytes;
+    juce::String error;
+    const auto tree = StoredFileReader::readTree (file, error, limits);
 
     if (! tree.isValid() || ! tree.hasType (PluginSnapshotTree::type))
         return false;

@@ -35,19 +35,24 @@ public:
         member). Nothing for an isolated processor, for one that is not a plug-in container, or
         for a plug-in of another type while the setting "forceSnapshots" (default true) is off.
         The stored values are resized to the plug-in's parameter count first (missing ones
-        become 0.0). */
+        become 0.0); a parameter whose stored value was dropped as unusable is left alone, and
+        a snapshot without any values leaves every parameter alone. */
     void recall (VnProcessorBase* processor, bool loadChunk, const juce::HashMap<int, bool>* heldParameters) override;
 
     juce::ValueTree toValueTree() const override;
 
     /** An invalid tree or one of another type changes nothing. A tree without a binary
-        "chunkData" reads as an empty chunk. */
+        "chunkData" reads as an empty chunk. Of the parameter values, keys other than
+        "P<index>" are ignored, values that are not finite numbers dropped and the rest clamped
+        to 0..1; a tree without any (or without "parameters") has no values. */
     void fromValueTree (juce::ValueTree tree, bool readSnapshotId) override;
 
     void applyParameterSteps (VnProcessorBase* processor, juce::Array<float> steps,
                               const juce::HashMap<int, bool>* heldParameters) override;
 
     int getNumValues() const override   { return values.size(); }
+
+    /** The stored value of the parameter; NaN for a parameter without one. */
     double getValue (int index) const override;
 
     //==============================================================================
@@ -67,6 +72,9 @@ public:
     /** Reads a file written by saveToFile, taking its snapshot id. False, and the snapshot
         unchanged, when the file cannot be opened or holds no "PluginSnapshot" tree. */
     bool loadFromFile (const juce::File& file);
+
+    /** Parameter indices from this on are not read from a tree. */
+    static constexpr int maxStoredParameters = 65536;
 
     /** Larger snapshot files are refused unread. */
     static constexpr juce::int64 maxFileBytes = 256 * 1024 * 1024;

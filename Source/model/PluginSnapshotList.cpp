@@ -96,6 +96,7 @@ void PluginSnapshotList::loadSnapshotFile (const juce::File& file)
 
     auto snapshot = std::make_unique<PluginSnapshot>();
     snapshot->copyFrom (loaded, false);
+    giveFreeSnapshotId (*snapshot);
     snapshots.add (snapshot.release());
     sendChangeMessage();
 }
@@ -127,8 +128,7 @@ void PluginSnapshotList::fromValueTree (juce::ValueTree tree, bool readSnapshotI
         auto snapshot = std::make_unique<PluginSnapshot>();
         snapshot->fromValueTree (child, readSnapshotIds);
 
-        while (getSnapshotById (snapshot->getSnapshotId()) != nullptr)
-            snapshot->setSnapshotId (newProcessorId());
+        giveFreeSnapshotId (*snapshot);
 
         snapshots.add (snapshot.release());
     }

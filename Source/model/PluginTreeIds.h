@@ -13,3 +13,17 @@ namespace PluginTree
     inline const juce::Identifier pluginCopy { "pluginCopy" };
     inline const juce::Identifier pluginSnapshot { "PluginSnapshot" };
 }
+
+/** The keys of a plug-in's stored bus layout (the "bussesLayout" child of its tree), shared by
+    the plug-in node and the check of stored chains. */
+namespace PluginBusTree
+{
+    inline const juce::Identifier bussesLayout { "bussesLayout" };
+    inline const juce::Identifier inputBusses { "inputBusses" };
+    inline const juce::Identifier outputBusses { "outputBusses" };
+    inline const juce::Identifier inputBus { "inputBus" };
+    inline const juce::Identifier outputBus { "outputBus" };
+    inline const juce::Identifier channelCount { "channelCount" };
+    inline const juce::Identifier index { "index" };
+    inline const juce::Identifier busLayoutName { "busLayoutName" };
+}

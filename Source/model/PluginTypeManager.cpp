@@ -1,8 +1,10 @@
 #include "model/PluginTypeManager.h"
 
+#include "app/AppDataFiles.h"
 #include "app/ApplicationGlobals.h"
 #include "app/ModalPrompts.h"
 #include "model/PluginDatabaseController.h"
+#include "storage/StoredFileWriter.h"
 
 namespace PluginTypeManagerFiles
 {
@@ -50,23 +52,12 @@ namespace PluginTypeManagerFiles
         return "plug" + juce::String::toHexString (description.fileOrIdentifier.hashCode64());
     }
 
-    /** The tree stored in the file, or an invalid tree when the file is missing, is not XML or
-        holds a tree of another type. */
+    /** The tree stored in the file, or an invalid tree when the file is missing or damaged (a
+        damaged file, also one holding a tree of another type, is moved aside and reported). */
     static juce::ValueTree readTree (const juce::File& file, const juce::Identifier& expectedType)
     {
-        if (! file.existsAsFile())
-            return {};
-
-        if (auto xml = juce::XmlDocument::parse (file))
-        {
-            auto tree = juce::ValueTree::fromXml (*xml);
-
-            if (tree.hasType (expectedType))
-                return tree;
-
-            juce::Logger::writeToLog ("PluginTypeManager: " + file.getFileName() + " holds no "
-                                      + expectedType.toString() + " list; ignored");
-        }
+        if (auto xml = AppDataFiles::readXml (file, expectedType.toString()))
+            return juce::ValueTree::fromXml (*xml);
 
         return {};
     }
@@ -92,7 +83,7 @@ namespace PluginTypeManagerFiles
     static void writeTree (const juce::ValueTree& tree, const juce::File& file)
     {
         if (auto xml = tree.createXml())
-            if (xml->writeTo (file))
+            if (StoredFileWriter::writeXml (file, *xml).wasOk())
                 return;
 
         juce::Logger::writeToLog ("PluginTypeManager: could not write " + file.getFullPathName());
@@ -133,14 +124,14 @@ std::unique_ptr<juce::PropertiesFile> PluginTypeManager::createKnownPluginsFile(
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.commonToAllUsers = false;
 
-    return std::make_unique<juce::PropertiesFile> (getAppDataFile ("PluginsX64.xml"), options);
+    return AppDataFiles::openPropertiesFile (getAppDataFile ("PluginsX64.xml"), options);
 }
 
 void PluginTypeManager::loadKnownPluginList()
 {
     pluginListFile = createKnownPluginsFile();
 
-    if (auto xml = pluginListFile->getXmlValue ("KnownPluginList"))
+    if (auto xml = AppDataFiles::readXmlSetting (*pluginListFile, "KnownPluginList"))
         knownPluginList.recreateFromXml (PluginTypeManagerFiles::withTypesReversed (*xml));
 
     removeMissingTypes();

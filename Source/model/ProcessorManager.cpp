@@ -16,6 +16,8 @@
 #include "model/VnProcessorBase.h"
 #include "model/processorSettingsContainer.h"
 #include "project/ProjectLoadLogger.h"
+#include "storage/StoredFileReader.h"
+#include "storage/StoredFileWriter.h"
 #include "ui/plugins/PluginMenuComponent.h"
 #include "ui/plugins/PluginWindowManager.h"
 
@@ -564,7 +566,7 @@ bool ProcessorManager::writePluginSettingsFile (int processorId, const juce::Fil
     snapshot.store (plugin.get(), false, false);
 
     if (auto xml = snapshot.toValueTree().createXml())
-        return xml->writeTo (file);
+        return StoredFileWriter::writeXml (file, *xml).wasOk();
 
     return false;
 }
@@ -589,16 +591,11 @@ bool ProcessorManager::readPluginSettingsFile (int processorId, const juce::File
     if (plugin == nullptr)
         return false;
 
-    juce::XmlDocument document (file);
-    const auto xml = document.getDocumentElement();
-
-    if (xml == nullptr)
-        return false;
+    juce::String error;
+    const auto tree = StoredFileReader::readXmlTree (file, error);
 
     // Only a settings file: any other XML would recall an empty snapshot, setting every
     // parameter to 0 and clearing the state.
-    const auto tree = juce::ValueTree::fromXml (*xml);
-
     if (! tree.hasType (PluginTree::pluginSnapshot))
         return false;
 

@@ -1,5 +1,7 @@
 #include "model/ProcessorMidiProperties.h"
 
+#include "control/ShortMidiMessage.h"
+
 #include <cstring>
 
 namespace
@@ -108,6 +110,10 @@ void ProcessorMidiProperties::processMidi (juce::MidiBuffer& buffer) noexcept
 
                 continue;
             }
+
+            // A message shorter than its status needs has no note or value to read: dropped.
+            if (ShortMidiMessage::isTruncated (event.data, event.numBytes))
+                continue;
 
             juce::MidiMessage message (event.data, event.numBytes);
 

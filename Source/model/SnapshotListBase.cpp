@@ -2,6 +2,7 @@
 
 #include "app/ModalPrompts.h"
 #include "cues/Cue.h"
+#include "model/DataModule.h"
 #include "model/VnProcessorBase.h"
 
 namespace SnapshotListTexts
@@ -163,4 +164,10 @@ void SnapshotListBase::clearSnapshots()
 {
     activeSnapshot = nullptr;
     snapshots.clear();
+}
+
+void SnapshotListBase::giveFreeSnapshotId (SnapshotBase& snapshot) const
+{
+    while (snapshot.getSnapshotId() <= 0 || getSnapshotById (snapshot.getSnapshotId()) != nullptr)
+        snapshot.setSnapshotId (newProcessorId());
 }

@@ -97,6 +97,10 @@ protected:
     /** Deletes every snapshot; the active snapshot is cleared first. */
     void clearSnapshots();
 
+    /** Gives a snapshot that came from a file or a stored list a fresh id when its own is not
+        positive or another snapshot of this list has it. */
+    void giveFreeSnapshotId (SnapshotBase& snapshot) const;
+
     juce::OwnedArray<SnapshotBase> snapshots;
     VnProcessorBase& owner;
     SnapshotBase* activeSnapshot = nullptr;

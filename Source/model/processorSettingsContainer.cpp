@@ -56,6 +56,12 @@ void processorSettingsContainer::writeToValueTree (juce::ValueTree parent) const
     parent.appendChild (tree, nullptr);
 }
 
+juce::int64 processorSettingsContainer::readStoredId (const juce::ValueTree& parent)
+{
+    const auto& stored = parent.getChildWithName (ProcessorSettingsTree::type).getProperty (ProcessorSettingsTree::id);
+    return stored.isVoid() ? 0 : (juce::int64) stored.toString().getLargeIntValue();
+}
+
 void processorSettingsContainer::readFromValueTree (juce::ValueTree parent)
 {
     const auto tree = parent.getChildWithName (ProcessorSettingsTree::type);

@@ -22,6 +22,10 @@ public:
     virtual ~processorSettingsContainer();
 
     /** Appends the "ProcessorSettingsContainer" tree as the last child of parent. */
+    /** The processor id stored in the tree written by writeToValueTree, as a 64-bit value (a
+        damaged tree may hold any number); 0 when there is none. */
+    static juce::int64 readStoredId (const juce::ValueTree& parent);
+
     virtual void writeToValueTree (juce::ValueTree parent) const;
 
     /** Reads the "ProcessorSettingsContainer" child of parent; a parent without one (or an

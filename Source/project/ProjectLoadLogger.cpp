@@ -1,7 +1,9 @@
 #include "project/ProjectLoadLogger.h"
 
+#include "app/AppDataFiles.h"
 #include "app/ApplicationGlobals.h"
 #include "app/ModalPrompts.h"
+#include "storage/StoredFileWriter.h"
 
 namespace
 {
@@ -22,7 +24,7 @@ juce::File ProjectLoadLogger::getLogFile()
 
 juce::String ProjectLoadLogger::readCrashedStep()
 {
-    if (auto xml = juce::parseXML (getLogFile()))
+    if (auto xml = AppDataFiles::readXml (getLogFile(), "ProjectLoad"))
         return xml->getStringAttribute (lastActionKey);
 
     return {};
@@ -35,7 +37,7 @@ void ProjectLoadLogger::logAction (const juce::String& step)
 
     juce::XmlElement root ("ProjectLoad");
     root.setAttribute (lastActionKey, step);
-    root.writeTo (getLogFile());
+    StoredFileWriter::writeXml (getLogFile(), root);
 }
 
 bool ProjectLoadLogger::shouldSkip (const juce::String& step)

@@ -5,6 +5,8 @@
 #include "app/SettingsKeys.h"
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
+#include "storage/RegularFileReader.h"
+#include "storage/TreeDataReader.h"
 
 namespace
 {
@@ -59,25 +61,28 @@ void ProjectManager::newProject()
 void ProjectManager::openProjectFile (const juce::File& file, bool askToSave)
 {
     const bool silent = isSilentProjectLoad();
-    juce::FileInputStream input (file);
+    juce::MemoryBlock data;
+    const auto read = RegularFileReader::read (file, TreeDataReader::Limits().maxBytes, data);
 
-    if (! input.openedOk())
+    if (! read.wasOk())
     {
         if (! silent)
             ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Can't load project",
                                             "The project " + file.getFileNameWithoutExtension()
-                                                + " can not be loaded. The file could not be accessed");
+                                                + " can not be loaded. The file could not be accessed (" + read.message + ")");
         return;
     }
 
-    auto tree = juce::ValueTree::readFromStream (input);
+    juce::String error;
+    auto tree = TreeDataReader::read (data.getData(), data.getSize(), error);
 
     if (! tree.isValid() || ! tree.hasType (projectFileType))
     {
         if (! silent)
             ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Can't load project",
                                             "The file " + file.getFileNameWithoutExtension()
-                                                + " can not be loaded. Not a valid project file");
+                                                + " can not be loaded. Not a valid project file"
+                                                + (error.isNotEmpty() ? " (" + error + ")" : juce::String()));
         return;
     }
 

@@ -252,16 +252,23 @@ TEST (MidiHandler, AFailedWriteOrAnUnreadableDefaultFileIsReportedAndChangesNoth
     EXPECT_TRUE (prompts.getRequests().back().message.contains (file.getFullPathName()));
     ASSERT_TRUE (file.deleteRecursively());
 
-    // Files that are no setup: loading them does nothing, a new project gets one device per port.
+    // Files that are no setup: loading them does nothing, a new project gets one device per port;
+    // the file is reported and moved aside, so the next save does not write over it.
     for (const auto* content : { "not XML at all <", "<SomethingElse/>" })
     {
         SCOPED_TRACE (content);
+        const auto kept = file.getSiblingFile (file.getFileNameWithoutExtension() + ".unusable" + file.getFileExtension());
+        kept.deleteFile();
         ASSERT_TRUE (file.replaceWithText (content));
         m.input (0)->setLabel ("Renamed");
+        const auto messagesBefore = prompts.countOf (ModalPrompts::Kind::message);
 
         EXPECT_FALSE (m.handler.loadDefaultSetupFile());
         EXPECT_EQ (m.input (0)->getLabel(), "Renamed");
-        EXPECT_TRUE (CapturingLogger::current().contains ("is not a MIDI device setup"));
+        EXPECT_TRUE (CapturingLogger::current().contains (file.getFileName() + ": "));
+        EXPECT_EQ (prompts.countOf (ModalPrompts::Kind::message), messagesBefore + 1);
+        EXPECT_FALSE (file.exists());
+        EXPECT_EQ (kept.loadFileAsString(), content);
 
         m.handler.initDefaultSetup();
         expectMidiDevices (m.handler.getInputDeviceList(), { { 10, "Keys", 0, true }, { 11, "Pads", 1, true }, { 12, "Drums", 2, true } }, m.router);

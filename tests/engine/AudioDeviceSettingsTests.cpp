@@ -276,30 +276,35 @@ TEST (AudioDeviceSettings, DefaultLabelsRoundTripAndNeverGrowTheLists)
 
 TEST (AudioDeviceSettings, MissingOrDamagedDefaultLabelsLeaveTheLabels)
 {
-    struct Case { const char* name; const char* fileText; };
+    // A damaged file is reported and kept aside (the store would write over it); a missing one
+    // or one without labels is not damaged.
+    struct Case { const char* name; const char* fileText; bool damaged; };
 
     const Case cases[] = {
-        { "no file",            nullptr },
-        { "not XML",            "<<<" },
-        { "no AudioUserLabels", "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"UserLabels\"><Other/></VALUE></PROPERTIES>" },
+        { "no file",            nullptr, false },
+        { "not XML",            "<<<",   true },
+        { "no AudioUserLabels", "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"UserLabels\"><Other/></VALUE></PROPERTIES>", false },
     };
 
     for (auto& c : cases)
     {
         const auto file = getAppDataFile ("DefaultAudioLabels.xml");
+        const auto kept = getAppDataFile ("DefaultAudioLabels.unusable.xml");
         file.deleteFile();
+        kept.deleteFile();
 
         if (c.fileText != nullptr)
             file.replaceWithText (c.fileText);
 
+        const auto messagesBefore = messageTitles().size();
         AudioCore core (nullptr);
         core.addVirtualInputChannel();
         core.setInputChannelName (0, "Kept");
         core.loadDefaultAudioLabels();
         EXPECT_EQ (core.getInputChannelLabel (0), "Kept") << c.name;
+        EXPECT_EQ (messageTitles().size(), messagesBefore + (c.damaged ? 1 : 0)) << c.name;
+        EXPECT_EQ (kept.existsAsFile(), c.damaged) << c.name;
     }
-
-    EXPECT_TRUE (messageTitles().isEmpty());
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 // nothing; plug-in types the catalogue does not know are never instantiated from a file.
 #include <gtest/gtest.h>
 
+#include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "engine/ChainTestHelpers.h"
 #include "engine/ProcessorChain.h"
@@ -11,6 +12,7 @@
 #include "rig/ScriptedPrompts.h"
 
 #include <functional>
+#include <sys/stat.h>
 
 using namespace velunor::test;
 
@@ -279,4 +281,99 @@ TEST (ChainFile, OnlyTypesTheCatalogueKnowsAreInstantiatedFromAFile)
     ASSERT_EQ (target->getNumPlugins(), 2);
     EXPECT_FALSE (target->getPlugin (0)->isPlaceholder());
     EXPECT_TRUE (target->getPlugin (1)->isPlaceholder());
+}
+
+TEST (ChainFile, HostileFilesAreRefusedWithoutWaitingAndChannelsAreLimitedWithAMessage)
+{
+    FileFixture f;
+    auto chain = f.chainWith ("Keys", 1);
+    const auto before = FileFixture::stateOf (*chain);
+
+    // Refused: the chain stays as it was, whatever the file is.
+    const auto fifo = FileFixture::scratch ("fifo.chain");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = FileFixture::scratch ("zero.chain");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const auto entity = FileFixture::scratch ("entity.chain");
+    entity.replaceWithText ("<!DOCTYPE VelunorChain [<!ENTITY x SYSTEM \"/etc/passwd\">]>"
+                            "<VelunorChain><ChainSettings ChainColour=\"&x;\"/></VelunorChain>");
+
+    const auto craft = [] (const char* name, const juce::String& text)
+    {
+        const auto file = FileFixture::scratch (name);
+        file.replaceWithText (text);
+        return file;
+    };
+
+    juce::String laughs ("<!DOCTYPE VelunorChain [<!ENTITY a \"haha\">");
+    for (char c = 'b'; c <= 'k'; ++c)
+        laughs << "<!ENTITY " << juce::String::charToString (c) << " \"" << juce::String::repeatedString ("&" + juce::String::charToString (c - 1) + ";", 10) << "\">";
+    laughs << "]><VelunorChain><ChainSettings ChainColour=\"&k;\"/></VelunorChain>";
+
+    const juce::File crafted[] {
+        fifo, zero, entity,
+        craft ("laughs.chain", laughs),
+        craft ("external.chain", "<!DOCTYPE VelunorChain SYSTEM \"/dev/zero\"><VelunorChain><ChainPlugins/></VelunorChain>"),
+        craft ("instruction.chain", "<?xml version=\"1.0\"?><?velunor x?>text<VelunorChain><ChainPlugins/></VelunorChain>"),
+        craft ("deep.chain", "<VelunorChain><ChainPlugins>" + juce::String::repeatedString ("<a>", 200000)
+                                 + juce::String::repeatedString ("</a>", 200000) + "</ChainPlugins></VelunorChain>"),
+        craft ("cut.chain", "<VelunorChain><ChainSettings ChainInputCount=\"2\"><ChainPlu"),
+        craft ("text.chain", "no chain at all"),
+        craft ("other.chain", "<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>"),
+        FileFixture::scratch ("missing.chain"),
+    };
+
+    for (auto& file : crafted)
+    {
+        juce::String error;
+        EXPECT_FALSE (chain->loadFromChainFile (file, error)) << file.getFileName();
+        EXPECT_TRUE (error.contains ("not a readable chain file") || error.contains ("does not exist")) << error;
+        EXPECT_EQ (FileFixture::stateOf (*chain), before) << file.getFileName();
+    }
+
+    // Channels beyond the audio core's: loaded, limited, and said.
+    struct Case { const char* what; const char* settings; int inputs; int outputs; };
+    const Case cases[] {
+        { "a billion inputs",              "ChainInputCount=\"1000000000\" ChainOutputCount=\"2\"",           AudioCore::maxChannels, 2 },
+        { "a count that is no number",     "ChainInputCount=\"lots\" ChainOutputCount=\"2\"",                 1, 2 },
+        { "a discrete channel far out",    "ChainMainInputBusConfig=\"1 2 2000000000\" ChainMainOutputBusConfig=\"L R\" ChainInputCount=\"3\" ChainOutputCount=\"2\"", 3, 2 },
+        { "an old count of a million",     "ChainIOcount=\"1000000\"",                                         AudioCore::maxChannels, AudioCore::maxChannels },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto file = FileFixture::scratch ("channels.chain");
+        file.replaceWithText (juce::String ("<VelunorChain><ChainSettings SideChainCount=\"0\" AuxCount=\"0\" ") + c.settings
+                              + "/><ChainPlugins/></VelunorChain>");
+        const auto messagesBefore = ScriptedPrompts::current().getRequests().size();
+
+        juce::String error;
+        ASSERT_TRUE (chain->loadFromChainFile (file, error)) << c.what << ": " << error;
+        EXPECT_EQ (chain->getMainBusNumInputChannels(), c.inputs) << c.what;
+        EXPECT_EQ (chain->getMainBusNumOutputChannels(), c.outputs) << c.what;
+
+        const auto& requests = ScriptedPrompts::current().getRequests();
+        ASSERT_EQ (requests.size(), messagesBefore + 1) << c.what;
+        EXPECT_EQ (requests.back().title, "Load Chain From File") << c.what;
+    }
+}
+
+TEST (ChainFile, AFileWithoutSnapshotsLeavesNoSnapshotsOfTheRemovedPlugins)
+{
+    FileFixture f;
+    auto chain = f.chainWith ("Keys", 2);
+    chain->getSnapshotList()->addNewSnapshot ("Scene");
+    ASSERT_EQ (chain->getSnapshotList()->getNumSnapshots(), 1);
+
+    const auto file = FileFixture::scratch ("nosnapshots.chain");
+    juce::String error;
+    ASSERT_TRUE (chain->writeToChainFile (file, error)) << error;
+
+    auto tree = juce::ValueTree::fromXml (*juce::parseXML (file));
+    tree.removeChild (tree.getChildWithName ("ChainSnapshotList"), nullptr);
+    ASSERT_TRUE (file.replaceWithText (tree.createXml()->toString()));
+
+    ASSERT_TRUE (chain->loadFromChainFile (file, error)) << error;
+    EXPECT_EQ (chain->getNumPlugins(), 2);
+    EXPECT_EQ (chain->getSnapshotList()->getNumSnapshots(), 0);
 }

@@ -9,6 +9,7 @@
 #include "engine/GraphProcessor.h"
 #include "engine/ProcessorChain.h"
 #include "engine/Router.h"
+#include "engine/RoutingTestHelpers.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "rig/ScriptedPrompts.h"
 
@@ -341,10 +342,18 @@ TEST (ChainManager, RestoringTwiceSkipsWhatExistsAndBringsBackDelayModeAndGroup)
     EXPECT_EQ (restoredDrums->getPlugin (0)->getProcessorId(), drumsPlugin);
     EXPECT_TRUE (f.router().hasNode (restoredDrums->getProcessorId()));
 
-    // A second time: every chain is skipped.
+    // A second time: every stored id is taken, so each chain comes again with a new id (and
+    // the change is noted), none is skipped, and the chains already there stay as they were.
     f.chains().restoreChains (stored, nullptr);
-    EXPECT_EQ (f.chains().getNumChains(), 2);
+    EXPECT_EQ (f.chains().getNumChains(), 4);
     EXPECT_EQ (restoredDrums->getNumPlugins(), 1);
+    EXPECT_EQ (f.chains().getRestoredIdChanges().size(), 2);
+
+    const auto drumsAgain = f.chains().getChainForNodeId (f.chains().getRestoredIdChanges()[drums->getProcessorId()]);
+    ASSERT_NE (drumsAgain, nullptr);
+    EXPECT_NE (drumsAgain.get(), restoredDrums.get());
+    EXPECT_EQ (drumsAgain->getStoredName(), "Drums");
+    EXPECT_TRUE (f.router().hasNode (drumsAgain->getProcessorId()));
 }
 
 TEST (ChainManager, DuplicatingMakesACopyWithANewIdTheSamePluginsAndSettings)
@@ -465,4 +474,65 @@ TEST (ChainManagerConcurrency, DuplicatingDoesNotWaitForTheAudioCallbackLock)
     EXPECT_FALSE (releasedBeforeDone.load());
     ASSERT_NE (copy, nullptr);
     EXPECT_EQ (copy->getNumPlugins(), 1);
+}
+
+TEST (ChainManager, AStoredChainIdThatIsUnusableOrTakenGivesANewIdAndNoChainIsDropped)
+{
+    ChainFixture f;
+    const auto eq = f.scan (TestPlugins::dpfThreeBandEq());
+    auto keys = f.newChain ("Keys");
+    auto plugin = f.manager().createPlugin (eq, 0, keys.get(), false);
+    ASSERT_NE (plugin, nullptr);
+    keys->insertPlugin (plugin, -1);
+
+    juce::ValueTree stored ("Chains");
+    f.chains().storeChains (stored);
+    const auto template_ = stored.getChild (0);
+
+    // A node of the router that is not a processor of the manager.
+    constexpr int routerOnlyId = 777001;
+    f.router().addNode (std::make_shared<PlainTestProcessor> (2, 2), routerOnlyId);
+
+    struct Case { const char* what; juce::var storedId; bool keepsStoredId; bool noted; };
+    const Case cases[] {
+        { "a free id",                      (juce::int64) 424242,                      true,  false },
+        { "no id",                          (juce::int64) 0,                           false, false },
+        { "a negative id",                  (juce::int64) -5,                          false, false },
+        { "an id past 32 bits",             ((juce::int64) 1 << 32) + 424243,          false, false },
+        { "an id past the signed range",    (juce::int64) 3000000000,                  false, false },
+        { "a chain's id",                   (juce::int64) keys->getProcessorId(),      false, true },
+        { "a plug-in's id",                 (juce::int64) plugin->getProcessorId(),    false, true },
+        { "a router node's id",             (juce::int64) routerOnlyId,                false, true },
+    };
+
+    for (auto& c : cases)
+    {
+        auto chainTree = template_.createCopy();
+        chainTree.getChildWithName ("ChainSettings").getChildWithName ("ProcessorSettingsContainer")
+                 .setProperty ("id", c.storedId, nullptr);
+        juce::ValueTree one ("Chains");
+        one.appendChild (chainTree, nullptr);
+
+        const auto before = f.chains().getNumChains();
+        f.chains().restoreChains (one, nullptr);
+        ASSERT_EQ (f.chains().getNumChains(), before + 1) << c.what;
+
+        auto* restored = f.chains().getChain (before);
+        ASSERT_NE (restored, nullptr) << c.what;
+        EXPECT_EQ (restored->getStoredName(), "Keys") << c.what;
+        EXPECT_EQ (restored->getNumPlugins(), 1) << c.what;
+        EXPECT_GT (restored->getProcessorId(), 0) << c.what;
+        EXPECT_EQ (restored->getProcessorId() == (int) (juce::int64) c.storedId, c.keepsStoredId) << c.what;
+        EXPECT_TRUE (f.router().hasNode (restored->getProcessorId())) << c.what;
+        EXPECT_EQ (f.chains().getRestoredIdChanges().contains ((int) (juce::int64) c.storedId), c.noted) << c.what;
+
+        if (c.noted)
+        {
+            EXPECT_EQ (f.chains().getRestoredIdChanges()[(int) (juce::int64) c.storedId], restored->getProcessorId()) << c.what;
+        }
+    }
+
+    // The original chain and plug-in still have their ids.
+    EXPECT_EQ (f.chains().getChainForNodeId (keys->getProcessorId()).get(), keys.get());
+    EXPECT_EQ (f.manager().getPluginById (plugin->getProcessorId()), plugin);
 }

@@ -3,6 +3,8 @@
 // stored plug-in ids after a chain's plug-ins got new ones.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/ApplicationGlobals.h"
 #include "engine/ChainSnapshot.h"
 #include "engine/ChainSnapshotsList.h"
@@ -224,6 +226,42 @@ TEST (ChainSnapshot, ListTreeReplacesTheSnapshotsAndTheActiveOne)
     // Chain snapshots are not copied between lists.
     target.list().addCopyOfSnapshot (source.list().getSnapshot (0));
     EXPECT_EQ (target.list().getNumSnapshots(), 2);
+}
+
+TEST (ChainSnapshot, StoredIdsThatAreTakenOrNotPositiveGetFreshOnes)
+{
+    SnapshotChain source { 1, 2 };
+    source.list().addNewSnapshot ("A");
+    auto tree = source.list().toValueTree();
+    const auto storedId = source.list().getSnapshot (0)->getSnapshotId();
+
+    // The same snapshot three times, and once with ids no snapshot may have.
+    tree.appendChild (tree.getChild (0).createCopy(), nullptr);
+    tree.appendChild (tree.getChild (0).createCopy(), nullptr);
+
+    for (const auto& id : { juce::var (0), juce::var (-5) })
+    {
+        auto unusable = tree.getChild (0).createCopy();
+        unusable.setProperty ("uId", id, nullptr);
+        tree.appendChild (unusable, nullptr);
+    }
+
+    SnapshotChain target { 1, 2 };
+    target.list().fromValueTree (tree, true);
+    ASSERT_EQ (target.list().getNumSnapshots(), 5);
+
+    std::set<int> ids;
+
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* snapshot = target.list().getSnapshot (i);
+        EXPECT_GT (snapshot->getSnapshotId(), 0);
+        EXPECT_EQ (target.list().getSnapshotById (snapshot->getSnapshotId()), snapshot);
+        ids.insert (snapshot->getSnapshotId());
+    }
+
+    EXPECT_EQ (ids.size(), 5u);
+    EXPECT_EQ (ids.count (storedId), 1u) << "the first keeps its stored id";
 }
 
 TEST (ChainSnapshot, StoredPlugInIdsFollowTheChainsNewIds)

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace velunor::test;
 
 namespace
@@ -153,7 +155,7 @@ TEST (PluginPresetsFinder, OnlyAnExistingFolderWithPlainNamesIsSearched)
     }
 }
 
-TEST (PluginPresetsFinder, SymbolicLinksAreNotFollowed)
+TEST (PluginPresetsFinder, SymbolicLinksAreNotFollowedAndOnlyRegularFilesListed)
 {
     const auto home = TestEnvironment::getHome();
     const auto outside = home.getChildFile ("Outside");
@@ -166,6 +168,9 @@ TEST (PluginPresetsFinder, SymbolicLinksAreNotFollowed)
     ASSERT_TRUE (outside.createSymbolicLink (presetsRoot().getChildFile ("Maker/LinkedSynth"), false));
     ASSERT_TRUE (outside.createSymbolicLink (presetsRoot().getChildFile ("LinkedMaker"), false));
     plantFile (outside.getChildFile ("Synth/other.vstpreset"));
+
+    // A FIFO with a preset's name is no preset: a loader opening it would wait for a writer.
+    ASSERT_EQ (mkfifo (folder.getChildFile ("pipe.vstpreset").getFullPathName().toRawUTF8(), 0600), 0);
 
     struct Case { const char* manufacturer; const char* name; int expectedCalls; juce::StringArray expected; };
     const Case cases[] = {

@@ -3,6 +3,8 @@
 // recall, held parameters, fades, the tree and "*.snp2" files, the list's dialogs and order.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "cues/Cue.h"
 #include "app/ApplicationGlobals.h"
 #include "model/DummyPlugin.h"
@@ -400,7 +402,8 @@ TEST (PluginSnapshot, FileRoundTripThroughTheListDialogs)
     EXPECT_TRUE (tree.isEquivalentTo (stored->toValueTree()));
     EXPECT_TRUE (in.isExhausted());
 
-    // Loading it twice gives two snapshots with the file's id; the first is found by id.
+    // Loading it twice gives two snapshots; the file's id is taken (by the stored snapshot), so
+    // each gets a fresh one of its own and the stored snapshot is still the one found by it.
     ChangeCounter changes (p.list());
     for (int i = 0; i < 2; ++i)
     {
@@ -415,7 +418,9 @@ TEST (PluginSnapshot, FileRoundTripThroughTheListDialogs)
     for (int i = 1; i < 3; ++i)
     {
         auto* loaded = dynamic_cast<PluginSnapshot*> (p.list().getSnapshot (i));
-        EXPECT_EQ (loaded->getSnapshotId(), stored->getSnapshotId());
+        EXPECT_NE (loaded->getSnapshotId(), stored->getSnapshotId());
+        EXPECT_GT (loaded->getSnapshotId(), 0);
+        EXPECT_EQ (p.list().getSnapshotById (loaded->getSnapshotId()), loaded);
         EXPECT_EQ (loaded->getName(), "Chorus");
         EXPECT_EQ (loaded->getChunkData(), stored->getChunkData());
         EXPECT_EQ (loaded->getPluginTypeId(), stored->getPluginTypeId());
@@ -489,6 +494,21 @@ TEST (PluginSnapshot, UnreadableFilesAreRefusedWithAMessage)
         ASSERT_EQ (prompts.getRequests().size(), before + 1) << c.what;
         EXPECT_EQ (prompts.getRequests().back().kind, ModalPrompts::Kind::message) << c.what;
         EXPECT_TRUE (prompts.getRequests().back().message.contains (file.getFullPathName())) << c.what;
+    }
+
+    // Not regular files: a FIFO (reading it would wait for a writer) and a link to an endless
+    // device (which reports a size of 0): refused without reading.
+    const auto fifo = scratchFile ("fifo.snp2");
+    fifo.deleteFile();
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto zero = scratchFile ("zero.snp2");
+    zero.deleteFile();
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+
+    for (auto& file : { fifo, zero })
+    {
+        PluginSnapshot target;
+        EXPECT_FALSE (target.loadFromFile (file)) << file.getFileName();
     }
 }
 
@@ -769,4 +789,69 @@ TEST (PluginSnapshotList, AttachingAnInstanceRevalidatesTheSnapshots)
     p.container->attachPluginInstance();
     EXPECT_TRUE (p.list().getSnapshot (0)->isValid());
     EXPECT_FALSE (p.list().getSnapshot (1)->isValid()) << "validity compares the identifier exactly";
+}
+
+TEST (PluginSnapshot, StoredValuesReachThePluginOnlyAsFiniteNumbersFromZeroToOne)
+{
+    GainPlugin p;
+    ASSERT_TRUE (p.ready());
+    const auto gain = p.indexOf (p.gain);
+    ASSERT_GE (gain, 0);
+
+    struct Case { const char* what; juce::var stored; float expected; };
+    const Case cases[] {
+        { "a value within",            0.25,                                        0.25f },
+        { "above 1",                   2.5,                                         1.0f },
+        { "below 0",                   -0.5,                                        0.0f },
+        { "huge",                      1.0e300,                                     1.0f },
+        { "NaN",                       std::numeric_limits<double>::quiet_NaN(),   0.6f },   // left alone
+        { "infinity",                  std::numeric_limits<double>::infinity(),    0.6f },
+        { "text of a number (XML)",    "0.75",                                      0.75f },
+        { "text of a huge number",     "1e999",                                     0.6f },
+        { "text that is no number",    "loud",                                      0.6f },
+        { "binary",                    juce::MemoryBlock ("x", 1),                  0.6f },
+    };
+
+    for (auto& c : cases)
+    {
+        auto tree = snapshotTree ("s", 1, p.container->getPluginIdentifier(), {});
+        tree.getChildWithName ("parameters").setProperty ("P" + juce::String (gain), c.stored, nullptr);
+
+        PluginSnapshot snapshot;
+        snapshot.fromValueTree (tree, false);
+
+        p.gain->setValue (0.6f);
+        p.sideChain->setValue (0.6f);
+        snapshot.recall (p.container.get(), false, nullptr);
+        EXPECT_FLOAT_EQ (p.gain->getValue(), c.expected) << c.what;
+
+        // What is stored again is what reached the plug-in: a dropped value is not written.
+        const auto written = snapshot.toValueTree().getChildWithName ("parameters");
+        const bool dropped = std::abs (c.expected - 0.6f) < 1.0e-6f;
+        EXPECT_EQ (written.hasProperty ("P" + juce::String (gain)), ! dropped) << c.what;
+    }
+}
+
+TEST (PluginSnapshot, ASnapshotOrPluginEntryWithoutValuesLeavesTheParametersAlone)
+{
+    GainPlugin p;
+    ASSERT_TRUE (p.ready());
+
+    auto withoutParameters = snapshotTree ("s", 1, p.container->getPluginIdentifier(), {});
+    withoutParameters.removeChild (withoutParameters.getChildWithName ("parameters"), nullptr);
+    auto onlyOtherKeys = snapshotTree ("s", 1, p.container->getPluginIdentifier(), {});
+    onlyOtherKeys.getChildWithName ("parameters").setProperty ("volume", 0.1, nullptr);
+    onlyOtherKeys.getChildWithName ("parameters").setProperty ("P99999999", 0.1, nullptr);
+    onlyOtherKeys.getChildWithName ("parameters").setProperty ("P-1", 0.1, nullptr);
+
+    for (auto& tree : { withoutParameters, onlyOtherKeys })
+    {
+        PluginSnapshot snapshot;
+        snapshot.fromValueTree (tree, false);
+        EXPECT_FALSE (snapshot.getHasValues());
+
+        p.gain->setValue (0.6f);
+        snapshot.recall (p.container.get(), false, nullptr);
+        EXPECT_FLOAT_EQ (p.gain->getValue(), 0.6f);
+    }
 }

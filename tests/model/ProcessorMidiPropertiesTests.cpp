@@ -1040,3 +1040,32 @@ TEST (ProcessorMidiPropertiesConcurrency, EditsWhileTheAudioPassRuns)
     EXPECT_GT (passes.load(), 0);
     EXPECT_EQ (tornZones.load(), 0);
 }
+
+TEST (ProcessorMidiProperties, MessagesShorterThanTheirStatusNeedsAreDroppedNeverReadPastTheirEnd)
+{
+    ProcessorMidiProperties props;
+    props.prepare();
+    props.getKeyZone().setLowerNote (60, 0);
+    props.getKeyZone().setUpperNote (72, 0);
+    props.getKeyZone().setEnabled (true, 0);
+
+    // Each cut message sits before a complete one whose bytes a reader past its end would take
+    // as its note and velocity (64 is inside the zone).
+    struct Case { const char* what; std::vector<juce::uint8> cut; };
+    const Case cases[] {
+        { "note-on of one byte",       { 0x90 } },
+        { "note-on of two bytes",      { 0x90, 0x40 } },
+        { "note-off of two bytes",     { 0x80, 0x40 } },
+        { "controller of two bytes",   { 0xb0, 0x07 } },
+        { "pitch wheel of two bytes",  { 0xe0, 0x00 } },
+        { "program change of one",     { 0xc0 } },
+        { "song position of two",      { 0xf2, 0x01 } },
+    };
+
+    for (auto& c : cases)
+    {
+        const Event complete = noteOn (1, 1, 64);
+        const auto out = runPass (props, { Event { 0, c.cut }, complete });
+        EXPECT_EQ (out, std::vector<Event> { complete }) << c.what;
+    }
+}

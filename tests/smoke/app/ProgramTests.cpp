@@ -339,3 +339,54 @@ TEST_F (GuiProgramOnJack, WithoutADisplayItExitsWithOneAndSaysWhy)
     EXPECT_EQ (program.runner.waitForExit (20000), 1);
     EXPECT_TRUE (program.output().loadFileAsString().contains ("no display found"));
 }
+
+TEST_F (GuiProgramOnJack, EachDamagedApplicationDataFileIsKeptAsACopyAndReportedOnceWhileTheWindowComesUp)
+{
+    // A document type that names a local file: the kind of file JUCE's own parser would follow.
+    const juce::String damaged ("<?xml version=\"1.0\"?>\n<!DOCTYPE PROPERTIES [<!ENTITY x SYSTEM \"/etc/passwd\">]>\n"
+                                "<PROPERTIES><VALUE name=\"a\" val=\"&x;\"/></PROPERTIES>\n");
+
+    // Each file and the line its report writes to the log.
+    const std::pair<juce::String, juce::String> files[] {
+        { "settings.xml",           "AppDataFiles: settings.xml: " },
+        { "AudioMidiSettings.xml",  "The audio device settings were not used" },
+        { "KeyCommands.xml",        "AppDataFiles: KeyCommands.xml: " },
+        { "PluginsX64.xml",         "AppDataFiles: PluginsX64.xml: " },
+    };
+
+    for (const auto& [name, line] : files)
+    {
+        SCOPED_TRACE (name);
+        ProgramRun program (newHome());
+        program.presetSettings ({ imagesAnswered });
+        const auto file = program.appData().getChildFile (name);
+        ASSERT_TRUE (file.replaceWithText (damaged));
+        const auto original = file.loadFileAsString();
+
+        TestPortClient port;
+        ASSERT_TRUE (program.startDriven (port, { "--nosplash" })) << program.output().loadFileAsString();
+        EXPECT_TRUE (waitFor ([&] { return exists (port, "main-window") && textOf (port, "project-name-label") == "Project: No Project"; }));
+
+        const auto kept = file.getSiblingFile (file.getFileNameWithoutExtension() + ".unusable.xml");
+        EXPECT_TRUE (waitFor ([&] { return kept.existsAsFile(); }));
+        EXPECT_EQ (kept.loadFileAsString(), original);
+
+        const auto reports = [&]
+        {
+            const auto text = program.output().loadFileAsString() + program.debugLog().loadFileAsString();
+            int count = 0;
+
+            for (auto at = text.indexOf (line); at >= 0; at = text.indexOf (at + 1, line))
+                ++count;
+
+            return count;
+        };
+
+        EXPECT_TRUE (waitFor ([&] { return reports() > 0; })) << program.output().loadFileAsString();
+        juce::Thread::sleep (500);
+        EXPECT_EQ (reports(), 1);
+
+        program.runner.sendSignal (SIGKILL);
+        program.runner.waitForExit (10000);
+    }
+}
