@@ -15,6 +15,7 @@
 #include "model/PluginContainer.h"
 #include "model/PluginSnapshot.h"
 #include "model/ProcessorManager.h"
+#include "storage/StoredFileReader.h"
 
 namespace
 {
@@ -23,30 +24,23 @@ namespace
     /** Controller files are a few kilobytes; anything this large is not one. */
     constexpr juce::int64 maxControllerFileBytes = 16 * 1024 * 1024;
 
-    /** Reads a controller file: the one place "*.ctrl2" files are read. Only a regular file of at
-        most maxControllerFileBytes whose bytes are a whole juce::ValueTree stream with the root
-        "VNController" gives a tree; otherwise the tree is invalid and error says why. */
+    /** Reads a controller file: the one place "*.ctrl2" files are read, through the guarded way
+        in for stored files. Only a regular file of at most maxControllerFileBytes holding a whole
+        tree with the root "VNController" gives a tree; otherwise the tree is invalid and error
+        says why. */
     juce::ValueTree readControllerFile (const juce::File& file, juce::String& error)
     {
-        const auto size = file.getSize();
+        TreeDataReader::Limits limits;
+        limits.maxBytes = maxControllerFileBytes;
 
-        if (! file.existsAsFile() || size <= 0 || size > maxControllerFileBytes)
+        auto tree = StoredFileReader::readTree (file, error, limits);
+
+        if (! tree.isValid())
         {
-            error = "The file is not a readable controller file:\n" + file.getFullPathName();
+            error = "The file is not a readable controller file:\n" + file.getFullPathName()
+                      + (error.isNotEmpty() ? "\n\n" + error : juce::String());
             return {};
         }
-
-        juce::FileInputStream in (file);
-        juce::MemoryBlock data ((size_t) size);
-
-        if (! in.openedOk() || in.read (data.getData(), (int) size) != (int) size
-             || ! PluginSnapshotHelpers::isWellFormedTreeData (data))
-        {
-            error = "The file is not a readable controller file:\n" + file.getFullPathName();
-            return {};
-        }
-
-        auto tree = juce::ValueTree::readFromData (data.getData(), data.getSize());
 
         if (! tree.hasType (ControllerIds::controllerFile))
         {

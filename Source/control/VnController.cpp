@@ -6,6 +6,7 @@
 #include "ControllerMapPreset.h"
 #include "ControllerMapPresetList.h"
 #include "app/ModalPrompts.h"
+#include "storage/StoredFileWriter.h"
 
 
 VnController::VnController (ControllerManager* manager)
@@ -117,35 +118,19 @@ void VnController::sendPing()                                          {}
 
 bool VnController::writeToFile (const juce::File& file)
 {
-    if (file == juce::File() || file.isDirectory())
+    if (file == juce::File())
         return false;
 
     juce::ValueTree tree (ControllerIds::controllerFile);
     writeState (tree);
 
-    juce::MemoryOutputStream bytes;
-    tree.writeToStream (bytes);
+    // A failed write leaves the old file whole; a folder at the path is never replaced.
+    const auto result = StoredFileWriter::writeTree (file, tree);
 
-    // Written beside the target and moved over it only when every byte arrived: a failed or
-    // short write leaves the old file whole.
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+    if (result.failed())
+        juce::Logger::writeToLog ("Controller: " + result.getErrorMessage());
 
-    {
-        juce::FileOutputStream out (temporary.getFile(), 16384);
-
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getDataSize()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    if (temporary.getFile().getSize() != (juce::int64) bytes.getDataSize())
-        return false;
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return result.wasOk();
 }
 
 //==============================================================================

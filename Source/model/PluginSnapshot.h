@@ -90,11 +90,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginSnapshot)
 };
-
-namespace PluginSnapshotHelpers
-{
-    /** True when the bytes are one whole tree in juce::ValueTree's binary stream format whose
-        counts all fit into the data, so that juce::ValueTree::readFromData can be trusted with
-        them. The check of every binary tree file the program reads. */
-    bool isWellFormedTreeData (const juce::MemoryBlock& block);
-}
