@@ -403,7 +403,7 @@ TEST (MidiBeatClockListenerConcurrency, MidiThreadMeasuresWhileTheMessageThreadS
     std::atomic<bool> badReport { false };
     listener.setTempoCallback ([&] (int command, double tempo)
     {
-        if (! (tempo > 0.0 && std::isfinite (tempo)) || command < 0 || command > 2)
+        if (! (tempo > 0.0 && std::isfinite (tempo)) || command < MidiBeatClockListener::noCommand || command > 2)
             badReport.store (true);
         reports.fetch_add (1);
     });

@@ -721,7 +721,4 @@ TEST (CueListTriggers, AListHearsShowControlFromItsTriggerDevice)
 
     manager->removeCueList (list);
     EXPECT_EQ (second->getNumMidiListeners(), 0);
-
-    manager->clear();
-    model = nullptr;
 }
