@@ -88,25 +88,43 @@ TEST (LTCreaderJack, TimecodePlayedIntoAnInputRoutedToNode160ReachesTheListeners
     EXPECT_TRUE (allPlayed) << player.getNumPlayed() << " of " << ltc.samples.size() << " samples played";
     ASSERT_FALSE (listener.heard.empty());
 
-    // Every frame heard is one of the code's, in order; with no xrun on the way, every one.
-    size_t next = 0;
+    // Every frame heard is one of the code's, in order; with no xrun on the way, every one. A
+    // period that JACK dropped cuts the code, and the decoder may then read a stray frame from the
+    // pieces (as it would from a damaged cable): those are allowed only when xruns happened.
+    size_t next = 0, inOrder = 0;
+    juce::StringArray strays;
 
     for (const auto& heard : listener.heard)
     {
-        while (next < ltc.frames.size()
-               && ! (heard.hours == ltc.frames[next].hours && heard.minutes == ltc.frames[next].minutes
-                     && heard.seconds == ltc.frames[next].seconds && heard.frames == ltc.frames[next].frames))
-            ++next;
+        auto found = next;
 
-        ASSERT_LT (next, ltc.frames.size()) << ltcOnJackText (heard) << " is not next in the code";
-        ++next;
+        while (found < ltc.frames.size()
+               && ! (heard.hours == ltc.frames[found].hours && heard.minutes == ltc.frames[found].minutes
+                     && heard.seconds == ltc.frames[found].seconds && heard.frames == ltc.frames[found].frames))
+            ++found;
+
+        if (found < ltc.frames.size())
+        {
+            next = found + 1;
+            ++inOrder;
+        }
+        else
+        {
+            strays.add (ltcOnJackText (heard));
+        }
     }
 
-    // An xrun can cost the frames that a lost period cut through (at most two).
     if (xruns == 0)
+    {
+        EXPECT_TRUE (strays.isEmpty()) << strays.joinIntoString (", ");
+        EXPECT_EQ (inOrder, expected);
         EXPECT_EQ (listener.heard.size(), expected);
+    }
     else
-        EXPECT_GE (listener.heard.size(), expected - 2 * (size_t) xruns) << xruns << " xruns";
+    {
+        EXPECT_LE (strays.size(), 2 * xruns) << xruns << " xruns; strays " << strays.joinIntoString (", ");
+        EXPECT_GE (inOrder + 4 * (size_t) xruns, expected) << xruns << " xruns";
+    }
 
     EXPECT_EQ (ltcOnJackText (listener.heard.back()), ltcOnJackText (reader->getTimecode()));
 }
