@@ -22,6 +22,7 @@ void MidiBeatClockListener::setActive (bool shouldBeActive)
 {
     const juce::ScopedLock sl (historyLock);
     active.store (shouldBeActive);
+    commandPending.store (false);
     lastClockTime = 0.0;
     fillHistoryWithStartTempo();
 }
@@ -75,6 +76,7 @@ void MidiBeatClockListener::handleMessage (const juce::MidiMessage& message, dou
         {
             lastClockTime = 0.0;
             transportState.store (started);
+            commandPending.store (true);
             triggerAsyncUpdate();
             return;
         }
@@ -82,6 +84,7 @@ void MidiBeatClockListener::handleMessage (const juce::MidiMessage& message, dou
         if (message.isMidiStop())
         {
             transportState.store (stopped);
+            commandPending.store (true);
             triggerAsyncUpdate();
             return;
         }
@@ -90,6 +93,7 @@ void MidiBeatClockListener::handleMessage (const juce::MidiMessage& message, dou
         {
             lastClockTime = 0.0;
             transportState.store (continued);
+            commandPending.store (true);
             triggerAsyncUpdate();
             return;
         }
@@ -118,11 +122,11 @@ void MidiBeatClockListener::handleClockPulse (double timeMs)
     lastClockTime = timeMs;
     pulseCount = 0;
 
-    // Six pulses in no time (or a clock going back) measure no tempo.
-    if (! (interval > 0.0))
+    // Six pulses in (almost) no time, or a clock going back, measure no tempo.
+    if (! (interval > 15000.0 / burstTempo))
         return;
 
-    const auto measured = 15000.0 / interval;
+    const auto measured = juce::jlimit (minimumTempo, maximumTempo, 15000.0 / interval);
 
     if (! averaging.load())
     {
@@ -166,5 +170,8 @@ void MidiBeatClockListener::handleAsyncUpdate()
     if (! active.load() || tempoCallback == nullptr)
         return;
 
-    tempoCallback (transportState.load(), tempo.load());
+    const auto commandArrived = commandPending.exchange (false);
+    const auto command = commandArrived || ! ignoreCommands.load() ? transportState.load() : noCommand;
+
+    tempoCallback (command, tempo.load());
 }

@@ -16,9 +16,16 @@
     (at most 21, restarted by any jump of more than 10 BPM); switching sync on fills that history
     with ten values of 120, so the reported tempo eases from 120 towards the measured one.
 
+    A measurement is kept to the tempo range of a clock source, 20 to 300 BPM. Six pulses that
+    measure more than 1000 BPM (within 15 ms, also no time at all) arrived in a bunch rather than
+    at the source's tempo: they measure nothing, and the next measurement starts from the last of
+    them.
+
     Every command and every measured pulse triggers an asynchronous update; the update calls the
     tempo callback on the message thread with the last command received (stopped until the first
-    one) and the current tempo. Nothing is called while sync is off.
+    one) and the current tempo. With start/stop commands ignored, an update that only pulses
+    triggered carries noCommand: the clock then sets the tempo and never stops or restarts the
+    transport. Nothing is called while sync is off.
 
     Threads: messages arrive on the MIDI input thread of the device; everything else runs on the
     message thread. The flags, the offset, the tempo and the last command are atomics; the
@@ -37,7 +44,10 @@ public:
         continued = 2
     };
 
-    /** Receives (last command, tempo in BPM) on the message thread. */
+    /** The command of an update that reports the tempo only (pulses while commands are ignored). */
+    static constexpr int noCommand = -1;
+
+    /** Receives (last command or noCommand, tempo in BPM) on the message thread. */
     using TempoCallback = std::function<void (int command, double tempo)>;
 
     MidiBeatClockListener();
@@ -89,12 +99,16 @@ public:
         work of midiMessageReceived, with the time given. MIDI input thread (or a test). */
     void handleMessage (const juce::MidiMessage& message, double timeMs);
 
-    /** Calls the tempo callback with the last command and the current tempo, unless sync is off. */
+    /** Calls the tempo callback with the last command (noCommand when commands are ignored and
+        none arrived since the previous update) and the current tempo, unless sync is off. */
     void handleAsyncUpdate() override;
 
     static constexpr int maxHistory = 21;
     static constexpr int initialHistory = 10;
     static constexpr int pulsesPerMeasurement = 6;
+    static constexpr double minimumTempo = 20.0;
+    static constexpr double maximumTempo = 300.0;
+    static constexpr double burstTempo = 1000.0;
 
 private:
     // Under historyLock.
@@ -108,6 +122,7 @@ private:
     std::atomic<bool> ignoreCommands { false };
     std::atomic<int> offset { 0 };
     std::atomic<int> transportState { stopped };
+    std::atomic<bool> commandPending { false };   // a command arrived since the last update
 
     // The measuring state: written by the MIDI thread and by setActive / setAveraging.
     juce::CriticalSection historyLock;

@@ -1,6 +1,7 @@
 #include "cues/CueList.h"
 
 #include "control/GlobalOscController.h"
+#include "control/MidiHandler.h"
 #include "control/MidiMessagesMatch.h"
 #include "cues/CueListManager.h"
 #include "cues/CueMidiTrigger.h"
@@ -38,6 +39,7 @@ CueList::~CueList()
         reader->removeListener (this);
 
     leaveOscReceiver();
+    leaveMidiTriggerDevice();
 
     {
         const juce::ScopedLock sl (getLock());
@@ -78,7 +80,7 @@ void CueList::load (const juce::ValueTree& tree, bool newUid)
     setMidiTriggerDevice (CueIds::readId (tree, CueIds::midiTriggerDeviceId, 0));
     showMode = tree.getProperty (CueIds::showMode, false);
     armedMidi = (bool) tree.getProperty (CueIds::armedMidi, false);
-    listNumber = tree.getProperty (CueIds::listNumber, juce::String()).toString();
+    setListNumber (tree.getProperty (CueIds::listNumber, juce::String()).toString());
     oscActive = tree.getProperty (CueIds::oscActive, false);
     triggerSetsNext = tree.getProperty (CueIds::triggerSetsNext, false);
 
@@ -328,6 +330,8 @@ void CueList::tick (CueListManager& tickManager)
             if (midiMessagesMatch (stored, message, false, true))
                 tickManager.queueTriggerFire (*this, *trigger);
         }
+
+        applyShowControl (tickManager, message);
     }
 
     for (size_t i = 0; i < runningCues.size();)
@@ -345,6 +349,23 @@ void CueList::tick (CueListManager& tickManager)
     }
 
     tickBusy = false;
+}
+
+void CueList::applyShowControl (CueListManager& tickManager, const juce::MidiMessage& message) noexcept
+{
+    if (! MidiShowControlParser::isShowControlMessage (message))
+        return;
+
+    auto& parser = tickManager.getMscParser();
+    parser.parse (message);
+
+    if (! parser.acceptsMessage() || parser.getCommand() != MidiShowControlMessage::goCommand)
+        return;
+
+    const auto& go = parser.getLastMessage();
+
+    if (go.getCueList().isEmpty() || listNumber == go.getCueList().get())
+        tickManager.queueShowControlGo (*this, go.getCueNumber());
 }
 
 //==============================================================================
@@ -366,9 +387,34 @@ void CueList::setArmedMidi (bool on)
     sendChangeMessage();
 }
 
+void CueList::setListNumber (const juce::String& text)
+{
+    const juce::ScopedLock sl (getLock());
+    listNumber = text;
+}
+
 void CueList::setMidiTriggerDevice (int deviceId)
 {
+    if (deviceId == midiTriggerDeviceId)
+        return;
+
+    leaveMidiTriggerDevice();
     midiTriggerDeviceId = deviceId;
+
+    if (deviceId == 0 || deviceId == -1 || dataModule == nullptr)
+        return;
+
+    if (auto* handler = dataModule->getMidiHandler())
+        handler->addInputListener (this, deviceId);
+}
+
+void CueList::leaveMidiTriggerDevice()
+{
+    if (midiTriggerDeviceId == 0 || midiTriggerDeviceId == -1 || dataModule == nullptr)
+        return;
+
+    if (auto* handler = dataModule->getMidiHandler())
+        handler->removeInputListener (this, midiTriggerDeviceId);
 }
 
 void CueList::setOscActive (bool on)

@@ -17,16 +17,17 @@ class CueTrigger;
 
     The CueListManager owns the lists and calls tick for each of them from its 5 ms timer, under
     its lock. A list takes trigger input from three sides: the MIDI of its trigger device (queued
-    on the MIDI thread, matched on the tick), the remote control's OSC receiver and the timecode
-    reader (both on the message thread).
+    on the MIDI thread, matched on the tick against the MIDI triggers and read as MIDI Show
+    Control), the remote control's OSC receiver and the timecode reader (both on the message
+    thread).
 
     Threads (see docs/cue-tick.md):
     - Message thread: everything but the two below. fireCue, stopAll and every change to the
       running cues and the trigger registry take the manager's lock; none of them waits for
       anything while it holds it.
     - Cue tick thread: tick, under the manager's lock. It never fires a cue itself: a MIDI trigger
-      found on the tick is handed to the manager's preallocated fire queue and fired on the
-      message thread, so the tick never waits for the message thread.
+      or a MIDI Show Control GO found on the tick is handed to the manager's preallocated fire
+      queue and fired on the message thread, so the tick never waits for the message thread.
     - MIDI input threads: queueTriggerMessage only pushes into the lock-free MIDI queue.
 
     Stored form: the group's, then "MidiTriggerDeviceId", "ShowMode", "ArmedMidi", "ListNumber",
@@ -110,10 +111,11 @@ public:
     bool isRunningCue (const Cue* cue) const;
     int getNumRunningCues() const;
 
-    /** The 5 ms step: the MIDI queue is matched against the MIDI triggers (a match is queued
-        for firing on the message thread), then the running cues are stepped in firing order; a
-        cue whose post-wait is pending holds back the cues after it, a cue whose run is over
-        leaves.
+    /** The 5 ms step: each message of the MIDI queue is matched against the MIDI triggers, then
+        read as MIDI Show Control: a GO the manager's parser accepts whose list text is empty or
+        this list's number asks for the cue of its number (matches and GOs are queued for firing
+        on the message thread). Then the running cues are stepped in firing order; a cue whose
+        post-wait is pending holds back the cues after it, a cue whose run is over leaves.
 
         Cue tick thread, under the manager's lock; no allocation (except while popping a MIDI
         message longer than 8 bytes). */
@@ -130,15 +132,18 @@ public:
     void setArmedMidi (bool on);
     bool getArmedMidi() const noexcept                  { return armedMidi.load(); }
 
-    void setListNumber (const juce::String& text)       { listNumber = text; }
+    /** The number that MIDI Show Control and the remote control name the list by. Changed
+        under the manager's lock (the tick reads it). */
+    void setListNumber (const juce::String& text);
     const juce::String& getListNumber() const noexcept  { return listNumber; }
 
     /** A cue fired by a trigger also moves the next cue on. */
     void setTriggerSetsNext (bool on)                   { triggerSetsNext = on; }
     bool getTriggerSetsNext() const noexcept            { return triggerSetsNext; }
 
-    /** The MIDI input device whose messages the list takes (0 and -1: none). The device joins
-        the list's MIDI input through MidiListener once devices carry listeners. */
+    /** The MIDI input device whose messages the list takes (0 and -1: none). The list registers
+        with the MIDI handler under that id (leaving the previous one), so it hears the device of
+        that id whenever there is one. */
     void setMidiTriggerDevice (int deviceId);
     int getMidiTriggerDeviceId() const noexcept         { return midiTriggerDeviceId; }
 
@@ -183,6 +188,8 @@ public:
 
 private:
     void leaveOscReceiver();
+    void leaveMidiTriggerDevice();
+    void applyShowControl (CueListManager& tickManager, const juce::MidiMessage& message) noexcept;
     void joinOscReceiver();
     LTCreader* getTimecodeReader() const;
 

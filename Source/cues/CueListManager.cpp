@@ -138,12 +138,51 @@ bool CueListManager::claimStep (juce::uint64& stamp) const noexcept
 
 void CueListManager::queueTriggerFire (const CueList& list, const CueTrigger& trigger) noexcept
 {
-    if (fireRequests.push ({ list.getSerial(), &trigger, trigger.getCueId() }))
+    FireRequest request;
+    request.listSerial = list.getSerial();
+    request.trigger = &trigger;
+    request.cueUid = trigger.getCueId();
+
+    if (fireRequests.push (request))
         workQueued = true;
+}
+
+void CueListManager::queueShowControlGo (const CueList& list, const MidiShowControlMessage::Text& cueNumber) noexcept
+{
+    FireRequest request;
+    request.listSerial = list.getSerial();
+    request.showControlCueNumber = cueNumber;
+
+    if (fireRequests.push (request))
+        workQueued = true;
+}
+
+void CueListManager::fireQueuedShowControlGo (const FireRequest& request)
+{
+    for (auto* list : cueLists)
+    {
+        if (list->getSerial() != request.listSerial)
+            continue;
+
+        const auto& number = request.showControlCueNumber;
+
+        if (auto* cue = list->findCueByNumber (MidiShowControlParser::toString (number)))
+            list->fireCue (cue, list->getTriggerSetsNext());
+        else if (number.equals ("0"))
+            list->go();
+
+        return;
+    }
 }
 
 void CueListManager::fireQueuedTrigger (const FireRequest& request)
 {
+    if (request.trigger == nullptr)
+    {
+        fireQueuedShowControlGo (request);
+        return;
+    }
+
     for (auto* list : cueLists)
     {
         if (list->getSerial() != request.listSerial)

@@ -25,7 +25,7 @@ class DataModule;
       array under the lock; the timer is stopped (which waits for a running pass) without it.
     - Cue tick thread: hiResTimerCallback, which holds the lock for one pass over all lists and
       never waits for the message thread. What the pass finds for the message thread (action
-      steps, cues fired by MIDI triggers) goes into two preallocated queues; after the pass, with
+      steps, cues fired by MIDI triggers and MIDI Show Control) goes into two preallocated queues; after the pass, with
       the lock released, one wake-up lets the message thread drain them (deliverQueuedWork).
     Listeners are called on the message thread only.
 */
@@ -57,8 +57,8 @@ public:
         itself and call deliverQueuedWork. No allocation, no message posted. */
     void runTickPass (double nowMilliseconds);
 
-    /** Message thread: fires the cues that MIDI triggers found, then runs the requested action
-        steps, oldest first (also those requested while it runs). */
+    /** Message thread: fires the cues that MIDI triggers and MIDI Show Control GOs found, then
+        runs the requested action steps, oldest first (also those requested while it runs). */
     void deliverQueuedWork();
 
     /** Passes run so far. */
@@ -164,6 +164,11 @@ public:
     /** Queues the trigger's cue for firing on the message thread; dropped when 1023 wait. */
     void queueTriggerFire (const CueList& list, const CueTrigger& trigger) noexcept;
 
+    /** Queues a MIDI Show Control GO for the list: on the message thread the list fires its cue
+        with that number, or performs GO when there is none and the number is "0". Dropped when
+        1023 fires wait. */
+    void queueShowControlGo (const CueList& list, const MidiShowControlMessage::Text& cueNumber) noexcept;
+
     /** Queues the cue's requested action step; false when the queue is full. */
     bool queueStep (Cue& cue) noexcept;
 
@@ -172,17 +177,20 @@ public:
 
 private:
     /** A cue to fire: its list by serial number, its trigger by address and the cue's uid, all
-        checked again on the message thread. */
+        checked again on the message thread; or, without a trigger, a MIDI Show Control GO with
+        the number of the cue to fire. */
     struct FireRequest
     {
         juce::uint32 listSerial = 0;
         const CueTrigger* trigger = nullptr;
         int cueUid = 0;
+        MidiShowControlMessage::Text showControlCueNumber;
     };
 
     void hiResTimerCallback() override;
     void handleAsyncUpdate() override;
     void fireQueuedTrigger (const FireRequest& request);
+    void fireQueuedShowControlGo (const FireRequest& request);
 
     /** Message thread: forgets every queued fire and step. */
     void discardQueuedWork();

@@ -5,17 +5,19 @@
 #include <array>
 #include <atomic>
 
-/** A fixed ring that carries work from the cue tick to the message thread: the action steps the
-    tick requests and the cues its MIDI triggers fire.
+/** A fixed ring that carries work from a real-time thread to the message thread: the action
+    steps the cue tick requests and the cues its MIDI triggers fire, and the frames the timecode
+    reader decodes on the audio thread.
 
     All storage is part of the object, so a push never allocates; a push into a full ring
     (capacity - 1 entries pending) returns false and changes nothing.
 
-    Producer: one thread at a time. Every producer holds the cue-list manager's lock, which
-    orders them (the tick thread during a pass, the message thread while a group steps its
-    children). Consumer: the message thread, without the lock; it alone moves the read position
-    and may rewrite pending entries (forEachPending), which the producer never touches again
-    until they are read.
+    Producer: one thread at a time, the users ordering them. The cue-list manager's producers hold
+    its lock (the tick thread during a pass, the message thread while a group steps its
+    children); the timecode reader's producer is its node's block, which the processing graph
+    runs once at a time. Consumer: the message thread; it alone moves the read position and may
+    rewrite pending entries (forEachPending), which the producer never touches again until they
+    are read.
 */
 template <typename Element, int capacity>
 class CueTickQueue final

@@ -104,9 +104,10 @@ public:
         broadcasts). */
     void tapTempo();
 
-    /** Message thread: what the beat clock reports (command 0 stop, 1 start, 2 continue, and its
-        tempo). A stop while playing stops and returns to zero; a start or continue while stopped
-        starts; then the tempo is taken when it is finite and above 0, and a change broadcast. */
+    /** Message thread: what the beat clock reports (command 0 stop, 1 start, 2 continue, or
+        noCommand for the tempo alone, and its tempo). A stop while playing stops and returns to
+        zero; a start or continue while stopped starts; any other command moves nothing. Then the
+        tempo is taken when it is finite and above 0, and a change broadcast. */
     void handleBeatClock (int command, double bpm);
 
     /** True for a tempo that the transport accepts: finite and above 0. */

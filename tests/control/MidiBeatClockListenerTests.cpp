@@ -118,6 +118,123 @@ TEST (MidiBeatClockListener, WithoutAveragingEverySixthPulseReportsTheMeasuredTe
     EXPECT_EQ (r.reports.back().command, MidiBeatClockListener::stopped) << "pulses repeat the last command";
 }
 
+TEST (MidiBeatClockListener, PulsesTwentyPoint833MsApartReport120Bpm)
+{
+    for (const bool averaging : { false, true })
+    {
+        SCOPED_TRACE (averaging ? "averaging" : "single measurements");
+        RecordingListener r;
+        r.listener.setAveraging (averaging);
+        r.listener.setActive (true);
+
+        std::vector<double> reported;
+
+        for (int pulse = 0; pulse <= 6 * 4; ++pulse)
+        {
+            r.nowMs += 20.833;
+            r.send (juce::MidiMessage::midiClock());
+
+            if (pulse > 0 && pulse % 6 == 0)
+                reported.push_back (r.reports.back().tempo);
+        }
+
+        ASSERT_EQ (reported.size(), 4u);
+
+        for (auto tempo : reported)
+        {
+            if (averaging)
+                EXPECT_EQ (tempo, 120.0) << "the mean of 120.002 and the start values, rounded";
+            else
+                EXPECT_NEAR (tempo, 120.0, 0.005);
+        }
+    }
+}
+
+TEST (MidiBeatClockListener, BurstsMeasureNothingAndTheTempoStaysInTheClocksRange)
+{
+    struct Case
+    {
+        const char* name;
+        double pulseMs;          // between the six pulses after the reference
+        double expectedTempo;    // reported after the sixth
+    };
+
+    const Case cases[] = {
+        { "all at once", 0.0, 120.0 },
+        { "a burst within 15 ms", 2.0, 120.0 },
+        { "a clock going back", -1.0, 120.0 },
+        { "961 BPM is held at 300", 2.6, 300.0 },
+        { "400 BPM is held at 300", 60000.0 / 400.0 / 24.0, 300.0 },
+        { "300 BPM", 60000.0 / 300.0 / 24.0, 300.0 },
+        { "20 BPM", 60000.0 / 20.0 / 24.0, 20.0 },
+        { "10 BPM is held at 20", 60000.0 / 10.0 / 24.0, 20.0 },
+    };
+
+    for (const bool averaging : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (averaging ? ", averaging" : ""));
+            RecordingListener r;
+            r.listener.setActive (true);
+            r.listener.setAveraging (averaging);
+            r.send (juce::MidiMessage::midiClock());   // the reference
+
+            for (int pulse = 0; pulse < 6; ++pulse)
+            {
+                r.nowMs += c.pulseMs;
+                r.send (juce::MidiMessage::midiClock());
+            }
+
+            ASSERT_FALSE (r.reports.empty());
+            EXPECT_NEAR (r.reports.back().tempo, c.expectedTempo, 1.0e-6);
+            EXPECT_TRUE (std::isfinite (r.listener.getClockTempo()));
+
+            // The next six pulses measure from the last pulse of the six before.
+            if (! averaging)
+            {
+                EXPECT_NEAR (r.measurements (1, 100.0).back(), 100.0, 1.0e-9);
+            }
+        }
+    }
+}
+
+TEST (MidiBeatClockListener, WithCommandsIgnoredPulsesReportTheTempoAlone)
+{
+    RecordingListener r;
+    r.listener.setActive (true);
+    r.send (juce::MidiMessage::midiStart());
+    r.listener.setIgnoreCommands (true);
+
+    r.pulses (1, 100.0);
+    const auto tempi = r.measurements (2, 100.0);
+    EXPECT_NEAR (tempi.back(), 100.0, 1.0e-9);
+
+    for (const auto& report : r.reports)
+        EXPECT_EQ (report.command, MidiBeatClockListener::noCommand);
+
+    // A command that arrived before they were ignored is still reported once.
+    r.listener.setIgnoreCommands (false);
+    r.listener.handleMessage (juce::MidiMessage::midiStop(), r.nowMs);
+    r.listener.setIgnoreCommands (true);
+    r.reports.clear();
+    r.listener.handleUpdateNowIfNeeded();
+    ASSERT_EQ (r.reports.size(), 1u);
+    EXPECT_EQ (r.reports[0].command, MidiBeatClockListener::stopped);
+
+    r.reports.clear();
+    r.pulses (1, 100.0);
+    ASSERT_EQ (r.reports.size(), 1u);
+    EXPECT_EQ (r.reports[0].command, MidiBeatClockListener::noCommand);
+
+    // Not ignored, every update carries the last command, pulses too.
+    r.listener.setIgnoreCommands (false);
+    r.reports.clear();
+    r.pulses (1, 100.0);
+    ASSERT_EQ (r.reports.size(), 1u);
+    EXPECT_EQ (r.reports[0].command, MidiBeatClockListener::stopped);
+}
+
 TEST (MidiBeatClockListener, AveragingEasesFromTheStartHistoryAndRestartsOnJumps)
 {
     struct Case
@@ -286,7 +403,7 @@ TEST (MidiBeatClockListenerConcurrency, MidiThreadMeasuresWhileTheMessageThreadS
     std::atomic<bool> badReport { false };
     listener.setTempoCallback ([&] (int command, double tempo)
     {
-        if (! (tempo > 0.0 && std::isfinite (tempo)) || command < 0 || command > 2)
+        if (! (tempo > 0.0 && std::isfinite (tempo)) || command < MidiBeatClockListener::noCommand || command > 2)
             badReport.store (true);
         reports.fetch_add (1);
     });

@@ -1,10 +1,12 @@
 // Cue lists: GO, advance, go back, the next-cue mark, the 5 ms step of running cues (pre-wait,
 // action on the message thread, post-wait holding later cues, cancel, stop), the list's stored
-// form, and the triggers the list takes: MIDI found on the tick and fired on the message thread,
-// OSC and timecode.
+// form, and the triggers the list takes: MIDI and MIDI Show Control found on the tick and fired on
+// the message thread, OSC and timecode.
 #include <gtest/gtest.h>
 
 #include "control/GlobalOscController.h"
+#include "control/MidiHandler.h"
+#include "control/MidiInputDevice.h"
 #include "cues/CueMidiTrigger.h"
 #include "cues/CueOscTrigger.h"
 #include "cues/CueTCTrigger.h"
@@ -15,6 +17,8 @@
 #include "rig/RealtimeGuard.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <thread>
 
 using namespace velunor::test;
@@ -598,4 +602,123 @@ TEST (CueListTriggers, OscAndTimecodeTriggers)
     osc->setTriggerActive (CueTrigger::oscKind, false);
     list.oscMessageReceived (juce::OSCMessage ("/cue/1"));
     EXPECT_EQ (firedCount (osc), 1);
+}
+
+//==============================================================================
+namespace
+{
+    /** A GO for that cue and list (either may be empty; null leaves the part out). */
+    juce::MidiMessage mscGoForListTests (int deviceId, const char* cue, const char* list)
+    {
+        std::vector<juce::uint8> bytes { 0xf0, 0x7f, (juce::uint8) deviceId, 0x02, 0x10, 0x01 };
+
+        if (cue != nullptr)
+            bytes.insert (bytes.end(), cue, cue + std::strlen (cue));
+
+        if (list != nullptr)
+        {
+            bytes.push_back (0x00);
+            bytes.insert (bytes.end(), list, list + std::strlen (list));
+        }
+
+        bytes.push_back (0xf7);
+        return juce::MidiMessage (bytes.data(), (int) bytes.size());
+    }
+}
+
+TEST (CueListTriggers, ShowControlGoFiresTheNamedCueInTheListsItAddresses)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MidiMessage message;
+        bool mscEnabled;
+        std::vector<juce::String> expectedFires;   // "list:cue"
+    };
+
+    const juce::uint8 stopBytes[] { 0xf0, 0x7f, 0x01, 0x02, 0x10, 0x02, '5', '.', '1', 0x00, '2', 0xf7 };
+    const juce::uint8 unterminatedBytes[] { 0xf0, 0x7f, 0x01, 0x02, 0x10, 0x01, '5', '.', '1', 0x00, '2', 0x00 };
+
+    const Case cases[] = {
+        { "list 2, cue 5.1", mscGoForListTests (1, "5.1", "2"), true, { "2:5.1" } },
+        { "no list: every list looks for cue 5.1", mscGoForListTests (1, "5.1", nullptr), true, { "1:5.1", "2:5.1", "-:5.1" } },
+        { "cue 0 that no list has: GO on list 2", mscGoForListTests (1, "0", "2"), true, { "2:1" } },
+        { "a cue list 2 does not have", mscGoForListTests (1, "9", "2"), true, {} },
+        { "a list number no list has", mscGoForListTests (1, "5.1", "7"), true, {} },
+        { "the all-call", mscGoForListTests (0x7f, "1", "1"), true, { "1:1" } },
+        { "another device id", mscGoForListTests (3, "5.1", "2"), true, {} },
+        { "reception off", mscGoForListTests (1, "5.1", "2"), false, {} },
+        { "STOP is not acted on", juce::MidiMessage (stopBytes, (int) sizeof (stopBytes)), true, {} },
+        { "malformed", juce::MidiMessage (unterminatedBytes, (int) sizeof (unterminatedBytes)), true, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ManualTick tick;
+        auto& parser = tick.manager.getMscParser();
+        parser.setEnabled (c.mscEnabled);
+        parser.setDeviceId (1);
+
+        std::map<int, juce::String> cueNames;   // uid -> "list:cue"
+
+        for (const juce::String number : { "1", "2", "" })
+        {
+            auto& list = *tick.manager.addCueList();
+            list.setListNumber (number);
+
+            for (const juce::String cueNumber : { "1", "5", "5.1" })
+                cueNames[addCountingCue (list, cueNumber)->getUid()] = (number.isEmpty() ? "-" : number) + ":" + cueNumber;
+        }
+
+        // The MIDI of one input reaches every list.
+        CueListEvents events (tick.manager);
+
+        for (int i = 0; i < tick.manager.getNumCueLists(); ++i)
+            tick.manager.getCueList (i)->queueTriggerMessage (c.message);
+
+        tick.pass (0);
+
+        std::vector<juce::String> fired;
+        for (const auto& [code, uid] : events.events)
+            if (code == CueListListener::cueFired)
+                fired.push_back (cueNames[uid]);
+
+        EXPECT_EQ (fired, c.expectedFires);
+    }
+}
+
+TEST (CueListTriggers, AListHearsShowControlFromItsTriggerDevice)
+{
+    DataModule::Ptr model (new DataModule());
+    auto* manager = model->getCueListManager();
+    auto* handler = model->getMidiHandler();
+    manager->getMscParser().setEnabled (true);
+    manager->getMscParser().setDeviceId (127);
+
+    auto first = handler->addNewInputDevice();
+    auto second = handler->addNewInputDevice();
+    auto* list = manager->addCueList();
+    list->setListNumber ("3");
+    auto* cue = addCountingCue (*list, "12");
+
+    list->setMidiTriggerDevice (first->getDeviceId());
+    EXPECT_EQ (first->getNumMidiListeners(), 1);
+
+    CueListEvents events (*manager);
+
+    // The device's MIDI input thread delivers a GO for cue 12 of list 3; the running tick finds it.
+    std::thread midiThread ([&] { first->handleIncomingMidiMessage (nullptr, mscGoForListTests (9, "12", "3")); });
+    midiThread.join();
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! events.events.empty(); }, 3000));
+    EXPECT_EQ (events.events.front(), std::make_pair ((int) CueListListener::cueFired, cue->getUid()));
+
+    // Another device: the first one loses the list, the second gains it; a deleted list leaves.
+    list->setMidiTriggerDevice (second->getDeviceId());
+    EXPECT_EQ (first->getNumMidiListeners(), 0);
+    EXPECT_EQ (second->getNumMidiListeners(), 1);
+
+    manager->removeCueList (list);
+    EXPECT_EQ (second->getNumMidiListeners(), 0);
 }

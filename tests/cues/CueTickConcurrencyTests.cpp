@@ -1,8 +1,9 @@
 // The cue tick against the message thread, for a minute under ThreadSanitizer, which is the run
 // that proves the hand-overs, and for ten seconds in the other builds (VELUNOR_CUE_SOAK_SECONDS
-// sets the length): a "MIDI thread" feeds trigger messages that the 5 ms tick matches and hands to the
-// message thread, while the message thread runs GO, fires cues, stops everything, switches
-// triggers on and off, moves and deletes cues and clears and rebuilds the whole manager. Under
+// sets the length): a "MIDI thread" feeds trigger messages and MIDI Show Control GOs that the 5 ms
+// tick matches and hands to the message thread, while the message thread runs GO, fires cues, stops
+// everything, switches triggers on and off, renumbers lists, changes the show-control settings,
+// moves and deletes cues and clears and rebuilds the whole manager. Under
 // ThreadSanitizer this shows the hand-overs race-free; a watchdog fails the run when either side
 // stands still for ten seconds (a deadlock).
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ namespace
         {
             auto& list = *manager.addCueList();
             list.setTriggerSetsNext (l % 2 == 0);
+            list.setListNumber (juce::String (l + 1));
 
             for (int n = 0; n < soakNotesPerList; ++n)
             {
@@ -97,6 +99,7 @@ TEST (CueTickConcurrency, TriggersFireWhileTheMessageThreadRunsTheShow)
 
         manager.clear();
         buildSoakShow (manager, random);
+        manager.getMscParser().setEnabled (true);
         manager.startTimer();
 
         const std::lock_guard<std::mutex> lg (liveListsLock);
@@ -123,6 +126,16 @@ TEST (CueTickConcurrency, TriggersFireWhileTheMessageThreadRunsTheShow)
                     auto* list = liveLists[midiRandom() % liveLists.size()];
                     const auto channel = midiRandom() % 5 == 0 ? 2 : 1;
                     list->queueTriggerMessage (juce::MidiMessage::noteOn ((int) channel, 60 + (int) (midiRandom() % soakNotesPerList), 1.0f));
+
+                    // A show-control GO for a cue of list 1 to 3, or of whichever list takes it.
+                    if (midiRandom() % 4 == 0)
+                    {
+                        const juce::uint8 go[] { 0xf0, 0x7f, (juce::uint8) (midiRandom() % 3), 0x02, 0x10, 0x01,
+                                                 (juce::uint8) ('1' + midiRandom() % soakNotesPerList), 0x00,
+                                                 (juce::uint8) ('0' + midiRandom() % 4), 0xf7 };
+                        list->queueTriggerMessage (juce::MidiMessage (go, (int) sizeof (go)));
+                    }
+
                     ++midiMessages;
                 }
             }
@@ -205,7 +218,16 @@ TEST (CueTickConcurrency, TriggersFireWhileTheMessageThreadRunsTheShow)
                 break;
 
             default:
-                list->goBack();
+                if (random() % 2 == 0)
+                {
+                    list->goBack();
+                }
+                else
+                {
+                    list->setListNumber (juce::String ((int) (random() % 4)));
+                    manager.getMscParser().setDeviceId ((int) (random() % 3));
+                    manager.getMscParser().setEnabled (random() % 5 != 0);
+                }
                 break;
         }
 

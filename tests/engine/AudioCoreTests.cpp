@@ -50,7 +50,7 @@ TEST (AudioCore, WithoutADeviceRunsOnTheDefaultsAndOwnsItsNodes)
     const Fixed fixedNodes[] {
         { 158, "Listen Bus",     core.getListenProcessor().get() },
         { 159, "Audio Cues",     core.getAudioCueEngine().get() },
-        { 160, "Timecode Input", core.getLtcReader().get() },
+        { 160, "Timecode",       core.getLtcReader().get() },
     };
     for (auto& f : fixedNodes)
     {

@@ -503,6 +503,60 @@ TEST (GraphProcessorBeatClock, TheClockDrivesTheTransportThroughItsAsyncUpdate)
     EXPECT_EQ (graph.getSamplePosition(), 480);
 }
 
+TEST (GraphProcessorBeatClock, WithStartAndStopIgnoredPulsesNeverMoveTheTransport)
+{
+    constexpr double pulseMs = 60000.0 / 100.0 / 24.0;   // 100 BPM
+
+    for (const bool playing : { true, false })
+    {
+        SCOPED_TRACE (playing ? "started by hand" : "stopped by hand");
+        GraphProcessor graph;
+        graph.setActive (true);
+
+        // The clock's last command was a start, then a stop; from now on they are ignored.
+        double now = 1000.0;
+        graph.handleMessage (juce::MidiMessage::midiStart(), now);
+        graph.handleUpdateNowIfNeeded();
+        graph.handleMessage (juce::MidiMessage::midiStop(), now);
+        graph.handleUpdateNowIfNeeded();
+        graph.setIgnoreCommands (true);
+        graph.setOffset (300);
+        graph.returnToZero();
+
+        if (playing)
+            graph.startTransport();
+
+        for (int pulse = 0; pulse <= 12; ++pulse)
+        {
+            graph.handleMessage (juce::MidiMessage::midiClock(), now += pulseMs);
+            graph.handleUpdateNowIfNeeded();
+        }
+
+        graph.handleMessage (juce::MidiMessage::midiStart(), now += pulseMs);
+        graph.handleUpdateNowIfNeeded();
+
+        EXPECT_EQ (graph.isPlaying(), playing);
+        EXPECT_EQ (graph.getSamplePosition(), 300) << "no return to zero either";
+        EXPECT_NEAR (graph.getTempo(), 100.0, 1.0e-9) << "the tempo follows the clock";
+    }
+}
+
+TEST (GraphProcessorBeatClock, ABurstOfPulsesNeverReachesTheTransport)
+{
+    GraphProcessor graph;
+    graph.setActive (true);
+    graph.setTempo (128.0);
+
+    // A MIDI driver hands over thirteen pulses at once: two measurements in no time.
+    for (int pulse = 0; pulse < 13; ++pulse)
+    {
+        graph.handleMessage (juce::MidiMessage::midiClock(), 5000.0);
+        graph.handleUpdateNowIfNeeded();
+    }
+
+    EXPECT_EQ (graph.getTempo(), 120.0) << "the clock's own start tempo, never 250 000 BPM";
+}
+
 //==============================================================================
 // The real device: the private JACK server's dummy backend, 48 kHz, 256 samples.
 namespace

@@ -15,6 +15,17 @@ namespace velunor::test
     JackToneClient::JackToneClient (const juce::String& clientName, double frequency, float amp, double maxSeconds)
         : amplitude (amp)
     {
+        open (clientName, frequency, maxSeconds);
+    }
+
+    JackToneClient::JackToneClient (const juce::String& clientName, std::vector<float> signalToPlay, double maxSeconds)
+        : signal (std::move (signalToPlay))
+    {
+        open (clientName, 0.0, maxSeconds);
+    }
+
+    void JackToneClient::open (const juce::String& clientName, double frequency, double maxSeconds)
+    {
         jack_status_t status {};
         auto* c = jack_client_open (clientName.toRawUTF8(), JackNoStartServer, &status);
 
@@ -124,6 +135,24 @@ namespace velunor::test
         return { xrunRecords.begin(), xrunRecords.begin() + count };
     }
 
+    float JackToneClient::nextSample() noexcept
+    {
+        if (signal.empty())
+        {
+            const auto s = amplitude * (float) std::sin (phase);
+            phase = std::fmod (phase + phaseDelta, juce::MathConstants<double>::twoPi);
+            return s;
+        }
+
+        const auto position = signalPlayed.load (std::memory_order_relaxed);
+
+        if (! signalStarted.load (std::memory_order_relaxed) || position >= (int) signal.size())
+            return 0.0f;
+
+        signalPlayed.store (position + 1, std::memory_order_relaxed);
+        return signal[(size_t) position];
+    }
+
     int JackToneClient::process (unsigned int numFrames) noexcept
     {
         float* tone[2];
@@ -140,8 +169,7 @@ namespace velunor::test
 
         for (unsigned int n = 0; n < numFrames; ++n)
         {
-            const auto s = amplitude * (float) std::sin (phase);
-            phase = std::fmod (phase + phaseDelta, juce::MathConstants<double>::twoPi);
+            const auto s = nextSample();
             tone[0][n] = s;
             tone[1][n] = s;
 

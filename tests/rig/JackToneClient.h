@@ -13,12 +13,18 @@ namespace velunor::test
         tone it played beside them, for as long as its buffers last. It counts the server's
         xruns. Connect its ports to the program's with connect / connectToProgram.
 
+        Given a signal in place of a tone, it plays that signal once from startPlaying on (and
+        silence before and after it) into both output ports.
+
         The recording is preallocated; the JACK process callback neither allocates nor locks.
     */
     class JackToneClient
     {
     public:
         JackToneClient (const juce::String& clientName, double frequency, float amplitude, double maxSeconds);
+
+        /** Plays the signal (samples at the server's rate) once, from startPlaying on. */
+        JackToneClient (const juce::String& clientName, std::vector<float> signal, double maxSeconds);
         ~JackToneClient();
 
         bool isOpen() const noexcept   { return client != nullptr; }
@@ -36,6 +42,12 @@ namespace velunor::test
 
         /** Starts recording from the next cycle on (the tone plays all the time). */
         void startRecording() noexcept   { recording.store (true); }
+
+        /** Starts the signal from its beginning at the next cycle. */
+        void startPlaying() noexcept     { signalStarted.store (true); }
+
+        /** Samples of the signal played so far. */
+        int getNumPlayed() const noexcept   { return signalPlayed.load(); }
 
         int getNumRecorded() const noexcept   { return numRecorded.load(); }
         int getXRunCount() const noexcept     { return xruns.load(); }
@@ -58,7 +70,9 @@ namespace velunor::test
     private:
         static int processCallback (unsigned int numFrames, void* self);
         static int xrunCallback (void* self);
+        void open (const juce::String& clientName, double frequency, double maxSeconds);
         int process (unsigned int numFrames) noexcept;
+        float nextSample() noexcept;
 
         void* client = nullptr;
         void* tonePorts[2] {};
@@ -67,6 +81,10 @@ namespace velunor::test
 
         double phase = 0.0, phaseDelta = 0.0;
         float amplitude = 0.0f;
+
+        std::vector<float> signal;
+        std::atomic<bool> signalStarted { false };
+        std::atomic<int> signalPlayed { 0 };
 
         std::vector<float> played;
         std::vector<float> recorded[2];
