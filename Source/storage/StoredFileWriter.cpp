@@ -35,6 +35,7 @@ juce::Result StoredFileWriter::write (const juce::File& file, const std::functio
         return juce::Result::fail ("The file " + name + " could not be written: its folder does not exist.");
 
     juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    juce::int64 bytesWritten = 0;
 
     {
         juce::FileOutputStream out (temporary.getFile(), 16384);
@@ -48,7 +49,14 @@ juce::Result StoredFileWriter::write (const juce::File& file, const std::functio
         if (! wrote || out.getStatus().failed())
             return juce::Result::fail ("The file " + name + " could not be written"
                                        + (out.getStatus().failed() ? " (" + out.getStatus().getErrorMessage() + ")." : juce::String (".")));
+
+        bytesWritten = out.getPosition();
     }
+
+    // A write cut short (a full disk, a file size limit) does not always show in the stream's
+    // status: what reached the disk is compared with what was written.
+    if (temporary.getFile().getSize() != bytesWritten)
+        return juce::Result::fail ("The file " + name + " could not be written whole (is the disk full?).");
 
     // The folder check again, right before the move: a folder that appeared meanwhile stays.
     if (target.isDirectory() || ! temporary.overwriteTargetFileWithTemporary())

@@ -47,7 +47,7 @@ namespace
             { "an instruction and text",      text ("<PROPERTIES><?pi data?>text</PROPERTIES>") },
             { "nesting 100000 deep",          text ("<PROPERTIES>" + deep) },
             { "another document",             text ("<KEYMAPPINGS/>") },
-            { "JUCE's binary form",           [] (const juce::File& f) { juce::FileOutputStream out (f); out.writeInt (juce::ByteOrder::littleEndianInt ("PROP")); out.writeInt (2000000000); } },
+            { "JUCE's binary form",           [] (const juce::File& f) { juce::FileOutputStream out (f); out.writeInt ((int) juce::ByteOrder::littleEndianInt ("PROP")); out.writeInt (2000000000); } },
             { "larger than the limit",        [] (const juce::File& f) { f.create(); std::filesystem::resize_file (f.getFullPathName().toStdString(), (std::uintmax_t) AppDataFiles::maxFileBytes + 1); } },
             { "a FIFO",                       [] (const juce::File& f) { ASSERT_EQ (mkfifo (f.getFullPathName().toRawUTF8(), 0600), 0); } },
             { "a link to an endless device",  [] (const juce::File& f) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (f, true)); } },

@@ -90,7 +90,9 @@ TEST (StoredChainCheck, CountsAndConfigurationsBeyondTheAudioCoreAreLimitedAndSa
         EXPECT_EQ (owner.hasProperty (c.key), ! c.expected.isVoid()) << c.what;
 
         if (c.numChanges > 0)
+        {
             EXPECT_TRUE (changes[0].startsWith (c.busLayoutName.isNotEmpty() || ! c.channelCount.isVoid() ? "Reverb" : "The chain")) << c.what;
+        }
     }
 
     // A tree without any of it, or no tree: nothing to say.
