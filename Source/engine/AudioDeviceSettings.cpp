@@ -110,6 +110,22 @@ namespace
             labels.set (index++, label->getAllSubText());
         }
     }
+
+    /** One child per active channel of the side: its device index and its label. */
+    juce::ValueTree activeChannelsTree (const AudioChannelModel& side, const char* listName, const char* channelName)
+    {
+        juce::ValueTree list (listName);
+
+        for (int k = 0; k < side.getNumActiveChannels (true); ++k)
+        {
+            juce::ValueTree channel (channelName);
+            channel.setProperty ("Index", side.getActiveChannelIndex (k), nullptr);
+            channel.setProperty ("UserLabel", side.getChannelLabel (k), nullptr);
+            list.appendChild (channel, nullptr);
+        }
+
+        return list;
+    }
 }
 
 //==============================================================================
@@ -430,29 +446,8 @@ void AudioDeviceSettings::storeIODeviceProperties (juce::ValueTree hardware)
     device.setProperty ("RequiredOutputs", juce::jmax (outputSide.getRequiredChannels(), outputSide.getNumActiveChannels (false)), nullptr);
     hardware.appendChild (device, nullptr);
 
-    juce::ValueTree inputs ("AudioInputs");
-
-    for (int k = 0; k < inputSide.getNumActiveChannels (true); ++k)
-    {
-        juce::ValueTree channel ("InputChannel");
-        channel.setProperty ("Index", inputSide.getActiveChannelIndex (k), nullptr);
-        channel.setProperty ("UserLabel", inputSide.getChannelLabel (k), nullptr);
-        inputs.appendChild (channel, nullptr);
-    }
-
-    hardware.appendChild (inputs, nullptr);
-
-    juce::ValueTree outputs ("AudioOutputs");
-
-    for (int k = 0; k < outputSide.getNumActiveChannels (true); ++k)
-    {
-        juce::ValueTree channel ("OutputChannel");
-        channel.setProperty ("Index", outputSide.getActiveChannelIndex (k), nullptr);
-        channel.setProperty ("UserLabel", outputSide.getChannelLabel (k), nullptr);
-        outputs.appendChild (channel, nullptr);
-    }
-
-    hardware.appendChild (outputs, nullptr);
+    hardware.appendChild (activeChannelsTree (inputSide, "AudioInputs", "InputChannel"), nullptr);
+    hardware.appendChild (activeChannelsTree (outputSide, "AudioOutputs", "OutputChannel"), nullptr);
 
     juce::ValueTree midiDevices ("MidiDevices");
     core.getMidiHandler()->saveDeviceSetup (midiDevices);
