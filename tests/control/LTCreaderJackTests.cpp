@@ -12,6 +12,7 @@
 #include "rig/CapturingLogger.h"
 #include "rig/JackServer.h"
 #include "rig/JackToneClient.h"
+#include "rig/MachineStallMonitor.h"
 #include "rig/MessagePump.h"
 
 #include <vector>
@@ -68,9 +69,16 @@ TEST (LTCreaderJack, TimecodePlayedIntoAnInputRoutedToNode160ReachesTheListeners
     ASSERT_TRUE (player.isOpen()) << player.getError();
     ASSERT_TRUE (player.connectToProgram());
 
+    // A processor that stood still for a period loses the code of that period as an xrun does,
+    // whether or not JACK reports one to either client.
+    const auto periodMs = 1000.0 * JackServer::getBlockSize() / JackServer::sampleRate;
+    velunor::test::MachineStallMonitor machine (periodMs / 2.0);
+
     // JACK reorders its clients when ports are connected: the code starts once that has settled.
     pumpFor (500);
     const auto xrunsBefore = player.getXRunCount();
+    const auto deviceXrunsBefore = core.getCurrentAudioDevice()->getXRunCount();
+    const auto startMs = juce::Time::getMillisecondCounterHiRes();
     player.startPlaying();
 
     const auto expected = ltc.frames.size() - 1;   // the last frame ends only with the next sync word
@@ -79,7 +87,16 @@ TEST (LTCreaderJack, TimecodePlayedIntoAnInputRoutedToNode160ReachesTheListeners
     // The frames of the last blocks reach the listener at the reader's next timer callbacks.
     pumpUntil ([&] { return listener.heard.size() >= expected; }, 2000);
 
-    const auto xruns = player.getXRunCount() - xrunsBefore;
+    const auto endMs = juce::Time::getMillisecondCounterHiRes();
+    int machineStalls = 0;
+
+    for (const auto& stall : machine.getStalls())
+        if (stall.toMs >= startMs && stall.fromMs <= endMs && stall.toMs - stall.fromMs >= periodMs)
+            ++machineStalls;
+
+    const auto xruns = juce::jmax (player.getXRunCount() - xrunsBefore,
+                                   core.getCurrentAudioDevice()->getXRunCount() - deviceXrunsBefore)
+                       + machineStalls;
     reader->setEnabled (false);
     reader->removeListener (&listener);
     core.muteAndStopAudio();
@@ -88,9 +105,9 @@ TEST (LTCreaderJack, TimecodePlayedIntoAnInputRoutedToNode160ReachesTheListeners
     EXPECT_TRUE (allPlayed) << player.getNumPlayed() << " of " << ltc.samples.size() << " samples played";
     ASSERT_FALSE (listener.heard.empty());
 
-    // Every frame heard is one of the code's, in order; with no xrun on the way, every one. A
-    // period that JACK dropped cuts the code, and the decoder may then read a stray frame from the
-    // pieces (as it would from a damaged cable): those are allowed only when xruns happened.
+    // Every frame heard is one of the code's, in order; with no xrun or machine stall on the way,
+    // every one. A period that JACK dropped cuts the code, and the decoder may then read a stray
+    // frame from the pieces (as it would from a damaged cable): those are allowed only then.
     size_t next = 0, inOrder = 0;
     juce::StringArray strays;
 
@@ -117,7 +134,7 @@ TEST (LTCreaderJack, TimecodePlayedIntoAnInputRoutedToNode160ReachesTheListeners
     if (xruns == 0)
     {
         EXPECT_TRUE (strays.isEmpty()) << strays.joinIntoString (", ");
-        EXPECT_EQ (inOrder, expected);
+        EXPECT_EQ (inOrder, expected) << machine.describe();
         EXPECT_EQ (listener.heard.size(), expected);
     }
     else
