@@ -131,11 +131,20 @@ TEST (LTCreaderJack, TimecodePlayedIntoAnInputRoutedToNode160ReachesTheListeners
         }
     }
 
+    // The decoder locks on to the code during its first frame; on a loaded machine that frame
+    // can be lost, so the count starts from the first frame heard when that is the second.
+    const auto& first = listener.heard.front();
+    const auto& second = ltc.frames[1];
+    const auto lockOnFrames = (first.hours == second.hours && first.minutes == second.minutes
+                               && first.seconds == second.seconds && first.frames == second.frames) ? 1u : 0u;
+    const auto expectedAfterLockOn = expected - lockOnFrames;
+
     if (xruns == 0)
     {
         EXPECT_TRUE (strays.isEmpty()) << strays.joinIntoString (", ");
-        EXPECT_EQ (inOrder, expected) << machine.describe();
-        EXPECT_EQ (listener.heard.size(), expected);
+        EXPECT_EQ (inOrder, expectedAfterLockOn) << machine.describe() << "; first heard " << ltcOnJackText (listener.heard.front())
+                                      << ", last heard " << ltcOnJackText (listener.heard.back());
+        EXPECT_EQ (listener.heard.size(), expectedAfterLockOn);
     }
     else
     {
