@@ -18,15 +18,6 @@ using P = VnProcessorBase;
 
 namespace
 {
-    /** The manager's change messages since the last call. */
-    int takeManagerChanges (ControllerManager& manager, ChangeCounter& counter)
-    {
-        manager.dispatchPendingMessages();
-        const auto count = counter.count;
-        counter.count = 0;
-        return count;
-    }
-
     /** "parameter id" of every assignment of the control in the map, in map order. */
     juce::String managerTestTargetsOf (const ControllerMap& map, const VnControl& control)
     {
@@ -53,7 +44,7 @@ TEST (ControllerManager, MapsAreAddedRemovedAndMadeActive)
     ControllerModel m;
     auto& manager = m.manager();
     ChangeCounter changes (manager);
-    takeManagerChanges (manager, changes);
+    changes.takeDispatched();
 
     ASSERT_EQ (manager.getNumMaps(), 1);
     auto* defaultMap = manager.getActiveMap();
@@ -68,13 +59,13 @@ TEST (ControllerManager, MapsAreAddedRemovedAndMadeActive)
     EXPECT_EQ (second->getName(), "Controller Map 2");
     EXPECT_EQ (manager.getActiveMap(), defaultMap);
     EXPECT_FALSE (second->isActive());
-    EXPECT_EQ (takeManagerChanges (manager, changes), 1);
+    EXPECT_EQ (changes.takeDispatched(), 1);
 
     // Removing the map that is not active still makes the first map active and broadcasts.
     manager.removeMap (1);
     EXPECT_EQ (manager.getNumMaps(), 1);
     EXPECT_EQ (manager.getActiveMap(), defaultMap);
-    EXPECT_EQ (takeManagerChanges (manager, changes), 1);
+    EXPECT_EQ (changes.takeDispatched(), 1);
 
     // Removing the active map makes the remaining one active.
     second = manager.addNewMap();
@@ -85,7 +76,7 @@ TEST (ControllerManager, MapsAreAddedRemovedAndMadeActive)
     manager.addNewMap();
     manager.removeMap (7);
     EXPECT_EQ (manager.getNumMaps(), 2) << "out of range: nothing deleted";
-    EXPECT_EQ (takeManagerChanges (manager, changes), 1);
+    EXPECT_EQ (changes.takeDispatched(), 1);
 
     // Lookups by id: 0 means the active map; an id no map has changes nothing.
     EXPECT_EQ (manager.getMapById (0), defaultMap);
@@ -171,7 +162,7 @@ TEST (ControllerManager, QuickAssignBindsTheMovedControlToTheTouchedParameter)
     ChangeCounter changes (manager);
     manager.setQuickAssign (true);
     EXPECT_TRUE (manager.isQuickAssignActive());
-    EXPECT_EQ (takeManagerChanges (manager, changes), 1);
+    EXPECT_EQ (changes.takeDispatched(), 1);
 
     // A, then P: A is bound to P alone.
     a.setValue (0.5f);
@@ -248,7 +239,7 @@ TEST (ControllerManager, QuickAssignSwitchesItselfOffOnTheFifthTickAfterTheLastA
     EXPECT_EQ (manager.getQuickAssignTimerInterval(), 0) << "the timer runs only while quick assign is on";
     manager.setQuickAssign (true);
     EXPECT_EQ (manager.getQuickAssignTimerInterval(), 1000);
-    takeManagerChanges (manager, changes);
+    changes.takeDispatched();
 
     // Ticks stand in for the timer's seconds.
     for (int i = 0; i < 3; ++i)
@@ -267,16 +258,16 @@ TEST (ControllerManager, QuickAssignSwitchesItselfOffOnTheFifthTickAfterTheLastA
     touchGain (*plugin, 1.2f);
     EXPECT_EQ (manager.getActiveMap()->getNumAssignments(), 1);
     EXPECT_TRUE (manager.isQuickAssignActive());
-    EXPECT_EQ (takeManagerChanges (manager, changes), 0);
+    EXPECT_EQ (changes.takeDispatched(), 0);
 
     manager.quickAssignTick();
     EXPECT_FALSE (manager.isQuickAssignActive());
     EXPECT_EQ (manager.getQuickAssignTimerInterval(), 0);
-    EXPECT_EQ (takeManagerChanges (manager, changes), 1) << "the listeners (OSC controllers among them) hear it";
+    EXPECT_EQ (changes.takeDispatched(), 1) << "the listeners (OSC controllers among them) hear it";
 
     // Without any assignment it ends on the fifth tick after it was switched on.
     manager.setQuickAssign (true);
-    takeManagerChanges (manager, changes);
+    changes.takeDispatched();
 
     for (int i = 0; i < 4; ++i)
         manager.quickAssignTick();
@@ -284,10 +275,10 @@ TEST (ControllerManager, QuickAssignSwitchesItselfOffOnTheFifthTickAfterTheLastA
     EXPECT_TRUE (manager.isQuickAssignActive());
     manager.quickAssignTick();
     EXPECT_FALSE (manager.isQuickAssignActive());
-    EXPECT_EQ (takeManagerChanges (manager, changes), 1);
+    EXPECT_EQ (changes.takeDispatched(), 1);
 
     manager.quickAssignTick();
-    EXPECT_EQ (takeManagerChanges (manager, changes), 0) << "a late tick while off changes nothing";
+    EXPECT_EQ (changes.takeDispatched(), 0) << "a late tick while off changes nothing";
 }
 
 TEST (ControllerManager, TouchAndTurnDrivesTheParameterTouchedLast)
@@ -466,7 +457,7 @@ TEST (ControllerManager, ADamagedControllerFileIsReportedAndChangesNothing)
     };
 
     ChangeCounter changes (manager);
-    takeManagerChanges (manager, changes);
+    changes.takeDispatched();
     int messages = 0;
 
     for (auto& c : cases)
@@ -474,7 +465,7 @@ TEST (ControllerManager, ADamagedControllerFileIsReportedAndChangesNothing)
         SCOPED_TRACE (c.what);
         EXPECT_FALSE (manager.loadControllerFromFile (c.file));
         EXPECT_EQ (manager.getNumControllers(), 1);
-        EXPECT_EQ (takeManagerChanges (manager, changes), 0);
+        EXPECT_EQ (changes.takeDispatched(), 0);
 
         const auto& prompts = ScriptedPrompts::current().getRequests();
         ASSERT_EQ (prompts.size(), (size_t) ++messages);

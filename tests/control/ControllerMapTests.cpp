@@ -14,15 +14,6 @@ using P = VnProcessorBase;
 
 namespace
 {
-    /** The change messages the map sent since the last call. */
-    int takeMapChanges (ControllerMap& map, ChangeCounter& counter)
-    {
-        map.dispatchPendingMessages();
-        const auto count = counter.count;
-        counter.count = 0;
-        return count;
-    }
-
     /** "control index: parameter id" of the controllable's assignments, in map order. */
     juce::String bindingsInMap (const ControllerMap& map, const juce::String& controllableId, const TestController& controller)
     {
@@ -51,20 +42,20 @@ TEST (ControllerMap, AddingTheSameBindingTwiceKeepsOneAndBroadcastsOnce)
     auto& map = *m.manager().getActiveMap();
     const auto plugin = m.addPlugin (1001);
     ChangeCounter changes (map);
-    takeMapChanges (map, changes);
+    changes.takeDispatched();
 
     auto* first = map.addAssignment (&controller.control (0), plugin->getControllableId(), P::outputGainId);
     auto* second = map.addAssignment (&controller.control (0), plugin->getControllableId(), P::outputGainId);
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first, second);
     EXPECT_EQ (map.getNumAssignments(), 1);
-    EXPECT_EQ (takeMapChanges (map, changes), 1);
+    EXPECT_EQ (changes.takeDispatched(), 1);
 
     // Nothing answers to the id, or the control is gone: nothing is added.
     EXPECT_EQ (map.addAssignment (&controller.control (0), "Processor0", P::outputGainId), nullptr);
     EXPECT_EQ (map.addAssignment (nullptr, plugin->getControllableId(), P::inputGainId), nullptr);
     EXPECT_EQ (map.getNumAssignments(), 1);
-    EXPECT_EQ (takeMapChanges (map, changes), 0);
+    EXPECT_EQ (changes.takeDispatched(), 0);
 }
 
 TEST (ControllerMap, ANewAssignmentTakesTheMapsSelectModeAndTheControlsEchoFlag)
@@ -107,29 +98,29 @@ TEST (ControllerMap, RemovingAssignmentsBroadcastsAsEachOperationSays)
             for (auto& id : { a, b })
                 map.addAssignment (control, id, P::outputGainId);
 
-        takeMapChanges (map, changes);
+        changes.takeDispatched();
     };
 
     fill();
     map.removeAssignment (&c0, a, P::inputGainId);
-    EXPECT_EQ (takeMapChanges (map, changes), 0) << "no match";
+    EXPECT_EQ (changes.takeDispatched(), 0) << "no match";
     map.removeAssignment (&c0, a, P::outputGainId);
     EXPECT_EQ (map.getNumAssignments(), 3);
-    EXPECT_EQ (takeMapChanges (map, changes), 1);
+    EXPECT_EQ (changes.takeDispatched(), 1);
 
     map.removeAssignmentsForControl (&c1);
     EXPECT_EQ (map.getNumAssignments(), 1);
     EXPECT_EQ (map.countAssignmentsForControl (&c1), 0);
-    EXPECT_EQ (takeMapChanges (map, changes), 0);
+    EXPECT_EQ (changes.takeDispatched(), 0);
 
     map.removeAssignmentsForControllable ("Processor0");
-    EXPECT_EQ (takeMapChanges (map, changes), 1) << "also when nothing was deleted";
+    EXPECT_EQ (changes.takeDispatched(), 1) << "also when nothing was deleted";
 
     fill();
     map.controlRemoved (&c0);
     EXPECT_EQ (map.countAssignmentsForControl (&c0), 0);
     EXPECT_EQ (map.countAssignmentsForControl (&c1), 2);
-    EXPECT_GE (takeMapChanges (map, changes), 1);
+    EXPECT_GE (changes.takeDispatched(), 1);
 
     EXPECT_TRUE (map.isParameterAssigned (b, P::outputGainId));
     EXPECT_EQ (map.findAssignmentByTarget (b, P::outputGainId)->getControl(), &c1);

@@ -14,6 +14,16 @@ namespace velunor::test
         ~ChangeCounter() override                                               { broadcaster.removeChangeListener (this); }
         void changeListenerCallback (juce::ChangeBroadcaster*) override         { ++count; }
 
+        /** Delivers the broadcaster's pending message, then returns the count so far and starts
+            counting again from zero. */
+        int takeDispatched()
+        {
+            broadcaster.dispatchPendingMessages();
+            const auto taken = count;
+            count = 0;
+            return taken;
+        }
+
         juce::ChangeBroadcaster& broadcaster;
         int count = 0;
 
