@@ -7,12 +7,7 @@
 #include "model/PluginContainer.h"
 #include "storage/StoredChannelLayout.h"
 
-namespace ChainFilterKeys
-{
-    static const juce::Identifier chainSettings ("chainSettings");
-    static const juce::Identifier chainName ("chainName");
-    static const juce::Identifier chainOrder ("chainOrder");
-}
+namespace ChainFilterKeys = GlobalSnapshotFilterKeys;
 
 ChainSettingsContainer::ChainSettingsContainer() = default;
 ChainSettingsContainer::~ChainSettingsContainer() = default;

@@ -12,11 +12,7 @@ namespace PluginSettingsTree
     static const juce::Identifier useMinimalView ("useMinimalView");
 }
 
-namespace PluginFilterKeys
-{
-    static const juce::Identifier pluginSettings ("pluginSettings");
-    static const juce::Identifier pluginProgramChunk ("pluginProgramChunk");
-}
+namespace PluginFilterKeys = GlobalSnapshotFilterKeys;
 
 PluginSettingsContainer::PluginSettingsContainer() = default;
 

@@ -18,17 +18,7 @@ namespace ProcessorSettingsTree
     static const juce::Identifier midi ("midi");
 }
 
-namespace ProcessorFilterKeys
-{
-    static const juce::Identifier pluginGain ("pluginGain");
-    static const juce::Identifier bypassProcessing ("bypassProcessing");
-    static const juce::Identifier audioMute ("audioMute");
-    static const juce::Identifier midiMute ("midiMute");
-    static const juce::Identifier midiModifiers ("midiModifers");
-    static const juce::Identifier midiFilter ("midiFilter");
-    static const juce::Identifier midiKeyZone ("midiKeyZone");
-    static const juce::Identifier midiPatch ("midiPatch");
-}
+namespace ProcessorFilterKeys = GlobalSnapshotFilterKeys;
 
 processorSettingsContainer::processorSettingsContainer() = default;
 processorSettingsContainer::~processorSettingsContainer() = default;
