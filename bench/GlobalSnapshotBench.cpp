@@ -41,6 +41,25 @@ namespace
     constexpr int benchBlockSize = 256;
     constexpr double benchSampleRate = 48000.0;
 
+    /** One plain parameter from 0 to 1, kept in an atomic as a plug-in's own would be. */
+    class SnapshotBenchParameter final : public juce::AudioPluginInstance::HostedParameter
+    {
+    public:
+        explicit SnapshotBenchParameter (int index) : id ("p" + juce::String (index)) {}
+
+        juce::String getParameterID() const override   { return id; }
+        float getValue() const override                { return value.load(); }
+        void setValue (float newValue) override        { value.store (newValue); }
+        float getDefaultValue() const override         { return 0.5f; }
+        juce::String getName (int) const override      { return id; }
+        juce::String getLabel() const override         { return {}; }
+        float getValueForText (const juce::String& text) const override   { return text.getFloatValue(); }
+
+    private:
+        juce::String id;
+        std::atomic<float> value { 0.5f };
+    };
+
     /** A stereo plug-in with 32 float parameters that applies the first as a gain. */
     class SnapshotBenchPlugin final : public juce::AudioPluginInstance
     {
@@ -50,7 +69,7 @@ namespace
                                                           .withOutput ("Out", juce::AudioChannelSet::stereo(), true))
         {
             for (int i = 0; i < benchParameters; ++i)
-                addParameter (new juce::AudioParameterFloat ({ "p" + juce::String (i), 1 }, "P" + juce::String (i), 0.0f, 1.0f, 0.5f));
+                addHostedParameter (std::make_unique<SnapshotBenchParameter> (i));
         }
 
         const juce::String getName() const override   { return "Snapshot Bench"; }
