@@ -128,7 +128,12 @@ void processorSettingsContainer::applyFiltered (VnProcessorBase* processor, cons
     if (applies (ProcessorFilterKeys::midiPatch))
     {
         target.setMidiThru (midiProperties.isMidiThru());
-        processor->setMidiChannels (midiProperties.getChannels(), true);
+
+        // Held notes are released only when the channel selection changes: a recall that keeps
+        // it must not cut sustained notes, nor make every processor's next audio pass send
+        // note-offs on all channels.
+        const auto channels = midiProperties.getChannels();
+        processor->setMidiChannels (channels, target.getChannels() != channels);
     }
 }
 

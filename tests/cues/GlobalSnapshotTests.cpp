@@ -302,3 +302,23 @@ TEST (GlobalSnapshot, StatesFollowTheProcessorsThatExist)
     for (auto* s : snapshot.getPluginStates())
         EXPECT_NE (s->pluginId, looseId);
 }
+
+TEST (GlobalSnapshot, ARecallReleasesHeldNotesOnlyWhereTheMidiChannelSelectionChanges)
+{
+    GlobalSnapshotRig rig;
+    auto& midi = rig.loose->getMidiProperties();
+    midi.setChannels ({ 1, 2 });
+
+    GlobalSnapshot snapshot (*rig.model, nullptr);
+    snapshot.store();
+
+    midi.consumeNoteReleaseRequest();
+    snapshot.apply();
+    EXPECT_FALSE (midi.consumeNoteReleaseRequest()) << "the same channels: sustained notes keep sounding";
+
+    midi.setChannels ({ 5 });
+    midi.consumeNoteReleaseRequest();
+    snapshot.apply();
+    EXPECT_TRUE (midi.consumeNoteReleaseRequest());
+    EXPECT_EQ (midi.getChannels(), (juce::Array<int> { 1, 2 }));
+}
