@@ -401,3 +401,47 @@ TEST (GlobalSnapshotList, ADamagedBlockIsRefusedWithAMessageAndTheSnapshotsStay)
             << ScriptedPrompts::current().getRequests().back().message;
     }
 }
+
+TEST (GlobalSnapshotList, LoadingDropsStatesOfMissingProcessorsUnlessAPluginFailedToLoad)
+{
+    GlobalSnapshotRig rig;
+    auto& list = rig.snapshots();
+    list.createSnapshot ("A");
+
+    juce::ValueTree block ("GlobalSnapshots");
+    list.saveToValueTree (block);
+
+    // A state of a plug-in that is not in the project.
+    auto plugins = block.getChild (0).getChildWithName ("Plugins");
+    auto gone = plugins.getChild (0).createCopy();
+    gone.setProperty ("PluginId", 777777, nullptr);
+    plugins.appendChild (gone, nullptr);
+
+    const auto hasGoneState = [&list]
+    {
+        for (auto* s : list.getSnapshot (0)->getPluginStates())
+            if (s->pluginId == 777777)
+                return true;
+        return false;
+    };
+
+    list.clear();
+    ASSERT_TRUE (list.loadFromValueTree (block));
+    EXPECT_FALSE (hasGoneState());
+
+    juce::PluginDescription missing;
+    missing.pluginFormatName = "VST3";
+    missing.name = missing.descriptiveName = "Not Installed";
+    missing.fileOrIdentifier = "/nowhere/Not Installed.vst3";
+    ASSERT_NE (rig.manager().createPlugin (missing, 0, nullptr, true), nullptr);
+
+    list.clear();
+    ASSERT_TRUE (list.loadFromValueTree (block));
+    EXPECT_TRUE (hasGoneState()) << "kept for a plug-in that may be replaced";
+
+    // Recalled, it changes everything else and keeps the state.
+    rig.graph().setTempo (150.0);
+    list.recallSnapshotAt (0);
+    EXPECT_NE (rig.graph().getTempo(), 150.0);
+    EXPECT_TRUE (hasGoneState());
+}
