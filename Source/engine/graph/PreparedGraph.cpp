@@ -209,6 +209,15 @@ namespace graph
             maxParallelism = std::max (maxParallelism, ++nodesPerLevel[(size_t) l]);
         }
 
+        // Sharing pays when the nodes off the longest path are at least half as many as on it.
+        const auto longestPath = juce::jmax (1, (int) nodesPerLevel.size());
+
+        if (2 * numNodes >= 3 * longestPath)
+            numUsefulWorkers = juce::jlimit (1, juce::jmax (1, maxParallelism - 1),
+                                             (numNodes + longestPath - 1) / longestPath - 1);
+        else
+            numUsefulWorkers = 0;
+
         counters = std::make_unique<Counter[]> ((size_t) numNodes);
         queue.setCapacity (numNodes);
         return true;
@@ -221,7 +230,7 @@ namespace graph
         blockNumSamples = numSamples;
         blockRange = range;
 
-        if (pool.getNumThreads() == 0 || maxParallelism <= 1)
+        if (pool.getNumThreads() == 0 || numUsefulWorkers == 0)
         {
             pool.setNumUsefulWorkers (0);
 
@@ -245,7 +254,7 @@ namespace graph
             counters[i].unfinishedInputs.store (numInputs[i], std::memory_order_relaxed);
         }
 
-        pool.setNumUsefulWorkers (maxParallelism - 1);
+        pool.setNumUsefulWorkers (numUsefulWorkers);
         pool.setActiveGraph (this);
 
         for (std::size_t i = 1; i < startNodes.size(); ++i)

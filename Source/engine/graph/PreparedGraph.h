@@ -22,8 +22,9 @@ namespace graph
         the thread keeps the first such reader to run next itself and pushes the others. The block
         is done when the root has run, because every node of the graph feeds the root.
 
-        Without workers, or when the graph has no two nodes that could run at once, the audio
-        thread runs the nodes in order in a plain loop: no queue, no atomics beyond a flag.
+        Without workers, or when the graph is too narrow to share (see getNumUsefulWorkers), the
+        audio thread runs the nodes in order in a plain loop: no queue, no atomics beyond a flag,
+        and no worker is woken.
 
         Made and destroyed on the message thread; render on the audio thread, popReadyNode and
         runFrom on the workers.
@@ -48,6 +49,14 @@ namespace graph
 
         /** The most nodes that could run at the same moment (the widest level of the graph). */
         int getMaxParallelism() const noexcept       { return maxParallelism; }
+
+        /** How many worker threads besides the audio thread the graph can keep busy: none when
+            it is too narrow to share (its longest path holds more than two thirds of its
+            nodes, as a chain with a node or two beside it), else its nodes over its longest
+            path, rounded up, less the audio thread, and never more than its width less one.
+            Handing out nodes of a narrower graph costs more than it saves, so it is rendered
+            by the audio thread alone and no worker is woken. */
+        int getNumUsefulWorkers() const noexcept     { return numUsefulWorkers; }
 
         /** The nodes, every one after its inputs, the root last. */
         const std::vector<Node*>& getNodes() const noexcept   { return nodes; }
@@ -91,7 +100,7 @@ namespace graph
         std::unique_ptr<Counter[]> counters;
         ReadyQueue queue;
         double sampleRate = 0.0;
-        int blockSize = 0, maxParallelism = 1;
+        int blockSize = 0, maxParallelism = 1, numUsefulWorkers = 0;
 
         // The block being rendered: written by the audio thread before the first node of the
         // block is published, read by the threads that run its nodes.
