@@ -326,10 +326,12 @@ namespace graph
                     break;
 
                 case Strategy::hybrid:
-                    if ((idleRounds & 31) != 0 || ! waitBeforeNextBlock (w, searching, idleSince))
+                    if ((idleRounds & 31) == 0 && waitBeforeNextBlock (w, searching, idleSince))
+                        idleRounds = 0;
+                    else if (idleRounds < realtimeSpinRounds)
                         pauseCpu();
                     else
-                        idleRounds = 0;
+                        std::this_thread::yield();   // as realtime: let the system run others here now, not while this holds a node
                     break;
 
                 case Strategy::semaphore:
