@@ -21,8 +21,9 @@ namespace graph
         - hybrid: while blocks come at a steady period (a device's), sleeps between blocks and
           wakes itself shortly before the next one is due (a timed wait, then a spin), so it is
           already looking when the block's first nodes are queued and nobody has to wake it;
-          the lead adapts to how late the system's timer delivers. Once the block is rendered it
-          sleeps again. When blocks stop coming at a period it spins for a short time (0.5 ms)
+          the lead adapts to how late the system's timer delivers. Like a realtime worker, it
+          yields after spinning a while without work, so that the system preempts it then rather
+          than while it holds a node. Once the block is rendered it sleeps again. When blocks stop coming at a period it spins for a short time (0.5 ms)
           after it last found work, then sleeps until new work is pushed;
         - semaphore: spins only for a few rounds, then sleeps until new work is pushed.
         Workers beyond what the graph playing can keep busy (a graph too narrow to share: all
