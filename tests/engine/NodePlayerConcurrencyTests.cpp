@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/NodePlayerTestNodes.h"
+#include "engine/graph/PreparedGraph.h"
 #include "rig/MessagePump.h"
 
 #include <algorithm>
@@ -118,6 +119,9 @@ namespace
 
         void process (ProcessContext& c) override
         {
+            // Enough work per block that the player never finds the graph too light to share.
+            const auto busyUntil = graph::ThreadPool::nowNanos() + graph::PreparedGraph::heavyWorkNanos;
+
             if (std::this_thread::get_id() == renderThread)
             {
                 // A safety net against a hang only; a working pool takes the partner at once.
@@ -139,6 +143,9 @@ namespace
                 if (c.referenceSampleRange.getStart() >= 640)   // from the eleventh block of 64 on
                     lateWorkerPolicy.store (sched_getscheduler (0));
             }
+
+            while (graph::ThreadPool::nowNanos() < busyUntil)
+                graph::ThreadPool::pauseCpu();
 
             juce::FloatVectorOperations::fill (c.audio.channels[0], 1.0f, c.numSamples);
         }

@@ -613,3 +613,69 @@ TEST (NodePlayer, RendersAGraphTooNarrowToShareOnTheAudioThreadAlone)
             EXPECT_FALSE (n->ranOnWorker.load());
     }
 }
+
+TEST (NodePlayer, RendersAWideGraphWithLittleWorkAloneAndSharesItAgainWhenItsWorkGrows)
+{
+    /** Works for a set time per block, and remembers whether it ran off the rendering thread. */
+    class BusyNode final : public GainNode
+    {
+    public:
+        explicit BusyNode (std::atomic<int>& microsToWork) : GainNode (1), micros (microsToWork) {}
+        void process (ProcessContext& c) override
+        {
+            GainNode::process (c);
+            const auto until = ThreadPool::nowNanos() + 1000 * (std::int64_t) micros.load();
+            while (ThreadPool::nowNanos() < until)
+                ThreadPool::pauseCpu();
+            if (std::this_thread::get_id() != renderingThread)
+                ranOnWorker.store (true);
+        }
+        std::thread::id renderingThread = std::this_thread::get_id();
+        std::atomic<bool> ranOnWorker { false };
+        std::atomic<int>& micros;
+    };
+
+    std::atomic<int> micros { 0 };
+    std::vector<std::shared_ptr<BusyNode>> busy;
+    auto master = std::make_unique<TestMaster> (1);
+
+    for (int i = 0; i < 8; ++i)
+    {
+        auto source = std::make_shared<SignalSource> (1, 1);
+        auto node = std::make_shared<BusyNode> (micros);
+        node->addAudioConnection (source, { 0, 0 });
+        master->addAudioConnection (node, { 0, 0 });
+        busy.push_back (node);
+    }
+
+    auto player = makePlayer (32, 4, ThreadPool::Strategy::hybrid);
+    ASSERT_TRUE (player->setNode (std::move (master)));
+
+    // Renders blocks until `wanted` says yes about one (or `limit` blocks went by).
+    auto renderUntil = [&] (int limit, auto wanted)
+    {
+        for (int block = 0; block < limit; ++block)
+        {
+            for (auto& n : busy)
+                n->ranOnWorker.store (false);
+
+            renderBlocks (*player, 1, { 32 });
+
+            bool anyOnWorker = false;
+            for (auto& n : busy)
+                anyOnWorker = anyOnWorker || n->ranOnWorker.load();
+
+            if (wanted (anyOnWorker))
+                return true;
+        }
+        return false;
+    };
+
+    // Nodes with next to no work: after a while twenty blocks in a row stay on the audio thread.
+    int blocksAlone = 0;
+    EXPECT_TRUE (renderUntil (3000, [&] (bool onWorker) { blocksAlone = onWorker ? 0 : blocksAlone + 1; return blocksAlone == 20; }));
+
+    // 8 x 20 us of work per block: shared again within a few blocks.
+    micros.store (20);
+    EXPECT_TRUE (renderUntil (50, [] (bool onWorker) { return onWorker; }));
+}

@@ -233,18 +233,20 @@ namespace graph
         if (pool.getNumThreads() == 0 || numUsefulWorkers == 0)
         {
             pool.setNumUsefulWorkers (0);
-
-            for (auto* n : nodes)
-                n->resetForBlock();
-
-            for (auto* n : nodes)
-            {
-                jassert (n->isReadyToProcess());
-                n->processBlock (numSamples, range);
-            }
-
+            renderInOrder();
             return;
         }
+
+        if (renderingAlone)
+        {
+            pool.setNumUsefulWorkers (0);
+            const auto start = ThreadPool::nowNanos();
+            renderInOrder();
+            noteBlockWork (ThreadPool::nowNanos() - start);
+            return;
+        }
+
+        blockWork.store (0, std::memory_order_relaxed);
 
         const auto numNodes = nodes.size();
 
@@ -283,10 +285,42 @@ namespace graph
         }
 
         pool.setActiveGraph (nullptr);
+
+        // Every thread added its time before it counted down the root's inputs (or ran it).
+        noteBlockWork (blockWork.load (std::memory_order_relaxed));
+    }
+
+    void PreparedGraph::renderInOrder() noexcept
+    {
+        for (auto* n : nodes)
+            n->resetForBlock();
+
+        for (auto* n : nodes)
+        {
+            jassert (n->isReadyToProcess());
+            n->processBlock (blockNumSamples, blockRange);
+        }
+    }
+
+    void PreparedGraph::noteBlockWork (std::int64_t nanos) noexcept
+    {
+        // The first block sets the estimate; a block far above the limit raises it at once, so
+        // a graph whose plug-ins suddenly work hard is shared from the next block on.
+        if (! hasWorkEstimate || nanos > 4 * heavyWorkNanos)
+            workEstimateNanos = nanos;
+        else
+            workEstimateNanos += (nanos - workEstimateNanos) / 8;
+
+        hasWorkEstimate = true;
+
+        if (renderingAlone ? workEstimateNanos > heavyWorkNanos : workEstimateNanos < lightWorkNanos)
+            renderingAlone = ! renderingAlone;
     }
 
     void PreparedGraph::runFrom (int index, ThreadPool& pool) noexcept
     {
+        const auto start = ThreadPool::nowNanos();
+
         while (index >= 0)
         {
             auto* n = nodes[(std::size_t) index];
@@ -322,5 +356,9 @@ namespace graph
 
             index = next;
         }
+
+        // Relaxed: the sum is an estimate, and a thread whose chain ended at the root's input
+        // may add its time just after the audio thread has read it (it then counts in the next block).
+        blockWork.fetch_add (ThreadPool::nowNanos() - start, std::memory_order_relaxed);
     }
 }

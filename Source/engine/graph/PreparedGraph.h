@@ -4,6 +4,7 @@
 #include "ReadyQueue.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -24,7 +25,11 @@ namespace graph
 
         Without workers, or when the graph is too narrow to share (see getNumUsefulWorkers), the
         audio thread runs the nodes in order in a plain loop: no queue, no atomics beyond a flag,
-        and no worker is woken.
+        and no worker is woken. The same happens while a block's work is too small to be worth
+        handing out (see isRenderingAlone): the threads that run nodes add up the time they spend
+        in them, and a graph whose blocks take less than lightWorkNanos of work is rendered by the
+        audio thread alone until its work grows past heavyWorkNanos again. A new graph starts
+        shared, so a heavy graph handed over never has a block rendered alone first.
 
         Made and destroyed on the message thread; render on the audio thread, popReadyNode and
         runFrom on the workers.
@@ -67,6 +72,14 @@ namespace graph
         // audio thread: no locks, no allocation
         void render (ThreadPool& pool, int numSamples, juce::Range<juce::int64> referenceSampleRange) noexcept;
 
+        /** True while the blocks' work is too small to hand out: the audio thread renders alone
+            although the graph's shape would let workers help. */
+        bool isRenderingAlone() const noexcept   { return renderingAlone; }
+
+        /** The work of one block, summed over the threads, below which a graph is rendered
+            alone, and above which it is shared again. */
+        static constexpr std::int64_t lightWorkNanos = 30000, heavyWorkNanos = 60000;
+
         /** Takes a ready node, if one is waiting. */
         // audio thread: no locks, no allocation
         bool popReadyNode (int& index) noexcept   { return queue.pop (index); }
@@ -90,6 +103,10 @@ namespace graph
 
         bool build (std::unique_ptr<Node> rootNode, double sampleRate, int blockSize);
 
+        // audio thread: no locks, no allocation
+        void renderInOrder() noexcept;
+        void noteBlockWork (std::int64_t nanos) noexcept;
+
         /** Every node the root reads, each after its inputs, the root last; false on a loop. */
         static bool collectNodes (Node& root, std::vector<Node*>& result);
 
@@ -101,6 +118,12 @@ namespace graph
         ReadyQueue queue;
         double sampleRate = 0.0;
         int blockSize = 0, maxParallelism = 1, numUsefulWorkers = 0;
+
+        // The work of recent blocks (smoothed; audio thread) and the work of the block being
+        // rendered, added to by every thread that runs its nodes.
+        std::int64_t workEstimateNanos = 0;
+        bool hasWorkEstimate = false, renderingAlone = false;
+        alignas (64) std::atomic<std::int64_t> blockWork { 0 };
 
         // The block being rendered: written by the audio thread before the first node of the
         // block is published, read by the threads that run its nodes.

@@ -11,6 +11,10 @@
  #include <sched.h>
 #endif
 
+#if JUCE_LINUX
+ #include <sys/prctl.h>
+#endif
+
 #if JUCE_INTEL
  #include <immintrin.h>
 #endif
@@ -52,7 +56,7 @@ namespace graph
     static constexpr std::int64_t hybridMinSleepNanos = 20000;
     static constexpr std::int64_t longestPacedPeriodNanos = 50000000;
 
-    static std::int64_t nowNanos() noexcept
+    std::int64_t ThreadPool::nowNanos() noexcept
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
     }
@@ -201,9 +205,19 @@ namespace graph
         const auto period = blockPeriodNanos.load (std::memory_order_relaxed);
 
         if (previous == 0 || interval <= 0 || interval > longestPacedPeriodNanos)
+        {
             blockPeriodNanos.store (0, std::memory_order_relaxed);
+            blockEarlyNanos.store (0, std::memory_order_relaxed);
+        }
         else
+        {
+            // How much earlier than the period foretold the block came (the previous one came
+            // late): the worst lately, slowly forgotten; hybrid workers wake that much sooner.
+            const auto early = period == 0 ? 0 : juce::jlimit ((std::int64_t) 0, period / 2, period - interval);
+            const auto earlyBefore = blockEarlyNanos.load (std::memory_order_relaxed);
+            blockEarlyNanos.store (juce::jmax (early, earlyBefore - earlyBefore / 64), std::memory_order_relaxed);
             blockPeriodNanos.store (period == 0 ? interval : period + (interval - period) / 8, std::memory_order_relaxed);
+        }
 
         lastBlockStartNanos.store (now, std::memory_order_relaxed);
         followRenderingThread();
@@ -260,6 +274,12 @@ namespace graph
     {
         // The audio callback renders with denormals off; the workers render the same nodes.
         juce::FloatVectorOperations::disableDenormalisedNumberSupport();
+
+       #if JUCE_LINUX
+        // A timed wait before a block ends when asked, not up to 50 us later (the default slack
+        // of a thread that is not real-time).
+        prctl (PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+       #endif
 
         if (auto hook = workerLoopStartHook.load())
             hook();
@@ -430,7 +450,7 @@ namespace graph
 
         const auto due = last + period;
         const auto lead = juce::jlimit (hybridWakeLeadNanos, juce::jmax (hybridWakeLeadNanos, period / 2),
-                                        hybridWakeLeadNanos + w.lateNanos);
+                                        hybridWakeLeadNanos + w.lateNanos + blockEarlyNanos.load (std::memory_order_relaxed));
         const auto wakeAt = due - lead;
 
         if (wakeAt - now > hybridMinSleepNanos)
@@ -497,7 +517,7 @@ namespace graph
         }
 
         const auto late = juce::jmax ((std::int64_t) 0, nowNanos() - wakeAtNanos);
-        w.lateNanos += (late - w.lateNanos) / 8;
+        w.lateNanos = juce::jmax (late, w.lateNanos - w.lateNanos / 64);   // the worst lately, slowly forgotten
 
         // Back to looking, unless a waker has just switched this worker to running: then its
         // post is on the way and must be taken.

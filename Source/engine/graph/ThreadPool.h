@@ -111,6 +111,10 @@ namespace graph
         using WorkerLoopHook = void (*)();
         static void setWorkerLoopHooks (WorkerLoopHook onLoopStart, WorkerLoopHook onLoopEnd) noexcept;
 
+        /** The steady clock in nanoseconds. */
+        // audio thread: no locks, no allocation
+        static std::int64_t nowNanos() noexcept;
+
         /** One short CPU pause for spin loops. */
         // audio thread: no locks, no allocation
         static void pauseCpu() noexcept;
@@ -138,7 +142,7 @@ namespace graph
         alignas (64) std::atomic<int> numSleeping { 0 };
         std::atomic<int> numSearching { 0 };   // awake workers looking for work, and woken ones on their way
         std::atomic<int> numUsefulWorkers { maxNumThreads };
-        std::atomic<std::int64_t> lastBlockStartNanos { 0 }, blockPeriodNanos { 0 };
+        std::atomic<std::int64_t> lastBlockStartNanos { 0 }, blockPeriodNanos { 0 }, blockEarlyNanos { 0 };
         alignas (64) std::atomic<bool> schedulingCheckDue { true };
         std::atomic<int> renderingPolicy { 0 }, renderingPriority { 0 };
         std::atomic<juce::uint32> schedulingGeneration { 0 };
