@@ -1,7 +1,9 @@
 // The node player against an ideal loop over the same processors and against
 // juce::AudioProcessorGraph, on parallel chains of calibrated cost and on a serial chain of light
 // nodes; then a rebuild of a 500-node graph while another thread renders, and a paced run that
-// shows what waking sleeping workers costs.
+// shows what waking sleeping workers costs; then graphs of uneven shape and cost (besides equal
+// chains) paced at a device's period and back to back, with the CPU the pool spends meanwhile,
+// and the making and hand-over of a layered graph of 500 nodes and 1000 connections.
 //
 // Every figure is per audio block: mean, median, 99th percentile and maximum, and the ratios to
 // the ideal loop. Run: velunor_bench --benchmark_filter=NodePlayer; a summary table follows
@@ -26,6 +28,11 @@
 
 #include <pthread.h>
 #include <sched.h>
+
+#if JUCE_LINUX
+ #include <sys/resource.h>
+ #include <time.h>
+#endif
 
 namespace
 {
@@ -297,6 +304,14 @@ namespace
     {
     public:
         explicit WorkNode (Work w) : work (w) {}
+
+        graph::NodeProperties getNodeProperties() override
+        {
+            auto p = ConnectedNode::getNodeProperties();
+            p.hasAudio = true;
+            p.numberOfChannels = numChannels;   // also without connections (a graph's first layer)
+            return p;
+        }
 
         void process (graph::ProcessContext& c) override
         {
@@ -689,6 +704,548 @@ namespace
                           nullptr, workers, s, 0.0, {} });
     }
 
+    //==============================================================================
+    /** A graph given as nodes, each after its inputs: a node without inputs starts from its own
+        block of noise, the others sum their inputs; each runs `cost` calibrated units of work
+        (one unit: 4 us at 128 samples, 2 us at 64), and every node nobody reads goes to the
+        output. The same description builds the ideal loop, JUCE's graph and our player. */
+    struct Dag
+    {
+        struct DagNode { int cost; std::vector<int> inputs; };
+
+        juce::String name;
+        int blockSize = 64;
+        bool light = false;   // gain only: audio running with next to nothing to do
+        std::vector<DagNode> nodes;
+
+        int add (int cost, std::vector<int> inputs = {})
+        {
+            nodes.push_back ({ cost, std::move (inputs) });
+            return (int) nodes.size() - 1;
+        }
+
+        std::vector<bool> sinks() const
+        {
+            std::vector<bool> isSink (nodes.size(), true);
+            for (auto& n : nodes)
+                for (auto i : n.inputs)
+                    isSink[(size_t) i] = false;
+            return isSink;
+        }
+
+        int numSources() const
+        {
+            return (int) std::count_if (nodes.begin(), nodes.end(), [] (const DagNode& n) { return n.inputs.empty(); });
+        }
+
+        Work workOf (int index) const
+        {
+            calibrate();
+            Work w;
+            w.reps = light ? 0 : nodes[(size_t) index].cost * repsFor4usAt128;
+            w.gain = light ? 0.99f : 0.9f;
+            return w;
+        }
+    };
+
+    Dag chainsDag (int chains, int length, bool light)
+    {
+        Dag d;
+        d.name = juce::String (chains) + "x" + juce::String (length) + (light ? " light" : "") + " @64";
+        d.light = light;
+
+        for (int c = 0; c < chains; ++c)
+        {
+            auto last = d.add (1);
+            for (int m = 1; m < length; ++m)
+                last = d.add (1, { last });
+        }
+
+        return d;
+    }
+
+    /** A mixing desk's shape: an input split into twelve branches of one to four nodes of
+        uneven cost (1-7 units), summed into three buses, two of which feed a heavy send effect
+        (10 units), beside four two-node players of 2.5 units a node. About 180 us of work at
+        64 samples, the longest path about 55 us. */
+    Dag unevenDag()
+    {
+        Dag d;
+        d.name = "uneven fan-out/fan-in @64";
+        const auto input = d.add (1);
+        std::vector<int> buses[3];
+
+        for (int b = 0; b < 12; ++b)
+        {
+            auto last = input;
+            for (int m = 0; m < 1 + b % 4; ++m)
+                last = d.add (1 + (b * 5) % 7, { last });
+            buses[b % 3].push_back (last);
+        }
+
+        std::vector<int> busNodes;
+        for (auto& members : buses)
+            busNodes.push_back (d.add (1, members));
+
+        d.add (10, { busNodes[0], busNodes[1] });
+
+        for (int p = 0; p < 4; ++p)
+            d.add (2, { d.add (3) });   // 2.5 units a node on average
+
+        return d;
+    }
+
+    Dag narrowDag()
+    {
+        Dag d;
+        d.name = "one chain of 8 and one node beside it @64";
+        auto last = d.add (1);
+        for (int m = 1; m < 8; ++m)
+            last = d.add (1, { last });
+        d.add (1);
+        return d;
+    }
+
+    struct DagIdeal
+    {
+        DagIdeal (const Dag& d, const Noise& n) : dag (d), noise (n), isSink (d.sinks())
+        {
+            for (int i = 0; i < (int) d.nodes.size(); ++i)
+            {
+                work.push_back (d.workOf (i));
+                buffers.emplace_back (numChannels, d.blockSize);
+            }
+        }
+
+        void process (juce::AudioBuffer<float>& out) noexcept
+        {
+            out.clear();
+            int source = 0;
+
+            for (size_t i = 0; i < dag.nodes.size(); ++i)
+            {
+                auto& b = buffers[i];
+                const auto& inputs = dag.nodes[i].inputs;
+
+                if (inputs.empty())
+                {
+                    for (int ch = 0; ch < numChannels; ++ch)
+                        b.copyFrom (ch, 0, noise.buffers[(size_t) source], ch, 0, dag.blockSize);
+                    ++source;
+                }
+                else
+                {
+                    b.clear();
+                    for (auto input : inputs)
+                        for (int ch = 0; ch < numChannels; ++ch)
+                            b.addFrom (ch, 0, buffers[(size_t) input], ch, 0, dag.blockSize);
+                }
+
+                work[i].run (b.getArrayOfWritePointers(), dag.blockSize);
+
+                if (isSink[i])
+                    for (int ch = 0; ch < numChannels; ++ch)
+                        out.addFrom (ch, 0, b, ch, 0, dag.blockSize);
+            }
+        }
+
+        const Dag& dag;
+        const Noise& noise;
+        std::vector<bool> isSink;
+        std::vector<Work> work;
+        std::vector<juce::AudioBuffer<float>> buffers;
+    };
+
+    struct DagJuceGraph
+    {
+        DagJuceGraph (const Dag& d, const Noise& n)
+        {
+            using G = juce::AudioProcessorGraph;
+            const auto async = G::UpdateKind::async;
+            graph.setPlayConfigDetails (0, numChannels, sampleRate, d.blockSize);
+            auto output = graph.addNode (std::make_unique<G::AudioGraphIOProcessor> (G::AudioGraphIOProcessor::audioOutputNode), {}, async);
+            std::vector<G::Node::Ptr> made;
+            const auto isSink = d.sinks();
+            int source = 0;
+
+            for (int i = 0; i < (int) d.nodes.size(); ++i)
+            {
+                const auto& inputs = d.nodes[(size_t) i].inputs;
+                const auto* noiseToStartFrom = inputs.empty() ? &n.buffers[(size_t) source++] : nullptr;
+                auto node = graph.addNode (std::make_unique<WorkProcessor> (d.workOf (i), noiseToStartFrom), {}, async);
+
+                for (auto input : inputs)
+                    for (int ch = 0; ch < numChannels; ++ch)
+                        graph.addConnection ({ { made[(size_t) input]->nodeID, ch }, { node->nodeID, ch } }, async);
+
+                if (isSink[(size_t) i])
+                    for (int ch = 0; ch < numChannels; ++ch)
+                        graph.addConnection ({ { node->nodeID, ch }, { output->nodeID, ch } }, async);
+
+                made.push_back (node);
+            }
+
+            graph.prepareToPlay (sampleRate, d.blockSize);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        void process (juce::AudioBuffer<float>& out) noexcept
+        {
+            midi.clear();
+            graph.processBlock (out, midi);
+        }
+
+        juce::AudioProcessorGraph graph;
+        juce::MidiBuffer midi;
+    };
+
+    std::unique_ptr<graph::Node> makeDagGraph (const Dag& d, const Noise& n)
+    {
+        auto root = std::make_unique<graph::ConnectedNode>();
+        std::vector<std::shared_ptr<graph::Node>> made;
+        const auto isSink = d.sinks();
+        int source = 0;
+
+        for (int i = 0; i < (int) d.nodes.size(); ++i)
+        {
+            const auto& inputs = d.nodes[(size_t) i].inputs;
+            std::shared_ptr<graph::Node> node;
+
+            if (inputs.empty())
+            {
+                node = std::make_shared<WorkSourceNode> (d.workOf (i), n.buffers[(size_t) source++]);
+            }
+            else
+            {
+                auto connected = std::make_shared<WorkNode> (d.workOf (i));
+                for (auto input : inputs)
+                    for (int ch = 0; ch < numChannels; ++ch)
+                        connected->addAudioConnection (made[(size_t) input], { ch, ch });
+                node = connected;
+            }
+
+            if (isSink[(size_t) i])
+                for (int ch = 0; ch < numChannels; ++ch)
+                    root->addAudioConnection (node, { ch, ch });
+
+            made.push_back (node);
+        }
+
+        return root;
+    }
+
+    struct DagPlayer
+    {
+        DagPlayer (const Dag& d, const Noise& n, graph::ThreadPool::Strategy strategy, int workers)
+            : player (strategy)
+        {
+            player.prepareToPlay (sampleRate, d.blockSize);
+            player.setNumThreads (workers);
+            player.setNode (makeDagGraph (d, n));
+        }
+
+        void process (juce::AudioBuffer<float>& out) noexcept
+        {
+            graph::ProcessContext context { out.getNumSamples(), { position, position + out.getNumSamples() },
+                                            graph::AudioView::of (out), midi };
+            player.process (context);
+            position += out.getNumSamples();
+        }
+
+        graph::LockFreeMultiThreadedNodePlayer player;
+        graph::MidiMessageArray midi;
+        juce::int64 position = 0;
+    };
+
+    /** CPU time of the whole process and of the calling thread, in seconds. */
+    struct CpuTimes
+    {
+        double process = 0, thread = 0;
+
+        static CpuTimes now()
+        {
+            CpuTimes t;
+           #if JUCE_LINUX
+            rusage usage {};
+            getrusage (RUSAGE_SELF, &usage);
+            t.process = (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec
+                      + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
+            timespec ts {};
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+            t.thread = (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
+           #endif
+            return t;
+        }
+    };
+
+    struct PacedRow
+    {
+        juce::String workload, contestant, mode;
+        int workers;          // -1: not our player
+        bool paced;
+        Stats stats;
+        double poolCores, renderCores;
+    };
+
+    std::vector<PacedRow> pacedRows;
+    std::map<juce::String, juce::AudioBuffer<float>> dagIdealOutputOf;
+
+    int pacedBlocks()
+    {
+        return juce::jmax (100, juce::SystemStats::getEnvironmentVariable ("VELUNOR_BENCH_PACED_BLOCKS", "10000").getIntValue());
+    }
+
+    /** Renders blocks one per device period (64 samples at 48 kHz: every 1.33 ms, on an
+        absolute schedule as a sound card gives them) or back to back, and measures each block,
+        the CPU time the rest of the process (the pool) spends meanwhile, and the rendering
+        thread's. */
+    template <typename Contestant>
+    void timeDag (benchmark::State& state, const Dag& d, Contestant& contestant, const juce::String& name,
+                  const juce::String& mode, int workers, bool paced)
+    {
+        const juce::ScopedNoDenormals noDenormals;
+        const RenderingThreadClass threadClass;
+        juce::AudioBuffer<float> out (numChannels, d.blockSize);
+
+        for (int i = 0; i < 200; ++i)
+            contestant.process (out);
+
+        const auto key = d.name;
+        if (name == "ideal loop")
+            dagIdealOutputOf[key] = out;
+        else if (maxDifference (out, dagIdealOutputOf[key]) > 1.0e-3)
+            state.SkipWithError ("output differs from the ideal loop");
+
+        std::vector<double> us;
+        us.reserve ((size_t) state.max_iterations);
+        const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (d.blockSize / sampleRate));
+        auto next = Clock::now();
+        const auto cpuBefore = CpuTimes::now();
+        const auto wallBefore = Clock::now();
+
+        for (auto _ : state)
+        {
+            if (paced)
+            {
+                next += period;
+                std::this_thread::sleep_until (next);
+            }
+
+            const auto start = Clock::now();
+            contestant.process (out);
+            const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
+            state.SetIterationTime (seconds);
+            us.push_back (seconds * 1.0e6);
+        }
+
+        const auto wall = std::chrono::duration<double> (Clock::now() - wallBefore).count();
+        const auto cpuAfter = CpuTimes::now();
+        benchmark::DoNotOptimize (out.getSample (0, 0));
+        const auto renderCores = (cpuAfter.thread - cpuBefore.thread) / wall;
+        const auto poolCores = juce::jmax (0.0, (cpuAfter.process - cpuBefore.process) / wall - renderCores);
+        const auto s = statsOf (us);
+        state.counters["mean_us"] = s.mean;
+        state.counters["p99_us"] = s.p99;
+        state.counters["pool_cores"] = poolCores;
+        pacedRows.push_back ({ d.name, name, mode, workers, paced, s, poolCores, renderCores });
+    }
+
+    void registerPacedBenchmarks()
+    {
+        static std::vector<Dag> dags { chainsDag (16, 8, false), unevenDag(), narrowDag(), chainsDag (16, 8, true) };
+        static std::vector<std::unique_ptr<Noise>> noises;
+        const auto blocks = pacedBlocks();
+
+        for (auto& d : dags)
+        {
+            noises.push_back (std::make_unique<Noise> (d.numSources(), d.blockSize));
+            const auto& noise = *noises.back();
+            const auto* dp = &d;
+
+            for (auto paced : { true, false })
+            {
+                const auto how = juce::String (paced ? "paced" : "back to back");
+                auto add = [&] (const juce::String& contestant, auto fn)
+                {
+                    benchmark::RegisterBenchmark (("NodePlayer " + how + " " + d.name + " / " + contestant).toRawUTF8(), fn)
+                        ->UseManualTime()->Iterations (paced ? blocks : juce::jmax (1000, blocks / 2))->Unit (benchmark::kMicrosecond);
+                };
+
+                add ("ideal loop", [dp, &noise, paced] (benchmark::State& s) { DagIdeal c (*dp, noise); timeDag (s, *dp, c, "ideal loop", {}, -1, paced); });
+                add ("juce graph", [dp, &noise, paced] (benchmark::State& s) { DagJuceGraph c (*dp, noise); timeDag (s, *dp, c, "juce graph", {}, -1, paced); });
+                add ("player 0 workers", [dp, &noise, paced] (benchmark::State& s)
+                {
+                    DagPlayer c (*dp, noise, graph::ThreadPool::Strategy::hybrid, 0);
+                    timeDag (s, *dp, c, "player 0 workers", {}, 0, paced);
+                });
+
+                for (auto mode : { graph::ThreadPool::Strategy::hybrid, graph::ThreadPool::Strategy::realtime, graph::ThreadPool::Strategy::semaphore })
+                {
+                    const auto name = juce::String ("player ") + modeName (mode) + " 4 workers";
+                    add (name, [dp, &noise, paced, mode, name] (benchmark::State& s)
+                    {
+                        DagPlayer c (*dp, noise, mode, 4);
+                        timeDag (s, *dp, c, name, modeName (mode), 4, paced);
+                    });
+                }
+            }
+        }
+    }
+
+    const PacedRow* findPaced (const juce::String& workload, bool paced, const juce::String& contestant)
+    {
+        for (auto& r : pacedRows)
+            if (r.workload == workload && r.paced == paced && r.contestant == contestant)
+                return &r;
+        return nullptr;
+    }
+
+    void printPacedTable()
+    {
+        std::printf ("\nGraphs of calibrated work, paced at one 64-sample block per 1.33 ms (48 kHz) and back to back;"
+                     " threads = workers + the rendering thread; pool cores = CPU time of the process outside the"
+                     " rendering thread over wall time; %d logical processors\n", juce::SystemStats::getNumCpus());
+        std::printf ("\n| workload | blocks | contestant | threads | mean us | p99 us | max us | mean/ideal | p99/ideal p99 | JUCE mean/this | x 0 workers | pool cores | render cores | targets |\n");
+        std::printf ("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
+
+        for (auto& r : pacedRows)
+        {
+            const auto* ideal = findPaced (r.workload, r.paced, "ideal loop");
+            const auto* juceGraph = findPaced (r.workload, r.paced, "juce graph");
+            const auto* single = findPaced (r.workload, r.paced, "player 0 workers");
+            const auto meanRatio = ideal != nullptr ? r.stats.mean / ideal->stats.mean : 0.0;
+            const auto p99Ratio = ideal != nullptr ? r.stats.p99 / ideal->stats.p99 : 0.0;
+            const auto juceRatio = juceGraph != nullptr ? juceGraph->stats.mean / r.stats.mean : 0.0;
+            const auto singleRatio = single != nullptr ? r.stats.mean / single->stats.mean : 0.0;
+            juce::String targets;
+
+            if (r.workers > 0)
+            {
+                targets << "x0 " << (singleRatio <= 1.10 ? "ok" : "MISSED");
+
+                const auto isDefaultMode = r.mode == "hybrid";
+                const auto isLight = r.workload.contains ("light");
+
+                if (isDefaultMode && r.paced && ! isLight && ! r.workload.startsWith ("one chain"))
+                    targets << "; mean<=0.4 " << (meanRatio <= 0.4 ? "ok" : "MISSED")
+                            << "; p99<=0.6 " << (p99Ratio <= 0.6 ? "ok" : "MISSED");
+
+                if (isDefaultMode && r.paced && isLight)
+                    targets << "; pool<=1.5 cores " << (r.poolCores <= 1.5 ? "ok" : "MISSED");
+            }
+
+            std::printf ("| %s | %s | %s | %d | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %s |\n",
+                         r.workload.toRawUTF8(), r.paced ? "paced" : "back to back", r.contestant.toRawUTF8(),
+                         r.workers < 0 ? 1 : r.workers + 1, r.stats.mean, r.stats.p99, r.stats.max,
+                         meanRatio, p99Ratio, juceRatio, singleRatio, r.poolCores, r.renderCores, targets.toRawUTF8());
+        }
+    }
+
+    //==============================================================================
+    /** A layered graph of 500 nodes and 1000 connections (ten layers of fifty; each node reads
+        two of the layer before and every node of layers 2-3 one more from two layers up; the
+        last layer feeds the root), made and handed over while another thread renders. Made in
+        the order signal flows, or with the nodes made last layer first, so that every
+        connection runs against the order the nodes were made in. */
+    std::unique_ptr<graph::Node> makeLayeredGraph (bool nodesMadeBackwards, int& numConnections)
+    {
+        constexpr int layers = 10, width = 50;
+        std::vector<std::shared_ptr<WorkNode>> nodes ((size_t) (layers * width));
+        Work light;
+        light.gain = 0.99f;
+
+        for (int k = 0; k < layers * width; ++k)
+            nodes[(size_t) (nodesMadeBackwards ? layers * width - 1 - k : k)] = std::make_shared<WorkNode> (light);
+
+        auto at = [&] (int layer, int i) { return nodes[(size_t) (layer * width + (i % width))]; };
+        auto root = std::make_unique<graph::ConnectedNode>();
+        numConnections = 0;
+
+        for (int layer = 1; layer < layers; ++layer)
+        {
+            for (int i = 0; i < width; ++i)
+            {
+                at (layer, i)->addAudioConnection (at (layer - 1, i), { 0, 0 });
+                at (layer, i)->addAudioConnection (at (layer - 1, i + 7), { 1, 1 });
+                numConnections += 2;
+
+                if (layer == 2 || layer == 3)
+                {
+                    at (layer, i)->addAudioConnection (at (layer - 2, i + 3), { 0, 1 });
+                    ++numConnections;
+                }
+            }
+        }
+
+        for (int i = 0; i < width; ++i)
+        {
+            root->addAudioConnection (at (layers - 1, i), { 0, 0 });
+            ++numConnections;
+        }
+
+        return root;
+    }
+
+    void benchmarkLayeredBuild (benchmark::State& state)
+    {
+        const auto backwards = state.range (0) != 0;
+        graph::LockFreeMultiThreadedNodePlayer player (graph::ThreadPool::Strategy::hybrid);
+        player.prepareToPlay (sampleRate, 64);
+        player.setNumThreads (2);
+        int numConnections = 0;
+        player.setNode (makeLayeredGraph (backwards, numConnections));
+
+        std::atomic<bool> stop { false };
+        std::thread renderer ([&]
+        {
+            const juce::ScopedNoDenormals noDenormals;
+            const RenderingThreadClass threadClass;
+            juce::AudioBuffer<float> out (numChannels, 64);
+            graph::MidiMessageArray midi;
+            juce::int64 position = 0;
+            auto next = Clock::now();
+
+            while (! stop.load())
+            {
+                next += std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (64.0 / sampleRate));
+                std::this_thread::sleep_until (next);
+                graph::ProcessContext context { 64, { position, position + 64 }, graph::AudioView::of (out), midi };
+                player.process (context);
+                position += 64;
+            }
+        });
+
+        std::vector<double> buildUs, totalUs;
+
+        for (auto _ : state)
+        {
+            const auto start = Clock::now();
+            auto root = makeLayeredGraph (backwards, numConnections);
+            buildUs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
+            player.setNode (std::move (root));
+            const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
+            totalUs.push_back (seconds * 1.0e6);
+            state.SetIterationTime (seconds);
+        }
+
+        stop.store (true);
+        renderer.join();
+
+        const auto build = statsOf (buildUs);
+        const auto total = statsOf (totalUs);
+        state.counters["connections"] = numConnections;
+        state.counters["build_mean_us"] = build.mean;
+        state.counters["total_mean_us"] = total.mean;
+        state.counters["total_max_us"] = total.max;
+        const auto workload = juce::String ("layered ") + juce::String (player.getNumNodes() - 1) + " nodes, "
+                                + juce::String (numConnections) + " connections, "
+                                + (backwards ? "nodes made last layer first" : "made in signal order") + ", paced renderer";
+        rows.push_back ({ workload, "making the graph", nullptr, 0, build, 0.0, {} });
+        rows.push_back ({ workload, "making + setNode", nullptr, 0, total, 0.0,
+                          juce::String ("mean under 5 ms") + (total.mean < 5000.0 ? " (ok)" : " (MISSED)")
+                            + ", max " + (total.max < 5000.0 ? "under (ok)" : "over") });
+    }
+
     /** The repetitions of one contestant on one workload, and the one in the middle. */
     struct Group
     {
@@ -850,12 +1407,20 @@ namespace
 
             benchmark::RegisterBenchmark ("NodePlayer paced 16x4 @64 / 0 workers", benchmarkPaced)
                 ->Args ({ 1, 0 })->UseManualTime()->Iterations (1500)->Unit (benchmark::kMicrosecond);
+
+            benchmark::RegisterBenchmark ("NodePlayer build layered 500 nodes 1000 connections", benchmarkLayeredBuild)
+                ->Args ({ 0 })->Args ({ 1 })->UseManualTime()->Iterations (60)->Unit (benchmark::kMicrosecond);
+
+            registerPacedBenchmarks();
         }
 
         ~NodePlayerBenchmarks()
         {
             if (! rows.empty() || ! interleavedRows.empty())
                 printTable();
+
+            if (! pacedRows.empty())
+                printPacedTable();
         }
     };
 

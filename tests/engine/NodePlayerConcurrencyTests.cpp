@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/NodePlayerTestNodes.h"
+#include "engine/graph/PreparedGraph.h"
 #include "rig/MessagePump.h"
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -117,6 +119,9 @@ namespace
 
         void process (ProcessContext& c) override
         {
+            // Enough work per block that the player never finds the graph too light to share.
+            const auto busyUntil = graph::ThreadPool::nowNanos() + graph::PreparedGraph::heavyWorkNanos;
+
             if (std::this_thread::get_id() == renderThread)
             {
                 // A safety net against a hang only; a working pool takes the partner at once.
@@ -138,6 +143,9 @@ namespace
                 if (c.referenceSampleRange.getStart() >= 640)   // from the eleventh block of 64 on
                     lateWorkerPolicy.store (sched_getscheduler (0));
             }
+
+            while (graph::ThreadPool::nowNanos() < busyUntil)
+                graph::ThreadPool::pauseCpu();
 
             juce::FloatVectorOperations::fill (c.audio.channels[0], 1.0f, c.numSamples);
         }
@@ -490,5 +498,100 @@ TEST (NodePlayerConcurrency, SwapsGraphsWhileRenderingAndAlwaysRendersOneWholeGr
         EXPECT_GE (graphsSeen.load(), numGraphs / 10);
         EXPECT_EQ (liveStressNodes.load(), 0);
         EXPECT_EQ (stressNodesFreedOffTheMessageThread.load(), 0);
+    }
+}
+
+TEST (NodePlayerConcurrency, OutputStaysContinuousAcrossAHandOverEveryTenMilliseconds)
+{
+    // The same routing built afresh and handed over every 10 ms while a device-paced thread
+    // renders: sample by sample the output equals a render of one graph without hand-overs.
+    auto makeRouting = []
+    {
+        auto master = std::make_unique<TestMaster> (2);
+        std::vector<std::shared_ptr<GainNode>> buses;
+
+        for (int b = 0; b < 3; ++b)
+            buses.push_back (std::make_shared<GainNode> (2, 0.5f * (float) (b + 1)));
+
+        for (int i = 0; i < 9; ++i)
+        {
+            auto source = std::make_shared<SignalSource> (i + 1, 2);
+            auto chain = std::make_shared<GainNode> (2, i % 2 == 0 ? 2.0f : 0.25f);
+            chain->addAudioConnection (source, { 0, 0 });
+            chain->addAudioConnection (source, { 1, 1 });
+            buses[(size_t) i % 3]->addAudioConnection (chain, { 0, i % 2 });
+            buses[(size_t) (i + 1) % 3]->addAudioConnection (chain, { 1, 1 });
+        }
+
+        for (auto& bus : buses)
+        {
+            master->addAudioConnection (bus, { 0, 0 });
+            master->addAudioConnection (bus, { 1, 1 });
+        }
+
+        return master;
+    };
+
+    constexpr int numBlocks = 1200, blockSize = 64;
+    auto reference = std::make_unique<LockFreeMultiThreadedNodePlayer>();
+    reference->prepareToPlay (48000.0, blockSize);
+    ASSERT_TRUE (reference->setNode (makeRouting()));
+    const auto expected = renderBlocks (*reference, 2, std::vector<int> ((size_t) numBlocks, blockSize));
+
+    for (auto strategy : allStrategies)
+    {
+        SCOPED_TRACE (nameOf (strategy));
+        LockFreeMultiThreadedNodePlayer player (strategy);
+        player.prepareToPlay (48000.0, blockSize);
+        player.setNumThreads (3);
+        ASSERT_TRUE (player.setNode (makeRouting()));
+
+        std::vector<std::vector<float>> rendered (2, std::vector<float> ((size_t) (numBlocks * blockSize)));
+        std::atomic<bool> done { false };
+
+        std::thread renderer ([&]
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            graph::MidiMessageArray midi;
+
+            for (int b = 0; b < numBlocks; ++b)
+            {
+                const juce::int64 position = (juce::int64) b * blockSize;
+                graph::ProcessContext context { blockSize, { position, position + blockSize }, graph::AudioView::of (buffer), midi };
+                {
+                    RealtimeGuard guard;
+                    player.process (context);
+                }
+
+                for (int ch = 0; ch < 2; ++ch)
+                    std::copy (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize,
+                               rendered[(size_t) ch].begin() + position);
+
+                std::this_thread::sleep_for (std::chrono::microseconds (700));
+            }
+
+            done.store (true);
+        });
+
+        int handOvers = 0;
+
+        while (! done.load())
+        {
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            EXPECT_TRUE (player.setNode (makeRouting()));
+            ++handOvers;
+        }
+
+        renderer.join();
+        EXPECT_GE (handOvers, 20);
+
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            const auto& got = rendered[ch];
+            const auto& want = expected.channels[ch];
+            const auto firstDifference = std::mismatch (got.begin(), got.end(), want.begin()).first - got.begin();
+            EXPECT_EQ (firstDifference, (std::ptrdiff_t) got.size())
+                << "channel " << ch << " differs first at sample " << firstDifference;
+        }
     }
 }

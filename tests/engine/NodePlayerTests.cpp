@@ -4,7 +4,11 @@
 #include "engine/graph/PreparedGraph.h"
 #include "rig/StubProcessor.h"
 
+#include <algorithm>
 #include <map>
+#include <numeric>
+#include <random>
+#include <thread>
 
 using namespace nodeplayer_test;
 using graph::LatencyNode;
@@ -467,4 +471,211 @@ TEST (NodePlayer, OrdersEveryNodeAfterItsInputsAndMeasuresTheGraphWidth)
             for (auto* input : n->getDirectInputNodes())
                 EXPECT_LT (position.at (input), position.at (n));
     }
+}
+
+TEST (NodePlayer, RefusesExactlyTheConnectionsThatCloseALoopWhateverOrderNodesAreMadeAndJoined)
+{
+    // Nodes made in a shuffled order and joined at random, against a plain search of the
+    // connections accepted so far: every refusal closes a loop and every acceptance does not,
+    // also after connections that run against the order the nodes were made in.
+    constexpr int numNodes = 40;
+
+    for (int seed = 1; seed <= 20; ++seed)
+    {
+        SCOPED_TRACE ("seed " + std::to_string (seed));
+        juce::Random random (seed);
+        std::vector<std::shared_ptr<GainNode>> nodes ((size_t) numNodes);
+        std::vector<int> makeOrder ((size_t) numNodes);
+        std::iota (makeOrder.begin(), makeOrder.end(), 0);
+        std::shuffle (makeOrder.begin(), makeOrder.end(), std::mt19937 ((unsigned) seed));
+
+        for (auto i : makeOrder)
+            nodes[(size_t) i] = std::make_shared<GainNode> (1);
+
+        std::vector<std::vector<int>> inputsOf ((size_t) numNodes);
+
+        auto reaches = [&] (int from, int to)   // is `to` upstream of `from`?
+        {
+            std::vector<bool> seen ((size_t) numNodes);
+            std::vector<int> stack { from };
+
+            while (! stack.empty())
+            {
+                const auto n = stack.back();
+                stack.pop_back();
+
+                if (n == to)
+                    return true;
+
+                if (! seen[(size_t) n])
+                {
+                    seen[(size_t) n] = true;
+                    stack.insert (stack.end(), inputsOf[(size_t) n].begin(), inputsOf[(size_t) n].end());
+                }
+            }
+
+            return false;
+        };
+
+        int refused = 0;
+
+        for (int c = 0; c < 160; ++c)
+        {
+            const auto source = random.nextInt (numNodes), dest = random.nextInt (numNodes);
+            const auto closesLoop = reaches (source, dest);
+            const auto accepted = random.nextBool() ? nodes[(size_t) dest]->addAudioConnection (nodes[(size_t) source], { 0, 0 })
+                                                    : nodes[(size_t) dest]->addMidiConnection (nodes[(size_t) source]);
+            ASSERT_EQ (accepted, ! closesLoop) << source << " -> " << dest;
+
+            if (accepted)
+                inputsOf[(size_t) dest].push_back (source);
+            else
+                ++refused;
+        }
+
+        EXPECT_GT (refused, 0);
+    }
+}
+
+TEST (NodePlayer, RendersAGraphTooNarrowToShareOnTheAudioThreadAlone)
+{
+    /** Remembers whether it ever ran off the rendering thread. */
+    class ThreadWatch final : public GainNode
+    {
+    public:
+        ThreadWatch() : GainNode (1) {}
+        void process (ProcessContext& c) override
+        {
+            GainNode::process (c);
+            if (std::this_thread::get_id() != renderingThread)
+                ranOnWorker.store (true);
+        }
+        std::thread::id renderingThread = std::this_thread::get_id();
+        std::atomic<bool> ranOnWorker { false };
+    };
+
+    // chains of `length` nodes side by side, plus `singles` branches of two nodes beside them
+    struct Case { const char* name; int chains, length, singles, expectedWorkers; };
+    const std::vector<Case> cases {
+        { "one chain",                           1, 8, 0, 0 },
+        { "one chain and one node beside it",    1, 8, 1, 0 },
+        { "one chain and two short branches",    1, 8, 2, 0 },
+        { "two chains",                          2, 8, 0, 1 },
+        { "sixteen chains of eight",            16, 8, 0, 14 },
+        { "eight short branches",                0, 1, 8, 5 },
+    };
+
+    auto build = [] (const Case& c, std::vector<std::shared_ptr<ThreadWatch>>& all)
+    {
+        auto master = std::make_unique<TestMaster> (1);
+
+        auto add = [&] (int length)
+        {
+            std::shared_ptr<Node> last = std::make_shared<SignalSource> (1, 1);
+            for (int i = 1; i < length; ++i)
+            {
+                auto node = std::make_shared<ThreadWatch>();
+                node->addAudioConnection (last, { 0, 0 });
+                all.push_back (node);
+                last = node;
+            }
+            master->addAudioConnection (last, { 0, 0 });
+        };
+
+        for (int i = 0; i < c.chains; ++i)
+            add (c.length);
+        for (int i = 0; i < c.singles; ++i)
+            add (2);
+
+        return master;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<std::shared_ptr<ThreadWatch>> all;
+        auto prepared = graph::PreparedGraph::create (build (c, all), 48000.0, 32);
+        ASSERT_NE (prepared, nullptr);
+        EXPECT_EQ (prepared->getNumUsefulWorkers(), c.expectedWorkers);
+
+        if (c.expectedWorkers > 0)
+            continue;
+
+        // Four workers in every mode, and not one node leaves the rendering thread.
+        for (auto strategy : { ThreadPool::Strategy::realtime, ThreadPool::Strategy::hybrid, ThreadPool::Strategy::semaphore })
+        {
+            auto player = makePlayer (32, 4, strategy);
+            ASSERT_TRUE (player->setNode (build (c, all)));
+            renderBlocks (*player, 1, std::vector<int> (50, 32));
+        }
+
+        for (auto& n : all)
+            EXPECT_FALSE (n->ranOnWorker.load());
+    }
+}
+
+TEST (NodePlayer, RendersAWideGraphWithLittleWorkAloneAndSharesItAgainWhenItsWorkGrows)
+{
+    /** Works for a set time per block, and remembers whether it ran off the rendering thread. */
+    class BusyNode final : public GainNode
+    {
+    public:
+        explicit BusyNode (std::atomic<int>& microsToWork) : GainNode (1), micros (microsToWork) {}
+        void process (ProcessContext& c) override
+        {
+            GainNode::process (c);
+            const auto until = ThreadPool::nowNanos() + 1000 * (std::int64_t) micros.load();
+            while (ThreadPool::nowNanos() < until)
+                ThreadPool::pauseCpu();
+            if (std::this_thread::get_id() != renderingThread)
+                ranOnWorker.store (true);
+        }
+        std::thread::id renderingThread = std::this_thread::get_id();
+        std::atomic<bool> ranOnWorker { false };
+        std::atomic<int>& micros;
+    };
+
+    std::atomic<int> micros { 0 };
+    std::vector<std::shared_ptr<BusyNode>> busy;
+    auto master = std::make_unique<TestMaster> (1);
+
+    for (int i = 0; i < 8; ++i)
+    {
+        auto source = std::make_shared<SignalSource> (1, 1);
+        auto node = std::make_shared<BusyNode> (micros);
+        node->addAudioConnection (source, { 0, 0 });
+        master->addAudioConnection (node, { 0, 0 });
+        busy.push_back (node);
+    }
+
+    auto player = makePlayer (32, 4, ThreadPool::Strategy::hybrid);
+    ASSERT_TRUE (player->setNode (std::move (master)));
+
+    // Renders blocks until `wanted` says yes about one (or `limit` blocks went by).
+    auto renderUntil = [&] (int limit, auto wanted)
+    {
+        for (int block = 0; block < limit; ++block)
+        {
+            for (auto& n : busy)
+                n->ranOnWorker.store (false);
+
+            renderBlocks (*player, 1, { 32 });
+
+            bool anyOnWorker = false;
+            for (auto& n : busy)
+                anyOnWorker = anyOnWorker || n->ranOnWorker.load();
+
+            if (wanted (anyOnWorker))
+                return true;
+        }
+        return false;
+    };
+
+    // Nodes with next to no work: after a while twenty blocks in a row stay on the audio thread.
+    int blocksAlone = 0;
+    EXPECT_TRUE (renderUntil (3000, [&] (bool onWorker) { blocksAlone = onWorker ? 0 : blocksAlone + 1; return blocksAlone == 20; }));
+
+    // 8 x 20 us of work per block: shared again within a few blocks.
+    micros.store (20);
+    EXPECT_TRUE (renderUntil (50, [] (bool onWorker) { return onWorker; }));
 }

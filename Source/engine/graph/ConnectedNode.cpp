@@ -2,7 +2,8 @@
 #include "LatencyNode.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <atomic>
+#include <limits>
 
 namespace graph
 {
@@ -13,10 +14,29 @@ namespace graph
 
     ConnectedNode::~ConnectedNode() = default;
 
+    // Set when two ranks ran out of room between them (after some twenty moves into the same
+    // gap): from then on loops are looked for across the whole upstream graph, which is slower
+    // but as exact.
+    static std::atomic<bool> ranksExhausted { false };
+    static std::atomic<juce::uint32> nextLoopCheckMark { 1 };
+
     bool ConnectedNode::isUpstreamOf (Node& node)
     {
-        std::unordered_set<Node*> visited;
-        std::vector<Node*> toVisit { &node };
+        if (&node == this)
+            return true;
+
+        const auto ranked = ! ranksExhausted.load (std::memory_order_relaxed);
+
+        // Every input is ranked below its reader, so a path from this node to the node climbs.
+        if (ranked && node.loopCheckRank < loopCheckRank)
+            return false;
+
+        auto mark = nextLoopCheckMark.fetch_add (1, std::memory_order_relaxed);
+        if (mark == 0)
+            mark = nextLoopCheckMark.fetch_add (1, std::memory_order_relaxed);
+
+        std::vector<Node*> found, toVisit { &node };
+        node.loopCheckMark = mark;
 
         while (! toVisit.empty())
         {
@@ -26,15 +46,55 @@ namespace graph
             if (n == this)
                 return true;
 
-            if (! visited.insert (n).second)
-                continue;
+            found.push_back (n);
 
             for (auto* input : n->getDirectInputNodes())
-                if (input != nullptr)
-                    toVisit.push_back (input);
+            {
+                if (input == nullptr || input->loopCheckMark == mark)
+                    continue;
+
+                if (ranked && input != this && input->loopCheckRank <= loopCheckRank)
+                    continue;   // below this node: cannot lead back up to it
+
+                input->loopCheckMark = mark;
+                toVisit.push_back (input);
+            }
         }
 
+        if (ranked)
+            rankBelowThis (found);
+
         return false;
+    }
+
+    void ConnectedNode::rankBelowThis (std::vector<Node*>& nodesAbove)
+    {
+        // Every node here is upstream of the new source and ranked above this node; each of
+        // their inputs not among them is ranked below this node. Keep their order among
+        // themselves and fit them in between.
+        std::sort (nodesAbove.begin(), nodesAbove.end(),
+                   [] (const Node* a, const Node* b) { return a->loopCheckRank < b->loopCheckRank; });
+
+        const auto mark = nodesAbove.front()->loopCheckMark;
+        auto floor = std::numeric_limits<std::int64_t>::min() / 2;
+
+        for (auto* n : nodesAbove)
+            for (auto* input : n->getDirectInputNodes())
+                if (input != nullptr && input->loopCheckMark != mark)
+                    floor = std::max (floor, input->loopCheckRank);
+
+        const auto step = (loopCheckRank - floor) / ((std::int64_t) nodesAbove.size() + 1);
+
+        if (step < 1)
+        {
+            ranksExhausted.store (true, std::memory_order_relaxed);
+            return;
+        }
+
+        auto rank = floor;
+
+        for (auto* n : nodesAbove)
+            n->loopCheckRank = (rank += step);
     }
 
     ConnectedNode::Entry* ConnectedNode::getOrCreateEntry (const std::shared_ptr<Node>& source)
@@ -122,7 +182,17 @@ namespace graph
 
             if (sourceLatency < latestSource)
             {
-                e.source = std::make_shared<LatencyNode> (e.source, latestSource - sourceLatency);
+                auto delayed = std::make_shared<LatencyNode> (e.source, latestSource - sourceLatency);
+
+                // Between its input and this node, as if it had been connected so.
+                const auto gap = loopCheckRank - e.source->loopCheckRank;
+
+                if (gap >= 2)
+                    delayed->loopCheckRank = e.source->loopCheckRank + gap / 2;
+                else
+                    ranksExhausted.store (true, std::memory_order_relaxed);
+
+                e.source = std::move (delayed);
                 changed = true;
             }
         }

@@ -16,6 +16,16 @@ namespace graph
         the time stamps the source gave. Subclasses that do more (run a processor on the sum) call
         it first.
 
+        Loops are refused as connections are added, without walking the whole graph each time:
+        every node carries a rank, and the base keeps every source ranked below the nodes it
+        feeds. A connection from a node ranked below this one cannot close a loop and costs
+        nothing to check; from one ranked above, only the nodes ranked between the two are
+        looked at, and those upstream of the source are moved below this node. Building a graph
+        in the order signal flows (sources first) therefore checks each connection in constant
+        time: the whole build is one pass. Inputs a subclass lists beyond its connections (a
+        master's unconnected nodes) are walked but not ranked; a loop through them is refused
+        by the player when the graph is handed over.
+
         Connections are added on the message thread while the graph is built, before the player
         owns it; process runs on the audio thread or a player worker.
     */
@@ -65,7 +75,10 @@ namespace graph
         void process (ProcessContext& context) override;
 
     protected:
-        /** True when this node can be reached from the node by walking its inputs upstream. */
+        /** True when this node can be reached from the node by walking its inputs upstream.
+            Looks only at nodes ranked between the two (see below); when the answer is false and
+            the node is ranked above this one, the nodes found are given ranks below this one so
+            that a connection from the node keeps every input ranked below its reader. */
         bool isUpstreamOf (Node& node);
 
     private:
@@ -77,6 +90,7 @@ namespace graph
         };
 
         Entry* getOrCreateEntry (const std::shared_ptr<Node>& source);
+        void rankBelowThis (std::vector<Node*>& nodesAbove);
 
         std::vector<Entry> entries;
         const std::size_t nodeID;

@@ -2,7 +2,16 @@
 
 namespace graph
 {
-    Node::Node() = default;
+    // New nodes are ranked in the order they are made, spaced widely so that a node moved below
+    // another finds room between ranks.
+    static constexpr std::int64_t loopCheckRankSpacing = (std::int64_t) 1 << 24;
+    static std::atomic<std::int64_t> nextLoopCheckRank { loopCheckRankSpacing };
+
+    Node::Node()
+        : loopCheckRank (nextLoopCheckRank.fetch_add (loopCheckRankSpacing, std::memory_order_relaxed))
+    {
+    }
+
     Node::~Node() = default;
 
     std::vector<Node*> Node::getDirectInputNodes()   { return {}; }

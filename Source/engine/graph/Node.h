@@ -6,6 +6,7 @@
 #include "ProcessContext.h"
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace graph
@@ -80,6 +81,7 @@ namespace graph
 
     private:
         friend class PreparedGraph;
+        friend class ConnectedNode;
 
         void beginPreparation() noexcept;
         void endPreparation() noexcept;
@@ -99,6 +101,13 @@ namespace graph
 
         bool preparing = false, propertiesCached = false;
         NodeProperties cachedProperties;
+
+        // Message thread, while graphs are built: a rank above the ranks of the node's inputs
+        // (kept so by the connected-node base as connections are added), so that refusing a loop
+        // looks only at the nodes ranked between the two ends of a new connection; and a mark
+        // for the nodes one such look has already visited.
+        std::int64_t loopCheckRank;
+        juce::uint32 loopCheckMark = 0;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Node)
     };

@@ -209,6 +209,15 @@ namespace graph
             maxParallelism = std::max (maxParallelism, ++nodesPerLevel[(size_t) l]);
         }
 
+        // Sharing pays when the nodes off the longest path are at least half as many as on it.
+        const auto longestPath = juce::jmax (1, (int) nodesPerLevel.size());
+
+        if (2 * numNodes >= 3 * longestPath)
+            numUsefulWorkers = juce::jlimit (1, juce::jmax (1, maxParallelism - 1),
+                                             (numNodes + longestPath - 1) / longestPath - 1);
+        else
+            numUsefulWorkers = 0;
+
         counters = std::make_unique<Counter[]> ((size_t) numNodes);
         queue.setCapacity (numNodes);
         return true;
@@ -221,21 +230,23 @@ namespace graph
         blockNumSamples = numSamples;
         blockRange = range;
 
-        if (pool.getNumThreads() == 0 || maxParallelism <= 1)
+        if (pool.getNumThreads() == 0 || numUsefulWorkers == 0)
         {
             pool.setNumUsefulWorkers (0);
-
-            for (auto* n : nodes)
-                n->resetForBlock();
-
-            for (auto* n : nodes)
-            {
-                jassert (n->isReadyToProcess());
-                n->processBlock (numSamples, range);
-            }
-
+            renderInOrder();
             return;
         }
+
+        if (renderingAlone)
+        {
+            pool.setNumUsefulWorkers (0);
+            const auto start = ThreadPool::nowNanos();
+            renderInOrder();
+            noteBlockWork (ThreadPool::nowNanos() - start);
+            return;
+        }
+
+        blockWork.store (0, std::memory_order_relaxed);
 
         const auto numNodes = nodes.size();
 
@@ -245,7 +256,7 @@ namespace graph
             counters[i].unfinishedInputs.store (numInputs[i], std::memory_order_relaxed);
         }
 
-        pool.setNumUsefulWorkers (maxParallelism - 1);
+        pool.setNumUsefulWorkers (numUsefulWorkers);
         pool.setActiveGraph (this);
 
         for (std::size_t i = 1; i < startNodes.size(); ++i)
@@ -274,10 +285,42 @@ namespace graph
         }
 
         pool.setActiveGraph (nullptr);
+
+        // Every thread added its time before it counted down the root's inputs (or ran it).
+        noteBlockWork (blockWork.load (std::memory_order_relaxed));
+    }
+
+    void PreparedGraph::renderInOrder() noexcept
+    {
+        for (auto* n : nodes)
+            n->resetForBlock();
+
+        for (auto* n : nodes)
+        {
+            jassert (n->isReadyToProcess());
+            n->processBlock (blockNumSamples, blockRange);
+        }
+    }
+
+    void PreparedGraph::noteBlockWork (std::int64_t nanos) noexcept
+    {
+        // The first block sets the estimate; a block far above the limit raises it at once, so
+        // a graph whose plug-ins suddenly work hard is shared from the next block on.
+        if (! hasWorkEstimate || nanos > 4 * heavyWorkNanos)
+            workEstimateNanos = nanos;
+        else
+            workEstimateNanos += (nanos - workEstimateNanos) / 8;
+
+        hasWorkEstimate = true;
+
+        if (renderingAlone ? workEstimateNanos > heavyWorkNanos : workEstimateNanos < lightWorkNanos)
+            renderingAlone = ! renderingAlone;
     }
 
     void PreparedGraph::runFrom (int index, ThreadPool& pool) noexcept
     {
+        const auto start = ThreadPool::nowNanos();
+
         while (index >= 0)
         {
             auto* n = nodes[(std::size_t) index];
@@ -313,5 +356,9 @@ namespace graph
 
             index = next;
         }
+
+        // Relaxed: the sum is an estimate, and a thread whose chain ended at the root's input
+        // may add its time just after the audio thread has read it (it then counts in the next block).
+        blockWork.fetch_add (ThreadPool::nowNanos() - start, std::memory_order_relaxed);
     }
 }

@@ -4,6 +4,7 @@
 #include "ReadyQueue.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,8 +23,13 @@ namespace graph
         the thread keeps the first such reader to run next itself and pushes the others. The block
         is done when the root has run, because every node of the graph feeds the root.
 
-        Without workers, or when the graph has no two nodes that could run at once, the audio
-        thread runs the nodes in order in a plain loop: no queue, no atomics beyond a flag.
+        Without workers, or when the graph is too narrow to share (see getNumUsefulWorkers), the
+        audio thread runs the nodes in order in a plain loop: no queue, no atomics beyond a flag,
+        and no worker is woken. The same happens while a block's work is too small to be worth
+        handing out (see isRenderingAlone): the threads that run nodes add up the time they spend
+        in them, and a graph whose blocks take less than lightWorkNanos of work is rendered by the
+        audio thread alone until its work grows past heavyWorkNanos again. A new graph starts
+        shared, so a heavy graph handed over never has a block rendered alone first.
 
         Made and destroyed on the message thread; render on the audio thread, popReadyNode and
         runFrom on the workers.
@@ -49,6 +55,14 @@ namespace graph
         /** The most nodes that could run at the same moment (the widest level of the graph). */
         int getMaxParallelism() const noexcept       { return maxParallelism; }
 
+        /** How many worker threads besides the audio thread the graph can keep busy: none when
+            it is too narrow to share (its longest path holds more than two thirds of its
+            nodes, as a chain with a node or two beside it), else its nodes over its longest
+            path, rounded up, less the audio thread, and never more than its width less one.
+            Handing out nodes of a narrower graph costs more than it saves, so it is rendered
+            by the audio thread alone and no worker is woken. */
+        int getNumUsefulWorkers() const noexcept     { return numUsefulWorkers; }
+
         /** The nodes, every one after its inputs, the root last. */
         const std::vector<Node*>& getNodes() const noexcept   { return nodes; }
 
@@ -57,6 +71,14 @@ namespace graph
             pool's workers help when there are any and the graph has parallel branches. */
         // audio thread: no locks, no allocation
         void render (ThreadPool& pool, int numSamples, juce::Range<juce::int64> referenceSampleRange) noexcept;
+
+        /** True while the blocks' work is too small to hand out: the audio thread renders alone
+            although the graph's shape would let workers help. */
+        bool isRenderingAlone() const noexcept   { return renderingAlone; }
+
+        /** The work of one block, summed over the threads, below which a graph is rendered
+            alone, and above which it is shared again. */
+        static constexpr std::int64_t lightWorkNanos = 30000, heavyWorkNanos = 60000;
 
         /** Takes a ready node, if one is waiting. */
         // audio thread: no locks, no allocation
@@ -81,6 +103,10 @@ namespace graph
 
         bool build (std::unique_ptr<Node> rootNode, double sampleRate, int blockSize);
 
+        // audio thread: no locks, no allocation
+        void renderInOrder() noexcept;
+        void noteBlockWork (std::int64_t nanos) noexcept;
+
         /** Every node the root reads, each after its inputs, the root last; false on a loop. */
         static bool collectNodes (Node& root, std::vector<Node*>& result);
 
@@ -91,7 +117,13 @@ namespace graph
         std::unique_ptr<Counter[]> counters;
         ReadyQueue queue;
         double sampleRate = 0.0;
-        int blockSize = 0, maxParallelism = 1;
+        int blockSize = 0, maxParallelism = 1, numUsefulWorkers = 0;
+
+        // The work of recent blocks (smoothed; audio thread) and the work of the block being
+        // rendered, added to by every thread that runs its nodes.
+        std::int64_t workEstimateNanos = 0;
+        bool hasWorkEstimate = false, renderingAlone = false;
+        alignas (64) std::atomic<std::int64_t> blockWork { 0 };
 
         // The block being rendered: written by the audio thread before the first node of the
         // block is published, read by the threads that run its nodes.

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+
 #if JUCE_LINUX || JUCE_BSD
  #include <semaphore.h>
 #else
@@ -26,6 +28,11 @@ namespace graph
 
         /** Sleeps until the count is above zero, then takes one. Workers only. */
         void wait() noexcept;
+
+        /** Sleeps until the count is above zero, then takes one (true), or until the steady
+            clock (std::chrono::steady_clock, in nanoseconds) reaches the deadline (false).
+            Workers only. */
+        bool waitUntil (std::int64_t steadyDeadlineNanos) noexcept;
 
         /** Takes one when the count is above zero; never sleeps. */
         // audio thread: no locks, no allocation

@@ -11,6 +11,10 @@
  #include <sched.h>
 #endif
 
+#if JUCE_LINUX
+ #include <sys/prctl.h>
+#endif
+
 #if JUCE_INTEL
  #include <immintrin.h>
 #endif
@@ -27,6 +31,7 @@ namespace graph
         Semaphore semaphore;
         std::thread thread;
         int index = 0;
+        std::int64_t lateNanos = 0;   // how late timed wake-ups came lately; the worker's own
     };
 
     //==============================================================================
@@ -40,7 +45,18 @@ namespace graph
     static constexpr std::int64_t hybridSpinNanos = 500000;
     static constexpr std::int64_t realtimeIdleNanosBeforeSleeping = 250000000;
 
-    static std::int64_t nowNanos() noexcept
+    // Hybrid workers between paced blocks: they wake this long before a block is due, plus
+    // how late the timer has been delivering lately (at most half a period ahead); they keep
+    // looking for this long after a block began (its first nodes are being queued), and give
+    // up on a block this much after it was due (the audio thread then wakes one as it pushes).
+    // Periods above the longest are not a device's: no pacing then.
+    static constexpr std::int64_t hybridWakeLeadNanos = 60000;
+    static constexpr std::int64_t hybridBlockSettleNanos = 40000;
+    static constexpr std::int64_t hybridMinLateGraceNanos = 200000;
+    static constexpr std::int64_t hybridMinSleepNanos = 20000;
+    static constexpr std::int64_t longestPacedPeriodNanos = 50000000;
+
+    std::int64_t ThreadPool::nowNanos() noexcept
     {
         return std::chrono::duration_cast<std::chrono::nanoseconds> (std::chrono::steady_clock::now().time_since_epoch()).count();
     }
@@ -125,6 +141,7 @@ namespace graph
         w.shouldExit.store (false);
         w.state.store (Worker::running);
         w.hazard.store (nullptr);
+        w.lateNanos = 0;
         w.thread = std::thread ([this, &w] { runWorker (w); });
     }
 
@@ -182,7 +199,27 @@ namespace graph
 
     void ThreadPool::noteBlockStart() noexcept
     {
-        lastBlockStartNanos.store (nowNanos(), std::memory_order_relaxed);
+        const auto now = nowNanos();
+        const auto previous = lastBlockStartNanos.load (std::memory_order_relaxed);
+        const auto interval = now - previous;
+        const auto period = blockPeriodNanos.load (std::memory_order_relaxed);
+
+        if (previous == 0 || interval <= 0 || interval > longestPacedPeriodNanos)
+        {
+            blockPeriodNanos.store (0, std::memory_order_relaxed);
+            blockEarlyNanos.store (0, std::memory_order_relaxed);
+        }
+        else
+        {
+            // How much earlier than the period foretold the block came (the previous one came
+            // late): the worst lately, slowly forgotten; hybrid workers wake that much sooner.
+            const auto early = period == 0 ? 0 : juce::jlimit ((std::int64_t) 0, period / 2, period - interval);
+            const auto earlyBefore = blockEarlyNanos.load (std::memory_order_relaxed);
+            blockEarlyNanos.store (juce::jmax (early, earlyBefore - earlyBefore / 64), std::memory_order_relaxed);
+            blockPeriodNanos.store (period == 0 ? interval : period + (interval - period) / 8, std::memory_order_relaxed);
+        }
+
+        lastBlockStartNanos.store (now, std::memory_order_relaxed);
         followRenderingThread();
     }
 
@@ -237,6 +274,12 @@ namespace graph
     {
         // The audio callback renders with denormals off; the workers render the same nodes.
         juce::FloatVectorOperations::disableDenormalisedNumberSupport();
+
+       #if JUCE_LINUX
+        // A timed wait before a block ends when asked, not up to 50 us later (the default slack
+        // of a thread that is not real-time).
+        prctl (PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+       #endif
 
         if (auto hook = workerLoopStartHook.load())
             hook();
@@ -303,15 +346,12 @@ namespace graph
                     break;
 
                 case Strategy::hybrid:
-                    if ((idleRounds & 31) != 0 || nowNanos() - idleSince < hybridSpinNanos)
-                    {
-                        pauseCpu();
-                    }
-                    else
-                    {
-                        sleepUntilWoken (w, searching);
+                    if ((idleRounds & 31) == 0 && waitBeforeNextBlock (w, searching, idleSince))
                         idleRounds = 0;
-                    }
+                    else if (idleRounds < realtimeSpinRounds)
+                        pauseCpu();
+                    else
+                        std::this_thread::yield();   // as realtime: let the system run others here now, not while this holds a node
                     break;
 
                 case Strategy::semaphore:
@@ -388,7 +428,46 @@ namespace graph
         return waiting;
     }
 
-    void ThreadPool::sleepUntilWoken (Worker& w, bool& searching) noexcept
+    bool ThreadPool::waitBeforeNextBlock (Worker& w, bool& searching, std::int64_t idleSince) noexcept
+    {
+        const auto now = nowNanos();
+        const auto last = lastBlockStartNanos.load (std::memory_order_relaxed);
+        const auto period = blockPeriodNanos.load (std::memory_order_relaxed);
+
+        // A block is rendering, or has just begun and is queueing its first nodes: stay.
+        if (activeGraph.load (std::memory_order_relaxed) != nullptr || now - last < hybridBlockSettleNanos)
+            return false;
+
+        if (period <= 0 || now - last > 2 * period + hybridMinLateGraceNanos)
+        {
+            // Blocks do not come at a period: spin a little after the last work, then sleep.
+            if (now - idleSince < hybridSpinNanos)
+                return false;
+
+            sleepUntilWoken (w, searching);
+            return true;
+        }
+
+        const auto due = last + period;
+        const auto lead = juce::jlimit (hybridWakeLeadNanos, juce::jmax (hybridWakeLeadNanos, period / 2),
+                                        hybridWakeLeadNanos + w.lateNanos + blockEarlyNanos.load (std::memory_order_relaxed));
+        const auto wakeAt = due - lead;
+
+        if (wakeAt - now > hybridMinSleepNanos)
+        {
+            sleepUntilDue (w, searching, wakeAt);
+            return true;
+        }
+
+        // Due any moment (or late by less than the grace): keep looking.
+        if (now <= due + juce::jmax (hybridMinLateGraceNanos, period / 4))
+            return false;
+
+        sleepUntilWoken (w, searching);
+        return true;
+    }
+
+    bool ThreadPool::announceSleep (Worker& w, bool& searching) noexcept
     {
         if (searching)
         {
@@ -408,13 +487,52 @@ namespace graph
                 numSleeping.fetch_sub (1);
                 numSearching.fetch_add (1);
                 searching = true;
-                return;
+                return false;
             }
 
             // A waker switched this worker to running already and posted: take that post.
         }
 
+        return true;
+    }
+
+    void ThreadPool::sleepUntilWoken (Worker& w, bool& searching) noexcept
+    {
+        if (! announceSleep (w, searching))
+            return;
+
         w.semaphore.wait();
         searching = true;   // counted by the waker
+    }
+
+    void ThreadPool::sleepUntilDue (Worker& w, bool& searching, std::int64_t wakeAtNanos) noexcept
+    {
+        if (! announceSleep (w, searching))
+            return;
+
+        if (w.semaphore.waitUntil (wakeAtNanos))
+        {
+            searching = true;   // woken, and counted, by a waker
+            return;
+        }
+
+        const auto late = juce::jmax ((std::int64_t) 0, nowNanos() - wakeAtNanos);
+        w.lateNanos = juce::jmax (late, w.lateNanos - w.lateNanos / 64);   // the worst lately, slowly forgotten
+
+        // Back to looking, unless a waker has just switched this worker to running: then its
+        // post is on the way and must be taken.
+        auto expected = (int) Worker::sleeping;
+
+        if (w.state.compare_exchange_strong (expected, Worker::running))
+        {
+            numSleeping.fetch_sub (1);
+            numSearching.fetch_add (1);
+        }
+        else
+        {
+            w.semaphore.wait();
+        }
+
+        searching = true;
     }
 }

@@ -18,11 +18,16 @@ namespace graph
         - realtime: spins with a CPU pause, then keeps yielding, as long as blocks keep coming.
           Lowest wake-up latency, one busy core per worker while audio runs. Only when no block
           has started for 250 ms (audio stopped) does it sleep until the next one;
-        - hybrid: spins like realtime for a short time (0.5 ms) after it last found work, then
-          sleeps until new work is pushed;
+        - hybrid: while blocks come at a steady period (a device's), sleeps between blocks and
+          wakes itself shortly before the next one is due (a timed wait, then a spin), so it is
+          already looking when the block's first nodes are queued and nobody has to wake it;
+          the lead adapts to how late the system's timer delivers. Like a realtime worker, it
+          yields after spinning a while without work, so that the system preempts it then rather
+          than while it holds a node. Once the block is rendered it sleeps again. When blocks stop coming at a period it spins for a short time (0.5 ms)
+          after it last found work, then sleeps until new work is pushed;
         - semaphore: spins only for a few rounds, then sleeps until new work is pushed.
-        Workers beyond what the graph playing can keep busy (a serial graph: all of them) sleep
-        instead of spinning. A sleeping worker is woken through its own semaphore, and only when
+        Workers beyond what the graph playing can keep busy (a graph too narrow to share: all
+        of them) sleep instead of spinning or waking before blocks. A sleeping worker is woken through its own semaphore, and only when
         no awake worker is already looking for work: a thread that pushes nodes wakes one
         sleeper then; a worker that takes a node and sees more waiting wakes the next. So the
         audio thread makes at most one wake-up call per batch of pushed nodes, and the others
@@ -83,12 +88,17 @@ namespace graph
         // audio thread: no locks, no allocation
         void setNumUsefulWorkers (int count) noexcept;
 
-        /** Called by the rendering thread at the start of each block: notes the time (realtime
-            workers stop spinning when blocks stop coming) and, when a look is due (after setNumThreads or
+        /** Called by the rendering thread at the start of each block: notes the time and the
+            period blocks come at (hybrid workers wake before the next one; realtime workers
+            stop spinning when blocks stop coming) and, when a look is due (after setNumThreads or
             requestSchedulingCheck), reads its own scheduling class and priority (two system
             calls, no lock) for the workers to copy. */
         // audio thread: no locks, no allocation
         void noteBlockStart() noexcept;
+
+        /** The period blocks have been starting at lately, in nanoseconds (0 before two
+            blocks, or after a pause of more than 50 ms). */
+        std::int64_t getBlockPeriodNanos() const noexcept   { return blockPeriodNanos.load (std::memory_order_relaxed); }
 
         /** Makes the next block look up the rendering thread's scheduling again (a device may
             have started a new audio thread). Any thread. */
@@ -100,6 +110,10 @@ namespace graph
             whole loop for allocations. Null for none. */
         using WorkerLoopHook = void (*)();
         static void setWorkerLoopHooks (WorkerLoopHook onLoopStart, WorkerLoopHook onLoopEnd) noexcept;
+
+        /** The steady clock in nanoseconds. */
+        // audio thread: no locks, no allocation
+        static std::int64_t nowNanos() noexcept;
 
         /** One short CPU pause for spin loops. */
         // audio thread: no locks, no allocation
@@ -114,6 +128,9 @@ namespace graph
         bool runAvailableWork (Worker&, bool& searching) noexcept;
         bool hasWorkWaiting (Worker&) noexcept;
         void sleepUntilWoken (Worker&, bool& searching) noexcept;
+        bool announceSleep (Worker&, bool& searching) noexcept;
+        void sleepUntilDue (Worker&, bool& searching, std::int64_t wakeAtNanos) noexcept;
+        bool waitBeforeNextBlock (Worker&, bool& searching, std::int64_t idleSince) noexcept;
         void followRenderingThread() noexcept;
         bool wake (Worker&) noexcept;
         void copyRenderingThreadScheduling() noexcept;
@@ -125,7 +142,7 @@ namespace graph
         alignas (64) std::atomic<int> numSleeping { 0 };
         std::atomic<int> numSearching { 0 };   // awake workers looking for work, and woken ones on their way
         std::atomic<int> numUsefulWorkers { maxNumThreads };
-        std::atomic<std::int64_t> lastBlockStartNanos { 0 };
+        std::atomic<std::int64_t> lastBlockStartNanos { 0 }, blockPeriodNanos { 0 }, blockEarlyNanos { 0 };
         alignas (64) std::atomic<bool> schedulingCheckDue { true };
         std::atomic<int> renderingPolicy { 0 }, renderingPriority { 0 };
         std::atomic<juce::uint32> schedulingGeneration { 0 };
