@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
+#include "app/UiComponent.h"
 #include "control/GlobalOscController.h"
 #include "control/OscTestPackets.h"
 #include "cues/CueTestHelpers.h"
 #include "engine/AudioCore.h"
+#include "engine/ChainManager.h"
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"
+#include "model/ProcessorManager.h"
 #include "project/ApiController.h"
 #include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
+#include "ui/plugins/PluginWindowManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -306,6 +310,34 @@ TEST (GlobalOscController, StatusPollCommandsAndTempoAnswerAndActOnlyOnValidArgu
         EXPECT_EQ (addressesOf (replies)[1], "/Velunor/TempoChange");
         EXPECT_EQ (replies[1][0].getFloat32(), (float) c.tempo);
     }
+}
+
+TEST (GlobalOscController, ChainsAreSelectedByTheirNumberFromOneOrByName)
+{
+    OscRemoteRig rig;
+    UiComponent ui (rig.model.get());
+    auto& chains = *rig.model->getProcessorManager()->getChainManager();
+    const auto drums = chains.createChain ("Drums", false, {}, false, nullptr)->getProcessorId();
+    const auto vox = chains.createChain ("Vox", false, {}, false, nullptr)->getProcessorId();
+    auto& selection = rig.model->getPluginWindowManager()->getSelectionSet();
+
+    struct Case { const char* name; juce::OSCMessage message; int selected; };
+    const Case cases[] {
+        { "number 1 is the first chain", oscMessage ("/Chains/Select", { 1 }), drums },
+        { "by name", oscMessage ("/Chains/Select", { juce::String ("Vox") }), vox },
+        { "number 0 names no chain", oscMessage ("/Chains/Select", { 0 }), vox },
+        { "a name no chain has", oscMessage ("/Chains/Select", { juce::String ("Bass") }), vox },
+        { "number 2 with a prefix", oscMessage ("/desk/Chains/Select", { 2 }), vox },
+        { "back to the first", oscMessage ("/Chains/Select", { 1, juce::String ("ignored") }), drums },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig.client.send (c.message);
+        EXPECT_TRUE (pumpUntil ([&] { return selection.getNumSelected() == 1 && selection.isSelected ((unsigned int) c.selected); }, 1000));
+    }
+
 }
 
 TEST (GlobalOscController, ASenderThatIsNotAllowedIsIgnoredAndLogged)
