@@ -7,6 +7,8 @@
 #include "control/OscDatagramReceiver.h"
 #include "control/OscPacketParser.h"
 #include "cues/CueListManager.h"
+#include "cues/GlobalSnapshot.h"
+#include "cues/GlobalSnapshotList.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"
@@ -218,6 +220,7 @@ void GlobalOscController::registerModelListeners()
         return;
 
     listenedModel = api->getDataModule();
+    api->addGlobalSnapshotListener (this);
     api->addTransportListener (this);
     api->addCueListListener (this);
 }
@@ -228,6 +231,9 @@ void GlobalOscController::unregisterModelListeners()
     // controller off before deleting any manager), while the model interface may not.
     if (listenedModel == nullptr)
         return;
+
+    if (auto* snapshots = listenedModel->getGlobalSnapshotList())
+        snapshots->removeListener (this);
 
     if (auto* cues = listenedModel->getCueListManager())
         cues->removeListener (this);
@@ -390,6 +396,45 @@ void GlobalOscController::cueListChanged (int changeCode, int)
     sendFeedback (juce::OSCMessage ("/CueLists/ActiveCue", api->getActiveCueName()));
 }
 
+namespace
+{
+    juce::OSCMessage snapshotMessage (const char* address, GlobalSnapshot& snapshot, int index)
+    {
+        juce::OSCMessage message { juce::OSCAddressPattern (address) };
+        message.addString (snapshot.getName());
+        message.addInt32 ((juce::int32) index);
+        return message;
+    }
+}
+
+void GlobalOscController::snapshotAdded (GlobalSnapshot* snapshot)
+{
+    if (snapshot != nullptr)
+        sendFeedback (snapshotMessage ("/GlobalSnapshots/Added", *snapshot, snapshot->getIndex()));
+}
+
+void GlobalOscController::snapshotRemoved (GlobalSnapshot* snapshot)
+{
+    if (snapshot != nullptr)
+        sendFeedback (snapshotMessage ("/GlobalSnapshots/Removed", *snapshot, snapshot->getIndex()));
+}
+
+void GlobalOscController::snapshotChanged()
+{
+    sendFeedback (juce::OSCMessage ("/GlobalSnapshots/Changed"));
+}
+
+void GlobalOscController::snapshotsCleared()
+{
+    sendFeedback (juce::OSCMessage ("/GlobalSnapshots/Cleared"));
+}
+
+void GlobalOscController::snapshotRecalled (GlobalSnapshot* snapshot, int index)
+{
+    if (snapshot != nullptr)
+        sendFeedback (snapshotMessage ("/GlobalSnapshots/Recalled", *snapshot, index));
+}
+
 //==============================================================================
 int GlobalOscController::trailingIntegerOf (const juce::String& address)
 {
@@ -466,6 +511,77 @@ void GlobalOscController::handleRemoteMessage (const juce::OSCMessage& message,
     // The first group: only the first step whose address text is in the address runs.
     const auto runFirstGroup = [&]() -> bool    // true: the handling ends
     {
+        if (address.contains ("/GlobalSnapshots/Recall"))
+        {
+            if (numArguments != 1)
+                return false;
+
+            const auto& argument = message[0];
+            int index = 0;
+            juce::String name;
+
+            if (argument.isInt32())
+            {
+                if (api != nullptr && argument.getInt32() >= 0)
+                    api->recallGlobalSnapshot (argument.getInt32());
+            }
+            else if (argument.isFloat32())
+            {
+                if (api != nullptr && roundHalfToEven (argument.getFloat32(), index) && index >= 0)
+                    api->recallGlobalSnapshot (index);
+            }
+            else if (argument.isString())
+            {
+                if (api != nullptr && readName (argument, name))
+                    api->recallGlobalSnapshotByName (name);
+            }
+            else
+            {
+                return false;
+            }
+
+            return true;
+        }
+
+        if (address.contains ("/GlobalSnapshots/Add"))
+        {
+            juce::String name;
+
+            if (numArguments == 1 && message[0].isString() && ! readName (message[0], name))
+                return true;
+
+            if (api != nullptr)
+                api->newGlobalSnapshot (name);
+
+            return true;
+        }
+
+        if (address.contains ("/GlobalSnapshots/Update"))
+        {
+            juce::String name;
+
+            if (api == nullptr)
+                return true;
+
+            if (numArguments == 1 && message[0].isString())
+            {
+                if (readName (message[0], name))
+                    api->updateGlobalSnapshot (name);
+            }
+            else
+            {
+                api->updateActiveGlobalSnapshot();
+            }
+
+            return true;
+        }
+
+        if (address.contains ("/GlobalSnapshots/Refresh"))
+        {
+            sendSnapshotNames (replySender);
+            return true;
+        }
+
         if (address.contains ("/Cue/Recall"))
         {
             if (api == nullptr)
@@ -623,7 +739,29 @@ void GlobalOscController::sendProcessingLoad (juce::OSCSender& replySender)
         replySender.send (juce::OSCMessage ("/DSPmeter", (float) std::round (load * 100.0)));
 }
 
+void GlobalOscController::sendSnapshotNames (juce::OSCSender& replySender)
+{
+    auto* api = appApiController;
+
+    if (api == nullptr)
+        return;
+
+    // The count is read again before each step.
+    for (int i = 0; i < api->getNumGlobalSnapshots(); ++i)
+    {
+        if (auto* snapshot = api->getSnapshot (i))
+        {
+            juce::OSCMessage name ("/GlobalSnapshots/Name");
+            name.addString (snapshot->getName());
+            name.addInt32 ((juce::int32) i);
+            name.addInt32 ((juce::int32) snapshot->getId());
+            replySender.send (name);
+        }
+    }
+}
+
 void GlobalOscController::sendInitialState (juce::OSCSender& replySender)
 {
     sendViewSets (replySender);
+    sendSnapshotNames (replySender);
 }

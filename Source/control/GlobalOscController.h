@@ -19,7 +19,8 @@ class OscDatagramReceiver;
 
 /** The OSC remote control of the whole program: a show-control desk, a tablet or another
     computer recalls cues, view sets and chains, runs program commands, sets the tempo and polls
-    the processing load over UDP, and hears back about cues, the tempo and view sets.
+    the processing load over UDP, recalls, adds and updates global snapshots, and hears back
+    about global snapshots, cues, the tempo and view sets.
 
     Network access:
     - The receiver binds to one local address, loopback ("127.0.0.1") by default, and accepts
@@ -134,6 +135,9 @@ public:
     /** "/DSPmeter" with the processing load in whole percent, when the load is above 0. */
     static void sendProcessingLoad (juce::OSCSender& replySender);
 
+    /** "/GlobalSnapshots/Name" (name, index, id) for every global snapshot, in order. */
+    static void sendSnapshotNames (juce::OSCSender& replySender);
+
     /** The view sets, then the global snapshot names. */
     static void sendInitialState (juce::OSCSender& replySender);
 
@@ -172,10 +176,11 @@ private:
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void cueListChanged (int changeCode, int uid) override;
-    void snapshotRemoved (GlobalSnapshot*) override {}
-    void snapshotChanged() override {}
-    void snapshotsCleared() override {}
-    void snapshotRecalled (GlobalSnapshot*, int) override {}
+    void snapshotAdded (GlobalSnapshot* snapshot) override;
+    void snapshotRemoved (GlobalSnapshot* snapshot) override;
+    void snapshotChanged() override;
+    void snapshotsCleared() override;
+    void snapshotRecalled (GlobalSnapshot* snapshot, int index) override;
 
     bool enabled = false;
     juce::String hostIp;

@@ -20,14 +20,15 @@ public:
     /** Every snapshot was removed. */
     virtual void snapshotsCleared() = 0;
 
-    /** The snapshot at that index of the list was recalled and is now the active one. */
+    /** The snapshot was recalled and is now the active one; index is -1 when the list does not
+        hold it (the project's last-state snapshot). */
     virtual void snapshotRecalled (GlobalSnapshot* snapshot, int index) = 0;
 
     /** A snapshot moved within the list. */
     virtual void snapshotMoved() {}
 
-    /** A snapshot got a new name. */
-    virtual void snapshotRenamed (GlobalSnapshot*, int /*snapshotId*/, const juce::String& /*newName*/) {}
+    /** A snapshot got a new name, or (after a delete) the place it left is named by default. */
+    virtual void snapshotRenamed (int /*snapshotId*/, int /*index*/, juce::String /*name*/) {}
 
     /** A snapshot was stored again. */
     virtual void snapshotUpdated (int /*snapshotId*/) {}

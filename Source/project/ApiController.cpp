@@ -3,6 +3,7 @@
 #include "cues/Cue.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
+#include "cues/GlobalSnapshotList.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "engine/GraphProcessor.h"
@@ -137,4 +138,71 @@ double ApiController::getProcessingLoad() const
         return tracker->getCpuUsage();
 
     return 0.0;
+}
+
+//==============================================================================
+GlobalSnapshotList* ApiController::getGlobalSnapshotList() const noexcept
+{
+    return dataModule->getGlobalSnapshotList();
+}
+
+void ApiController::recallGlobalSnapshot (int index)
+{
+    if (auto* list = getGlobalSnapshotList())
+        list->recallSnapshotAt (index);
+}
+
+void ApiController::recallGlobalSnapshotWithId (int snapshotId)
+{
+    if (auto* list = getGlobalSnapshotList())
+        list->recallSnapshotById (snapshotId);
+}
+
+void ApiController::recallGlobalSnapshotByName (const juce::String& name)
+{
+    if (auto* list = getGlobalSnapshotList())
+        list->recallSnapshotByName (name);
+}
+
+void ApiController::newGlobalSnapshot (const juce::String& name)
+{
+    if (auto* list = getGlobalSnapshotList())
+        list->createSnapshot (name.isEmpty() ? "Snapshot " + juce::String (list->getNumSnapshots() + 1) : name);
+}
+
+void ApiController::updateGlobalSnapshot (const juce::String& name)
+{
+    if (auto* list = getGlobalSnapshotList())
+        if (auto* snapshot = list->getSnapshotByName (name))
+            list->updateSnapshot (snapshot);
+}
+
+void ApiController::updateActiveGlobalSnapshot()
+{
+    if (auto* list = getGlobalSnapshotList())
+        list->updateActiveSnapshot();
+}
+
+int ApiController::getNumGlobalSnapshots() const
+{
+    auto* list = getGlobalSnapshotList();
+    return list != nullptr ? list->getNumSnapshots() : 0;
+}
+
+GlobalSnapshot* ApiController::getSnapshot (int index) const
+{
+    auto* list = getGlobalSnapshotList();
+    return list != nullptr ? list->getSnapshot (index) : nullptr;
+}
+
+void ApiController::addGlobalSnapshotListener (GlobalSnapshotListener* listener)
+{
+    if (auto* list = getGlobalSnapshotList())
+        list->addListener (listener);
+}
+
+void ApiController::removeGlobalSnapshotListener (GlobalSnapshotListener* listener)
+{
+    if (auto* list = getGlobalSnapshotList())
+        list->removeListener (listener);
 }

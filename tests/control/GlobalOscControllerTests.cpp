@@ -8,6 +8,8 @@
 #include "control/GlobalOscController.h"
 #include "control/OscTestPackets.h"
 #include "cues/CueTestHelpers.h"
+#include "cues/GlobalSnapshot.h"
+#include "cues/GlobalSnapshotList.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "engine/GraphProcessor.h"
@@ -130,8 +132,13 @@ namespace
     /** The program's model with the remote control on, replying to the client. */
     struct OscRemoteRig
     {
-        OscRemoteRig()
+        /** With a user interface the model has its global snapshot list before the remote
+            control is switched on, as in the program. */
+        explicit OscRemoteRig (bool withUserInterface = false)
         {
+            if (withUserInterface)
+                ui = std::make_unique<UiComponent> (model.get());
+
             commands.registerAllCommandsForTarget (&commandTarget);
             commands.setFirstCommandTarget (&commandTarget);
             osc().refreshCommandList();
@@ -144,6 +151,7 @@ namespace
         {
             pumpFor (20);
             model->getCueListManager()->clear();
+            ui = nullptr;
         }
 
         GlobalOscController& osc()    { return *model->getGlobalOscController(); }
@@ -156,7 +164,20 @@ namespace
         OscLoadApi api { model };
         const juce::ScopedValueSetter<ApiController*> apiGlobal { appApiController, &api };
         OscRemoteClient client;
+        std::unique_ptr<UiComponent> ui;
     };
+
+    /** The replies to that address, in order. */
+    std::vector<juce::OSCMessage> repliesTo (const std::vector<juce::OSCMessage>& messages, const char* address)
+    {
+        std::vector<juce::OSCMessage> found;
+
+        for (auto& m : messages)
+            if (m.getAddressPattern().toString() == address)
+                found.push_back (m);
+
+        return found;
+    }
 
     juce::OSCMessage oscMessage (const char* address, std::initializer_list<juce::OSCArgument> arguments = {})
     {
@@ -245,6 +266,75 @@ TEST (GlobalOscController, CueRecallsFromALoopbackClientFireExactlyTheNamedCueAn
 
         EXPECT_EQ (replies.back()[0].getString(), juce::String (c.fires).fromFirstOccurrenceOf ("/", false, false));
         EXPECT_EQ (replies[replies.size() - 2][0].getString(), rig.api.getNextCueName());
+    }
+}
+
+TEST (GlobalOscController, GlobalSnapshotsAreRecalledByIndexRoundedFloatOrNameAddedAndListed)
+{
+    OscRemoteRig rig (true);
+    auto& list = *rig.model->getGlobalSnapshotList();
+
+    for (auto* name : { "A", "B", "C", "D", "E" })
+        rig.api.newGlobalSnapshot (name);
+
+    ASSERT_EQ (list.getNumSnapshots(), 5);
+    pumpFor (50);
+    rig.client.takeReplies (0, 0);
+
+    struct Case { const char* name; juce::OSCMessage message; const char* recalled; };
+    const Case cases[] {
+        { "int 0 is the first", oscMessage ("/GlobalSnapshots/Recall", { 0 }), "A" },
+        { "float 2.5 rounds to 2", oscMessage ("/GlobalSnapshots/Recall", { 2.5f }), "C" },
+        { "float 3.5 rounds to 4", oscMessage ("/GlobalSnapshots/Recall", { 3.5f }), "E" },
+        { "by name, with a prefix", oscMessage ("/x/GlobalSnapshots/Recall", { juce::String ("B") }), "B" },
+        { "an incoming Recalled recalls too", oscMessage ("/GlobalSnapshots/Recalled", { juce::String ("D") }), "D" },
+        { "two arguments", oscMessage ("/GlobalSnapshots/Recall", { 1, 2 }), nullptr },
+        { "a negative index", oscMessage ("/GlobalSnapshots/Recall", { -1 }), nullptr },
+        { "past the end", oscMessage ("/GlobalSnapshots/Recall", { 99 }), nullptr },
+        { "not a number", oscMessage ("/GlobalSnapshots/Recall", { std::numeric_limits<float>::quiet_NaN() }), nullptr },
+        { "a name no snapshot has", oscMessage ("/GlobalSnapshots/Recall", { juce::String ("Z") }), nullptr },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto* before = list.getActiveSnapshot();
+        rig.client.send (c.message);
+
+        if (c.recalled == nullptr)
+        {
+            pumpFor (120);
+            EXPECT_EQ (list.getActiveSnapshot(), before);
+            EXPECT_TRUE (repliesTo (rig.client.takeReplies (0, 0), "/GlobalSnapshots/Recalled").empty());
+            continue;
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return list.getActiveSnapshot() != nullptr && list.getActiveSnapshot()->getName() == c.recalled; }));
+        pumpFor (30);
+        const auto recalled = repliesTo (rig.client.takeReplies (1), "/GlobalSnapshots/Recalled");
+        ASSERT_EQ (recalled.size(), 1u);
+        EXPECT_EQ (recalled[0][0].getString(), c.recalled);
+        EXPECT_EQ (recalled[0][1].getInt32(), list.indexOf (list.getActiveSnapshot()));
+    }
+
+    // Added without a name: the next default name, no question asked; then the whole list.
+    rig.client.send (oscMessage ("/GlobalSnapshots/Add"));
+    ASSERT_TRUE (pumpUntil ([&] { return list.getNumSnapshots() == 6; }));
+    pumpFor (30);
+    const auto added = repliesTo (rig.client.takeReplies (1), "/GlobalSnapshots/Added");
+    ASSERT_EQ (added.size(), 1u);
+    EXPECT_EQ (added[0][0].getString(), "Snapshot 6");
+    EXPECT_EQ (added[0][1].getInt32(), 5);
+
+    rig.client.send (oscMessage ("/GlobalSnapshots/Refresh"));
+    const auto names = repliesTo (rig.client.takeReplies (6), "/GlobalSnapshots/Name");
+    ASSERT_EQ (names.size(), 6u);
+
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (names[(size_t) i][0].getString(), list.getSnapshot (i)->getName());
+        EXPECT_EQ (names[(size_t) i][1].getInt32(), i);
+        EXPECT_EQ ((juce::uint32) names[(size_t) i][2].getInt32(), list.getSnapshot (i)->getId());
     }
 }
 
