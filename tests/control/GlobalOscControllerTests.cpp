@@ -55,6 +55,7 @@ namespace
         }
 
         void send (const juce::OSCMessage& message)    { ASSERT_TRUE (sender.send (message)); }
+        void sendBundle (const juce::OSCBundle& bundle)  { ASSERT_TRUE (sender.send (bundle)); }
 
         void sendRaw (const void* data, size_t size)
         {
@@ -365,6 +366,16 @@ TEST (GlobalOscController, StatusPollCommandsAndTempoAnswerAndActOnlyOnValidArgu
     EXPECT_EQ (runs[OscCountedCommands::alpha], 1);
     EXPECT_EQ (runs[OscCountedCommands::beta], 1);
     EXPECT_EQ (runs[OscCountedCommands::save], 0);
+
+    // Every message of a bundle, nested ones too, is handled in order.
+    juce::OSCBundle inner;
+    inner.addElement (oscMessage ("/Command/Project/Save"));
+    juce::OSCBundle bundle;
+    bundle.addElement (oscMessage ("/Command/General/Beta"));
+    bundle.addElement (inner);
+    rig.client.sendBundle (bundle);
+    ASSERT_TRUE (pumpUntil ([&] { return runs[OscCountedCommands::save] == 1; }));
+    EXPECT_EQ (runs[OscCountedCommands::beta], 2);
 
     // Tempo: whole and fractional beats per minute, each answered with the tempo; anything else
     // leaves it.
