@@ -31,6 +31,13 @@ namespace
 
     constexpr int oscMaxHostLength = 253;
 
+    /** An empty address would bind to every interface: it means the default, loopback. */
+    juce::String bindAddressOrDefault (const juce::String& address)
+    {
+        const auto trimmed = address.trim();
+        return trimmed.isNotEmpty() ? trimmed : juce::String (GlobalOscController::defaultBindAddress);
+    }
+
     bool isValidPort (int port) noexcept
     {
         return port >= 0 && port <= 65535;
@@ -69,7 +76,7 @@ GlobalOscController::GlobalOscController()
 {
     if (appProperties != nullptr)
     {
-        bindAddress = appProperties->getValue (SettingsKeys::oscRemoteBindAddress, defaultBindAddress).trim();
+        bindAddress = bindAddressOrDefault (appProperties->getValue (SettingsKeys::oscRemoteBindAddress, defaultBindAddress));
         allowedHosts = splitHosts (appProperties->getValue (SettingsKeys::oscRemoteAllowedHosts, defaultBindAddress));
     }
 }
@@ -151,7 +158,7 @@ int GlobalOscController::getBoundInputPort() const
 
 void GlobalOscController::setNetworkAccess (const juce::String& newBindAddress, const juce::StringArray& newAllowedHosts)
 {
-    const auto address = newBindAddress.trim();
+    const auto address = bindAddressOrDefault (newBindAddress);
     const auto hosts = splitHosts (newAllowedHosts.joinIntoString (","));
 
     if (appProperties != nullptr)

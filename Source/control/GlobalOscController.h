@@ -75,9 +75,10 @@ public:
     bool isSenderConnected() const noexcept       { return senderConnected && enabled; }
 
     //==============================================================================
-    /** The local address the receiver binds to and the senders it accepts (besides the
-        feedback host). An open receiver is reopened on the new address. With a settings store,
-        both are written to it. */
+    /** The local address the receiver binds to (an empty one means loopback; "0.0.0.0" every
+        interface) and the senders it accepts besides the feedback host (IP addresses; other
+        texts accept nothing). An open receiver is reopened on the new address. With a settings
+        store, both are written to it. */
     void setNetworkAccess (const juce::String& bindAddress, const juce::StringArray& allowedHosts);
     juce::String getBindAddress() const           { return bindAddress; }
     juce::StringArray getAllowedHosts() const     { return allowedHosts; }
