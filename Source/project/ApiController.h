@@ -58,7 +58,7 @@ public:
     // View sets and chains
 
     /** The view set at that index (from 0, clamped to the list) becomes current. */
-    void recallViewSet (int index);
+    virtual void recallViewSet (int index);
 
     /** "ViewSetsStructure" with one "ViewSet" child ("name", "id", "index") per view set, in
         order; an empty "ViewSetsStructure" while there is no user interface. */

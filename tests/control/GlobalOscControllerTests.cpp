@@ -115,12 +115,14 @@ namespace
         std::map<int, int> runs;
     };
 
-    /** The model interface with a processing load the test sets. */
+    /** The model interface with a processing load the test sets, recording view-set recalls. */
     struct OscLoadApi final : public ApiController
     {
         using ApiController::ApiController;
         double getProcessingLoad() const override    { return load; }
+        void recallViewSet (int index) override      { viewSetsRecalled.add (index); }
         double load = 0.0;
+        juce::Array<int> viewSetsRecalled;
     };
 
     /** A listener of the receiver as a cue list is one: it counts what reaches it. */
@@ -411,6 +413,45 @@ TEST (GlobalOscController, StatusPollCommandsAndTempoAnswerAndActOnlyOnValidArgu
         EXPECT_EQ (addressesOf (replies)[1], "/Velunor/TempoChange");
         EXPECT_EQ (replies[1][0].getFloat32(), (float) c.tempo);
     }
+}
+
+TEST (GlobalOscController, ViewSetsAreRecalledByArgumentOrTheAddressesTrailingNumber)
+{
+    OscRemoteRig rig;
+
+    struct Case { const char* name; juce::OSCMessage message; int recalled; };
+    const Case cases[] {
+        { "the trailing number", oscMessage ("/ViewSets/Recall/5"), 5 },
+        { "no number: the first", oscMessage ("/ViewSets/Recall"), 0 },
+        { "an int before the address", oscMessage ("/ViewSets/Recall/5", { 2 }), 2 },
+        { "a float rounded half to even", oscMessage ("/ViewSets/Recall", { 2.5f }), 2 },
+        { "two arguments: the address", oscMessage ("/ViewSets/Recall/7", { 1, 1 }), 7 },
+        { "a text", oscMessage ("/ViewSets/Recall/5", { juce::String ("5") }), -1 },
+        { "a negative number", oscMessage ("/ViewSets/Recall/-3"), -1 },
+        { "a negative int", oscMessage ("/ViewSets/Recall", { -2 }), -1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        rig.api.viewSetsRecalled.clear();
+        rig.client.send (c.message);
+
+        if (c.recalled < 0)
+        {
+            pumpFor (120);
+            EXPECT_TRUE (rig.api.viewSetsRecalled.isEmpty());
+            continue;
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return ! rig.api.viewSetsRecalled.isEmpty(); }));
+        EXPECT_EQ (rig.api.viewSetsRecalled, juce::Array<int> { c.recalled });
+    }
+
+    // Without view sets a refresh answers nothing.
+    rig.client.send (oscMessage ("/ViewSets/Refresh"));
+    pumpFor (120);
+    EXPECT_TRUE (rig.client.takeReplies (0, 0).empty());
 }
 
 TEST (GlobalOscController, ChainsAreSelectedByTheirNumberFromOneOrByName)
