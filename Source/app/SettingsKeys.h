@@ -64,6 +64,11 @@ namespace SettingsKeys
     inline const juce::Identifier patchGridShowAudioCue      { "PatchGridShowAudioCue" };      // bool, true
     inline const juce::Identifier renameOscLearn             { "renameOSCLearn" };             // bool, true
 
+    // OSC remote control: the local address its receiver binds to, and the sender addresses it
+    // accepts besides the feedback host (separated by commas or blanks)
+    inline const juce::Identifier oscRemoteBindAddress       { "OscRemoteBindAddress" };       // string, "127.0.0.1"
+    inline const juce::Identifier oscRemoteAllowedHosts      { "OscRemoteAllowedHosts" };      // string, "127.0.0.1"
+
     // redundancy
     inline const juce::Identifier redundancyEnable           { "red_enable" };                 // bool, false
     inline const juce::Identifier redundancyRole             { "red_role" };                   // int, 0

@@ -3,16 +3,242 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/ApplicationGlobals.h"
+#include "app/SettingsKeys.h"
+#include "control/OscDatagramReceiver.h"
+#include "control/OscPacketParser.h"
+#include "cues/CueListManager.h"
+#include "engine/AudioCore.h"
+#include "engine/GraphProcessor.h"
+#include "model/DataModule.h"
+#include "project/ApiController.h"
 
-GlobalOscController::GlobalOscController() = default;
-GlobalOscController::~GlobalOscController() = default;
+#include <cmath>
+#include <cstdio>
+#include <limits>
 
+namespace
+{
+    // The program commands that step through the chains.
+    constexpr juce::CommandID oscSelectNextChainCommand = 0x100803;
+    constexpr juce::CommandID oscSelectPreviousChainCommand = 0x100804;
+
+    const juce::Identifier oscStateEnabled { "enabled" };
+    const juce::Identifier oscStateHostIp { "hostIp" };
+    const juce::Identifier oscStateInputPort { "inputPort" };
+    const juce::Identifier oscStateOutputPort { "outputPort" };
+
+    constexpr int oscMaxHostLength = 253;
+
+    bool isValidPort (int port) noexcept
+    {
+        return port >= 0 && port <= 65535;
+    }
+
+    juce::StringArray splitHosts (const juce::String& text)
+    {
+        juce::StringArray hosts;
+        hosts.addTokens (text, ", \t", {});
+        hosts.trim();
+        hosts.removeEmptyStrings();
+        hosts.removeDuplicates (false);
+        return hosts;
+    }
+
+    void invokeCommandAsynchronously (juce::CommandID commandId)
+    {
+        if (appCommandManager != nullptr)
+            appCommandManager->invokeDirectly (commandId, true);
+    }
+
+    /** A text argument within the length limit. */
+    bool readName (const juce::OSCArgument& argument, juce::String& name)
+    {
+        if (! argument.isString() || argument.getString().length() > GlobalOscController::maxTextLength)
+            return false;
+
+        name = argument.getString();
+        return true;
+    }
+}
+
+//==============================================================================
+GlobalOscController::GlobalOscController()
+    : receiver (std::make_unique<OscDatagramReceiver> ([this] (const juce::OSCBundle::Element& element) { handleReceived (element); }))
+{
+    if (appProperties != nullptr)
+    {
+        bindAddress = appProperties->getValue (SettingsKeys::oscRemoteBindAddress, defaultBindAddress).trim();
+        allowedHosts = splitHosts (appProperties->getValue (SettingsKeys::oscRemoteAllowedHosts, defaultBindAddress));
+    }
+}
+
+GlobalOscController::~GlobalOscController()
+{
+    unregisterModelListeners();
+    receiver = nullptr;
+    sender.disconnect();
+}
+
+//==============================================================================
 void GlobalOscController::setEnabled (bool shouldBeEnabled)
 {
+    if (shouldBeEnabled == enabled)
+        return;
+
     enabled = shouldBeEnabled;
+    enableRequestedByProject = false;
+
+    if (enabled)
+    {
+        if (! receiver->isConnected())
+            connectReceiver();
+
+        connectSender();
+        registerModelListeners();
+    }
+    else
+    {
+        sender.disconnect();
+        senderConnected = false;
+        closeReceiverUnlessNeeded();
+        unregisterModelListeners();
+    }
+
     sendChangeMessage();
 }
 
+void GlobalOscController::setConnection (const juce::String& host, int newInputPort, int newOutputPort)
+{
+    if (isValidPort (newInputPort) && newInputPort != inputPort)
+    {
+        inputPort = newInputPort;
+
+        if (receiver->isConnected())
+            connectReceiver();
+
+        sendChangeMessage();
+    }
+
+    const auto newHost = host.trim().substring (0, oscMaxHostLength);
+
+    if ((isValidPort (newOutputPort) && newOutputPort != outputPort) || newHost != hostIp)
+    {
+        if (isValidPort (newOutputPort))
+            outputPort = newOutputPort;
+
+        hostIp = newHost;
+        updateAllowedSenders();
+
+        if (enabled)
+            connectSender();
+
+        sendChangeMessage();
+    }
+}
+
+void GlobalOscController::setInputPort (int port)
+{
+    if (isValidPort (port))
+        inputPort = port;
+}
+
+int GlobalOscController::getBoundInputPort() const
+{
+    return receiver->getBoundPort();
+}
+
+void GlobalOscController::setNetworkAccess (const juce::String& newBindAddress, const juce::StringArray& newAllowedHosts)
+{
+    const auto address = newBindAddress.trim();
+    const auto hosts = splitHosts (newAllowedHosts.joinIntoString (","));
+
+    if (appProperties != nullptr)
+    {
+        appProperties->setValue (SettingsKeys::oscRemoteBindAddress, address);
+        appProperties->setValue (SettingsKeys::oscRemoteAllowedHosts, hosts.joinIntoString (","));
+    }
+
+    allowedHosts = hosts;
+    updateAllowedSenders();
+
+    if (address != bindAddress)
+    {
+        bindAddress = address;
+
+        if (receiver->isConnected())
+            connectReceiver();
+    }
+
+    sendChangeMessage();
+}
+
+//==============================================================================
+void GlobalOscController::connectReceiver()
+{
+    updateAllowedSenders();
+    receiverConnected = receiver->connect (inputPort, bindAddress);
+
+    if (! receiverConnected)
+        juce::Logger::writeToLog ("OSC remote control: cannot listen on " + bindAddress + " port " + juce::String (inputPort));
+}
+
+void GlobalOscController::connectSender()
+{
+    if (hostIp.isEmpty() || outputPort < 1000 || outputPort > 65535)
+    {
+        sender.disconnect();
+        senderConnected = false;
+        return;
+    }
+
+    senderConnected = sender.connect (hostIp, outputPort);
+}
+
+void GlobalOscController::updateAllowedSenders()
+{
+    auto senders = allowedHosts;
+
+    if (hostIp.isNotEmpty())
+        senders.addIfNotAlreadyThere (hostIp);
+
+    receiver->setAllowedSenders (senders);
+}
+
+void GlobalOscController::closeReceiverUnlessNeeded()
+{
+    if (! enabled && oscListeners.isEmpty())
+        receiver->disconnect();
+}
+
+void GlobalOscController::registerModelListeners()
+{
+    auto* api = appApiController;
+
+    if (api == nullptr || listenedModel != nullptr)
+        return;
+
+    listenedModel = api->getDataModule();
+    api->addTransportListener (this);
+    api->addCueListListener (this);
+}
+
+void GlobalOscController::unregisterModelListeners()
+{
+    // Straight to the managers: the model outlives this controller (its root switches the
+    // controller off before deleting any manager), while the model interface may not.
+    if (listenedModel == nullptr)
+        return;
+
+    if (auto* cues = listenedModel->getCueListManager())
+        cues->removeListener (this);
+
+    if (auto* core = listenedModel->getAudioCore())
+        core->getGraphProcessor().removeChangeListener (this);
+
+    listenedModel = nullptr;
+}
+
+//==============================================================================
 void GlobalOscController::refreshCommandList()
 {
     commandAddresses = buildCommandAddresses (appCommandManager);
@@ -35,11 +261,369 @@ juce::StringArray GlobalOscController::buildCommandAddresses (const juce::Applic
 
 void GlobalOscController::addOscListener (OscListener* listener)
 {
-    if (listener != nullptr)
-        oscListeners.addIfNotAlreadyThere (listener);
+    if (listener == nullptr || oscListeners.contains (listener))
+        return;
+
+    oscListeners.add (listener);
+
+    if (! receiver->isConnected())
+        connectReceiver();
 }
 
 void GlobalOscController::removeOscListener (OscListener* listener)
 {
     oscListeners.removeAllInstancesOf (listener);
+    closeReceiverUnlessNeeded();
+}
+
+//==============================================================================
+void GlobalOscController::loadState (const juce::ValueTree& tree)
+{
+    if (! tree.isValid())
+        return;
+
+    if (tree.hasProperty (oscStateHostIp))
+        hostIp = tree[oscStateHostIp].toString().trim().substring (0, oscMaxHostLength);
+
+    const int storedInput = tree.getProperty (oscStateInputPort, inputPort);
+    const int storedOutput = tree.getProperty (oscStateOutputPort, outputPort);
+
+    if (isValidPort (storedInput) && storedInput != 0)
+        inputPort = storedInput;
+
+    if (isValidPort (storedOutput))
+        outputPort = storedOutput;
+
+    updateAllowedSenders();
+
+    if (! (bool) tree.getProperty (oscStateEnabled, false))
+    {
+        setEnabled (false);
+        enableRequestedByProject = false;
+        return;
+    }
+
+    if (! enabled)
+    {
+        enableRequestedByProject = true;
+        juce::Logger::writeToLog ("OSC remote control: the project was saved with remote control on; "
+                                  "it stays off until it is switched on in the OSC options");
+        sendChangeMessage();
+    }
+}
+
+void GlobalOscController::saveState (juce::ValueTree& tree) const
+{
+    tree.setProperty (oscStateEnabled, enabled || enableRequestedByProject, nullptr);
+    tree.setProperty (oscStateHostIp, hostIp, nullptr);
+    tree.setProperty (oscStateInputPort, inputPort, nullptr);
+    tree.setProperty (oscStateOutputPort, outputPort, nullptr);
+}
+
+//==============================================================================
+void GlobalOscController::handleReceived (const juce::OSCBundle::Element& element)
+{
+    if (enabled)
+        dispatchElement (element);
+
+    passToTriggerListeners (element);
+}
+
+void GlobalOscController::dispatchElement (const juce::OSCBundle::Element& element)
+{
+    if (element.isMessage())
+    {
+        handleRemoteMessage (element.getMessage(), sender, commandAddresses);
+        return;
+    }
+
+    // The parser bounds the nesting.
+    for (auto& inner : element.getBundle())
+        if (enabled)
+            dispatchElement (inner);
+}
+
+void GlobalOscController::passToTriggerListeners (const juce::OSCBundle::Element& element)
+{
+    const auto listeners = oscListeners;
+
+    for (auto* listener : listeners)
+    {
+        // A fired cue may take its list out of the receiver.
+        if (! oscListeners.contains (listener))
+            continue;
+
+        if (element.isMessage())
+            listener->oscMessageReceived (element.getMessage());
+        else
+            listener->oscBundleReceived (element.getBundle());
+    }
+}
+
+//==============================================================================
+void GlobalOscController::sendFeedback (const juce::OSCMessage& message)
+{
+    if (enabled && senderConnected)
+        sender.send (message);
+}
+
+void GlobalOscController::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    auto* api = appApiController;
+
+    if (api == nullptr)
+        return;
+
+    const auto tempo = (float) api->getTempo();
+    sendFeedback (juce::OSCMessage ("/Transport/Tempo", tempo));
+    sendFeedback (juce::OSCMessage ("/Velunor/TempoChange", tempo));
+}
+
+void GlobalOscController::cueListChanged (int changeCode, int)
+{
+    auto* api = appApiController;
+
+    if (api == nullptr || (changeCode != CueListListener::cueFired && changeCode != CueListListener::nextCueChanged))
+        return;
+
+    sendFeedback (juce::OSCMessage ("/CueLists/NextCue", api->getNextCueName()));
+    sendFeedback (juce::OSCMessage ("/CueLists/ActiveCue", api->getActiveCueName()));
+}
+
+//==============================================================================
+int GlobalOscController::trailingIntegerOf (const juce::String& address)
+{
+    int start = address.length();
+
+    while (start > 0 && juce::CharacterFunctions::isDigit (address[start - 1]))
+        --start;
+
+    const auto digits = address.substring (start);
+
+    if (digits.isEmpty() || digits.length() > 9)
+        return 0;
+
+    const auto value = digits.getIntValue();
+    return start > 0 && address[start - 1] == '-' ? -value : value;
+}
+
+bool GlobalOscController::roundHalfToEven (float value, int& result)
+{
+    const auto x = (double) value;
+
+    if (! std::isfinite (x) || x <= (double) std::numeric_limits<int>::min() || x >= (double) std::numeric_limits<int>::max())
+        return false;
+
+    auto rounded = std::floor (x + 0.5);
+
+    // Exactly halfway: the even neighbour.
+    if (rounded - x == 0.5 && std::fmod (rounded, 2.0) != 0.0)
+        rounded -= 1.0;
+
+    result = (int) rounded;
+    return true;
+}
+
+bool GlobalOscController::argumentToText (const juce::OSCArgument& argument, bool allowFloat, juce::String& text)
+{
+    text = {};
+
+    if (argument.isInt32())
+    {
+        text = juce::String (argument.getInt32());
+    }
+    else if (argument.isString())
+    {
+        if (argument.getString().length() > maxTextLength)
+            return false;
+
+        text = argument.getString();
+    }
+    else if (argument.isFloat32() && allowFloat)
+    {
+        const auto value = argument.getFloat32();
+
+        if (! std::isfinite (value))
+            return false;
+
+        char buffer[32] = {};
+        std::snprintf (buffer, sizeof (buffer), "%g", (double) value);
+        text = buffer;
+    }
+
+    return true;
+}
+
+//==============================================================================
+void GlobalOscController::handleRemoteMessage (const juce::OSCMessage& message,
+                                               juce::OSCSender& replySender,
+                                               juce::StringArray commandAddressList)
+{
+    const auto address = message.getAddressPattern().toString().trimCharactersAtEnd ("/");
+    const auto numArguments = message.size();
+    auto* api = appApiController;
+
+    // The first group: only the first step whose address text is in the address runs.
+    const auto runFirstGroup = [&]() -> bool    // true: the handling ends
+    {
+        if (address.contains ("/Cue/Recall"))
+        {
+            if (api == nullptr)
+                return false;
+
+            juce::String listText, cueText;
+
+            if (numArguments == 2)
+            {
+                if (argumentToText (message[0], false, listText) && argumentToText (message[1], true, cueText))
+                    api->recallCue (listText, cueText);
+            }
+            else if (numArguments == 1)
+            {
+                if (argumentToText (message[0], true, cueText))
+                    api->recallCue (cueText);
+            }
+            else if (numArguments == 0)
+            {
+                api->recallCue (juce::String());
+            }
+
+            return false;
+        }
+
+        if (address.contains ("/ViewSets/Recall"))
+        {
+            int index = 0;
+
+            if (numArguments == 1)
+            {
+                const auto& argument = message[0];
+
+                if (argument.isInt32())
+                    index = argument.getInt32();
+                else if (! argument.isFloat32())
+                    return false;
+                else if (! roundHalfToEven (argument.getFloat32(), index))
+                    return true;
+            }
+            else
+            {
+                index = trailingIntegerOf (address);
+            }
+
+            if (api != nullptr && index >= 0)
+                api->recallViewSet (index);
+
+            return true;
+        }
+
+        if (address.contains ("/ViewSets/Refresh"))
+        {
+            sendViewSets (replySender);
+            return true;
+        }
+
+        if (address.contains ("/Init"))
+        {
+            sendInitialState (replySender);
+            return false;
+        }
+
+        if (address.contains ("/Chains/Select"))
+        {
+            if (address.contains ("/Chains/Select/Next"))
+            {
+                invokeCommandAsynchronously (oscSelectNextChainCommand);
+            }
+            else if (address.contains ("/Chains/Select/Previous"))
+            {
+                invokeCommandAsynchronously (oscSelectPreviousChainCommand);
+            }
+            else if (numArguments > 0 && api != nullptr)
+            {
+                const auto& argument = message[0];
+                juce::String name;
+
+                if (argument.isInt32() && argument.getInt32() >= 1)
+                    api->selectChain (argument.getInt32() - 1);
+                else if (readName (argument, name))
+                    api->selectChainByName (name);
+            }
+
+            return false;
+        }
+
+        return false;
+    };
+
+    if (runFirstGroup())
+        return;
+
+    // The second group: the first match only.
+    if (address.contains ("/Command/"))
+    {
+        const auto index = OscPacketParser::findFirstMatch (message.getAddressPattern(), commandAddressList);
+
+        if (index >= 0 && appCommandManager != nullptr)
+            if (auto* command = appCommandManager->getCommandForIndex (index))
+                invokeCommandAsynchronously (command->commandID);
+
+        return;
+    }
+
+    if (address.contains ("/StatusPoll"))
+    {
+        sendProcessingLoad (replySender);
+        return;
+    }
+
+    if (address.contains ("/Transport/Tempo") && numArguments == 1 && api != nullptr)
+    {
+        const auto& argument = message[0];
+        double bpm = 0.0;
+
+        if (argument.isInt32())
+            bpm = (double) argument.getInt32();
+        else if (argument.isFloat32())
+            bpm = (double) argument.getFloat32();
+        else
+            return;
+
+        if (std::isfinite (bpm) && bpm > 0.0 && bpm <= maxTempo)
+            api->setTempo (bpm);
+    }
+}
+
+void GlobalOscController::sendViewSets (juce::OSCSender& replySender)
+{
+    auto* api = appApiController;
+
+    if (api == nullptr)
+        return;
+
+    for (const auto& viewSet : api->getViewSetsStructure())
+    {
+        juce::OSCMessage update ("/ViewSets/Update");
+        update.addString (viewSet.getProperty ("name").toString());
+        update.addInt32 ((juce::int32) (int) viewSet.getProperty ("index"));
+        replySender.send (update);
+    }
+}
+
+void GlobalOscController::sendProcessingLoad (juce::OSCSender& replySender)
+{
+    auto* api = appApiController;
+
+    if (api == nullptr)
+        return;
+
+    const auto load = api->getProcessingLoad();
+
+    if (load > 0.0 && std::isfinite (load))
+        replySender.send (juce::OSCMessage ("/DSPmeter", (float) std::round (load * 100.0)));
+}
+
+void GlobalOscController::sendInitialState (juce::OSCSender& replySender)
+{
+    sendViewSets (replySender);
 }

@@ -3,29 +3,87 @@
 #include <juce_events/juce_events.h>
 #include <juce_osc/juce_osc.h>
 
+#include "cues/CueListListener.h"
+#include "cues/GlobalSnapshotListener.h"
+
+#include <memory>
+
 namespace juce
 {
     class ApplicationCommandManager;
 }
 
-/** The OSC remote control of the whole program.
+class ApiController;
+class DataModule;
+class OscDatagramReceiver;
 
-    It keeps whether remote control is on (telling its change listeners when that changes), its
-    input port, the other listeners of its receiver (the cue lists' OSC triggers) and the
-    "/Command/" addresses of the program commands.
+/** The OSC remote control of the whole program: a show-control desk, a tablet or another
+    computer recalls cues, view sets and chains, runs program commands, sets the tempo and polls
+    the processing load over UDP, and hears back about cues, the tempo and view sets.
 
-    Message thread only.
+    Network access:
+    - The receiver binds to one local address, loopback ("127.0.0.1") by default, and accepts
+      datagrams only from the allowed senders: the addresses of the setting
+      "OscRemoteAllowedHosts" (loopback by default) and the feedback host. The user opens the
+      interface to the network by setting "OscRemoteBindAddress" (for example "0.0.0.0") and
+      the allowed senders; a project file sets neither.
+    - The dispatcher acts only while the interface is enabled. Cue lists that take OSC
+      triggers (addOscListener) open the receiver for their triggers alone: they hear every
+      accepted message, and the interface stays disabled.
+    - A project that was stored with the interface on does not switch it on when it is loaded
+      (loadState): the user switches it on. The stored flag is kept and written back.
+    - Every argument is checked for type and range before it reaches the model; a step whose
+      argument fails does nothing.
+
+    Message thread only (the receiver's own thread hands every message over to it).
 */
-class GlobalOscController final : public juce::ChangeBroadcaster
+class GlobalOscController final : public juce::ChangeBroadcaster,
+                                  private juce::ChangeListener,
+                                  private CueListListener,
+                                  private GlobalSnapshotListener
 {
 public:
     GlobalOscController();
     ~GlobalOscController() override;
 
-    /** On connects the remote control, off disconnects it; either way a change is broadcast. */
+    //==============================================================================
+    /** On opens the receiver (unless it is open) and the sender and listens to the model; off
+        closes the sender, closes the receiver unless cue lists still take triggers, and stops
+        listening. Nothing when already in that state; otherwise a change is broadcast. */
     void setEnabled (bool shouldBeEnabled);
     bool isEnabled() const noexcept   { return enabled; }
 
+    /** A new input port reopens the receiver when it is open; a new host or output port
+        reopens the sender. Either way a change is broadcast. Ports outside 0 to 65535 are
+        ignored; 0 lets the system choose a free port (getBoundInputPort tells which). */
+    void setConnection (const juce::String& host, int newInputPort, int newOutputPort);
+
+    /** Stores the input port only; the receiver is not reopened. */
+    void setInputPort (int port);
+    int getInputPort() const noexcept             { return inputPort; }
+    int getOutputPort() const noexcept            { return outputPort; }
+    juce::String getHostIp() const                { return hostIp; }
+
+    /** The port the receiver listens on, -1 while it is closed. */
+    int getBoundInputPort() const;
+
+    /** The result of the last attempt to open the receiver. */
+    bool isReceiverConnected() const noexcept     { return receiverConnected; }
+
+    /** The sender is set up and the interface is enabled. */
+    bool isSenderConnected() const noexcept       { return senderConnected && enabled; }
+
+    //==============================================================================
+    /** The local address the receiver binds to and the senders it accepts (besides the
+        feedback host). An open receiver is reopened on the new address. With a settings store,
+        both are written to it. */
+    void setNetworkAccess (const juce::String& bindAddress, const juce::StringArray& allowedHosts);
+    juce::String getBindAddress() const           { return bindAddress; }
+    juce::StringArray getAllowedHosts() const     { return allowedHosts; }
+
+    static constexpr const char* defaultBindAddress = "127.0.0.1";
+
+    //==============================================================================
     /** Rebuilds the "/Command/" addresses from the commands registered with the application
         command manager; the main window calls it once, after every command is registered. */
     void refreshCommandList();
@@ -35,22 +93,108 @@ public:
         blanks + "/" + the short name without blanks and "/". Empty for a null manager. */
     static juce::StringArray buildCommandAddresses (const juce::ApplicationCommandManager* manager);
 
-    /** Stores the input port only; the receiver is not reopened. */
-    void setInputPort (int port)      { inputPort = port; }
-    int getInputPort() const noexcept { return inputPort; }
-
+    //==============================================================================
     using OscListener = juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>;
 
-    /** Another listener of the receiver (a cue list); added once, null ignored. */
+    /** Another listener of the receiver (a cue list's triggers); added once, null ignored. The
+        receiver opens for it when it is closed, without enabling the interface. */
     void addOscListener (OscListener* listener);
+
+    /** The receiver closes when the last listener leaves while the interface is disabled. */
     void removeOscListener (OscListener* listener);
     bool hasOscListener (OscListener* listener) const   { return oscListeners.contains (listener); }
 
+    //==============================================================================
+    /** Reads "hostIp", "inputPort" and "outputPort" (each kept when absent or out of range) and
+        "enabled". A stored "enabled" that is false switches the interface off; one that is true
+        is kept for saveState but does not switch it on (a line in the log says so). Nothing
+        for an invalid tree. */
+    void loadState (const juce::ValueTree& tree);
+
+    /** Writes "enabled" (on, or asked for by the loaded project), "hostIp", "inputPort" and
+        "outputPort". */
+    void saveState (juce::ValueTree& tree) const;
+
+    /** The loaded project was stored with the interface on and the user has not switched it
+        since. */
+    bool isEnableRequestedByProject() const noexcept    { return enableRequestedByProject; }
+
+    //==============================================================================
+    /** The dispatcher of remote-control messages, shared with the OSC controllers: acts on the
+        message through the program's model interface and command manager and answers through
+        the reply sender. Unknown addresses and arguments of the wrong type or range do nothing.
+        Nothing happens without a model interface, except the program commands. */
+    static void handleRemoteMessage (const juce::OSCMessage& message,
+                                     juce::OSCSender& replySender,
+                                     juce::StringArray commandAddressList);
+
+    /** "/ViewSets/Update" (name, index) for every view set, in order. */
+    static void sendViewSets (juce::OSCSender& replySender);
+
+    /** "/DSPmeter" with the processing load in whole percent, when the load is above 0. */
+    static void sendProcessingLoad (juce::OSCSender& replySender);
+
+    /** The view sets, then the global snapshot names. */
+    static void sendInitialState (juce::OSCSender& replySender);
+
+    /** The trailing integer of an address: the digits at its end, negative when a minus sign
+        precedes them; 0 when it ends in no digit or the number does not fit in 9 digits. */
+    static int trailingIntegerOf (const juce::String& address);
+
+    /** The nearest integer, a half going to the even neighbour; false for a value that is not
+        finite or does not fit an int. */
+    static bool roundHalfToEven (float value, int& result);
+
+    /** An int32 as its decimal text, a float32 with six significant digits and no trailing
+        zeros (2.0 gives "2", 1234567.0 gives "1.23457e+06"), a string as it is (at most
+        maxTextLength characters); empty for other types. False for a float that is not finite
+        or a string that is too long. */
+    static bool argumentToText (const juce::OSCArgument& argument, bool allowFloat, juce::String& text);
+
+    static constexpr int maxTextLength = 256;
+    static constexpr double maxTempo = 999.0;
+
 private:
+    void connectReceiver();
+    void connectSender();
+    void updateAllowedSenders();
+    void closeReceiverUnlessNeeded();
+    void registerModelListeners();
+    void unregisterModelListeners();
+
+    /** A message or bundle the receiver accepted: dispatched while enabled, then handed to the
+        trigger listeners. */
+    void handleReceived (const juce::OSCBundle::Element& element);
+    void dispatchElement (const juce::OSCBundle::Element& element);
+    void passToTriggerListeners (const juce::OSCBundle::Element& element);
+
+    void sendFeedback (const juce::OSCMessage& message);
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void cueListChanged (int changeCode, int uid) override;
+    void snapshotRemoved (GlobalSnapshot*) override {}
+    void snapshotChanged() override {}
+    void snapshotsCleared() override {}
+    void snapshotRecalled (GlobalSnapshot*, int) override {}
+
     bool enabled = false;
+    juce::String hostIp;
     int inputPort = 50055;
-    juce::Array<OscListener*> oscListeners;
+    int outputPort = 50056;
     juce::StringArray commandAddresses;
+    bool receiverConnected = false;
+    bool senderConnected = false;
+    bool enableRequestedByProject = false;
+
+    juce::String bindAddress { defaultBindAddress };
+    juce::StringArray allowedHosts { defaultBindAddress };
+
+    std::unique_ptr<OscDatagramReceiver> receiver;
+    juce::OSCSender sender;
+    juce::Array<OscListener*> oscListeners;
+
+    // The model whose managers hear this controller while it is enabled.
+    DataModule* listenedModel = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalOscController)
 };

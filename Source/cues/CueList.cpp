@@ -435,11 +435,9 @@ void CueList::joinOscReceiver()
     if (dataModule == nullptr)
         return;
 
+    // The triggers' own way in: it opens the receiver without enabling the remote control.
     if (auto* osc = dataModule->getGlobalOscController())
-    {
-        osc->setEnabled (true);
         osc->addOscListener (this);
-    }
 }
 
 void CueList::leaveOscReceiver()

@@ -147,8 +147,8 @@ public:
     void setMidiTriggerDevice (int deviceId);
     int getMidiTriggerDeviceId() const noexcept         { return midiTriggerDeviceId; }
 
-    /** On switches the remote control on and listens to its receiver; off stops listening (the
-        remote control stays on). */
+    /** On listens to the remote control's receiver for the triggers (which opens the receiver,
+        not the remote control itself); off stops listening. */
     void setOscActive (bool on);
     bool getOscActive() const noexcept                  { return oscActive; }
 

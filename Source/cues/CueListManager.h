@@ -124,6 +124,9 @@ public:
     /** The name of the cue fired last; empty when there is none. */
     juce::String getCurrentCueName() const;
 
+    /** The cue fired last; null when there is none (or it was deleted). */
+    Cue* getCurrentCue() const noexcept                  { return currentCue.get(); }
+
     /** The name of the selected list's next cue; empty when there is none. */
     juce::String getNextCueName() const;
 

@@ -430,13 +430,14 @@ TEST (CueList, ListOfTheModelListensToTimecodeAndRegistersForOscAgainAfterLoadin
         list->load (tree, false);
 
         EXPECT_TRUE (list->getOscActive());
-        EXPECT_TRUE (osc->isEnabled());
+        EXPECT_FALSE (osc->isEnabled()) << "triggers open the receiver, not the remote control";
         EXPECT_TRUE (osc->hasOscListener (list));
+        EXPECT_GE (osc->getBoundInputPort(), 0);
         EXPECT_EQ (osc->getInputPort(), port != 0 ? port : 50055);
 
         list->setOscActive (false);
         EXPECT_FALSE (osc->hasOscListener (list));
-        EXPECT_TRUE (osc->isEnabled()) << "the list never switches the remote control off";
+        EXPECT_EQ (osc->getBoundInputPort(), -1) << "the last trigger listener closes the receiver";
 
         list->setOscActive (true);
         manager->removeCueList (list);
