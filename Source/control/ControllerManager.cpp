@@ -1,10 +1,12 @@
 #include "ControllerManager.h"
 
+#include "CompanionController.h"
 #include "ControlAssignment.h"
 #include "ControllerIds.h"
 #include "ControllerMap.h"
 #include "MackieMCU.h"
 #include "MidiController.h"
+#include "OSCcontroller.h"
 #include "ProgramActionControl.h"
 #include "VnControl.h"
 #include "VnControllable.h"
@@ -64,6 +66,12 @@ namespace
 
         if (typeName == MackieMCU::typeName)
             return std::make_unique<MackieMCU> (&manager, midiHandler);
+
+        if (typeName == OSCcontroller::typeName)
+            return std::make_unique<OSCcontroller> (&manager);
+
+        if (typeName == CompanionController::typeName)
+            return std::make_unique<CompanionController> (&manager);
 
         return nullptr;
     }
