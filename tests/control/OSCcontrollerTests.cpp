@@ -3,12 +3,16 @@
 // form.
 #include <gtest/gtest.h>
 
+#include "control/ControllerTestRig.h"
 #include "control/FrontEndTestHelpers.h"
+#include "cues/CueTestHelpers.h"
 #include "control/OscPeer.h"
 
 #include "control/ControllerIds.h"
 #include "control/OSCcontrol.h"
 #include "control/OSCcontroller.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
 #include "app/ApplicationGlobals.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
@@ -270,4 +274,44 @@ TEST (OSCcontroller, TheStoredFormKeepsPortsHostPingAndAddresses)
     ASSERT_EQ (loaded.getNumControls(), 2);
     EXPECT_EQ (static_cast<OSCcontrol*> (loaded.getControl (0))->getAddressPattern(), "/mixer/ch1/gain");
     EXPECT_EQ (static_cast<OSCcontrol*> (loaded.getControl (1))->getAddressPattern(), "/error");
+}
+
+TEST (OSCcontroller, TheClientHearsOfQuickAssignFiredCuesAndRenamedSnapshots)
+{
+    OscPeer peer;
+    ControllerModel model;
+    auto& controller = static_cast<OSCcontroller&> (*model.manager().addController (std::make_unique<OSCcontroller> (&model.manager())));
+    controller.setHostIp ("127.0.0.1");
+    controller.setOutputPort (peer.getPort());
+
+    auto& cues = *model.model->getCueListManager();
+    auto& list = *cues.addCueList();
+    auto* first = addCountingCue (list, "1");
+    addCountingCue (list, "2");
+
+    model.manager().setQuickAssign (true);
+    list.fireCue (first, true);
+    controller.snapshotRenamed (nullptr, 42, "Verse");
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! peer.getReceived ("/GlobalSnapshots/Name").empty()
+                                      && ! peer.getReceived ("/Controller/QuickAssign").empty(); }));
+    pumpFor (50);
+
+    EXPECT_EQ (peer.getReceived ("/Controller/QuickAssign")[0][0].getInt32(), 1);
+
+    juce::StringArray cueReports;
+
+    for (auto& m : peer.getReceived())
+        if (m.getAddressPattern().toString().startsWith ("/CueLists/"))
+            cueReports.add (m.getAddressPattern().toString());
+
+    ASSERT_GE (cueReports.size(), 2);
+    EXPECT_EQ (cueReports[0], "/CueLists/NextCue");
+    EXPECT_EQ (cueReports[1], "/CueLists/ActiveCue");
+
+    const auto renamed = peer.getReceived ("/GlobalSnapshots/Name")[0];
+    EXPECT_EQ (renamed[0].getString(), "Verse");
+    EXPECT_EQ (renamed[1].getInt32(), 42);
+
+    cues.clear();
 }
