@@ -59,10 +59,7 @@ OSCcontroller::OSCcontroller (ControllerManager* manager)
 {
     receiver = std::make_unique<OscDatagramReceiver> ([this] (const juce::OSCBundle::Element& element) { handleElement (element); });
 
-    auto* model = manager != nullptr ? manager->getDataModule() : nullptr;
-
-    if (model != nullptr && model->getGlobalOscController() != nullptr)
-        commandAddresses = model->getGlobalOscController()->getCommandAddresses();
+    commandAddresses = GlobalOscController::buildCommandAddresses (appCommandManager);
 
     if (auto* snapshots = snapshotListOf (manager))
         snapshots->addListener (this);
