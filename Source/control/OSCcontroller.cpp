@@ -12,9 +12,6 @@
 
 namespace
 {
-    inline const juce::Identifier oscListenAddress { "OSCListenAddress" };
-    inline const juce::Identifier oscRemoteControl { "OSCRemoteControl" };
-
     juce::String defaultControlName (int style)
     {
         switch (style)
@@ -122,8 +119,8 @@ void OSCcontroller::writeState (juce::ValueTree& node)
     node.setProperty (ControllerIds::oscOutPort, outputPort, nullptr);
     node.setProperty (ControllerIds::oscHostIp, hostIp, nullptr);
     node.setProperty (ControllerIds::pingAddress, getPingAddress(), nullptr);
-    node.setProperty (oscListenAddress, listenAddress, nullptr);
-    node.setProperty (oscRemoteControl, remoteControlEnabled, nullptr);
+    node.setProperty (ControllerIds::oscListenAddress, listenAddress, nullptr);
+    node.setProperty (ControllerIds::oscRemoteControl, remoteControlEnabled, nullptr);
 }
 
 void OSCcontroller::readState (const juce::ValueTree& node, bool keepCurrentId)
@@ -134,8 +131,8 @@ void OSCcontroller::readState (const juce::ValueTree& node, bool keepCurrentId)
     inputPort = node.getProperty (ControllerIds::oscInPort, 0);
     outputPort = node.getProperty (ControllerIds::oscOutPort, 0);
     hostIp = node.getProperty (ControllerIds::oscHostIp, juce::String()).toString();
-    listenAddress = node.getProperty (oscListenAddress, defaultListenAddress).toString();
-    remoteControlEnabled = node.getProperty (oscRemoteControl, false);
+    listenAddress = node.getProperty (ControllerIds::oscListenAddress, defaultListenAddress).toString();
+    remoteControlEnabled = node.getProperty (ControllerIds::oscRemoteControl, false);
 
     reconnect();
     publishState();
