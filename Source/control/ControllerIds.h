@@ -67,4 +67,19 @@ namespace ControllerIds
     inline const juce::Identifier ctrlParameterId      { "ctrl_ParameterId" };
     inline const juce::Identifier ctrlParameterName    { "ctrl_ParameterName" };
     inline const juce::Identifier ctrlIsProcessor      { "ctrl_isProcessor" };
+
+    // MIDI controllers and the Mackie Control surface.
+    inline const juce::Identifier midiInputId          { "MidiInputId" };
+    inline const juce::Identifier midiOutputId         { "MidiOutputId" };
+    inline const juce::Identifier midiControllerType   { "MidiControllerType" };
+    inline const juce::Identifier midiData             { "MidiData" };
+
+    // OSC controllers and the companion surface.
+    inline const juce::Identifier oscInPort            { "OSCInPort" };
+    inline const juce::Identifier oscOutPort           { "OSCOutPort" };
+    inline const juce::Identifier oscHostIp            { "OSChostIp" };
+    inline const juce::Identifier pingAddress          { "PingAddress" };
+    inline const juce::Identifier oscAddressPattern    { "OSCAddressPatern" };
+    inline const juce::Identifier oscListenAddress     { "OSCListenAddress" };
+    inline const juce::Identifier oscRemoteControl     { "OSCRemoteControl" };
 }

@@ -1,8 +1,12 @@
 #include "ControllerManager.h"
 
+#include "CompanionController.h"
 #include "ControlAssignment.h"
 #include "ControllerIds.h"
 #include "ControllerMap.h"
+#include "MackieMCU.h"
+#include "MidiController.h"
+#include "OSCcontroller.h"
 #include "ProgramActionControl.h"
 #include "VnControl.h"
 #include "VnControllable.h"
@@ -51,9 +55,24 @@ namespace
         return tree;
     }
 
-    /** The program's built-in kinds of controller; the front ends add theirs here. */
-    std::unique_ptr<VnController> createBuiltInController (const juce::String&, ControllerManager&)
+    /** The program's built-in kinds of controller. */
+    std::unique_ptr<VnController> createBuiltInController (const juce::String& typeName, ControllerManager& manager)
     {
+        auto* model = manager.getDataModule();
+        auto* midiHandler = model != nullptr ? model->getMidiHandler() : nullptr;
+
+        if (typeName == MidiController::typeName)
+            return std::make_unique<MidiController> (&manager, midiHandler);
+
+        if (typeName == MackieMCU::typeName)
+            return std::make_unique<MackieMCU> (&manager, midiHandler);
+
+        if (typeName == OSCcontroller::typeName)
+            return std::make_unique<OSCcontroller> (&manager);
+
+        if (typeName == CompanionController::typeName)
+            return std::make_unique<CompanionController> (&manager);
+
         return nullptr;
     }
 

@@ -6,6 +6,7 @@
 
 #include "control/ControlAssignment.h"
 #include "control/ControllerMap.h"
+#include "control/ControllerIds.h"
 #include "control/ControllerTestRig.h"
 #include "control/ProgramActionControl.h"
 #include "rig/ChangeCounter.h"
@@ -566,4 +567,21 @@ TEST (ControllerManager, TheCatalogueListsCommandsChainsAndStandalonePlugins)
     EXPECT_EQ (pluginNode["ctrl_ControllableId"].toString(), standalone->getControllableId());
     EXPECT_EQ (pluginNode["ctrl_ParameterName"].toString(), standalone->getName());
     EXPECT_TRUE ((bool) pluginNode["ctrl_isProcessor"]);
+}
+
+TEST (ControllerManager, TheFrontEndsAreCreatedByTheirStoredType)
+{
+    ControllerManager manager (nullptr);
+
+    for (auto* type : { "Midi Controller", "MackieMCU", "OSC Controller" })
+    {
+        juce::ValueTree tree (ControllerIds::hardwareController);
+        tree.setProperty (ControllerIds::controllerType, type, nullptr);
+
+        auto* controller = manager.createControllerFromTree (tree, false);
+        ASSERT_NE (controller, nullptr) << type;
+        EXPECT_EQ (controller->getTypeName(), type);
+    }
+
+    EXPECT_EQ (manager.getNumControllers(), 3);
 }

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "VnController.h"
+#include "cues/CueListListener.h"
+#include "cues/GlobalSnapshotListener.h"
+
+#include <juce_osc/juce_osc.h>
+
+#include <memory>
+
+class DataModule;
+class OSCcontrol;
+class OscDatagramReceiver;
+
+/** An OSC client (a tablet, a controller application, another program) as a controller: each of
+    its controls (OSCcontrol) stands for one OSC address.
+
+    It listens on a UDP port of one local address (the loopback address unless the user chose
+    another) and accepts datagrams only from its host; it sends to the host's output port: the
+    controls' feedback, the ping, the Touch'n Turn name, the quick-assign state and, while the
+    sender is connected, reports of the cue lists and the global snapshots.
+
+    When its remote-control option is on (off by default), every message it receives also goes to
+    the remote-control dispatcher, which answers through this controller's sender.
+
+    The companion surface is an OSCcontroller with fixed controls. Message thread only.
+*/
+class OSCcontroller : public VnController,
+                      public GlobalSnapshotListener,
+                      public CueListListener
+{
+public:
+    static constexpr const char* typeName = "OSC Controller";
+    static constexpr const char* defaultListenAddress = "127.0.0.1";
+
+    /** Nothing connected; registers with the global snapshot list and the cue-list manager of
+        the manager's model root, when there are, and with the manager. */
+    explicit OSCcontroller (ControllerManager* manager);
+
+    /** Closes receiver and sender and ends the registrations. */
+    ~OSCcontroller() override;
+
+    //==============================================================================
+    juce::String getTypeName() const override    { return typeName; }
+    juce::String getShortType() const override   { return "OSC"; }
+
+    /** An OSCcontrol with the style, named "Knob", "Fader", "Button" or "Control". */
+    VnControl* createControl (int style) override;
+
+    /** The editors live with the controllers window; this model builds none. */
+    std::unique_ptr<juce::Component> createInputEditor() override         { return nullptr; }
+    std::unique_ptr<juce::Component> createSettingsComponent() override   { return nullptr; }
+
+    /** The control's address with the value as float32. */
+    void sendFeedback (VnControl* control, float value) override;
+
+    /** "/Command/General/TouchAndTurnChange" with the text. */
+    void showText (const juce::String& text) override;
+
+    /** The ping message; nothing while the ping address is empty. */
+    void sendPing() override;
+
+    /** The base's properties, then "OSCInPort", "OSCOutPort", "OSChostIp", "PingAddress",
+        "OSCListenAddress" and "OSCRemoteControl". */
+    void writeState (juce::ValueTree& node) override;
+
+    /** The base's state, then the ping address, ports, host, listen address and remote-control
+        option; then receiver and sender connect and the state is published. */
+    void readState (const juce::ValueTree& node, bool keepCurrentId) override;
+
+    /** While the sender is connected: the view sets and the global snapshot names, as the
+        remote control answers "/Init". */
+    virtual void publishState();
+
+    //==============================================================================
+    /** Each setter connects what it changes, when the value differs. */
+    void setHostIp (const juce::String& host);
+    void setInputPort (int port);
+    void setOutputPort (int port);
+
+    /** The local address the receiver binds to; "127.0.0.1" by default. */
+    void setListenAddress (const juce::String& address);
+
+    const juce::String& getHostIp() const noexcept          { return hostIp; }
+    int getInputPort() const noexcept                       { return inputPort; }
+    int getOutputPort() const noexcept                      { return outputPort; }
+    const juce::String& getListenAddress() const noexcept   { return listenAddress; }
+
+    /** The port the receiver is bound to (the chosen one when the input port is 0), -1 while
+        it is not connected. */
+    int getBoundInputPort() const;
+
+    /** Whether received messages also go to the remote-control dispatcher. Off by default. */
+    void setRemoteControlEnabled (bool shouldDispatch) noexcept   { remoteControlEnabled = shouldDispatch; }
+    bool isRemoteControlEnabled() const noexcept                  { return remoteControlEnabled; }
+
+    void connectReceiver();
+    void connectSender();
+    void reconnect();
+
+    bool isReceiverConnected() const noexcept   { return receiverConnected; }
+    bool isSenderConnected() const noexcept     { return senderConnected; }
+
+    /** The ping address after the clean-up of OSCcontrol::setAddress ("/" for empty or invalid
+        text), and the ping message built from it and the ping sender's type and start value. */
+    void setPingAddress (const juce::String& text);
+    juce::String getPingAddress() const   { return pingAddress.toString(); }
+    const juce::OSCMessage& getPingMessage() const noexcept   { return pingMessage; }
+
+    //==============================================================================
+    /** What the receiver hands on, on the message thread: the controls first (learning, then
+        matching), then the remote-control dispatcher when the option is on. */
+    void handleOscMessage (const juce::OSCMessage& message);
+
+    /** Every element in order; nested bundles recursively. */
+    void handleOscBundle (const juce::OSCBundle& bundle);
+
+    //==============================================================================
+    void cueListChanged (int changeCode, int uid) override;
+    void snapshotRemoved (GlobalSnapshot* snapshot) override;
+    void snapshotChanged() override;
+    void snapshotsCleared() override;
+    void snapshotRecalled (GlobalSnapshot* snapshot, int index) override;
+    void snapshotMoved() override;
+    void snapshotRenamed (GlobalSnapshot* snapshot, int snapshotId, const juce::String& newName) override;
+
+protected:
+    juce::OSCSender& getSender() noexcept   { return sender; }
+
+    /** The sender addresses the receiver accepts: the host (its address when it is a name of
+        this machine such as "localhost"). */
+    virtual juce::StringArray getAllowedSenders() const;
+
+    /** The local address the receiver binds to. */
+    virtual juce::String getReceiverAddress() const   { return listenAddress; }
+
+    /** A change of the manager (quick assign) or of the ping sender; the companion adds the
+        tempo. */
+    virtual void handleChange (juce::ChangeBroadcaster* source);
+
+    /** The listener that hands changes to handleChange (for further broadcasters to register). */
+    juce::ChangeListener* getChangeForwarder() const noexcept;
+
+    /** Sends when the sender is connected; false otherwise or when sending failed. */
+    bool sendIfConnected (const juce::OSCMessage& message);
+
+private:
+    class ChangeForwarder;
+
+    void handleElement (const juce::OSCBundle::Element& element);
+    bool isRenameOnLearn() const;
+
+    juce::StringArray commandAddresses;
+    juce::OSCAddressPattern pingAddress { "/" };
+    juce::OSCMessage pingMessage { juce::OSCAddressPattern ("/") };
+    juce::String hostIp, listenAddress { defaultListenAddress };
+    int inputPort = 0, outputPort = 0;
+    bool receiverConnected = false, senderConnected = false;
+    bool remoteControlEnabled = false;
+
+    juce::OSCSender sender;
+    std::unique_ptr<OscDatagramReceiver> receiver;
+    std::unique_ptr<ChangeForwarder> changeForwarder;
+
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCcontroller)
+};
