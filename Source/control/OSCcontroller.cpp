@@ -7,6 +7,7 @@
 #include "OscDatagramReceiver.h"
 #include "app/ApplicationGlobals.h"
 #include "cues/CueListManager.h"
+#include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"
 
@@ -307,8 +308,16 @@ void OSCcontroller::cueListChanged (int changeCode, int)
     sendIfConnected (juce::OSCMessage ("/CueLists/ActiveCue", cueLists->getCurrentCueName()));
 }
 
-void OSCcontroller::snapshotRemoved (GlobalSnapshot*)
+void OSCcontroller::snapshotAdded (GlobalSnapshot* snapshot)
 {
+    if (snapshot != nullptr)
+        sendIfConnected (juce::OSCMessage ("/GlobalSnapshots/Added", snapshot->getName(), snapshot->getIndex()));
+}
+
+void OSCcontroller::snapshotRemoved (GlobalSnapshot* snapshot)
+{
+    if (snapshot != nullptr)
+        sendIfConnected (juce::OSCMessage ("/GlobalSnapshots/Removed", snapshot->getName(), snapshot->getIndex()));
 }
 
 void OSCcontroller::snapshotChanged()
@@ -321,8 +330,10 @@ void OSCcontroller::snapshotsCleared()
     sendIfConnected (juce::OSCMessage ("/GlobalSnapshots/Cleared"));
 }
 
-void OSCcontroller::snapshotRecalled (GlobalSnapshot*, int)
+void OSCcontroller::snapshotRecalled (GlobalSnapshot* snapshot, int index)
 {
+    if (snapshot != nullptr)
+        sendIfConnected (juce::OSCMessage ("/GlobalSnapshots/Recalled", snapshot->getName(), index));
 }
 
 void OSCcontroller::snapshotMoved()
@@ -330,7 +341,7 @@ void OSCcontroller::snapshotMoved()
     sendIfConnected (juce::OSCMessage ("/GlobalSnapshots/Moved"));
 }
 
-void OSCcontroller::snapshotRenamed (GlobalSnapshot*, int snapshotId, const juce::String& newName)
+void OSCcontroller::snapshotRenamed (int snapshotId, int, juce::String newName)
 {
     sendIfConnected (juce::OSCMessage ("/GlobalSnapshots/Name", newName, snapshotId));
 }

@@ -117,12 +117,13 @@ public:
 
     //==============================================================================
     void cueListChanged (int changeCode, int uid) override;
+    void snapshotAdded (GlobalSnapshot* snapshot) override;
     void snapshotRemoved (GlobalSnapshot* snapshot) override;
     void snapshotChanged() override;
     void snapshotsCleared() override;
     void snapshotRecalled (GlobalSnapshot* snapshot, int index) override;
     void snapshotMoved() override;
-    void snapshotRenamed (GlobalSnapshot* snapshot, int snapshotId, const juce::String& newName) override;
+    void snapshotRenamed (int snapshotId, int index, juce::String newName) override;
 
 protected:
     juce::OSCSender& getSender() noexcept   { return sender; }

@@ -1,6 +1,7 @@
 #include "storage/TreeDataDecoder.h"
 #include "storage/PlainXmlParser.h"
 
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
@@ -215,9 +216,11 @@ namespace
                     }
                     else
                     {
+                        // Not-a-number and infinities are no stored value of this program,
+                        // and half of what would handle them is undefined for them: read as 0.
                         double d = 0.0;
                         std::memcpy (&d, &bits, sizeof (d));
-                        value = d;
+                        value = std::isfinite (d) ? d : 0.0;
                     }
 
                     return true;

@@ -11,6 +11,8 @@
 #include "control/ControllerIds.h"
 #include "control/OSCcontrol.h"
 #include "control/OSCcontroller.h"
+#include "cues/GlobalSnapshot.h"
+#include "cues/GlobalSnapshotList.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "app/ApplicationGlobals.h"
@@ -276,7 +278,7 @@ TEST (OSCcontroller, TheStoredFormKeepsPortsHostPingAndAddresses)
     EXPECT_EQ (static_cast<OSCcontrol*> (loaded.getControl (1))->getAddressPattern(), "/error");
 }
 
-TEST (OSCcontroller, TheClientHearsOfQuickAssignFiredCuesAndRenamedSnapshots)
+TEST (OSCcontroller, TheClientHearsOfQuickAssignFiredCuesAndTheGlobalSnapshots)
 {
     OscPeer peer;
     ControllerModel model;
@@ -291,9 +293,16 @@ TEST (OSCcontroller, TheClientHearsOfQuickAssignFiredCuesAndRenamedSnapshots)
 
     model.manager().setQuickAssign (true);
     list.fireCue (first, true);
-    controller.snapshotRenamed (nullptr, 42, "Verse");
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! peer.getReceived ("/GlobalSnapshots/Name").empty()
+    auto& snapshots = *model.model->getGlobalSnapshotList();
+    snapshots.createSnapshot ("Intro");
+    auto* verse = snapshots.createSnapshot ("Chorus");
+    ASSERT_NE (verse, nullptr);
+    snapshots.renameSnapshot (verse, "Verse");
+    snapshots.recallSnapshotAt (1);
+    snapshots.deleteSnapshotAt (0);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! peer.getReceived ("/GlobalSnapshots/Removed").empty()
                                       && ! peer.getReceived ("/Controller/QuickAssign").empty(); }));
     pumpFor (50);
 
@@ -309,9 +318,26 @@ TEST (OSCcontroller, TheClientHearsOfQuickAssignFiredCuesAndRenamedSnapshots)
     EXPECT_EQ (cueReports[0], "/CueLists/NextCue");
     EXPECT_EQ (cueReports[1], "/CueLists/ActiveCue");
 
-    const auto renamed = peer.getReceived ("/GlobalSnapshots/Name")[0];
-    EXPECT_EQ (renamed[0].getString(), "Verse");
-    EXPECT_EQ (renamed[1].getInt32(), 42);
+    // name and index; the rename by name and id; the removal before the snapshot goes
+    const auto added = peer.getReceived ("/GlobalSnapshots/Added");
+    ASSERT_EQ (added.size(), 2u);
+    EXPECT_EQ (added[1][0].getString(), "Chorus");
+    EXPECT_EQ (added[1][1].getInt32(), 1);
+
+    const auto renamed = peer.getReceived ("/GlobalSnapshots/Name");
+    ASSERT_FALSE (renamed.empty());
+    EXPECT_EQ (renamed[0][0].getString(), "Verse");
+    EXPECT_EQ (renamed[0][1].getInt32(), (int) verse->getId());
+
+    const auto recalled = peer.getReceived ("/GlobalSnapshots/Recalled");
+    ASSERT_EQ (recalled.size(), 1u);
+    EXPECT_EQ (recalled[0][0].getString(), "Verse");
+    EXPECT_EQ (recalled[0][1].getInt32(), 1);
+
+    const auto removed = peer.getReceived ("/GlobalSnapshots/Removed");
+    ASSERT_EQ (removed.size(), 1u);
+    EXPECT_EQ (removed[0][0].getString(), "Intro");
+    EXPECT_EQ (removed[0][1].getInt32(), 0);
 
     cues.clear();
 }

@@ -5,6 +5,8 @@
 
 #include "storage/TreeDataReader.h"
 
+#include <limits>
+
 namespace
 {
     juce::MemoryBlock treeBytes (const juce::ValueTree& tree)
@@ -185,4 +187,25 @@ TEST (TreeDataReader, NestingNodesPropertiesAndNamesAreBounded)
     const auto tooMany = wide (0, 10);
     EXPECT_FALSE (TreeDataReader::read (tooMany.getData(), tooMany.getSize(), error, fewNodes).isValid());
     EXPECT_TRUE (error.contains ("more than 10 nodes")) << error;
+}
+
+TEST (TreeDataReader, NumbersThatAreNotFiniteReadAsZero)
+{
+    // Stored by a plug-in or a peer that had them; nothing downstream may see them (turning one
+    // into text or an int is undefined).
+    for (auto value : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity() })
+    {
+        juce::ValueTree tree ("Project");
+        tree.setProperty ("value", value, nullptr);
+        tree.setProperty ("kept", 0.5, nullptr);
+        const auto bytes = treeBytes (tree);
+
+        juce::String error;
+        const auto read = TreeDataReader::read (bytes.getData(), bytes.getSize(), error);
+        ASSERT_TRUE (read.isValid()) << error;
+        EXPECT_TRUE (read["value"].isDouble());
+        EXPECT_EQ ((double) read["value"], 0.0);
+        EXPECT_EQ ((double) read["kept"], 0.5);
+    }
 }
