@@ -4,6 +4,7 @@
 #include "app/ApplicationWindow.h"
 #include "app/CommandTable.h"
 #include "app/SettingsKeys.h"
+#include "app/WorkspaceManager.h"
 #include "control/ControllerManager.h"
 #include "control/ProgramActionControl.h"
 #include "engine/AudioCore.h"
@@ -45,6 +46,7 @@ namespace
 UiComponent::UiComponent (DataModule* root)
     : dataModule (root),
       pluginWindowManager (std::make_unique<PluginWindowManager> (root)),
+      workspaceManager (std::make_unique<WorkspaceManager> (*pluginWindowManager)),
       programActionControl (std::make_unique<ProgramActionControl> (this, root != nullptr ? root->getControllerManager() : nullptr))
 {
     if (appCommandManager != nullptr)

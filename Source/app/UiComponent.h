@@ -8,6 +8,7 @@ class DataModule;
 class PluginWindowManager;
 class ProcessorChain;
 class ProgramActionControl;
+class WorkspaceManager;
 
 /** The main content component of the main window, the application's main command target and
     the menu-bar model of the main window.
@@ -35,6 +36,7 @@ public:
     ~UiComponent() override;
 
     PluginWindowManager& getPluginWindowManager() noexcept   { return *pluginWindowManager; }
+    WorkspaceManager& getWorkspaceManager() noexcept         { return *workspaceManager; }
 
     /** The controllable of the program's commands; null only while the component is deleted. */
     ProgramActionControl* getProgramActionControl() const noexcept   { return programActionControl.get(); }
@@ -88,6 +90,7 @@ private:
 
     DataModule* dataModule = nullptr;
     std::unique_ptr<PluginWindowManager> pluginWindowManager;
+    std::unique_ptr<WorkspaceManager> workspaceManager;
     std::unique_ptr<ProgramActionControl> programActionControl;
     int viewMode = 1;
 

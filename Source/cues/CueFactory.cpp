@@ -2,7 +2,20 @@
 
 #include "cues/AudioCue.h"
 #include "cues/AudioFadeCue.h"
+#include "cues/AudioRouteCue.h"
+#include "cues/CommentCue.h"
+#include "cues/ControllerMapCue.h"
+#include "cues/CueControlCue.h"
 #include "cues/CueGroup.h"
+#include "cues/GainChangeCue.h"
+#include "cues/GlobalSnapshotCue.h"
+#include "cues/MidiMuteCue.h"
+#include "cues/MidiRouteCue.h"
+#include "cues/PluginSnapshotCue.h"
+#include "cues/PluginStateCue.h"
+#include "cues/TempoChangeCue.h"
+#include "cues/ViewSetCue.h"
+#include "cues/WorkspaceCue.h"
 
 std::unique_ptr<Cue> createCueForType (int typeId)
 {
@@ -12,22 +25,22 @@ std::unique_ptr<Cue> createCueForType (int typeId)
         case CueTypeIds::group:      return std::make_unique<CueGroup>();
         case CueTypeIds::audio:      return std::make_unique<AudioCue>();
         case CueTypeIds::audioFade:  return std::make_unique<AudioFadeCue>();
+        case CueTypeIds::pluginSnapshot: return std::make_unique<PluginSnapshotCue>();
+        case CueTypeIds::pluginState:    return std::make_unique<PluginStateCue>();
+        case CueTypeIds::gainChange:     return std::make_unique<GainChangeCue>();
+        case CueTypeIds::globalSnapshot: return std::make_unique<GlobalSnapshotCue>();
+        case CueTypeIds::tempoChange:    return std::make_unique<TempoChangeCue>();
+        case CueTypeIds::cueControl:     return std::make_unique<CueControlCue>();
+        case CueTypeIds::audioRoute:     return std::make_unique<AudioRouteCue>();
+        case CueTypeIds::midiRoute:      return std::make_unique<MidiRouteCue>();
+        case CueTypeIds::midiMute:       return std::make_unique<MidiMuteCue>();
+        case CueTypeIds::controllerMap:  return std::make_unique<ControllerMapCue>();
+        case CueTypeIds::comment:        return std::make_unique<CommentCue>();
+        case CueTypeIds::workspace:      return std::make_unique<WorkspaceCue>();
+        case CueTypeIds::viewSet:        return std::make_unique<ViewSetCue>();
 
         // Kinds without a class in this program.
-        case CueTypeIds::pluginSnapshot:
-        case CueTypeIds::globalSnapshot:
-        case CueTypeIds::audioRoute:
-        case CueTypeIds::gainChange:
-        case CueTypeIds::pluginState:
-        case CueTypeIds::tempoChange:
         case CueTypeIds::midiSend:
-        case CueTypeIds::midiRoute:
-        case CueTypeIds::midiMute:
-        case CueTypeIds::cueControl:
-        case CueTypeIds::comment:
-        case CueTypeIds::workspace:
-        case CueTypeIds::viewSet:
-        case CueTypeIds::controllerMap:
         case CueTypeIds::audioStop:
         case CueTypeIds::oscSend:
         default:

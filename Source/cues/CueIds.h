@@ -19,6 +19,47 @@ namespace CueIds
     inline const juce::Identifier pluginId         { "PluginId" };
     inline const juce::Identifier tempTree         { "tempTree" };
 
+    // Plug-in cues.
+    inline const juce::Identifier snapshotId       { "SnapshotId" };
+    inline const juce::Identifier version          { "version" };
+    inline const juce::Identifier loadChunks       { "LoadChunks" };
+    inline const juce::Identifier snapshotFilter   { "SnapshotFilter" };
+    inline const juce::Identifier filter           { "Filter" };
+    inline const juce::Identifier filterId         { "id" };
+    inline const juce::Identifier filterState      { "state" };
+    inline const juce::Identifier enableProcessing { "enableProcessing" };
+    inline const juce::Identifier bypass           { "bypass" };
+    inline const juce::Identifier audioMute        { "audioMute" };
+    inline const juce::Identifier midiMute         { "midiMute" };
+    inline const juce::Identifier inputGain        { "inputGain" };
+    inline const juce::Identifier outputGain       { "outputGain" };
+
+    // Routing cues.
+    inline const juce::Identifier audioPatch       { "audioPatch" };
+    inline const juce::Identifier midiProps        { "MidiProps" };
+    inline const juce::Identifier midiPatch        { "MidiPatch" };
+    inline const juce::Identifier recallPatch      { "recallPatch" };
+    inline const juce::Identifier recallFilters    { "recallFilters" };
+    inline const juce::Identifier recallModifiers  { "recallModifiers" };
+    inline const juce::Identifier recallMute       { "recallMute" };
+    inline const juce::Identifier recallZones      { "recallZones" };
+    inline const juce::Identifier muteStates       { "MuteStates" };
+
+    // Show-control cues.
+    inline const juce::Identifier externalCueId    { "ExternalCueId" };
+    inline const juce::Identifier externalListId   { "ExternalListId" };
+    inline const juce::Identifier controlAction    { "controlAction" };
+    inline const juce::Identifier globalSnapshotId { "GlobalSnapshotId" };
+    inline const juce::Identifier tempo            { "Tempo" };
+    inline const juce::Identifier timeSigUpper     { "TimeSigUpper" };
+    inline const juce::Identifier timeSigLower     { "TimeSigLower" };
+
+    // View and map cues.
+    inline const juce::Identifier workspaceId      { "workspaceId" };
+    inline const juce::Identifier viewSetId        { "viewSetId" };
+    inline const juce::Identifier mapId            { "mapId" };
+    inline const juce::Identifier comment          { "Comment" };
+
     // Triggers.
     inline const juce::Identifier midiTrigger      { "MidiTrigger" };
     inline const juce::Identifier oscTrigger       { "OscTrigger" };

@@ -205,7 +205,8 @@ void PluginSnapshot::applyParameterSteps (VnProcessorBase* processor, juce::Arra
     {
         auto* parameter = parameters[i];
 
-        if (parameter == nullptr || PluginSnapshotHelpers::isHeld (heldParameters, i))
+        // A parameter beyond the stored ones has no value to fade to and keeps its own.
+        if (parameter == nullptr || i >= values.size() || PluginSnapshotHelpers::isHeld (heldParameters, i))
             continue;
 
         const float target = (float) getValue (i);

@@ -268,6 +268,9 @@ TEST (CueFactory, MakesTheKindThatTheTypeIdNames)
 {
     struct Case { int typeId; bool made; };
     const Case cases[] { { 0, true }, { 16, true }, { 31, true }, { 33, true },
+                         { 17, true }, { 18, true }, { 19, true }, { 20, true }, { 21, true },
+                         { 22, true }, { 24, true }, { 25, true }, { 26, true }, { 27, true },
+                         { 28, true }, { 29, true }, { 30, true },
                          { -1, false }, { 1, false }, { 15, false }, { 35, false } };
 
     for (const auto& c : cases)
@@ -279,6 +282,15 @@ TEST (CueFactory, MakesTheKindThatTheTypeIdNames)
         if (cue != nullptr)
         {
             EXPECT_EQ (cue->getTypeId(), c.typeId);
+
+            // The kinds that act on the rig clone into their own kind, with a new uid.
+            if (c.typeId >= CueTypeIds::pluginSnapshot && c.typeId <= CueTypeIds::controllerMap)
+            {
+                const auto copy = cue->clone();
+                ASSERT_NE (copy, nullptr);
+                EXPECT_EQ (copy->getTypeId(), c.typeId);
+                EXPECT_NE (copy->getUid(), cue->getUid());
+            }
         }
     }
 

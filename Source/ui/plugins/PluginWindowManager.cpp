@@ -47,9 +47,30 @@ void PluginWindowManager::updateThumbnail (int)
     ++numThumbnailRequests;
 }
 
-void PluginWindowManager::recallViewSet (int)
+ViewSet* PluginWindowManager::addViewSet (const juce::String& name)
 {
-    // There is only the current view set so far.
+    return viewSets.add (new ViewSet (name));
+}
+
+void PluginWindowManager::recallViewSet (int index)
+{
+    if (viewSets.isEmpty())
+        return;
+
+    currentViewSet = juce::jlimit (0, viewSets.size() - 1, index);
+    sendChangeMessage();
+}
+
+void PluginWindowManager::recallViewSetById (int viewSetId)
+{
+    for (int i = 0; i < viewSets.size(); ++i)
+    {
+        if (viewSets.getUnchecked (i)->getId() == viewSetId)
+        {
+            recallViewSet (i);
+            return;
+        }
+    }
 }
 
 juce::ValueTree PluginWindowManager::getViewSetsStructure() const

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/plugins/ViewSet.h"
+
 #include <set>
 
 class DataModule;
@@ -45,8 +47,23 @@ public:
     void updateThumbnail (int processorId);
     int getNumThumbnailRequests() const noexcept   { return numThumbnailRequests; }
 
-    /** Makes the view set at that index (clamped to the list) current. */
+    /** Appends a view set with that name and returns it. */
+    ViewSet* addViewSet (const juce::String& name);
+
+    int getNumViewSets() const noexcept                 { return viewSets.size(); }
+
+    /** Null out of range. */
+    ViewSet* getViewSet (int index) const noexcept      { return viewSets[index]; }
+
+    /** Makes the view set at that index (clamped to the list) current and broadcasts a
+        change; nothing while there is none. */
     void recallViewSet (int index);
+
+    /** Recalls the view set with that id; nothing when none has it. */
+    void recallViewSetById (int viewSetId);
+
+    /** The index of the current view set, or -1 when there is none. */
+    int getCurrentViewSetIndex() const noexcept         { return currentViewSet; }
 
     /** "ViewSetsStructure" with one "ViewSet" child per view set. */
     juce::ValueTree getViewSetsStructure() const;
@@ -56,6 +73,8 @@ private:
     juce::SelectedItemSet<unsigned int> selection;
     std::set<int> openWindows;
     int numThumbnailRequests = 0;
+    juce::OwnedArray<ViewSet> viewSets;
+    int currentViewSet = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindowManager)
 };
