@@ -454,6 +454,25 @@ TEST (GlobalOscController, ViewSetsAreRecalledByArgumentOrTheAddressesTrailingNu
     EXPECT_TRUE (rig.client.takeReplies (0, 0).empty());
 }
 
+TEST (GlobalOscController, ARefreshNamesEveryViewSetWithItsIndex)
+{
+    OscRemoteRig rig (true);
+    auto& windows = *rig.model->getPluginWindowManager();
+    windows.addViewSet ("Keys");
+    windows.addViewSet ("Vocals");
+
+    rig.client.send (oscMessage ("/ViewSets/Refresh"));
+    const auto replies = rig.client.takeReplies (2);
+    ASSERT_EQ (replies.size(), 2u);
+
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ (replies[(size_t) i].getAddressPattern().toString(), "/ViewSets/Update");
+        EXPECT_EQ (replies[(size_t) i][0].getString(), windows.getViewSet (i)->getName());
+        EXPECT_EQ (replies[(size_t) i][1].getInt32(), i);
+    }
+}
+
 TEST (GlobalOscController, ChainsAreSelectedByTheirNumberFromOneOrByName)
 {
     OscRemoteRig rig;

@@ -75,5 +75,15 @@ void PluginWindowManager::recallViewSetById (int viewSetId)
 
 juce::ValueTree PluginWindowManager::getViewSetsStructure() const
 {
-    return juce::ValueTree ("ViewSetsStructure");
+    juce::ValueTree structure ("ViewSetsStructure");
+
+    for (int i = 0; i < viewSets.size(); ++i)
+    {
+        juce::ValueTree entry ("ViewSet");
+        entry.setProperty ("name", viewSets.getUnchecked (i)->getName(), nullptr);
+        entry.setProperty ("index", i, nullptr);
+        structure.appendChild (entry, nullptr);
+    }
+
+    return structure;
 }
