@@ -351,12 +351,17 @@ namespace
 
     struct Player
     {
-        Player (const Workload& w, const Noise& n, graph::ThreadPool::Strategy strategy, int workers)
+        Player (std::unique_ptr<graph::Node> root, int blockSize, graph::ThreadPool::Strategy strategy, int workers)
             : player (strategy)
         {
-            player.prepareToPlay (sampleRate, w.blockSize);
+            player.prepareToPlay (sampleRate, blockSize);
             player.setNumThreads (workers);
-            player.setNode (makePlayerGraph (w, n));
+            player.setNode (std::move (root));
+        }
+
+        Player (const Workload& w, const Noise& n, graph::ThreadPool::Strategy strategy, int workers)
+            : Player (makePlayerGraph (w, n), w.blockSize, strategy, workers)
+        {
         }
 
         void process (juce::AudioBuffer<float>& out) noexcept
@@ -934,29 +939,6 @@ namespace
         return root;
     }
 
-    struct DagPlayer
-    {
-        DagPlayer (const Dag& d, const Noise& n, graph::ThreadPool::Strategy strategy, int workers)
-            : player (strategy)
-        {
-            player.prepareToPlay (sampleRate, d.blockSize);
-            player.setNumThreads (workers);
-            player.setNode (makeDagGraph (d, n));
-        }
-
-        void process (juce::AudioBuffer<float>& out) noexcept
-        {
-            graph::ProcessContext context { out.getNumSamples(), { position, position + out.getNumSamples() },
-                                            graph::AudioView::of (out), midi };
-            player.process (context);
-            position += out.getNumSamples();
-        }
-
-        graph::LockFreeMultiThreadedNodePlayer player;
-        graph::MidiMessageArray midi;
-        juce::int64 position = 0;
-    };
-
     /** CPU time of the whole process and of the calling thread, in seconds. */
     struct CpuTimes
     {
@@ -1075,7 +1057,7 @@ namespace
                 add ("juce graph", [dp, &noise, paced] (benchmark::State& s) { DagJuceGraph c (*dp, noise); timeDag (s, *dp, c, "juce graph", {}, -1, paced); });
                 add ("player 0 workers", [dp, &noise, paced] (benchmark::State& s)
                 {
-                    DagPlayer c (*dp, noise, graph::ThreadPool::Strategy::hybrid, 0);
+                    Player c (makeDagGraph (*dp, noise), dp->blockSize, graph::ThreadPool::Strategy::hybrid, 0);
                     timeDag (s, *dp, c, "player 0 workers", {}, 0, paced);
                 });
 
@@ -1084,7 +1066,7 @@ namespace
                     const auto name = juce::String ("player ") + modeName (mode) + " 4 workers";
                     add (name, [dp, &noise, paced, mode, name] (benchmark::State& s)
                     {
-                        DagPlayer c (*dp, noise, mode, 4);
+                        Player c (makeDagGraph (*dp, noise), dp->blockSize, mode, 4);
                         timeDag (s, *dp, c, name, modeName (mode), 4, paced);
                     });
                 }
