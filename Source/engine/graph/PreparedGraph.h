@@ -78,7 +78,7 @@ namespace graph
 
         /** The work of one block, summed over the threads, below which a graph is rendered
             alone, and above which it is shared again. */
-        static constexpr std::int64_t lightWorkNanos = 30000, heavyWorkNanos = 60000;
+        static constexpr std::int64_t lightWorkNanos = 50000, heavyWorkNanos = 100000;
 
         /** Takes a ready node, if one is waiting. */
         // audio thread: no locks, no allocation

@@ -444,7 +444,7 @@ namespace graph
             if (now - idleSince < hybridSpinNanos)
                 return false;
 
-            sleepUntilWoken (w, searching);
+            sleepUntilLateBlockOrWoken (w, searching, now, last, period);
             return true;
         }
 
@@ -463,8 +463,21 @@ namespace graph
         if (now <= due + juce::jmax (hybridMinLateGraceNanos, period / 4))
             return false;
 
-        sleepUntilWoken (w, searching);
+        sleepUntilLateBlockOrWoken (w, searching, now, last, period);
         return true;
+    }
+
+    void ThreadPool::sleepUntilLateBlockOrWoken (Worker& w, bool& searching, std::int64_t now,
+                                                 std::int64_t lastBlockStart, std::int64_t period) noexcept
+    {
+        // A late block is no stopped device: look again a period from now. Nobody else would
+        // wake this worker while another one is looking for work, which is nearly always once
+        // blocks come again, so it would stay asleep through every block after. Only once blocks
+        // have stopped for longer than any device period does it sleep until woken.
+        if (period > 0 && now - lastBlockStart <= longestPacedPeriodNanos)
+            sleepUntilDue (w, searching, now + period);
+        else
+            sleepUntilWoken (w, searching);
     }
 
     bool ThreadPool::announceSleep (Worker& w, bool& searching) noexcept

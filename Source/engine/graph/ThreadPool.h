@@ -131,6 +131,7 @@ namespace graph
         bool announceSleep (Worker&, bool& searching) noexcept;
         void sleepUntilDue (Worker&, bool& searching, std::int64_t wakeAtNanos) noexcept;
         bool waitBeforeNextBlock (Worker&, bool& searching, std::int64_t idleSince) noexcept;
+        void sleepUntilLateBlockOrWoken (Worker&, bool& searching, std::int64_t now, std::int64_t lastBlockStart, std::int64_t period) noexcept;
         void followRenderingThread() noexcept;
         bool wake (Worker&) noexcept;
         void copyRenderingThreadScheduling() noexcept;
