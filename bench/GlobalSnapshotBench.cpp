@@ -21,6 +21,7 @@
 #include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
+#include "model/PlainProcessor.h"
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
 
@@ -61,12 +62,12 @@ namespace
     };
 
     /** A stereo plug-in with 32 float parameters that applies the first as a gain. */
-    class SnapshotBenchPlugin final : public juce::AudioPluginInstance
+    class SnapshotBenchPlugin final : public PlainProcessor<juce::AudioPluginInstance>
     {
     public:
         SnapshotBenchPlugin()
-            : juce::AudioPluginInstance (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo(), true)
-                                                          .withOutput ("Out", juce::AudioChannelSet::stereo(), true))
+            : PlainProcessor (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo(), true)
+                                              .withOutput ("Out", juce::AudioChannelSet::stereo(), true))
         {
             for (int i = 0; i < benchParameters; ++i)
                 addHostedParameter (std::make_unique<SnapshotBenchParameter> (i));
@@ -85,7 +86,6 @@ namespace
         }
 
         void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
 
         using juce::AudioProcessor::processBlock;
 
@@ -94,18 +94,6 @@ namespace
             buffer.applyGain (getParameters().getUnchecked (0)->getValue());
         }
 
-        double getTailLengthSeconds() const override   { return 0.0; }
-        bool acceptsMidi() const override              { return false; }
-        bool producesMidi() const override             { return false; }
-        juce::AudioProcessorEditor* createEditor() override   { return nullptr; }
-        bool hasEditor() const override                { return false; }
-        int getNumPrograms() override                  { return 1; }
-        int getCurrentProgram() override               { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override   { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
         bool isBusesLayoutSupported (const BusesLayout&) const override   { return true; }
     };
 
