@@ -679,3 +679,67 @@ TEST (NodePlayer, RendersAWideGraphWithLittleWorkAloneAndSharesItAgainWhenItsWor
     micros.store (20);
     EXPECT_TRUE (renderUntil (50, [] (bool onWorker) { return onWorker; }));
 }
+
+TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
+{
+    // A device that delivers one block late (an xrun, a busy system) has not stopped: hybrid
+    // workers that find no block when it was due look again a period later. Asleep until woken,
+    // they would miss every later block, because a worker is only woken when nobody else is
+    // looking for work, and one that woke itself before the block nearly always is.
+    class BusyNode final : public GainNode
+    {
+    public:
+        BusyNode() : GainNode (1) {}
+        void process (ProcessContext& c) override
+        {
+            GainNode::process (c);
+            const auto until = ThreadPool::nowNanos() + 40000;
+            while (ThreadPool::nowNanos() < until)
+                ThreadPool::pauseCpu();
+        }
+    };
+
+    auto master = std::make_unique<TestMaster> (1);
+
+    for (int i = 0; i < 8; ++i)
+    {
+        auto source = std::make_shared<SignalSource> (1, 1);
+        auto node = std::make_shared<BusyNode>();
+        node->addAudioConnection (source, { 0, 0 });
+        master->addAudioConnection (node, { 0, 0 });
+    }
+
+    auto player = makePlayer (96, 2, ThreadPool::Strategy::hybrid);
+    ASSERT_TRUE (player->setNode (std::move (master)));
+
+    using Clock = std::chrono::steady_clock;
+    constexpr auto period = std::chrono::milliseconds (2);
+    int roundsChecked = 0;
+
+    for (int round = 0; round < 10; ++round)
+    {
+        auto due = Clock::now();
+        Clock::time_point lastBlock;
+
+        for (int block = 0; block < 30; ++block)
+        {
+            std::this_thread::sleep_until (due);
+            lastBlock = Clock::now();
+            renderBlocks (*player, 1, { 96 });
+            due += period;
+        }
+
+        // The next block is six periods late. Well inside the time a paced device may take,
+        // no worker has given up waking on its own.
+        std::this_thread::sleep_for (period * 6);
+        const auto asleepUntilWoken = player->getNumWorkersSleepingUntilWoken();
+
+        if (Clock::now() - lastBlock < std::chrono::milliseconds (40))   // a loaded machine may oversleep
+        {
+            ++roundsChecked;
+            EXPECT_EQ (asleepUntilWoken, 0) << "round " << round;
+        }
+    }
+
+    EXPECT_GT (roundsChecked, 0);
+}

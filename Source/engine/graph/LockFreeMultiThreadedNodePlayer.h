@@ -48,6 +48,7 @@ namespace graph
         void setNumThreads (int numWorkers);
         int getNumThreads() const noexcept                    { return pool.getNumThreads(); }
         ThreadPool::Strategy getPoolStrategy() const noexcept  { return pool.getStrategy(); }
+        int getNumWorkersSleepingUntilWoken() const noexcept  { return pool.getNumWorkersSleepingUntilWoken(); }
 
         /** The sample rate and largest block to prepare graphs for; values not above zero are
             ignored. A graph already playing is taken out (blocks render silence meanwhile),

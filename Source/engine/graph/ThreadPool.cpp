@@ -514,7 +514,9 @@ namespace graph
         if (! announceSleep (w, searching))
             return;
 
+        numSleepingUntilWoken.fetch_add (1, std::memory_order_relaxed);
         w.semaphore.wait();
+        numSleepingUntilWoken.fetch_sub (1, std::memory_order_relaxed);
         searching = true;   // counted by the waker
     }
 

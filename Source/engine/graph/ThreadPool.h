@@ -100,6 +100,10 @@ namespace graph
             blocks, or after a pause of more than 50 ms). */
         std::int64_t getBlockPeriodNanos() const noexcept   { return blockPeriodNanos.load (std::memory_order_relaxed); }
 
+        /** Workers asleep with no time set to wake: they run again only when a pushed node wakes
+            them (or the pool stops). Any thread; a snapshot that may be stale at once. */
+        int getNumWorkersSleepingUntilWoken() const noexcept   { return numSleepingUntilWoken.load (std::memory_order_relaxed); }
+
         /** Makes the next block look up the rendering thread's scheduling again (a device may
             have started a new audio thread). Any thread. */
         void requestSchedulingCheck() noexcept   { schedulingCheckDue.store (true); }
@@ -142,6 +146,7 @@ namespace graph
         alignas (64) std::atomic<PreparedGraph*> activeGraph { nullptr };
         alignas (64) std::atomic<int> numSleeping { 0 };
         std::atomic<int> numSearching { 0 };   // awake workers looking for work, and woken ones on their way
+        std::atomic<int> numSleepingUntilWoken { 0 };
         std::atomic<int> numUsefulWorkers { maxNumThreads };
         std::atomic<std::int64_t> lastBlockStartNanos { 0 }, blockPeriodNanos { 0 }, blockEarlyNanos { 0 };
         alignas (64) std::atomic<bool> schedulingCheckDue { true };
