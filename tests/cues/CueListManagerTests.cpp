@@ -321,7 +321,7 @@ TEST (CueListManager, CueListsBlockRoundTrip)
     auto* manager = model->getCueListManager();
     auto reader = model->getAudioCore()->getLtcReader();
 
-    // One OSC destination, as a stored block holds it; kept as it was read.
+    // One OSC destination, as a stored block holds it.
     juce::ValueTree stored ("CueLists");
     juce::ValueTree destinations ("OSCdestinations");
     juce::ValueTree destination ("OscDestination");
