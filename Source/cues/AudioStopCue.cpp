@@ -6,7 +6,7 @@
 
 namespace
 {
-    void stopAudioCuesIn (CueGroup& group)
+    void stopAudioCuesInGroup (CueGroup& group)
     {
         for (int i = 0; i < group.getNumCues(); ++i)
         {
@@ -15,7 +15,7 @@ namespace
             if (auto* audioCue = dynamic_cast<AudioCue*> (child))
                 audioCue->stop();
             else if (auto* nested = dynamic_cast<CueGroup*> (child))
-                stopAudioCuesIn (*nested);
+                stopAudioCuesInGroup (*nested);
         }
     }
 }
@@ -60,7 +60,7 @@ bool AudioStopCue::tickAction (CueListManager*, DataModule*)
     }
     else if (auto* group = dynamic_cast<CueGroup*> (target); group != nullptr && target != list)
     {
-        stopAudioCuesIn (*group);
+        stopAudioCuesInGroup (*group);
         group->stop();
     }
 

@@ -8,14 +8,14 @@
 
 namespace
 {
-    const juce::uint8 emptySysEx[] { 0xf0, 0xf7 };
+    const juce::uint8 midiSendEmptySysEx[] { 0xf0, 0xf7 };
 
-    juce::MemoryBlock bytesOf (const juce::MidiMessage& message)
+    juce::MemoryBlock midiSendRawBytes (const juce::MidiMessage& message)
     {
         return { message.getRawData(), (size_t) message.getRawDataSize() };
     }
 
-    const juce::MemoryBlock* binaryBlock (const juce::var& value)
+    const juce::MemoryBlock* midiSendBinaryBlock (const juce::var& value)
     {
         return value.isBinaryData() ? value.getBinaryData() : nullptr;
     }
@@ -23,7 +23,7 @@ namespace
 
 MidiSendCue::MidiSendCue()
     : CueAction (CueTypeIds::midiSend),
-      mainMessage (emptySysEx, (int) sizeof (emptySysEx))
+      mainMessage (midiSendEmptySysEx, (int) sizeof (midiSendEmptySysEx))
 {
     updateDefaultName();
 }
@@ -214,12 +214,12 @@ void MidiSendCue::save (juce::ValueTree& tree) const
     CueAction::save (tree);
     tree.setProperty (CueIds::messageFormat, messageFormat, nullptr);
     tree.setProperty (CueIds::outputId, CueIds::storeId (outputId), nullptr);
-    tree.setProperty (CueIds::midiData, refusedMainData.isEmpty() ? bytesOf (mainMessage) : refusedMainData, nullptr);
+    tree.setProperty (CueIds::midiData, refusedMainData.isEmpty() ? midiSendRawBytes (mainMessage) : refusedMainData, nullptr);
 
     juce::ValueTree extras (CueIds::extraMessages);
 
     for (int i = 0; i < extraMessages.size(); ++i)
-        extras.setProperty ("Extra" + juce::String (i), bytesOf (*extraMessages.getUnchecked (i)), nullptr);
+        extras.setProperty ("Extra" + juce::String (i), midiSendRawBytes (*extraMessages.getUnchecked (i)), nullptr);
 
     tree.appendChild (extras, nullptr);
 }
@@ -232,14 +232,14 @@ void MidiSendCue::load (const juce::ValueTree& tree, bool newUid)
     refusedData = false;
     refusedMainData.reset();
 
-    if (const auto* block = binaryBlock (tree.getProperty (CueIds::midiData)))
+    if (const auto* block = midiSendBinaryBlock (tree.getProperty (CueIds::midiData)))
     {
         const auto* bytes = static_cast<const juce::uint8*> (block->getData());
         const auto size = (int) block->getSize();
 
         if (size < 2)
         {
-            mainMessage = juce::MidiMessage (emptySysEx, (int) sizeof (emptySysEx));
+            mainMessage = juce::MidiMessage (midiSendEmptySysEx, (int) sizeof (midiSendEmptySysEx));
         }
         else if (const auto problem = checkMidiBytes (bytes, size); problem.isNotEmpty())
         {
@@ -258,7 +258,7 @@ void MidiSendCue::load (const juce::ValueTree& tree, bool newUid)
 
     for (int i = 0; i < extras.getNumProperties(); ++i)
     {
-        const auto* block = binaryBlock (extras.getProperty ("Extra" + juce::String (i)));
+        const auto* block = midiSendBinaryBlock (extras.getProperty ("Extra" + juce::String (i)));
 
         if (block == nullptr || block->getSize() < 2)
             continue;

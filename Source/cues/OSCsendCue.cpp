@@ -6,7 +6,7 @@
 
 namespace
 {
-    const juce::String typeFloat { "float" }, typeInt { "int" }, typeString { "string" };
+    const juce::String oscSendTypeFloat { "float" }, oscSendTypeInt { "int" }, oscSendTypeString { "string" };
 }
 
 OSCsendCue::OSCsendCue()
@@ -132,17 +132,17 @@ void OSCsendCue::save (juce::ValueTree& tree) const
 
         if (argument.isFloat32())
         {
-            child.setProperty (CueIds::argumentType, typeFloat, nullptr);
+            child.setProperty (CueIds::argumentType, oscSendTypeFloat, nullptr);
             child.setProperty (CueIds::argumentValue, (double) argument.getFloat32(), nullptr);
         }
         else if (argument.isInt32())
         {
-            child.setProperty (CueIds::argumentType, typeInt, nullptr);
+            child.setProperty (CueIds::argumentType, oscSendTypeInt, nullptr);
             child.setProperty (CueIds::argumentValue, argument.getInt32(), nullptr);
         }
         else if (argument.isString())
         {
-            child.setProperty (CueIds::argumentType, typeString, nullptr);
+            child.setProperty (CueIds::argumentType, oscSendTypeString, nullptr);
             child.setProperty (CueIds::argumentValue, argument.getString(), nullptr);
         }
         else
@@ -167,13 +167,13 @@ void OSCsendCue::load (const juce::ValueTree& tree, bool newUid)
 
     for (const auto& child : tree.getChildWithName (CueIds::oscParameters))
     {
-        const auto type = child.getProperty (CueIds::argumentType, typeString).toString();
+        const auto type = child.getProperty (CueIds::argumentType, oscSendTypeString).toString();
 
-        if (type == typeFloat)
+        if (type == oscSendTypeFloat)
             message.addFloat32 ((float) (double) child.getProperty (CueIds::argumentValue, 0.0));
-        else if (type == typeInt)
+        else if (type == oscSendTypeInt)
             message.addInt32 ((int) child.getProperty (CueIds::argumentValue, 0));
-        else if (type == typeString)
+        else if (type == oscSendTypeString)
             message.addString (child.getProperty (CueIds::argumentValue, juce::String()).toString());
     }
 }

@@ -48,7 +48,8 @@ public:
     std::unique_ptr<Cue> clone() const override;
     void save (juce::ValueTree& tree) const override;
 
-    /** "address" (default "/") through setAddress, "destination" (0), then the arguments of
+    /** "address" (default "/"; an address the OSC library refuses gives "/") through
+        setAddress, "destination" (0), then the arguments of
         "parameters": "type" (default "string") "float", "int" or "string" with its "value";
         any other type adds nothing. */
     void load (const juce::ValueTree& tree, bool newUid) override;

@@ -96,6 +96,11 @@ TEST (CueTriggers, ALearnedMessageAnotherCueUsesIsReportedByNumberAndName)
 
 TEST (CueTriggers, AnOscMessageOverLoopbackFiresTheCueWithThatAddress)
 {
+    // An address that was never set is stored as the root address.
+    juce::ValueTree unset ("OscTrigger");
+    Cue().getOscTrigger().save (unset);
+    EXPECT_EQ (unset["Address"].toString(), "/");
+
     DataModule::Ptr model (new DataModule());
     auto* manager = model->getCueListManager();
     auto* osc = model->getGlobalOscController();
