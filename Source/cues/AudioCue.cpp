@@ -2,6 +2,7 @@
 
 #include "engine/AudioCueEngine.h"
 #include "engine/AudioCuePlayer.h"
+#include "cues/CueList.h"
 #include "model/DataModule.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@ AudioCue::AudioCue()
     : CueAction (audioCueTypeId),
       levels (new AudioCueLevelMatrix())
 {
+    updateDefaultName();
 }
 
 AudioCue::~AudioCue()
@@ -96,6 +98,7 @@ void AudioCue::setFile (DataModule* dataModule, const juce::File& newFile)
         attached->unloadCue (true);
 
     file = newFile;
+    setName (file.getFileNameWithoutExtension());
 
     if (auto* engine = dataModule != nullptr ? dataModule->getAudioCueEngine() : nullptr)
         engine->assignPlayer (*this);
@@ -209,4 +212,122 @@ int AudioCue::getNumChannels()
         channelCount = attached->getNumChannels();
 
     return channelCount;
+}
+
+//==============================================================================
+void AudioCue::updateDefaultName()
+{
+    setDefaultName ("Audio Cue");
+}
+
+void AudioCue::play()
+{
+    if (auto* attached = getAttachedPlayer())
+    {
+        if (! attached->isLoaded())
+            attached->loadCue();
+
+        attached->play();
+        return;
+    }
+
+    if (auto* list = getCueList())
+        list->fireCue (this, false);
+}
+
+void AudioCue::pause()
+{
+    if (auto* attached = getAttachedPlayer())
+        attached->pause();
+}
+
+void AudioCue::stopPlayer()
+{
+    if (auto* attached = getAttachedPlayer())
+        attached->stop();
+}
+
+void AudioCue::setPlayPosition (double seconds)
+{
+    if (auto* attached = getAttachedPlayer())
+        attached->setPosition (seconds);
+}
+
+double AudioCue::getPlayPosition() const
+{
+    auto* attached = getAttachedPlayer();
+    return attached != nullptr ? attached->getCurrentPosition() : 0.0;
+}
+
+void AudioCue::stop()
+{
+    if (auto* attached = getAttachedPlayer())
+    {
+        attached->stop();
+        attached->setPosition (0.0);
+    }
+
+    CueAction::stop();
+}
+
+bool AudioCue::tickAction (CueListManager*, DataModule* dataModule)
+{
+    return playStep (dataModule != nullptr ? dataModule->getAudioCueEngine() : nullptr);
+}
+
+bool AudioCue::playStep (AudioCueEngine* engine)
+{
+    if (getAttachedPlayer() == nullptr && engine != nullptr)
+        engine->assignPlayer (*this);
+
+    auto* attached = getAttachedPlayer();
+
+    if (attached == nullptr)
+        return true;
+
+    if (! attached->isPlaying() && ! isActionDone() && engine != nullptr)
+        engine->playCue (*this);
+
+    return ! attached->isPlaying();
+}
+
+void AudioCue::save (juce::ValueTree& tree) const
+{
+    CueAction::save (tree);
+    tree.setProperty (CueIds::audioFileName, file.getFullPathName(), nullptr);
+    tree.setProperty (CueIds::audioFileDuration, duration, nullptr);
+    tree.setProperty (CueIds::audioInPoint, inPoint, nullptr);
+    tree.setProperty (CueIds::audioOutPoint, outPoint, nullptr);
+    tree.setProperty (CueIds::stopOthers, stopOthers, nullptr);
+    tree.setProperty (CueIds::looping, looping, nullptr);
+
+    juce::ValueTree levelTree (CueIds::audioCueLevels);
+    levels->save (levelTree);
+    tree.appendChild (levelTree, nullptr);
+}
+
+void AudioCue::load (const juce::ValueTree& tree, bool newUid)
+{
+    CueAction::load (tree, newUid);
+
+    const auto readSeconds = [&tree] (const juce::Identifier& key)
+    {
+        const auto value = (double) tree.getProperty (key, 0.0);
+        return std::isfinite (value) ? juce::jmax (0.0, value) : 0.0;
+    };
+
+    const auto path = tree.getProperty (CueIds::audioFileName, juce::String()).toString();
+    duration = juce::jmax ((juce::int64) 0, (juce::int64) tree.getProperty (CueIds::audioFileDuration, 0));
+    inPoint = readSeconds (CueIds::audioInPoint);
+    outPoint = readSeconds (CueIds::audioOutPoint);
+
+    if (outPoint == 0.0)
+        outPoint = inPoint + (double) duration / 1000.0;
+
+    stopOthers = tree.getProperty (CueIds::stopOthers, false);
+    looping = tree.getProperty (CueIds::looping, false);
+
+    // A path that is not absolute names no file (juce::File would assert on it).
+    file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    levels->load (tree.getChildWithName (CueIds::audioCueLevels));
 }

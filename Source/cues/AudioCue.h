@@ -3,6 +3,7 @@
 #include "cues/AudioCueLevelMatrix.h"
 #include "cues/CueAction.h"
 
+class AudioCueEngine;
 class AudioCuePlayer;
 class DataModule;
 
@@ -94,6 +95,42 @@ public:
 
     /** Every change message of the player is answered by a change message of the cue. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    //==============================================================================
+    // The controls of the audio-cue editor.
+
+    /** With a player that holds the cue: loads the file when it is not loaded, then plays.
+        Without one the cue fires in its list without moving the next cue. */
+    void play();
+    void pause();
+    void stopPlayer();
+
+    /** Seconds from the start of the file; 0 without a player that holds the cue. */
+    void setPlayPosition (double seconds);
+    double getPlayPosition() const;
+
+    //==============================================================================
+    /** "AudioFileName", "AudioFileDuration", "AudioInPoint", "AudioOutPoint", "StopOthers",
+        "Looping" and the child "AudioCueLevels". */
+    void save (juce::ValueTree& tree) const override;
+
+    /** Missing file, duration and points read as empty and 0, flags as off; an out point of 0
+        becomes the in point plus the duration. */
+    void load (const juce::ValueTree& tree, bool newUid) override;
+
+    /** The player stops and goes back to 0 s, then the run ends. */
+    void stop() override;
+
+    /** One step of playback with the engine of the model root: playStep. */
+    bool tickAction (CueListManager* manager, DataModule* dataModule) override;
+
+    /** Without a player the engine assigns one (none free: done at once); a player that is not
+        playing plays the cue unless its playback already finished in this run. Done once the
+        player is not playing. */
+    bool playStep (AudioCueEngine* engine);
+
+    /** "Audio Cue". */
+    void updateDefaultName() override;
 
 private:
     /** The player when it still holds this cue, else null. */

@@ -8,6 +8,7 @@ AudioFadeCue::AudioFadeCue()
     : CueAction (audioFadeCueTypeId),
       levels (new AudioCueLevelMatrix())
 {
+    updateDefaultName();
 }
 
 AudioFadeCue::~AudioFadeCue() = default;
@@ -22,7 +23,35 @@ std::unique_ptr<Cue> AudioFadeCue::clone() const
 void AudioFadeCue::setTargetCueId (int cueUid)
 {
     targetCueId = cueUid;
+    updateDefaultName();
+
+    if (auto* list = getCueList())
+        if (auto* audioCue = dynamic_cast<AudioCue*> (list->findCueByUid (cueUid)))
+            levels->copyFrom (audioCue->getLevelMatrix());
+
     sendChangeMessage();
+}
+
+void AudioFadeCue::updateDefaultName()
+{
+    setDefaultName ("Fade Audio Cue");
+}
+
+void AudioFadeCue::save (juce::ValueTree& tree) const
+{
+    CueAction::save (tree);
+    tree.setProperty (CueIds::targetCue, CueIds::storeId (targetCueId), nullptr);
+    tree.setProperty (CueIds::fadeAndStop, fadeAndStop, nullptr);
+    levels->save (tree);
+}
+
+void AudioFadeCue::load (const juce::ValueTree& tree, bool newUid)
+{
+    CueAction::load (tree, newUid);
+    targetCueId = CueIds::readId (tree, CueIds::targetCue, 0);
+    fadeAndStop = tree.getProperty (CueIds::fadeAndStop, false);
+    levels->load (tree);
+    updateDefaultName();
 }
 
 void AudioFadeCue::setFadeAndStop (bool shouldStop)

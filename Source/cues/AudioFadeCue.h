@@ -26,6 +26,9 @@ public:
     ~AudioFadeCue() override;
 
     int getTargetCueId() const noexcept             { return targetCueId; }
+
+    /** Stores the uid, updates the default name, and when an audio cue of this cue's list has
+        that uid, takes its levels as the levels to fade to; a change follows. */
     void setTargetCueId (int cueUid);
 
     bool getFadeAndStop() const noexcept            { return fadeAndStop; }
@@ -40,6 +43,18 @@ public:
 
     /** The levels the fade goes to. */
     AudioCueLevelMatrix& getLevelMatrix() noexcept  { return *levels; }
+
+    /** "TargetCue", "FadeAndStop" and the levels in the cue's own tree. */
+    void save (juce::ValueTree& tree) const override;
+
+    /** "TargetCue" (0) and "FadeAndStop" (off) when missing; the levels from the cue's tree. */
+    void load (const juce::ValueTree& tree, bool newUid) override;
+
+    /** "Fade Audio Cue". */
+    void updateDefaultName() override;
+
+    /** Nothing to prepare: the fade starts from the levels the player has at its first step. */
+    void resetAction() override                     {}
 
     /** The cue's run begins on the audio cue with the target id in the same list (none when
         there is no such cue). */

@@ -3,6 +3,7 @@
 #include "cues/AudioCue.h"
 #include "cues/AudioFadeCue.h"
 #include "cues/AudioRouteCue.h"
+#include "cues/AudioStopCue.h"
 #include "cues/CommentCue.h"
 #include "cues/ControllerMapCue.h"
 #include "cues/CueControlCue.h"
@@ -11,6 +12,8 @@
 #include "cues/GlobalSnapshotCue.h"
 #include "cues/MidiMuteCue.h"
 #include "cues/MidiRouteCue.h"
+#include "cues/MidiSendCue.h"
+#include "cues/OSCsendCue.h"
 #include "cues/PluginSnapshotCue.h"
 #include "cues/PluginStateCue.h"
 #include "cues/TempoChangeCue.h"
@@ -38,11 +41,9 @@ std::unique_ptr<Cue> createCueForType (int typeId)
         case CueTypeIds::comment:        return std::make_unique<CommentCue>();
         case CueTypeIds::workspace:      return std::make_unique<WorkspaceCue>();
         case CueTypeIds::viewSet:        return std::make_unique<ViewSetCue>();
-
-        // Kinds without a class in this program.
-        case CueTypeIds::midiSend:
-        case CueTypeIds::audioStop:
-        case CueTypeIds::oscSend:
+        case CueTypeIds::midiSend:       return std::make_unique<MidiSendCue>();
+        case CueTypeIds::audioStop:      return std::make_unique<AudioStopCue>();
+        case CueTypeIds::oscSend:        return std::make_unique<OSCsendCue>();
         default:
             return nullptr;
     }

@@ -60,6 +60,29 @@ namespace CueIds
     inline const juce::Identifier mapId            { "mapId" };
     inline const juce::Identifier comment          { "Comment" };
 
+    // Audio cues.
+    inline const juce::Identifier audioFileName    { "AudioFileName" };
+    inline const juce::Identifier audioFileDuration { "AudioFileDuration" };
+    inline const juce::Identifier audioInPoint     { "AudioInPoint" };
+    inline const juce::Identifier audioOutPoint    { "AudioOutPoint" };
+    inline const juce::Identifier stopOthers       { "StopOthers" };
+    inline const juce::Identifier looping          { "Looping" };
+    inline const juce::Identifier audioCueLevels   { "AudioCueLevels" };
+    inline const juce::Identifier targetCue        { "TargetCue" };
+    inline const juce::Identifier fadeAndStop      { "FadeAndStop" };
+
+    // MIDI and OSC send cues.
+    inline const juce::Identifier messageFormat    { "MessageFormat" };
+    inline const juce::Identifier outputId         { "outputId" };
+    inline const juce::Identifier midiData         { "MidiData" };
+    inline const juce::Identifier extraMessages    { "ExtraMessages" };
+    inline const juce::Identifier oscAddress       { "address" };
+    inline const juce::Identifier oscDestination   { "destination" };
+    inline const juce::Identifier oscParameters    { "parameters" };
+    inline const juce::Identifier oscArgument      { "oscargument" };
+    inline const juce::Identifier argumentType     { "type" };
+    inline const juce::Identifier argumentValue    { "value" };
+
     // Triggers.
     inline const juce::Identifier midiTrigger      { "MidiTrigger" };
     inline const juce::Identifier oscTrigger       { "OscTrigger" };
@@ -99,6 +122,11 @@ namespace CueIds
     inline const juce::Identifier mscId            { "MSCid" };
     inline const juce::Identifier tcEnabled        { "TCenabled" };
     inline const juce::Identifier oscDestinations  { "OSCdestinations" };
+    inline const juce::Identifier destination      { "destination" };
+    inline const juce::Identifier destinationName  { "name" };
+    inline const juce::Identifier destinationPort  { "port" };
+    inline const juce::Identifier destinationIp    { "ip" };
+    inline const juce::Identifier destinationUid   { "uid" };
 
     /** A 32-bit id as the stored forms keep it: its bits read as an unsigned number, in a 64-bit
         property. */

@@ -1,5 +1,7 @@
 #include "cues/CueList.h"
 
+#include "app/ModalPrompts.h"
+
 #include "control/GlobalOscController.h"
 #include "control/MidiHandler.h"
 #include "control/MidiMessagesMatch.h"
@@ -493,6 +495,38 @@ int CueList::getNumRegisteredTriggers() const
 {
     const juce::ScopedLock sl (getLock());
     return (int) triggerRegistry.size();
+}
+
+bool CueList::isMidiTriggerUsed (const Cue* cue, const juce::MidiMessage& message) const
+{
+    const CueTrigger* found = nullptr;
+
+    {
+        const juce::ScopedLock sl (getLock());
+
+        for (auto* trigger : triggerRegistry)
+        {
+            if (trigger->getKind() != CueTrigger::midiKind || trigger->getCue() == cue)
+                continue;
+
+            if (midiMessagesMatch (static_cast<const CueMidiTrigger*> (trigger)->getMessage(), message, false, false))
+            {
+                found = trigger;
+                break;
+            }
+        }
+    }
+
+    if (found == nullptr)
+        return false;
+
+    const auto* other = found->getCue();
+    const auto text = other != nullptr
+                        ? "This Midi message is already used to midiTrigger cue: " + other->getCueNumber() + " " + other->getName()
+                        : juce::String ("This Midi message is already used to midiTrigger another cue");
+
+    ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Duplicate Midi Trigger"), text);
+    return true;
 }
 
 //==============================================================================

@@ -167,6 +167,12 @@ public:
     bool isTriggerRegistered (const CueTrigger* trigger) const;
     int getNumRegisteredTriggers() const;
 
+    /** Whether another cue's registered MIDI trigger already holds the message (controllers
+        compared by channel and number alone); when one does, a "Duplicate Midi Trigger" warning
+        names that cue. The trigger editor asks before it stores a learned message; the warning
+        does not stop it. Message thread. */
+    bool isMidiTriggerUsed (const Cue* cue, const juce::MidiMessage& message) const;
+
     //==============================================================================
     /** MIDI input thread: queues the message unless MIDI is armed and the list not selected. */
     void queueTriggerMessage (const juce::MidiMessage& message) noexcept;

@@ -9,8 +9,7 @@
 #include "model/DataModule.h"
 
 CueListManager::CueListManager (DataModule* root)
-    : dataModule (root),
-      oscDestinations (CueIds::oscDestinations)
+    : dataModule (root)
 {
     startTimer();
 }
@@ -282,7 +281,7 @@ void CueListManager::clear()
     sendChangeMessage();
     mscParser.setEnabled (false);
     mscParser.setDeviceId (0);
-    oscDestinations = juce::ValueTree (CueIds::oscDestinations);
+    oscSender.clearDestinations();
 }
 
 void CueListManager::renameCueList (int index)
@@ -472,7 +471,8 @@ void CueListManager::saveToValueTree (juce::ValueTree& tree) const
     tree.setProperty (CueIds::mscEnabled, mscParser.isEnabled(), nullptr);
     tree.setProperty (CueIds::mscId, mscParser.getDeviceId(), nullptr);
 
-    auto destinations = oscDestinations.createCopy();
+    juce::ValueTree destinations (CueIds::oscDestinations);
+    oscSender.saveToValueTree (destinations);
 
     LTCreader* reader = nullptr;
 
@@ -501,6 +501,5 @@ void CueListManager::loadFromValueTree (const juce::ValueTree& tree)
         if (auto reader = dataModule->getAudioCore()->getLtcReader())
             reader->setEnabled (tree.getProperty (CueIds::tcEnabled, false));
 
-    const auto destinations = tree.getChildWithName (CueIds::oscDestinations);
-    oscDestinations = destinations.isValid() ? destinations.createCopy() : juce::ValueTree (CueIds::oscDestinations);
+    oscSender.loadFromValueTree (tree.getChildWithName (CueIds::oscDestinations));
 }

@@ -6,6 +6,7 @@
 #include "control/MidiShowControlParser.h"
 #include "cues/CueTickQueue.h"
 #include "cues/CueListListener.h"
+#include "cues/OSCCueSender.h"
 
 #include <atomic>
 
@@ -146,13 +147,17 @@ public:
 
     MidiShowControlParser& getMscParser() noexcept       { return mscParser; }
 
+    /** The OSC destinations and the sender of OSC send cues. */
+    OSCCueSender& getOscSender() noexcept                { return oscSender; }
+
     //==============================================================================
     /** Fills the "CueLists" tree: one "CueList" per list, "MSCenabled", "MSCid", "TCenabled",
         and "OSCdestinations" last. */
     void saveToValueTree (juce::ValueTree& tree) const;
 
     /** Adds the stored lists (keeping their uids) and reads the MSC and timecode settings and
-        the OSC destinations. Lists already held stay; an invalid tree does nothing. */
+        the OSC destinations. Lists and destinations already held stay; an invalid tree does
+        nothing. */
     void loadFromValueTree (const juce::ValueTree& tree);
 
     //==============================================================================
@@ -207,8 +212,7 @@ private:
     juce::ListenerList<CueListListener> listeners;
     bool timerRunning = false;
 
-    // The OSC destinations block, kept as it was read and written back unchanged.
-    juce::ValueTree oscDestinations;
+    OSCCueSender oscSender;
 
     // The tick's view of the array: the pass returns without locking while there is no list.
     std::atomic<int> numLists { 0 };

@@ -34,7 +34,9 @@ void CueOscTrigger::setAddress (const juce::String& text)
 void CueOscTrigger::save (juce::ValueTree& tree) const
 {
     CueTrigger::save (tree);
-    tree.setProperty (CueIds::address, address.toString(), nullptr);
+    // The OSC library keeps the root address "/" as an empty text.
+    const auto text = address.toString();
+    tree.setProperty (CueIds::address, text.isEmpty() ? juce::String ("/") : text, nullptr);
 }
 
 void CueOscTrigger::load (const juce::ValueTree& tree)

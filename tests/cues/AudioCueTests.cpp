@@ -1,15 +1,21 @@
-// Audio cues, their level matrices and fade cues, as the audio-cue engine and its players
-// use them.
+// Audio cues, their level matrices, fade and stop cues, as the audio-cue engine and its players
+// use them: points and durations from real files, the playing step, stored forms, a fade in 5 ms
+// steps and a stop cue on nested groups.
 #include <gtest/gtest.h>
 
 #include "cues/AudioCue.h"
 #include "cues/AudioFadeCue.h"
+#include "cues/AudioStopCue.h"
+#include "cues/CueFactory.h"
+#include "cues/CueList.h"
+#include "cues/CueTestHelpers.h"
 #include "engine/AudioCueTestFiles.h"
 #include "engine/AudioCueTestRig.h"
 #include "model/DataModule.h"
 
 using velunor::test::AudioCueRig;
 using velunor::test::makeAudioFile;
+using velunor::test::ManualTick;
 
 TEST (AudioCueLevelMatrix, GainsInterpolationAndStoredForm)
 {
@@ -203,4 +209,203 @@ TEST (AudioFadeCue, DrivesItsTargetsPlayerInFiveMillisecondSteps)
     }
 
     EXPECT_TRUE (orphan.tickAction (nullptr, nullptr));
+}
+
+TEST (AudioCue, StoredFormKeepsFilePointsFlagsAndLevels)
+{
+    AudioCue fresh;
+    EXPECT_EQ (fresh.getDefaultName(), "Audio Cue");
+    EXPECT_EQ (AudioFadeCue().getDefaultName(), "Fade Audio Cue");
+    EXPECT_EQ (AudioStopCue().getDefaultName(), "Stop Audio Cue");
+    EXPECT_EQ (AudioStopCue().getTypeId(), 32);
+
+    const auto file = makeAudioFile ({ "stored", "wav", 48000.0, 3.0, "square", 0.0, { 0.5, 0.5 } });
+    AudioCue cue;
+    cue.setFile (nullptr, file);
+    EXPECT_EQ (cue.getName(), "stored") << "named after the file";
+    cue.setOutPoint (2.5);
+    cue.setInPoint (0.75);
+    cue.getDuration();
+    cue.setStopOthers (true);
+    cue.setLooping (true);
+    cue.getLevelMatrix().setMasterLevel (0.5, false);
+
+    for (int ch = 0; ch < 16; ++ch)
+        cue.getLevelMatrix().setChannelLevel (ch, (float) ch / 16.0f, false);
+
+    juce::ValueTree tree ("VNCue");
+    cue.save (tree);
+    EXPECT_EQ (tree["AudioFileName"].toString(), file.getFullPathName());
+    EXPECT_EQ ((juce::int64) tree["AudioFileDuration"], 1750);
+    EXPECT_EQ (tree.getChild (tree.getNumChildren() - 1).getType().toString(), "AudioCueLevels");
+
+    const auto copy = createCueForType (CueTypeIds::audio);
+    copy->load (tree, true);
+    auto& loaded = dynamic_cast<AudioCue&> (*copy);
+    EXPECT_EQ (loaded.getFile(), file);
+    EXPECT_EQ (loaded.getInPoint(), 0.75);
+    EXPECT_EQ (loaded.getOutPoint(), 2.5);
+    EXPECT_EQ (loaded.getDuration(), 1750);
+    EXPECT_TRUE (loaded.getStopOthers());
+    EXPECT_TRUE (loaded.isLooping());
+    EXPECT_EQ (loaded.getLevelMatrix().getMasterLevel(), 0.5);
+
+    for (int ch = 0; ch < 16; ++ch)
+        EXPECT_FLOAT_EQ (loaded.getLevelMatrix().getChannelLevel (ch), (float) ch / 16.0f) << ch;
+
+    // An out point of 0 is the in point plus the stored duration; missing flags are off.
+    juce::ValueTree old ("VNCue");
+    old.setProperty ("AudioFileName", file.getFullPathName(), nullptr);
+    old.setProperty ("AudioInPoint", 1.5, nullptr);
+    old.setProperty ("AudioOutPoint", 0.0, nullptr);
+    old.setProperty ("AudioFileDuration", 3000, nullptr);
+    AudioCue fromOld;
+    fromOld.load (old, false);
+    EXPECT_DOUBLE_EQ (fromOld.getOutPoint(), 4.5);
+    EXPECT_FALSE (fromOld.getStopOthers() || fromOld.isLooping());
+
+    // A stored path that is not absolute names no file.
+    old.setProperty ("AudioFileName", "relative/take.wav", nullptr);
+    fromOld.load (old, false);
+    EXPECT_EQ (fromOld.getFile(), juce::File());
+}
+
+TEST (AudioCue, ItsActionPlaysFromTheInPointToTheOutPointOnce)
+{
+    // A constant 0.5 for 2 s; the cue plays 0.5 s to 1.0 s: 24000 frames.
+    const auto file = makeAudioFile ({ "points", "wav", 48000.0, 2.0, "square", 0.0, { 0.5 } });
+    AudioCueRig rig;
+    auto cue = AudioCueRig::makeCue (file, 0.5, 1.0);
+    EXPECT_EQ (cue->getDuration(), 500);
+
+    EXPECT_FALSE (cue->playStep (&rig.engine)) << "the first step assigns a player and plays";
+    ASSERT_NE (cue->getPlayer(), nullptr);
+    EXPECT_DOUBLE_EQ (cue->getPlayPosition(), 0.5);
+
+    int frames = 0;
+    int blocks = 0;
+    bool done = false;
+
+    while (! done && blocks++ < 200)
+    {
+        const auto& block = rig.renderBlock();
+
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            frames += block.getSample (0, i) != 0.0f ? 1 : 0;
+
+        velunor::test::pumpFor (2);   // the end of playback is handled on the message thread
+        done = cue->playStep (&rig.engine);
+    }
+
+    // The engine does not play the block that reaches the out point.
+    EXPECT_GT (frames, 24000 - rig.blockSize);
+    EXPECT_LE (frames, 24000);
+    EXPECT_TRUE (cue->isActionDone());
+    EXPECT_TRUE (cue->playStep (&rig.engine)) << "a late step does not play a finished cue again";
+    EXPECT_FALSE (cue->isPlayerActive());
+
+    // Stopping a playing cue stops its player and moves it back to the start.
+    cue->resetRunState();
+    cue->playStep (&rig.engine);
+    rig.render (4);
+    cue->stop();
+    EXPECT_FALSE (cue->isPlayerActive());
+    EXPECT_DOUBLE_EQ (cue->getPlayPosition(), 0.0);
+
+    // No engine and no player: done at once, without sound.
+    AudioCue unplayable;
+    EXPECT_TRUE (unplayable.playStep (nullptr));
+}
+
+TEST (AudioFadeCue, TakesItsTargetsLevelsAndKeepsItsOwnInItsStoredForm)
+{
+    ManualTick tick;
+    auto& list = *tick.manager.addCueList();
+    auto* target = new AudioCue();
+    list.insertCue (target, -1, false);
+    target->getLevelMatrix().setMasterLevel (0.25, false);
+    target->getLevelMatrix().setChannelLevel (2, 0.5f, false);
+
+    auto* fade = new AudioFadeCue();
+    list.insertCue (fade, -1, false);
+    fade->setTargetCueId (target->getUid());
+    EXPECT_EQ (fade->getLevelMatrix().getMasterLevel(), 0.25);
+    EXPECT_FLOAT_EQ (fade->getLevelMatrix().getChannelLevel (2), 0.5f);
+    fade->setFadeAndStop (true);
+    fade->setFadeTime (1000);
+
+    juce::ValueTree tree ("VNCue");
+    fade->save (tree);
+    EXPECT_EQ ((juce::int64) tree["TargetCue"], (juce::int64) (juce::uint32) target->getUid());
+    EXPECT_TRUE ((bool) tree["FadeAndStop"]);
+    EXPECT_EQ ((double) tree["MasterLevel"], 0.25);
+    EXPECT_EQ ((double) tree["ChMaster2"], 0.5);
+
+    AudioFadeCue loaded;
+    loaded.load (tree, true);
+    EXPECT_EQ (loaded.getTargetCueId(), target->getUid());
+    EXPECT_TRUE (loaded.getFadeAndStop());
+    EXPECT_EQ (loaded.getFadeTime(), 1000);
+    EXPECT_FLOAT_EQ (loaded.getLevelMatrix().getChannelLevel (2), 0.5f);
+    EXPECT_EQ (loaded.getDefaultName(), "Fade Audio Cue");
+
+    // A target that is no audio cue gives a fade without effect.
+    auto* comment = addCountingCue (list, "9");
+    fade->setTargetCueId (comment->getUid());
+    fade->start (nullptr);
+    EXPECT_TRUE (fade->tickAction (nullptr, nullptr));
+}
+
+TEST (AudioStopCue, StopsEveryAudioCueInAGroupAndItsSubgroups)
+{
+    const auto file = makeAudioFile ({ "stop-me", "wav", 48000.0, 2.0, "square", 0.0, { 0.5 } });
+    AudioCueRig rig;
+    ManualTick tick;
+    auto& list = *tick.manager.addCueList();
+
+    auto* group = addGroup (list, "1");
+    auto* nested = addGroup (*group, "1.2");
+    auto* outside = new AudioCue();
+    auto* inGroup = new AudioCue();
+    auto* inNested = new AudioCue();
+    list.insertCue (outside, -1, false);
+    group->insertCue (inGroup, 0, false);
+    nested->insertCue (inNested, -1, false);
+
+    for (auto* cue : { outside, inGroup, inNested })
+    {
+        cue->setFile (nullptr, file);
+        rig.engine.playCue (*cue);
+        ASSERT_TRUE (cue->isPlayerActive());
+    }
+
+    auto* stop = new AudioStopCue();
+    list.insertCue (stop, -1, false);
+    group->setName ("Band");
+    stop->setTargetCueId (group->getUid());
+    EXPECT_EQ (stop->getDefaultName(), "Stop Band");
+
+    list.fireCue (group, false);
+    EXPECT_TRUE (group->isActive());
+    EXPECT_TRUE (stop->tickAction (&tick.manager, nullptr));
+
+    EXPECT_FALSE (inGroup->isPlayerActive());
+    EXPECT_FALSE (inNested->isPlayerActive());
+    EXPECT_TRUE (outside->isPlayerActive()) << "only the group's cues";
+    EXPECT_FALSE (group->isActive());
+
+    // A single audio cue as the target; a target that is gone does nothing.
+    stop->setTargetCueId (outside->getUid());
+    stop->tickAction (&tick.manager, nullptr);
+    EXPECT_FALSE (outside->isPlayerActive());
+
+    stop->setTargetCueId (12345);
+    EXPECT_EQ (stop->getDefaultName(), "Stop Audio Cue");
+    EXPECT_TRUE (stop->tickAction (&tick.manager, nullptr));
+
+    juce::ValueTree tree ("VNCue");
+    stop->save (tree);
+    AudioStopCue loaded;
+    loaded.load (tree, false);
+    EXPECT_EQ (loaded.getTargetCueId(), 12345);
 }

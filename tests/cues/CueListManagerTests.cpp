@@ -321,7 +321,7 @@ TEST (CueListManager, CueListsBlockRoundTrip)
     auto* manager = model->getCueListManager();
     auto reader = model->getAudioCore()->getLtcReader();
 
-    // One OSC destination, as a stored block holds it; kept as it was read.
+    // One OSC destination, as a stored block holds it.
     juce::ValueTree stored ("CueLists");
     juce::ValueTree destinations ("OSCdestinations");
     juce::ValueTree destination ("OscDestination");
@@ -372,6 +372,8 @@ TEST (CueListManager, CueListsBlockRoundTrip)
     EXPECT_TRUE (manager->getMscParser().isEnabled());
     EXPECT_EQ (manager->getMscParser().getDeviceId(), 5);
     EXPECT_TRUE (reader->isEnabled());
+    ASSERT_EQ (manager->getOscSender().getNumDestinations(), 1) << "emptied by the clear, read again";
+    EXPECT_EQ (manager->getOscSender().getDestinationText (0), " - 127.0.0.1:0");
 
     juce::ValueTree again ("CueLists");
     manager->saveToValueTree (again);

@@ -270,7 +270,7 @@ TEST (CueFactory, MakesTheKindThatTheTypeIdNames)
     const Case cases[] { { 0, true }, { 16, true }, { 31, true }, { 33, true },
                          { 17, true }, { 18, true }, { 19, true }, { 20, true }, { 21, true },
                          { 22, true }, { 24, true }, { 25, true }, { 26, true }, { 27, true },
-                         { 28, true }, { 29, true }, { 30, true },
+                         { 28, true }, { 29, true }, { 30, true }, { 23, true }, { 32, true }, { 34, true },
                          { -1, false }, { 1, false }, { 15, false }, { 35, false } };
 
     for (const auto& c : cases)
@@ -284,7 +284,7 @@ TEST (CueFactory, MakesTheKindThatTheTypeIdNames)
             EXPECT_EQ (cue->getTypeId(), c.typeId);
 
             // The kinds that act on the rig clone into their own kind, with a new uid.
-            if (c.typeId >= CueTypeIds::pluginSnapshot && c.typeId <= CueTypeIds::controllerMap)
+            if (c.typeId >= CueTypeIds::pluginSnapshot)
             {
                 const auto copy = cue->clone();
                 ASSERT_NE (copy, nullptr);

@@ -1,0 +1,153 @@
+#include "cues/OSCCueSender.h"
+
+#include "cues/CueIds.h"
+
+OSCCueSender::OSCCueSender()
+{
+    // The socket is what matters: every send names its own target.
+    connect ("127.0.0.1", 8001);
+}
+
+OSCCueSender::~OSCCueSender() = default;
+
+void OSCCueSender::addDestination (const juce::String& name, const juce::String& ip, int port)
+{
+    auto* destination = destinations.add (new OscDestination());
+    destination->name = name;
+    destination->ip = ip;
+    destination->port = port;
+    destination->uid = juce::Random::getSystemRandom().nextInt();
+    sendChangeMessage();
+}
+
+void OSCCueSender::removeDestination (int index)
+{
+    if (! juce::isPositiveAndBelow (index, destinations.size()))
+        return;
+
+    destinations.remove (index);
+    sendChangeMessage();
+}
+
+void OSCCueSender::clearDestinations()
+{
+    destinations.clear();
+}
+
+juce::String OSCCueSender::getDestinationName (int index) const
+{
+    if (auto* destination = destinations[index])
+        return destination->name;
+
+    return {};
+}
+
+juce::String OSCCueSender::getDestinationText (int index) const
+{
+    if (auto* destination = destinations[index])
+        return destination->name + " - " + destination->ip + ":" + juce::String (destination->port);
+
+    return "error";
+}
+
+bool OSCCueSender::send (const juce::OSCMessage& message, int uid)
+{
+    for (int i = destinations.size(); --i >= 0;)
+    {
+        const auto* destination = destinations.getUnchecked (i);
+
+        if (destination->uid != uid)
+            continue;
+
+        if (message.getAddressPattern().toString().isNotEmpty())
+            return sendToIPAddress (destination->ip, destination->port, message);
+
+        if (rootSocket == nullptr)
+        {
+            rootSocket = std::make_unique<juce::DatagramSocket> (false);
+            rootSocket->bindToPort (0);
+        }
+
+        const auto datagram = encodeRootMessage (message);
+        return rootSocket->write (destination->ip, destination->port, datagram.getData(), (int) datagram.getSize())
+                 == (int) datagram.getSize();
+    }
+
+    return false;
+}
+
+juce::MemoryBlock OSCCueSender::encodeRootMessage (const juce::OSCMessage& message)
+{
+    juce::MemoryOutputStream out;
+
+    const auto pad = [&out]
+    {
+        while (out.getDataSize() % 4 != 0)
+            out.writeByte (0);
+    };
+
+    const auto writeString = [&] (const juce::String& text)
+    {
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.writeByte (0);
+        pad();
+    };
+
+    writeString ("/");
+
+    juce::String typeTags (",");
+
+    for (const auto& argument : message)
+        typeTags += juce::String::charToString ((juce::juce_wchar) (juce::uint8) argument.getType());
+
+    writeString (typeTags);
+
+    for (const auto& argument : message)
+    {
+        if (argument.isInt32())
+            out.writeIntBigEndian (argument.getInt32());
+        else if (argument.isFloat32())
+            out.writeFloatBigEndian (argument.getFloat32());
+        else if (argument.isString())
+            writeString (argument.getString());
+        else if (argument.isColour())
+            out.writeIntBigEndian ((int) argument.getColour().toInt32());
+        else if (argument.isBlob())
+        {
+            const auto& blob = argument.getBlob();
+            out.writeIntBigEndian ((int) blob.getSize());
+            out.write (blob.getData(), blob.getSize());
+            pad();
+        }
+    }
+
+    return out.getMemoryBlock();
+}
+
+void OSCCueSender::saveToValueTree (juce::ValueTree& tree) const
+{
+    for (const auto* destination : destinations)
+    {
+        juce::ValueTree child (CueIds::destination);
+        child.setProperty (CueIds::destinationName, destination->name, nullptr);
+        child.setProperty (CueIds::destinationPort, destination->port, nullptr);
+        child.setProperty (CueIds::destinationIp, destination->ip, nullptr);
+        child.setProperty (CueIds::destinationUid, CueIds::storeId (destination->uid), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+}
+
+void OSCCueSender::loadFromValueTree (const juce::ValueTree& tree)
+{
+    if (! tree.isValid())
+        return;
+
+    for (const auto& child : tree)
+    {
+        auto* destination = destinations.add (new OscDestination());
+        destination->uid = CueIds::readId (child, CueIds::destinationUid, 1);
+        destination->ip = child.getProperty (CueIds::destinationIp, juce::String()).toString();
+        destination->name = child.getProperty (CueIds::destinationName, juce::String()).toString();
+        destination->port = child.getProperty (CueIds::destinationPort, 0);
+    }
+}
