@@ -199,7 +199,7 @@ TEST (ProjectLoadFuzz, DamagedProjectsLoadWithoutACrashAndLeaveTheModelIdle)
 
         SCOPED_TRACE ("run seed " + juce::String (runSeed) + ", mutant " + juce::String (mutants));
         juce::Logger::writeToLog ("project load fuzz: run seed " + juce::String (runSeed) + ", mutant " + juce::String (mutants));
-        project.initEmptyProject();
+        f.model->clearProject();
         project.loadProject (tree, true);
         ++loaded;
 

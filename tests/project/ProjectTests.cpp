@@ -308,6 +308,7 @@ TEST (Project, FixGainBugComesFromTheStoredFlagOrTheVersionTable)
     plugins.appendChild (storedTree (*eq), nullptr);
     withPlugin.appendChild (plugins, nullptr);
     project.initEmptyProject();
+    keepAsSeed (withPlugin, "version-2020-2-one-plugin");
     project.loadProject (withPlugin, true);
 
     ASSERT_EQ (f.manager().getNumPlugins(), 1);
@@ -351,6 +352,7 @@ TEST (Project, ProjectSettingsGiveTheBackupNumberAndSoloModeAndAMissingBlockKeep
             root.appendChild (settings, nullptr);
         }
 
+        keepAsSeed (root, "settings-" + juce::File::createLegalFileName (c.what).replace (" ", "-"));
         const auto asked = ScriptedPrompts::current().getRequests().size();
         project.loadProject (root, false);
 
