@@ -246,6 +246,28 @@ std::shared_ptr<PluginContainer> ProcessorManager::addPluginFromMenu (const juce
 }
 
 //==============================================================================
+void ProcessorManager::savePluginsAndChains (juce::ValueTree& root)
+{
+    juce::ValueTree standalone ("Plugins");
+
+    for (auto& container : plugins)
+    {
+        if (container == nullptr || container->isPartOfChain())
+            continue;
+
+        juce::ValueTree tree ("Plugin");
+        container->writeToValueTree (tree);
+        standalone.appendChild (tree, nullptr);
+    }
+
+    root.appendChild (standalone, nullptr);
+
+    juce::ValueTree chains ("Chains");
+    chainManager->storeChains (chains);
+    root.appendChild (chains, nullptr);
+}
+
+//==============================================================================
 std::shared_ptr<PluginContainer> ProcessorManager::loadPlugin (const juce::ValueTree& tree, bool restoreBusLayout,
                                                                bool keepStoredId, ProcessorChain* chain,
                                                                ProjectLoadLogger* log)

@@ -101,6 +101,10 @@ public:
     /** Why the last creation failed or fell back to a placeholder. */
     const juce::String& getLastError() const noexcept   { return lastError; }
 
+    /** Appends "Plugins" (one "Plugin" per standalone plug-in, in list order) and "Chains"
+        (the chain manager's, with the chains' own plug-ins) to a project's root tree. */
+    void savePluginsAndChains (juce::ValueTree& root);
+
     //==============================================================================
     // Removal
 

@@ -1,17 +1,53 @@
 #include "project/Project.h"
 
 #include "app/ApplicationGlobals.h"
+#include "app/ModalPrompts.h"
 #include "app/SettingsKeys.h"
 #include "app/UiComponent.h"
+#include "control/ControllerManager.h"
+#include "control/GlobalOscController.h"
 #include "control/MidiHandler.h"
 #include "cues/CueListManager.h"
+#include "cues/GlobalSnapshot.h"
+#include "cues/GlobalSnapshotList.h"
 #include "engine/AudioCore.h"
+#include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
+#include "model/PluginContainer.h"
+#include "model/PluginDatabaseController.h"
+#include "model/ProcessorManager.h"
+#include "project/ProjectManager.h"
+#include "ui/panels/MeterUpdater.h"
 #include "ui/plugins/PluginWindowManager.h"
+
+namespace ProjectTree
+{
+    const juce::Identifier isTemplate ("isTemplate");
+    const juce::Identifier projectFileVersion ("ProjectFileVersion");
+    const juce::Identifier appVersion ("appVersion");
+    const juce::Identifier description ("description");
+    const juce::Identifier fixGainBug ("fixGainBug");
+
+    const juce::Identifier audioMidiHardware ("AudioMidiHardware");
+    const juce::Identifier projectSettings ("projectSettings");
+    const juce::Identifier bufferSize ("BufferSize");
+    const juce::Identifier autoSaveCounter ("AutoSaveCounter");
+    const juce::Identifier useSIPmode ("useSIPmode");
+    const juce::Identifier plugins ("Plugins");
+    const juce::Identifier plugin ("Plugin");
+    const juce::Identifier chains ("Chains");
+    const juce::Identifier chain ("Chain");
+    const juce::Identifier tempoAndSync ("TempoAndSync");
+    const juce::Identifier globalSnapshots ("GlobalSnapshots");
+    const juce::Identifier globalSnapshot ("GlobalSnapshot");
+    const juce::Identifier cueLists ("CueLists");
+    const juce::Identifier globalOscController ("GlobalOscController");
+    const juce::Identifier hardwareControllers ("HardwareControllers");
+}
 
 namespace
 {
-
     void markProjectLoading (bool loading)
     {
         if (appProperties == nullptr)
@@ -24,8 +60,69 @@ namespace
 
         appProperties->saveIfNeeded();
     }
+
+    bool readSetting (const juce::Identifier& key)
+    {
+        return appProperties != nullptr && appProperties->getBoolValue (key.toString(), false);
+    }
+
+    //==============================================================================
+    // The load reads every property through these: a value of another type counts as missing.
+
+    juce::String readText (const juce::ValueTree& tree, const juce::Identifier& key)
+    {
+        const auto* value = tree.getPropertyPointer (key);
+        return value != nullptr && value->isString() ? value->toString() : juce::String();
+    }
+
+    bool readBool (const juce::ValueTree& tree, const juce::Identifier& key, bool defaultValue)
+    {
+        const auto* value = tree.getPropertyPointer (key);
+
+        if (value == nullptr)
+            return defaultValue;
+
+        if (value->isBool() || value->isInt() || value->isInt64())
+            return (bool) *value;
+
+        return defaultValue;
+    }
+
+    /** An int property within [minimum, maximum]; the default otherwise. */
+    int readInt (const juce::ValueTree& tree, const juce::Identifier& key, int defaultValue, int minimum, int maximum)
+    {
+        const auto* value = tree.getPropertyPointer (key);
+
+        if (value == nullptr || ! (value->isInt() || value->isInt64()))
+            return defaultValue;
+
+        const auto number = (juce::int64) *value;
+        return number >= minimum && number <= maximum ? (int) number : defaultValue;
+    }
+
+    /** The child of that type; an invalid tree when there is none. */
+    juce::ValueTree childOf (const juce::ValueTree& root, const juce::Identifier& type)
+    {
+        return root.getChildWithName (type);
+    }
+
+    /** A copy of the list holding only its children of the given type. */
+    juce::ValueTree onlyChildrenOfType (const juce::ValueTree& list, const juce::Identifier& childType)
+    {
+        if (! list.isValid())
+            return {};
+
+        juce::ValueTree filtered (list.getType());
+
+        for (const auto& child : list)
+            if (child.hasType (childType))
+                filtered.appendChild (child.createCopy(), nullptr);
+
+        return filtered;
+    }
 }
 
+//==============================================================================
 Project::Project (DataModule* root)
     : dataModule (root)
 {
@@ -33,6 +130,297 @@ Project::Project (DataModule* root)
 
 Project::~Project() = default;
 
+int Project::getProjectVersionNumber (const juce::String& appVersion)
+{
+    struct Entry { const char* text; int number; };
+    static constexpr Entry table[] = {
+        { "2019", 38 }, { "2020.1", 39 }, { "2020.2", 40 }, { "2020.3", 41 }, { "2020", 40 },
+        { "2022.1", 51 }, { "2022.2", 52 }, { "2022", 50 }, { "2023", 53 }, { "2024", 54 },
+    };
+
+    for (const auto& entry : table)
+        if (appVersion.contains (entry.text))
+            return entry.number;
+
+    return 37;
+}
+
+bool Project::isGainBugVersion (int versionNumber) noexcept
+{
+    return versionNumber >= 38 && versionNumber <= 40;
+}
+
+//==============================================================================
+void Project::writeState (juce::ValueTree& root)
+{
+    root.setProperty (ProjectTree::projectFileVersion, 1, nullptr);
+    root.setProperty (ProjectTree::appVersion, PluginDatabaseController::getApplicationVersion(), nullptr);
+    root.setProperty (ProjectTree::description, description, nullptr);
+    root.setProperty (ProjectTree::fixGainBug, fixGainBug, nullptr);
+
+    if (dataModule == nullptr)
+        return;
+
+    auto* core = dataModule->getAudioCore();
+
+    juce::ValueTree hardware (ProjectTree::audioMidiHardware);
+    core->storeIODeviceProperties (hardware);
+    root.appendChild (hardware, nullptr);
+
+    juce::ValueTree settings (ProjectTree::projectSettings);
+    settings.setProperty (ProjectTree::bufferSize, core->getBufferSize(), nullptr);
+    auto* manager = dataModule->getProjectManager();
+    settings.setProperty (ProjectTree::autoSaveCounter, manager != nullptr ? manager->getAutoSaveCounter() : 1, nullptr);
+    settings.setProperty (ProjectTree::useSIPmode, useSIPmode, nullptr);
+    root.appendChild (settings, nullptr);
+
+    dataModule->getProcessorManager()->savePluginsAndChains (root);
+
+    juce::ValueTree tempo (ProjectTree::tempoAndSync);
+    core->storeTempoAndSync (tempo);
+    root.appendChild (tempo, nullptr);
+
+    if (auto* snapshots = dataModule->getGlobalSnapshotList())
+    {
+        juce::ValueTree block (ProjectTree::globalSnapshots);
+        snapshots->saveToValueTree (block);
+        root.appendChild (block, nullptr);
+    }
+
+    {
+        GlobalSnapshot lastState (*dataModule, nullptr);
+        lastState.store();
+        juce::ValueTree tree (ProjectTree::globalSnapshot);
+        lastState.saveToValueTree (tree);
+        root.appendChild (tree, nullptr);
+    }
+
+    juce::ValueTree cues (ProjectTree::cueLists);
+    dataModule->getCueListManager()->saveToValueTree (cues);
+    root.appendChild (cues, nullptr);
+
+    juce::ValueTree osc (ProjectTree::globalOscController);
+    dataModule->getGlobalOscController()->saveState (osc);
+    root.appendChild (osc, nullptr);
+
+    juce::ValueTree controllers (ProjectTree::hardwareControllers);
+    dataModule->getControllerManager()->saveState (controllers);
+    root.appendChild (controllers, nullptr);
+}
+
+//==============================================================================
+void Project::loadProject (const juce::ValueTree& root, bool silent)
+{
+    if (! isProjectTree (root))
+        return;
+
+    loadState = loading;
+
+    const auto path = readText (root, filePathKey);
+    file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+
+    markProjectLoading (true);
+
+    if (loadStateCallback)
+        loadStateCallback (false);
+
+    if (statusCallback)
+        statusCallback ("Loading project");
+
+    loadLogger.beginLoad();
+
+    description = readText (root, ProjectTree::description);
+    const auto versionNumber = getProjectVersionNumber (readText (root, ProjectTree::appVersion));
+    fixGainBug = readBool (root, ProjectTree::fixGainBug, isGainBugVersion (versionNumber));
+
+    if (dataModule != nullptr)
+    {
+        auto* core = dataModule->getAudioCore();
+
+        const juce::String audioStep ("Audio & Midi settings");
+        loadLogger.logAction (audioStep);
+
+        if (! loadLogger.shouldSkip (audioStep))
+            core->restoreIODeviceProperties (childOf (root, ProjectTree::audioMidiHardware),
+                                             readSetting (SettingsKeys::loadAudioDeviceSettings));
+
+        const auto settings = childOf (root, ProjectTree::projectSettings);
+
+        if (settings.isValid())
+            restoreProjectSettings (settings, silent);
+
+        loadStandalonePlugins (childOf (root, ProjectTree::plugins));
+
+        dataModule->getProcessorManager()->getChainManager()
+            ->restoreChains (onlyChildrenOfType (childOf (root, ProjectTree::chains), ProjectTree::chain), &loadLogger);
+
+        loadLogger.logAction ("PluginWindowManager");
+
+        core->restoreTempoAndSync (childOf (root, ProjectTree::tempoAndSync));
+
+        loadLogger.logAction ("Globalsnapshots");
+
+        if (auto* snapshots = dataModule->getGlobalSnapshotList())
+        {
+            const auto block = childOf (root, ProjectTree::globalSnapshots);
+
+            if (block.isValid())
+                snapshots->loadFromValueTree (block);
+        }
+
+        loadLogger.logAction ("Global OSC controller");
+        dataModule->getGlobalOscController()->loadState (childOf (root, ProjectTree::globalOscController));
+
+        loadLogger.logAction ("Cuelists");
+        dataModule->getCueListManager()->loadFromValueTree (childOf (root, ProjectTree::cueLists));
+
+        loadLogger.logAction ("Controllers");
+        dataModule->getControllerManager()->loadState (childOf (root, ProjectTree::hardwareControllers));
+
+        saveIsolateStates();
+        recallLastState (childOf (root, ProjectTree::globalSnapshot));
+        restoreIsolateStates();
+
+        if (fixGainBug)
+            for (auto& container : dataModule->getProcessorManager()->getPlugins())
+                if (container != nullptr)
+                    container->setApplyInputGainTwice (true);
+
+        dataModule->getCueListManager()->startTimer();
+
+        if (appMeterUpdater != nullptr)
+            appMeterUpdater->setActive (true);
+    }
+
+    changed = false;
+
+    if (dataModule != nullptr)
+    {
+        auto* core = dataModule->getAudioCore();
+
+        if (readSetting (SettingsKeys::resetAudioOnProjectLoad))
+        {
+            core->closeAudioDevice();
+            core->restartLastAudioDevice();
+        }
+
+        core->startAudio();
+    }
+
+    if (loadStateCallback)
+        loadStateCallback (true);
+
+    loadLogger.endLoad();
+    loadState = idle;
+
+    markProjectLoading (false);
+}
+
+void Project::restoreProjectSettings (const juce::ValueTree& settings, bool silent)
+{
+    auto* core = dataModule->getAudioCore();
+    const int current = core->getBufferSize();
+    const int saved = readInt (settings, ProjectTree::bufferSize, current, 1, 1 << 20);
+
+    if (saved != current && ! silent)
+    {
+        const bool change = ModalPrompts::showOkCancel (
+            "Audio Buffer Size Mismatch",
+            "This project was last saved with a buffer size of " + juce::String (saved)
+                + " samples.\nThe system is currently running with a buffer size of " + juce::String (current)
+                + " samples. \n\nDo you want to change the system buffer size to match the saved project ?",
+            "Yes", "No");
+
+        if (change && ! core->setBufferSize (saved))
+            ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Can't set buffer size",
+                                            "The buffer size could not be changed, try to do it manually through the audio device' control panel");
+    }
+
+    if (auto* manager = dataModule->getProjectManager())
+        manager->setAutoSaveCounter (readInt (settings, ProjectTree::autoSaveCounter, 1, 1, std::numeric_limits<int>::max()));
+
+    useSIPmode = readBool (settings, ProjectTree::useSIPmode, false);
+}
+
+void Project::loadStandalonePlugins (const juce::ValueTree& plugins)
+{
+    auto* processors = dataModule->getProcessorManager();
+
+    for (const auto& child : plugins)
+        if (child.hasType (ProjectTree::plugin))
+            processors->loadPlugin (child, true, true, nullptr, &loadLogger);
+}
+
+void Project::saveIsolateStates()
+{
+    auto* processors = dataModule->getProcessorManager();
+    auto* chains = processors->getChainManager();
+    chainIsolateStates.clearQuick();
+    pluginIsolateStates.clearQuick();
+
+    for (int i = 0; i < chains->getNumChains(); ++i)
+    {
+        auto* chain = chains->getChain (i);
+        chainIsolateStates.add (chain != nullptr && chain->isIsolated());
+
+        if (chain != nullptr)
+            chain->setIsolated (false, false);
+    }
+
+    for (auto& container : processors->getPlugins())
+    {
+        pluginIsolateStates.add (container != nullptr && container->isIsolated());
+
+        if (container != nullptr)
+            container->setIsolated (false, false);
+    }
+}
+
+void Project::restoreIsolateStates()
+{
+    auto* processors = dataModule->getProcessorManager();
+    auto* chains = processors->getChainManager();
+
+    for (int i = 0; i < chains->getNumChains(); ++i)
+        if (auto* chain = chains->getChain (i))
+            chain->setIsolated (chainIsolateStates[i], false);
+
+    const auto& plugins = processors->getPlugins();
+
+    for (int i = 0; i < plugins.size(); ++i)
+        if (plugins[i] != nullptr)
+            plugins[i]->setIsolated (pluginIsolateStates[i], false);
+
+    chainIsolateStates.clear();
+    pluginIsolateStates.clear();
+}
+
+void Project::recallLastState (const juce::ValueTree& lastState)
+{
+    for (auto& container : dataModule->getProcessorManager()->getPlugins())
+        if (container != nullptr)
+            container->setSuspended (false);
+
+    // A project without a stored last state has nothing to recall: an empty snapshot applied
+    // would only undo what the steps before restored.
+    if (! lastState.isValid())
+        return;
+
+    GlobalSnapshot snapshot (*dataModule, nullptr);
+    snapshot.loadFromValueTree (lastState);
+
+    if (auto* snapshots = dataModule->getGlobalSnapshotList())
+    {
+        snapshot.recall();
+        snapshots->clearActiveSnapshot();
+    }
+    else
+    {
+        snapshot.apply();
+    }
+}
+
+//==============================================================================
 bool Project::initEmptyProject()
 {
     loadState = emptying;
@@ -52,6 +440,12 @@ bool Project::initEmptyProject()
             content->clearForNewProject();
 
         dataModule->clearProject();
+    }
+
+    changed = false;
+
+    if (dataModule != nullptr)
+    {
         dataModule->getAudioCore()->loadDefaultAudioLabels();
 
         if (auto* midi = dataModule->getMidiHandler())
@@ -63,8 +457,6 @@ bool Project::initEmptyProject()
             cues->startTimer();
     }
 
-    changed = false;
-
     if (content != nullptr)
         content->setEnabled (true);
 
@@ -74,27 +466,48 @@ bool Project::initEmptyProject()
     return true;
 }
 
-void Project::loadProject (const juce::ValueTree& root, bool)
-{
-    loadState = loading;
-
-    const auto path = root.getProperty (Project::filePathKey).toString();
-    file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-
-    markProjectLoading (true);
-
-    description = root.getProperty ("description").toString();
-
-    changed = false;
-
-    if (dataModule != nullptr)
-        dataModule->getAudioCore()->startAudio();
-
-    loadState = idle;
-    markProjectLoading (false);
-}
-
+//==============================================================================
 juce::String Project::getName() const
 {
     return file.existsAsFile() ? file.getFileNameWithoutExtension() : juce::String ("No Project");
+}
+
+void Project::replaceMissingPlugin (const FailedPluginEntry& entry, const juce::PluginDescription& replacement)
+{
+    if (dataModule == nullptr)
+        return;
+
+    dataModule->getProcessorManager()->replacePluginInstances (entry, replacement,
+                                                               [this] (int processorId) { loadLogger.removeMissingPlugin (processorId); });
+}
+
+bool Project::renameWithDialog()
+{
+    auto name = getName();
+
+    if (! ModalPrompts::askForName ("Rename Project", "New Name", name))
+        return false;
+
+    return renameFile (name);
+}
+
+bool Project::renameFile (const juce::String& newName)
+{
+    if (! file.existsAsFile() || newName.isEmpty() || newName.containsAnyOf ("/\\") || newName == "." || newName == "..")
+        return false;
+
+    const auto target = file.getSiblingFile (newName + ".rack2");
+
+    if (target == file)
+        return true;
+
+    // Renaming never replaces another project.
+    if (target.exists())
+        return false;
+
+    if (! file.moveFileTo (target))
+        return false;
+
+    file = target;
+    return true;
 }

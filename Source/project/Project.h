@@ -1,15 +1,27 @@
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "model/FailedPluginEntry.h"
+#include "project/ProjectFileReader.h"
+#include "project/ProjectLoadLogger.h"
+
+#include <functional>
+#include <vector>
 
 class DataModule;
 
-/** The open project: its file, description and flags, and the order in which the whole model
-    is emptied for a new project and restored from a project tree.
+/** The open project: its file, description and flags, and the one order in which the whole
+    model is written into a project tree, restored from one and emptied for a new project.
 
-    A load keeps the crash marks around the restore, adopts the project's file and description
-    and starts audio; the managers' own blocks of the tree are not read here, and the model is
-    not written into a tree here.
+    Every subsystem keeps its own state in its managers; the project only calls their save and
+    restore operations in a fixed order, guards the restore with its crash guard
+    (ProjectLoadLogger), asks about a buffer-size mismatch, recalls the rig's last state and
+    brings the audio back.
+
+    A tree is a project only with the root type "VelunorProjectFile". Every child and property
+    the load reads is taken as missing when it has the wrong type, so a damaged tree loads what
+    is sound and defaults the rest.
 
     Message thread only.
 */
@@ -26,17 +38,41 @@ public:
     explicit Project (DataModule* dataModule);
     virtual ~Project();
 
-    /** The root tree's key for the path the project was saved under. */
-    static inline const juce::Identifier filePathKey { "ProjectFilePath" };
+    /** The root type of a project tree. */
+    static inline const juce::Identifier& projectFileType = ProjectFileReader::projectFileType;
+
+    /** The root tree's key for the path the project was read from; set by the opener on the tree
+        it read and never written into a file. */
+    static inline const juce::Identifier& filePathKey = ProjectFileReader::filePathKey;
+
+    /** True for a valid tree of the project root type. */
+    static bool isProjectTree (const juce::ValueTree& tree)   { return ProjectFileReader::isProjectTree (tree); }
+
+    /** The number of the version that wrote a project, from its "appVersion" text: the first of
+        "2019" 38, "2020.1" 39, "2020.2" 40, "2020.3" 41, "2020" 40, "2022.1" 51, "2022.2" 52,
+        "2022" 50, "2023" 53, "2024" 54 that the text contains; 37 when it contains none. */
+    static int getProjectVersionNumber (const juce::String& appVersion);
+
+    /** The default of "fixGainBug" for a project of that version number: true for 38 to 40. */
+    static bool isGainBugVersion (int versionNumber) noexcept;
+
+    //==============================================================================
+    /** Appends the whole model to the root tree: the root properties, "AudioMidiHardware",
+        "projectSettings", "Plugins", "Chains", "TempoAndSync", "GlobalSnapshots", the last-state
+        "GlobalSnapshot", "CueLists", "GlobalOscController" and "HardwareControllers". */
+    void writeState (juce::ValueTree& root);
+
+    /** Restores the whole model from a project tree; the caller closes the previous project
+        first. A tree that is not a project changes nothing. silent suppresses the buffer-size
+        question; the crash guard reads "silentProjectLoad" itself. "PROJECTLOADING" is set and
+        saved at once before the first step and cleared and saved at the end, so that a crash
+        during the load is known at the next start. */
+    void loadProject (const juce::ValueTree& root, bool silent);
 
     /** Empties the model into a new untitled project (the description stays); returns true. */
     bool initEmptyProject();
 
-    /** Restores the project from a root tree of type "VelunorProjectFile". "PROJECTLOADING"
-        is set and saved at once before anything is restored and cleared and saved at the end,
-        so that a crash during the load is known at the next start. */
-    void loadProject (const juce::ValueTree& root, bool silent);
-
+    //==============================================================================
     /** The project file's name without extension when the file exists, else "No Project". */
     juce::String getName() const;
 
@@ -49,12 +85,49 @@ public:
     bool hasChanged() const noexcept                  { return changed; }
     void setChanged (bool hasChangedNow) noexcept     { changed = hasChangedNow; }
 
+    /** The gain-compatibility flag of projects saved by the versions numbered 38 to 40. */
+    bool getFixGainBug() const noexcept               { return fixGainBug; }
+    void setFixGainBug (bool shouldFix) noexcept      { fixGainBug = shouldFix; }
+
     /** The solo mode: true solos a chain in place, false feeds the listen bus. Other parts read
         and change it through this reference. */
     bool& getUseSIPmode() noexcept                    { return useSIPmode; }
     void setUseSIPmode (bool soloInPlace) noexcept    { useSIPmode = soloInPlace; }
 
+    //==============================================================================
+    /** The crash guard, with the plug-ins the last load could only host as placeholders. */
+    ProjectLoadLogger& getLoadLogger() noexcept       { return loadLogger; }
+
+    bool hasMissingPlugins() const noexcept           { return ! loadLogger.getMissingPlugins().empty(); }
+    std::vector<FailedPluginEntry> getMissingPlugins() const   { return loadLogger.getMissingPlugins(); }
+
+    /** Swaps every placeholder of the entry's type for an instance of the replacement; each
+        swapped placeholder leaves the missing-plug-in list. */
+    void replaceMissingPlugin (const FailedPluginEntry& entry, const juce::PluginDescription& replacement);
+
+    //==============================================================================
+    /** Asks "Rename Project" for a new name and renames the file; false on Cancel or failure. */
+    bool renameWithDialog();
+
+    /** Moves the project file to its sibling newName + ".rack2". False, and nothing changes,
+        for an untitled project, a name that is empty or holds a path separator, an existing
+        other file of that name, or a failed move. The current name succeeds without a move. */
+    bool renameFile (const juce::String& newName);
+
+    //==============================================================================
+    /** Status texts of a load ("Loading project"). */
+    void setStatusCallback (std::function<void (const juce::String&)> callback)   { statusCallback = std::move (callback); }
+
+    /** Told false when a load starts and true when it finished. */
+    void setLoadStateCallback (std::function<void (bool)> callback)               { loadStateCallback = std::move (callback); }
+
 private:
+    void restoreProjectSettings (const juce::ValueTree& settings, bool silent);
+    void loadStandalonePlugins (const juce::ValueTree& plugins);
+    void saveIsolateStates();
+    void restoreIsolateStates();
+    void recallLastState (const juce::ValueTree& lastState);
+
     DataModule* dataModule = nullptr;
     int loadState = idle;
     bool changed = false;
@@ -62,6 +135,10 @@ private:
     juce::File file;
     bool useSIPmode = false;
     juce::String description;
+    juce::Array<bool> chainIsolateStates, pluginIsolateStates;
+    ProjectLoadLogger loadLogger;
+    std::function<void (const juce::String&)> statusCallback;
+    std::function<void (bool)> loadStateCallback;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Project)
 };

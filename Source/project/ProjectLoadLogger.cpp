@@ -1,13 +1,25 @@
 #include "project/ProjectLoadLogger.h"
 
-#include "app/AppDataFiles.h"
 #include "app/ApplicationGlobals.h"
 #include "app/ModalPrompts.h"
+#include "app/SettingsKeys.h"
+#include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
+
+#include <algorithm>
 
 namespace
 {
+    const juce::Identifier stepFileTag ("root");
     const juce::Identifier lastActionKey ("lastAction");
+
+    /** The step file is tiny: anything larger is not one. */
+    PlainXmlLimits stepFileLimits()
+    {
+        PlainXmlLimits limits;
+        limits.maxBytes = 64 * 1024;
+        return limits;
+    }
 }
 
 ProjectLoadLogger::ProjectLoadLogger (const juce::String& step)
@@ -24,10 +36,34 @@ juce::File ProjectLoadLogger::getLogFile()
 
 juce::String ProjectLoadLogger::readCrashedStep()
 {
-    if (auto xml = AppDataFiles::readXml (getLogFile(), "ProjectLoad"))
-        return xml->getStringAttribute (lastActionKey);
+    const auto file = getLogFile();
+
+    if (! file.existsAsFile())
+        return {};
+
+    juce::String error;
+
+    if (auto xml = StoredFileReader::readXml (file, error, stepFileLimits()))
+        if (xml->hasTagName (stepFileTag.toString()))
+            return xml->getStringAttribute (lastActionKey);
 
     return {};
+}
+
+//==============================================================================
+juce::String ProjectLoadLogger::beginLoad()
+{
+    userAgreedToSkip = false;
+    missingPlugins.clear();
+    crashedStep = readCrashedStep();
+    active = true;
+    return crashedStep;
+}
+
+void ProjectLoadLogger::endLoad()
+{
+    getLogFile().deleteFile();
+    active = false;
 }
 
 void ProjectLoadLogger::logAction (const juce::String& step)
@@ -35,7 +71,7 @@ void ProjectLoadLogger::logAction (const juce::String& step)
     if (! active)
         return;
 
-    juce::XmlElement root ("ProjectLoad");
+    juce::XmlElement root (stepFileTag);
     root.setAttribute (lastActionKey, step);
     StoredFileWriter::writeXml (getLogFile(), root);
 }
@@ -45,7 +81,10 @@ bool ProjectLoadLogger::shouldSkip (const juce::String& step)
     if (crashedStep.isEmpty() || step != crashedStep)
         return false;
 
-    if (userAgreedToSkip || (appProperties != nullptr && appProperties->getBoolValue ("silentProjectLoad", false)))
+    if (userAgreedToSkip)
+        return true;
+
+    if (appProperties != nullptr && appProperties->getBoolValue (SettingsKeys::silentProjectLoad, false))
         return true;
 
     userAgreedToSkip = ModalPrompts::showOkCancel (juce::translate ("Potential problem?"),
@@ -55,7 +94,15 @@ bool ProjectLoadLogger::shouldSkip (const juce::String& step)
     return userAgreedToSkip;
 }
 
+//==============================================================================
 void ProjectLoadLogger::addMissingPlugin (const FailedPluginEntry& entry)
 {
     missingPlugins.push_back (entry);
+}
+
+void ProjectLoadLogger::removeMissingPlugin (int processorId)
+{
+    missingPlugins.erase (std::remove_if (missingPlugins.begin(), missingPlugins.end(),
+                                          [processorId] (const FailedPluginEntry& e) { return e.processorId == processorId; }),
+                          missingPlugins.end());
 }

@@ -6,46 +6,66 @@
 
 #include <vector>
 
-/** The step log of a project load and the list of plug-ins the load could only host as
-    placeholders.
+/** The crash guard of a project load: the step log and the list of plug-ins the load could only
+    host as placeholders.
 
-    While active, every step of the load is written into "ProjectLoad.xml" in the
-    application-data folder before it runs, so that a load that crashes leaves the step behind;
-    the next load can then offer to skip that very step.
+    Between beginLoad and endLoad every step of the load is written into "ProjectLoad.xml" in the
+    application-data folder (a "root" element whose "lastAction" is the step) before it runs, so
+    that a load that crashes leaves the step behind. beginLoad reads the step a previous load left
+    there; when this load reaches a step of that very name, shouldSkip offers to skip it.
 
-    The processor manager asks it the skip question for each plug-in and adds the plug-ins it
-    could only host as placeholders to its missing-plug-in list.
+    The processor manager logs and asks about each plug-in (also those inside chains) and adds
+    the plug-ins it could only host as placeholders to the missing-plug-in list.
 
     Message thread only.
 */
 class ProjectLoadLogger final
 {
 public:
-    /** crashedStep is the step a previous load crashed in (readCrashedStep); empty when the last
-        load ended normally. */
+    /** crashedStep is the step a previous load crashed in; empty when the last load ended
+        normally. beginLoad replaces it with what the step file holds. */
     explicit ProjectLoadLogger (const juce::String& crashedStep = {});
     ~ProjectLoadLogger();
 
     /** "ProjectLoad.xml" in the application-data folder. */
     static juce::File getLogFile();
 
-    /** The "lastAction" recorded in the log file; empty when there is no readable file. */
+    /** The "lastAction" recorded in the step file; empty when there is no readable file. */
     static juce::String readCrashedStep();
+
+    //==============================================================================
+    /** Starts a load: the skip answer and the missing-plug-in list are cleared, the step a
+        previous load left in the file is read (empty when there is no readable file), the log
+        becomes active, and that step is returned. */
+    juce::String beginLoad();
+
+    /** Ends a load that completed: the step file is deleted and later logAction calls write
+        nothing. */
+    void endLoad();
 
     void setActive (bool shouldBeActive) noexcept   { active = shouldBeActive; }
     bool isActive() const noexcept                  { return active; }
 
-    /** While active, writes the log file with a root whose "lastAction" is the step. */
+    /** The step the previous load did not finish (empty when none). */
+    const juce::String& getCrashedStep() const noexcept   { return crashedStep; }
+
+    /** While active, writes the step file with a root whose "lastAction" is the step. A write
+        that fails is not reported; the load goes on. */
     void logAction (const juce::String& step);
 
-    /** False unless the step is the one the previous load crashed in. Then true without asking
-        once the user agreed before in this load or while the setting "silentProjectLoad" is on;
-        otherwise the user is asked "Potential problem?" and Yes gives true (and is remembered
-        for the rest of the load). */
+    /** False unless the step is exactly the one the previous load crashed in. Then true without
+        asking once the user agreed before in this load or while the setting "silentProjectLoad"
+        is on; otherwise the user is asked "Potential problem?" and Yes gives true (and is
+        remembered for the rest of the load). */
     bool shouldSkip (const juce::String& step);
 
+    //==============================================================================
     /** Keeps a copy of the entry for the missing-plug-ins view. */
     void addMissingPlugin (const FailedPluginEntry& entry);
+
+    /** Removes every entry with that processor id (its placeholder was replaced). */
+    void removeMissingPlugin (int processorId);
+
     const std::vector<FailedPluginEntry>& getMissingPlugins() const noexcept   { return missingPlugins; }
 
 private:

@@ -6,12 +6,8 @@
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
 #include "storage/RegularFileReader.h"
+#include "project/ProjectFileReader.h"
 #include "storage/TreeDataReader.h"
-
-namespace
-{
-    const juce::Identifier projectFileType ("VelunorProjectFile");
-}
 
 bool isSilentProjectLoad()
 {
@@ -74,9 +70,9 @@ void ProjectManager::openProjectFile (const juce::File& file, bool askToSave)
     }
 
     juce::String error;
-    auto tree = TreeDataReader::read (data.getData(), data.getSize(), error);
+    auto tree = ProjectFileReader::read (data.getData(), data.getSize(), error);
 
-    if (! tree.isValid() || ! tree.hasType (projectFileType))
+    if (! tree.isValid())
     {
         if (! silent)
             ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Can't load project",

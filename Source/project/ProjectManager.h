@@ -49,6 +49,11 @@ public:
     /** The file of the recent list's entry at the index; an empty file when there is none. */
     juce::File getRecentProjectFile (int index) const;
 
+    /** The number the next auto-backup of the project will get; stored in and restored from
+        the project ("AutoSaveCounter"). */
+    int getAutoSaveCounter() const noexcept            { return autoSaveCounter; }
+    void setAutoSaveCounter (int nextNumber) noexcept   { autoSaveCounter = juce::jmax (1, nextNumber); }
+
     //==============================================================================
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
@@ -62,6 +67,7 @@ public:
 private:
     Project project;
     DataModule* dataModule = nullptr;
+    int autoSaveCounter = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectManager)
 };

@@ -1,0 +1,553 @@
+// The project: the whole model written into a project tree, emptied and loaded back with the same
+// ids, names and values; the version table behind "fixGainBug"; "projectSettings"; the empty
+// project; the crash guard's step file with its skip question; placeholders for missing plug-ins.
+#include <gtest/gtest.h>
+
+#include "app/ApplicationGlobals.h"
+#include "app/SettingsKeys.h"
+#include "app/UiComponent.h"
+#include "control/ControllerManager.h"
+#include "control/OSCcontroller.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+#include "cues/GlobalSnapshot.h"
+#include "cues/GlobalSnapshotList.h"
+#include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
+#include "model/ProcessorManagerTestHelpers.h"
+#include "project/Project.h"
+#include "project/ProjectLoadLogger.h"
+#include "project/ProjectManager.h"
+#include "rig/ScriptedPrompts.h"
+#include "storage/StoredFileReader.h"
+#include "storage/StoredFileWriter.h"
+
+using namespace velunor::test;
+
+namespace
+{
+    /** A model with its user interface attached (so it has a global snapshot list) and the
+        test plug-ins scanned. */
+    struct ProjectRig : ManagerFixture
+    {
+        ProjectRig()
+            : ui (model.get()),
+              vst3 (scan (TestPlugins::testGain())),
+              vst2 (scan (TestPlugins::dpfThreeBandEq()))
+        {
+        }
+
+        Project& project() const            { return model->getProjectManager()->getProject(); }
+        ChainManager& chains() const        { return *manager().getChainManager(); }
+        GlobalSnapshotList& snapshots() const   { return *model->getGlobalSnapshotList(); }
+
+        juce::ValueTree write() const
+        {
+            juce::ValueTree root (Project::projectFileType);
+            project().writeState (root);
+            return root;
+        }
+
+        /** A chain holding an instance of each of the types, in that order. */
+        std::shared_ptr<ProcessorChain> chainOf (const juce::String& name, std::initializer_list<juce::PluginDescription> types) const
+        {
+            auto chain = chains().createChain (name, false, {}, false, nullptr);
+
+            for (const auto& type : types)
+            {
+                auto plugin = manager().createPlugin (type, 0, chain.get(), false);
+                EXPECT_NE (plugin, nullptr) << manager().getLastError();
+                chain->insertPlugin (plugin, -1);
+            }
+
+            return chain;
+        }
+
+        UiComponent ui;
+        juce::PluginDescription vst3, vst2;
+    };
+
+    /** A project tree with the given root properties and no children. */
+    juce::ValueTree bareProject (std::initializer_list<std::pair<const char*, juce::var>> properties)
+    {
+        juce::ValueTree root (Project::projectFileType);
+
+        for (const auto& p : properties)
+            root.setProperty (p.first, p.second, nullptr);
+
+        return root;
+    }
+
+    /** Every processor as "id name" and its parameter values, sorted (a load creates the
+        standalone plug-ins before the chains). */
+    juce::StringArray processorsOf (ProcessorManager& manager)
+    {
+        juce::StringArray lines;
+
+        for (int i = 0; i < manager.getChainManager()->getNumChains(); ++i)
+        {
+            auto* chain = manager.getChainManager()->getChain (i);
+            lines.add ("chain " + juce::String (chain->getProcessorId()) + " " + chain->getName());
+        }
+
+        for (auto& plugin : manager.getPlugins())
+        {
+            juce::StringArray values;
+
+            for (auto v : parameterValues (*plugin->getPlugin()))
+                values.add (juce::String (v, 3));
+
+            lines.add (juce::String (plugin->getProcessorId()) + " " + plugin->getName()
+                       + (plugin->isPartOfChain() ? " (in chain) " : " ") + values.joinIntoString (","));
+        }
+
+        lines.sort (false);
+        return lines;
+    }
+
+    /** With VELUNOR_WRITE_PROJECT_SEEDS naming a folder, the project is also written there as a
+        seed of the project fuzz targets (fuzz/corpus/project). */
+    void keepAsSeed (const juce::ValueTree& root, const juce::String& name)
+    {
+        const auto folder = juce::SystemStats::getEnvironmentVariable ("VELUNOR_WRITE_PROJECT_SEEDS", {});
+
+        if (folder.isNotEmpty())
+            StoredFileWriter::writeTree (juce::File (folder).getChildFile (name + ".rack2"), root);
+    }
+
+    void writeStepFile (const juce::String& step)
+    {
+        juce::XmlElement root ("root");
+        root.setAttribute ("lastAction", step);
+        ASSERT_TRUE (StoredFileWriter::writeXml (ProjectLoadLogger::getLogFile(), root).wasOk());
+    }
+
+    /** The value stored in "settings.xml" on disk, not the one in memory. */
+    juce::String storedSetting (const juce::Identifier& key)
+    {
+        juce::String error;
+        auto xml = StoredFileReader::readXml (appProperties->getFile(), error);
+
+        if (xml == nullptr)
+            return "<no file: " + error + ">";
+
+        for (auto* value : xml->getChildIterator())
+            if (value->getStringAttribute ("name") == key.toString())
+                return value->getStringAttribute ("val");
+
+        return "<missing>";
+    }
+}
+
+//==============================================================================
+TEST (Project, WritingEmptyingAndLoadingBringsBackChainsPluginsSnapshotsCueListsAndControllers)
+{
+    ProjectRig rig;
+
+    auto chain = rig.chainOf ("Vocals", { rig.vst3, rig.vst2 });
+    auto standalone = rig.manager().createPlugin (rig.vst2, 0, nullptr, false);
+    ASSERT_NE (standalone, nullptr);
+    standalone->setName ("Drum EQ", false);
+
+    // Values away from the defaults, so that a plug-in that comes back fresh shows.
+    for (auto& plugin : rig.manager().getPlugins())
+    {
+        auto params = plugin->getPlugin()->getParameters();
+
+        for (int i = 0; i < params.size(); ++i)
+            params[i]->setValueNotifyingHost (0.1f + 0.07f * (float) (i % 5));
+    }
+
+    auto* verse = rig.snapshots().createSnapshot ("Verse");
+    ASSERT_NE (verse, nullptr);
+    const auto verseId = verse->getId();
+
+    auto* cueList = rig.model->getCueListManager()->addCueList();
+    cueList->setName ("Show");
+    const auto cueListUid = cueList->getUid();
+
+    auto& controllers = *rig.model->getControllerManager();
+    auto* osc = controllers.addController (std::make_unique<OSCcontroller> (&controllers));
+    osc->setName ("Desk");
+    const auto controllerId = osc->getId();
+    const auto numControllers = controllers.getNumControllers();
+
+    rig.project().setDescription ("Tour 2026");
+    rig.project().getUseSIPmode() = true;
+    const auto before = processorsOf (rig.manager());
+
+    const auto root = rig.write();
+    EXPECT_FALSE (root.hasProperty (Project::filePathKey));
+    keepAsSeed (root, "chains-plugins-snapshots-cues-controllers");
+
+    // Through a file, as the project manager stores and reads it.
+    const auto file = TestEnvironment::getScratchFolder().getChildFile ("Show.rack2");
+    ASSERT_TRUE (StoredFileWriter::writeTree (file, root).wasOk());
+    juce::String error;
+    auto read = StoredFileReader::readTree (file, error);
+    ASSERT_TRUE (read.isValid()) << error;
+    EXPECT_TRUE (read.isEquivalentTo (root));
+
+    rig.project().initEmptyProject();
+    rig.project().getUseSIPmode() = false;
+    ASSERT_EQ (rig.manager().getNumPlugins(), 0);
+    ASSERT_EQ (rig.snapshots().getNumSnapshots(), 0);
+
+    read.setProperty (Project::filePathKey, file.getFullPathName(), nullptr);
+    rig.project().loadProject (read, false);
+
+    EXPECT_EQ (processorsOf (rig.manager()).joinIntoString ("\n"), before.joinIntoString ("\n"));
+    EXPECT_EQ (rig.project().getName(), "Show");
+    EXPECT_EQ (rig.project().getDescription(), "Tour 2026");
+    EXPECT_TRUE (rig.project().getUseSIPmode());
+    EXPECT_FALSE (rig.project().hasChanged());
+    EXPECT_EQ (rig.project().getLoadState(), Project::idle);
+
+    ASSERT_EQ (rig.snapshots().getNumSnapshots(), 1);
+    EXPECT_EQ (rig.snapshots().getSnapshot (0)->getId(), verseId);
+    EXPECT_EQ (rig.snapshots().getSnapshot (0)->getName(), "Verse");
+    EXPECT_EQ (rig.snapshots().getActiveSnapshot(), nullptr) << "the last-state recall marks no snapshot active";
+
+    ASSERT_NE (rig.model->getCueListManager()->getCueListByUid (cueListUid), nullptr);
+    EXPECT_EQ (rig.model->getCueListManager()->getCueListByUid (cueListUid)->getName(), "Show");
+
+    EXPECT_EQ (controllers.getNumControllers(), numControllers);
+    bool foundDesk = false;
+
+    for (int i = 0; i < controllers.getNumControllers(); ++i)
+        if (auto* c = controllers.getController (i); c != nullptr && c->getId() == controllerId)
+            foundDesk = c->getName() == "Desk";
+
+    EXPECT_TRUE (foundDesk);
+
+    // Saved again, the tree holds the path nowhere.
+    const auto again = rig.write();
+    EXPECT_FALSE (again.hasProperty (Project::filePathKey));
+    juce::MemoryOutputStream bytes;
+    again.writeToStream (bytes);
+    EXPECT_FALSE (bytes.toString().contains ("ProjectFilePath"));
+}
+
+TEST (Project, AChainFileOrAnotherTreeIsRefusedAndChangesNothing)
+{
+    ProjectRig rig;
+    auto chain = rig.chainOf ("Keys", { rig.vst2 });
+    const auto before = processorsOf (rig.manager());
+
+    const auto chainFile = TestEnvironment::getScratchFolder().getChildFile ("Keys.chain");
+    juce::String error;
+    ASSERT_TRUE (chain->writeToChainFile (chainFile, error)) << error;
+
+    // The same chain tree in the binary encoding of a project file.
+    juce::ValueTree chainTree ("VelunorChain");
+    const auto binaryChain = TestEnvironment::getScratchFolder().getChildFile ("Keys.rack2");
+    ASSERT_TRUE (StoredFileWriter::writeTree (binaryChain, chainTree).wasOk());
+
+    appProperties->setValue ("silentProjectLoad", false);
+
+    for (const auto& file : { chainFile, binaryChain })
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto messages = ScriptedPrompts::current().countOf (ModalPrompts::Kind::message);
+        rig.model->getProjectManager()->openProjectFile (file, false);
+
+        EXPECT_EQ (ScriptedPrompts::current().countOf (ModalPrompts::Kind::message) - messages, 1);
+        EXPECT_EQ (ScriptedPrompts::current().getRequests().back().title, "Can't load project");
+        EXPECT_EQ (processorsOf (rig.manager()), before);
+    }
+
+    // Handed straight to the project, a tree of another type is not loaded either.
+    rig.project().loadProject (chainTree, true);
+    EXPECT_EQ (processorsOf (rig.manager()), before);
+}
+
+//==============================================================================
+TEST (Project, FixGainBugComesFromTheStoredFlagOrTheVersionTable)
+{
+    struct Case { const char* appVersion; juce::var stored; int versionNumber; bool expected; };
+    const Case cases[] = {
+        { "2019.4.1",      {},    38, true },
+        { "2020.1.2",      {},    39, true },
+        { "2020.2.0",      {},    40, true },
+        { "2020.3.5",      {},    41, false },
+        { "2020.9",        {},    40, true },    // "2020" after the "2020.x" texts
+        { "2022.1",        {},    51, false },
+        { "2022.2",        {},    52, false },
+        { "2022.7",        {},    50, false },
+        { "2023.1",        {},    53, false },
+        { "2024.2",        {},    54, false },
+        { "2026.3.0",      {},    37, false },
+        { "",              {},    37, false },
+        { "2019 2020.3",   {},    38, true },    // the first text of the table wins
+        { "2020.2.0",      false, 40, false },   // a stored flag wins over the table
+        { "2026.3.0",      true,  37, true },
+        { "2020.2.0",      "no",  40, true },    // a flag of another type counts as missing
+    };
+
+    ManagerFixture f;
+    auto& project = f.model->getProjectManager()->getProject();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.appVersion) + " stored " + c.stored.toString());
+        EXPECT_EQ (Project::getProjectVersionNumber (c.appVersion), c.versionNumber);
+
+        auto root = bareProject ({ { "appVersion", c.appVersion } });
+
+        if (! c.stored.isVoid())
+            root.setProperty ("fixGainBug", c.stored, nullptr);
+
+        project.loadProject (root, true);
+        EXPECT_EQ (project.getFixGainBug(), c.expected);
+    }
+
+    // The flag reaches every plug-in of the loaded project, and is written back.
+    auto eq = f.create (f.scan (TestPlugins::dpfThreeBandEq()));
+    auto withPlugin = bareProject ({ { "appVersion", "2020.2" } });
+    juce::ValueTree plugins ("Plugins");
+    plugins.appendChild (storedTree (*eq), nullptr);
+    withPlugin.appendChild (plugins, nullptr);
+    project.initEmptyProject();
+    keepAsSeed (withPlugin, "version-2020-2-one-plugin");
+    project.loadProject (withPlugin, true);
+
+    ASSERT_EQ (f.manager().getNumPlugins(), 1);
+    EXPECT_TRUE (f.manager().getPlugin (0)->getApplyInputGainTwice());
+
+    juce::ValueTree saved (Project::projectFileType);
+    project.writeState (saved);
+    EXPECT_EQ (saved["fixGainBug"], juce::var (true));
+    EXPECT_EQ (saved["appVersion"], juce::var ("2026.3.0"));
+    EXPECT_EQ (saved["ProjectFileVersion"], juce::var (1));
+}
+
+TEST (Project, ProjectSettingsGiveTheBackupNumberAndSoloModeAndAMissingBlockKeepsThem)
+{
+    ManagerFixture f;
+    auto& manager = *f.model->getProjectManager();
+    auto& project = manager.getProject();
+
+    struct Case { const char* what; std::function<void (juce::ValueTree&)> settings; int counter; bool sip; };
+    const Case cases[] = {
+        { "no projectSettings: both kept",  nullptr,                                                                    7, true },
+        { "both stored",                    [] (juce::ValueTree& s) { s.setProperty ("AutoSaveCounter", 4, nullptr);
+                                                                    s.setProperty ("useSIPmode", false, nullptr); }, 4, false },
+        { "no AutoSaveCounter: 1",          [] (juce::ValueTree& s) { s.setProperty ("useSIPmode", true, nullptr); }, 1, true },
+        { "wrong types: defaults",          [] (juce::ValueTree& s) { s.setProperty ("AutoSaveCounter", "12", nullptr);
+                                                                    s.setProperty ("useSIPmode", "yes", nullptr); },  1, false },
+        { "a counter below 1: 1",           [] (juce::ValueTree& s) { s.setProperty ("AutoSaveCounter", -5, nullptr); }, 1, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        manager.setAutoSaveCounter (7);
+        project.getUseSIPmode() = true;
+        auto root = bareProject ({});
+
+        if (c.settings != nullptr)
+        {
+            juce::ValueTree settings ("projectSettings");
+            c.settings (settings);
+            root.appendChild (settings, nullptr);
+        }
+
+        keepAsSeed (root, "settings-" + juce::File::createLegalFileName (c.what).replace (" ", "-"));
+        const auto asked = ScriptedPrompts::current().getRequests().size();
+        project.loadProject (root, false);
+
+        EXPECT_EQ (manager.getAutoSaveCounter(), c.counter);
+        EXPECT_EQ (project.getUseSIPmode(), c.sip);
+        EXPECT_EQ (ScriptedPrompts::current().getRequests().size(), asked) << "no buffer size stored: no question";
+    }
+
+    // Written back as they are now.
+    manager.setAutoSaveCounter (9);
+    juce::ValueTree saved (Project::projectFileType);
+    project.writeState (saved);
+    const auto settings = saved.getChildWithName ("projectSettings");
+    EXPECT_EQ (settings["AutoSaveCounter"], juce::var (9));
+    EXPECT_EQ (settings["BufferSize"], juce::var (f.model->getAudioCore()->getBufferSize()));
+}
+
+TEST (Project, AnEmptyProjectIsUntitledWithoutGainFixOrChangesAndKeepsTheDescription)
+{
+    ManagerFixture f;
+    auto& project = f.model->getProjectManager()->getProject();
+    const auto file = TestEnvironment::getScratchFolder().getChildFile ("Old.rack2");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+
+    auto root = bareProject ({ { "appVersion", "2020.1" }, { "description", "Festival" } });
+    root.setProperty (Project::filePathKey, file.getFullPathName(), nullptr);
+    project.loadProject (root, true);
+    project.setChanged (true);
+    ASSERT_EQ (project.getName(), "Old");
+    ASSERT_TRUE (project.getFixGainBug());
+
+    EXPECT_TRUE (project.initEmptyProject());
+
+    EXPECT_EQ (project.getName(), "No Project");
+    EXPECT_EQ (project.getFile(), juce::File());
+    EXPECT_FALSE (project.getFixGainBug());
+    EXPECT_FALSE (project.hasChanged());
+    EXPECT_EQ (project.getDescription(), "Festival");
+    EXPECT_EQ (project.getLoadState(), Project::idle);
+
+    // A tree without a path loads untitled.
+    project.loadProject (bareProject ({}), true);
+    EXPECT_EQ (project.getName(), "No Project");
+}
+
+TEST (Project, RenamingMovesTheFileAndRefusesWhatWouldLoseOne)
+{
+    ManagerFixture f;
+    auto& project = f.model->getProjectManager()->getProject();
+    const auto folder = TestEnvironment::getScratchFolder().getChildFile ("rename");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("Gig.rack2");
+    ASSERT_TRUE (file.replaceWithText ("gig"));
+    ASSERT_TRUE (folder.getChildFile ("Other.rack2").replaceWithText ("other"));
+
+    EXPECT_FALSE (project.renameFile ("Gig2")) << "untitled: nothing to move";
+    project.setFile (file);
+
+    EXPECT_TRUE (project.renameFile ("Gig")) << "the current name";
+    EXPECT_EQ (project.getFile(), file);
+    EXPECT_FALSE (project.renameFile ("Other"));
+    EXPECT_EQ (folder.getChildFile ("Other.rack2").loadFileAsString(), "other");
+    EXPECT_FALSE (project.renameFile ("../Gig"));
+    EXPECT_FALSE (project.renameFile (""));
+
+    ScriptedPrompts::current().expectName ("Gig Final");
+    EXPECT_TRUE (project.renameWithDialog());
+    EXPECT_EQ (ScriptedPrompts::current().getRequests().back().title, "Rename Project");
+    EXPECT_EQ (project.getFile(), folder.getChildFile ("Gig Final.rack2"));
+    EXPECT_EQ (project.getName(), "Gig Final");
+    EXPECT_FALSE (file.exists());
+}
+
+//==============================================================================
+TEST (Project, AStepLeftByACrashIsOfferedOnceAndYesSkipsEveryPluginOfThatType)
+{
+    ProjectRig rig;
+    rig.chainOf ("Strings", { rig.vst2, rig.vst3 });
+    rig.manager().createPlugin (rig.vst2, 0, nullptr, false);
+    rig.manager().createPlugin (rig.vst3, 0, nullptr, false);
+    const auto root = rig.write();
+    keepAsSeed (root, "chain-and-standalone-vst2-vst3");
+    const auto step = "plugin " + rig.vst2.descriptiveName;
+
+    // Yes is remembered for the rest of the load; No loads the plug-in and the next one of the
+    // type asks again.
+    struct Case { const char* what; int answer; bool silent; int questions; int pluginsLoaded; };
+    const Case cases[] = {
+        { "Yes skips both of the type",  1,  false, 1, 2 },
+        { "No loads each",               0,  false, 2, 4 },
+        { "silent skips without asking", -1, true,  0, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        rig.project().initEmptyProject();
+        appProperties->setValue ("silentProjectLoad", c.silent);
+        writeStepFile (step);
+
+        for (int i = 0; i < c.questions; ++i)
+            ScriptedPrompts::current().expect (ModalPrompts::Kind::okCancel, { c.answer, {}, {} });
+
+        const auto asked = ScriptedPrompts::current().countOf (ModalPrompts::Kind::okCancel);
+        rig.project().loadProject (root, false);
+
+        EXPECT_EQ (ScriptedPrompts::current().countOf (ModalPrompts::Kind::okCancel) - asked, c.questions);
+        EXPECT_EQ (rig.manager().getNumPlugins(), c.pluginsLoaded);
+        EXPECT_EQ (rig.chains().getNumChains(), 1);
+        EXPECT_FALSE (ProjectLoadLogger::getLogFile().exists()) << "a finished load deletes the step file";
+
+        if (c.questions > 0)
+            EXPECT_EQ (ScriptedPrompts::current().getRequests().back().message,
+                       "The system seems to have crashed last time it tried to load: " + step + ". Do you want to skip this?");
+    }
+
+    // The next load finds no step file and asks nothing.
+    rig.project().initEmptyProject();
+    appProperties->setValue ("silentProjectLoad", false);
+    const auto asked = ScriptedPrompts::current().getRequests().size();
+    rig.project().loadProject (root, false);
+    EXPECT_EQ (ScriptedPrompts::current().getRequests().size(), asked);
+    EXPECT_EQ (rig.manager().getNumPlugins(), 4);
+}
+
+TEST (Project, ARecordedOnlyStepIsRunAgainWithoutAQuestion)
+{
+    ProjectRig rig;
+    rig.model->getCueListManager()->addCueList()->setName ("Act 1");
+    const auto root = rig.write();
+    rig.project().initEmptyProject();
+
+    for (const auto* step : { "Cuelists", "Globalsnapshots", "Controllers", "PluginWindowManager" })
+    {
+        SCOPED_TRACE (step);
+        rig.project().initEmptyProject();
+        writeStepFile (step);
+        const auto asked = ScriptedPrompts::current().getRequests().size();
+
+        rig.project().loadProject (root, false);
+
+        EXPECT_EQ (ScriptedPrompts::current().getRequests().size(), asked);
+        ASSERT_EQ (rig.model->getCueListManager()->getNumCueLists(), 1);
+        EXPECT_EQ (rig.model->getCueListManager()->getCueList (0)->getName(), "Act 1");
+    }
+}
+
+TEST (Project, TheLoadMarkIsSavedBeforeTheFirstStepAndClearedAtTheEnd)
+{
+    ProjectRig rig;
+    rig.manager().createPlugin (rig.vst2, 0, nullptr, false);
+    const auto root = rig.write();
+    rig.project().initEmptyProject();
+
+    juce::StringArray seen;
+    rig.project().setLoadStateCallback ([&] (bool finished)
+    {
+        seen.add (juce::String (finished ? "finished" : "started") + " mark " + storedSetting (SettingsKeys::projectLoading)
+                  + " steps " + (ProjectLoadLogger::getLogFile().exists() ? "logged" : "none"));
+    });
+    rig.project().setStatusCallback ([&] (const juce::String& text) { seen.add (text); });
+
+    rig.project().loadProject (root, false);
+
+    EXPECT_EQ (seen, juce::StringArray ({ "started mark 1 steps none", "Loading project", "finished mark 1 steps logged" }));
+    EXPECT_EQ (storedSetting (SettingsKeys::projectLoading), "");
+    EXPECT_FALSE (appProperties->getBoolValue (SettingsKeys::projectLoading, true));
+}
+
+//==============================================================================
+TEST (Project, AMissingPluginLoadsAsAPlaceholderThatAReplacementSwaps)
+{
+    ProjectRig rig;
+    auto eq = rig.manager().createPlugin (rig.vst2, 0, nullptr, false);
+    const auto id = eq->getProcessorId();
+    auto root = rig.write();
+
+    // The same project on a machine without that plug-in type.
+    auto stored = root.getChildWithName ("Plugins").getChild (0);
+    stored.setProperty ("pluginTypeId", "VST-Gone-1234", nullptr);
+    stored.setProperty ("pluginTypeName", "Gone EQ", nullptr);
+
+    rig.project().initEmptyProject();
+    rig.project().loadProject (root, true);
+
+    ASSERT_TRUE (rig.project().hasMissingPlugins());
+    const auto missing = rig.project().getMissingPlugins();
+    ASSERT_EQ (missing.size(), 1u);
+    EXPECT_EQ (missing[0].processorId, id);
+    ASSERT_NE (rig.manager().getPluginById (id), nullptr);
+    EXPECT_TRUE (isPlaceholderInstance (*rig.manager().getPluginById (id)));
+
+    rig.project().replaceMissingPlugin (missing[0], rig.vst2);
+
+    EXPECT_FALSE (rig.project().hasMissingPlugins());
+    ASSERT_NE (rig.manager().getPluginById (id), nullptr);
+    EXPECT_FALSE (isPlaceholderInstance (*rig.manager().getPluginById (id)));
+}
