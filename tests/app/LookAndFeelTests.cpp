@@ -89,8 +89,9 @@ TEST (LookAndFeel, AToggleButtonOfHeight30Uses15PixelTextAndA16AndAHalfPixelBoxA
     EXPECT_EQ (lookPixel (image, 4, 15), 0xFFFFFFFFu);
     EXPECT_EQ (lookPixel (image, 5, 15), 0xFF000000u);
     EXPECT_EQ (lookPixel (image, 11, 15), 0xFF99EB3Fu);
-    EXPECT_EQ (lookPixel (image, 11, 8), 0xFFFFFFFFu);
-    EXPECT_EQ (lookPixel (image, 11, 9), 0xFF000000u);
+    EXPECT_EQ (lookPixel (image, 11, 7), 0xFFFFFFFFu);
+    EXPECT_EQ (lookPixel (image, 11, 12), 0xFF99EB3Fu);
+    EXPECT_EQ (lookPixel (image, 11, 23), 0xFFFFFFFFu);
     EXPECT_EQ (lookPixel (image, 19, 15), 0xFFFFFFFFu);
 
     // The text: exactly as a 15-pixel font fitted into (int (16.5) + 5, 0, 200 - 23, 30).

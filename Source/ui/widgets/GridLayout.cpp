@@ -63,21 +63,32 @@ void GridLayout::itemDropped (const SourceDetails& details)
     if (details.description.toString() != dragDescription)
         return;
 
+    // While a drag runs, the drag image is a child of the grid (the grid is the children's drag
+    // container); it takes no clicks, and it is no cell.
+    juce::Array<juce::Component*> cells;
+    for (auto* child : getChildren())
+    {
+        bool self = false, children = false;
+        child->getInterceptsMouseClicks (self, children);
+        if (self || children || child == details.sourceComponent.get())
+            cells.add (child);
+    }
+
     auto* dragged = details.sourceComponent.get();
-    const auto from = dragged != nullptr && dragged->getParentComponent() == this ? getIndexOfChildComponent (dragged) : -1;
+    const auto from = cells.indexOf (dragged);
 
     int to = -1;
-    for (int i = 0; i < getNumChildComponents(); ++i)
-        if (getChildComponent (i)->getBounds().contains (details.localPosition))
+    for (int i = 0; i < cells.size() && to < 0; ++i)
+        if (cells.getUnchecked (i)->getBounds().contains (details.localPosition))
             to = i;
 
     if (from < 0 || to < 0)
         return;
 
-    if (from < to && to + 1 < getNumChildComponents())
-        dragged->toBehind (getChildComponent (to + 1));
+    if (from < to && to + 1 < cells.size())
+        dragged->toBehind (cells.getUnchecked (to + 1));
     else
-        dragged->toBehind (getChildComponent (to));
+        dragged->toBehind (cells.getUnchecked (to));
 
     itemMoved (from, to);
     resized();

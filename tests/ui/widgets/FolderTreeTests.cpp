@@ -66,6 +66,11 @@ namespace
         juce::StringArray deleted, moves;
     };
 
+    juce::DragAndDropTarget::SourceDetails folderDrop()
+    {
+        return { "ListFolder", nullptr, {} };
+    }
+
     juce::ValueTree folderNode (const juce::String& name, int id)
     {
         juce::ValueTree node ("sub");
@@ -163,20 +168,22 @@ TEST (FolderTree, DroppingAFolderTogetherWithAnItemInsideItMovesTheFolderAlone)
 
     moving->setSelected (true, true);
     inner->setSelected (true, false);
-    target->itemDropped ({}, 0);
+    target->itemDropped (folderDrop(), 0);
 
     EXPECT_EQ (tree.describe(), "Target[Moving[inner]] outer");
     EXPECT_EQ (tree.moves, juce::StringArray { "Moving-" + juce::String (moving->getId()) + "@0" });
 
-    // A folder does not take a drop into itself or into a folder inside it.
+    // A folder does not take a drop of itself, nor of a folder it lies in.
     tree.moves.clear();
-    target->itemDropped ({}, 0);
-    moving->itemDropped ({}, 0);
+    tree.clearSelectedItems();
+    target->setSelected (true, true);
+    target->itemDropped (folderDrop(), 0);
+    moving->itemDropped (folderDrop(), 0);
     EXPECT_EQ (tree.describe(), "Target[Moving[inner]] outer");
     EXPECT_TRUE (tree.moves.isEmpty());
 }
 
-TEST (FolderTree, ItemsDroppedAtAnIndexKeepTheirOrder)
+TEST (FolderTree, ItemsDroppedAtAnIndexGoThereInOrder)
 {
     FolderTestTree tree;
     auto* folder = tree.root.createSubItem ("F");
@@ -184,17 +191,29 @@ TEST (FolderTree, ItemsDroppedAtAnIndexKeepTheirOrder)
     tree.addLeaf ("b", folder);
     auto* x = tree.addLeaf ("x");
     auto* y = tree.addLeaf ("y");
+    auto* z = tree.addLeaf ("z");
 
-    folder->itemsDropped ({ x, y }, 1);
-    EXPECT_EQ (tree.describe(), "F[a x y b]");
-    EXPECT_EQ (tree.moves, juce::StringArray ({ "x@1", "y@2" }));
+    // From further down (the first item's index 1 lies after the insert index 0): n, n + 1, ...
+    folder->itemsDropped ({ x, y }, 0);
+    EXPECT_EQ (tree.describe(), "F[x y a b] z");
+    EXPECT_EQ (tree.moves, juce::StringArray ({ "x@0", "y@1" }));
+
+    // Within the folder, downwards: each removal closes the gap, so each goes to n.
+    tree.moves.clear();
+    folder->itemsDropped ({ x, y }, 2);
+    EXPECT_EQ (tree.describe(), "F[a x y b] z");
+    EXPECT_EQ (tree.moves, juce::StringArray ({ "x@2", "y@2" }));
+
+    // A single item with -1 is appended.
+    folder->itemsDropped ({ z }, -1);
+    EXPECT_EQ (tree.describe(), "F[a x y b z]");
 
     folder->itemsDropped ({}, 0);
-    EXPECT_EQ (tree.describe(), "F[a x y b]");
+    EXPECT_EQ (tree.describe(), "F[a x y b z]");
 
     folder->deleteItemByUniqueName ("y");
     folder->deleteItemByUniqueName ("nothing");
-    EXPECT_EQ (tree.describe(), "F[a x b]");
+    EXPECT_EQ (tree.describe(), "F[a x b z]");
 }
 
 TEST (FolderTree, NewAndRenamedFoldersTakeTheirNamesFromTheNameBox)

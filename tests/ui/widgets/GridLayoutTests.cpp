@@ -67,7 +67,9 @@ TEST (GridLayout, PlacesChildrenInCellsAndReportsTheSizeItNeeds)
         grid.resized();
 
         if (c.child >= 0)
+        {
             EXPECT_EQ (grid.boundsOf (c.child), juce::String (c.bounds));
+        }
 
         EXPECT_EQ (grid.getRequiredHeight(), c.requiredH);
         EXPECT_EQ (grid.getRequiredWidth(), c.requiredW);
