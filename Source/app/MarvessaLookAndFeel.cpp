@@ -348,8 +348,8 @@ void MarvessaLookAndFeel::drawLevelMeter (juce::Graphics& g, int width, int heig
 void MarvessaLookAndFeel::drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header)
 {
     const auto bounds = header.getLocalBounds();
+    // The outline and dividers use the context's current colour (black unless the caller set one).
     g.fillAll (juce::Colour (0xFFBABABA));
-    g.setColour (juce::Colours::black);
     g.drawRect (bounds, 1);
 
     for (int i = header.getNumColumns (true); --i >= 0;)

@@ -9,6 +9,7 @@
 #include "app/SpecialLooks.h"
 #include "app/VelunorLook.h"
 #include "rig/MessagePump.h"
+#include "rig/ScriptedPrompts.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/widgets/FlashingIconButton.h"
 #include "ui/widgets/FlatButton.h"
@@ -40,13 +41,21 @@ namespace
         if (! process.start (command))
             return false;
 
-        process.waitForProcessToFinish (5000);
+        if (! process.waitForProcessToFinish (5000))
+        {
+            process.kill();
+            return false;
+        }
+
         return process.getExitCode() == 0;
     }
 
     bool pointerTo (juce::Point<int> screen)
     {
-        return xdotool ({ "mousemove", "--sync", juce::String (screen.x), juce::String (screen.y) });
+        // (--sync would wait for ever when the pointer is there already)
+        const auto moved = xdotool ({ "mousemove", juce::String (screen.x), juce::String (screen.y) });
+        velunor::test::pumpFor (30);
+        return moved;
     }
 
     /** A component that paints one thing through the look-and-feel (meters, palette, slider text). */
@@ -437,7 +446,9 @@ TEST (GuiWidgetGallery, AFolderTreeAndAGridTakeDragsFromTheRealPointer)
     // Drag "Pad" onto the folder "Rehearsal" with the real pointer.
     const auto rowCentre = [&tree] (juce::TreeViewItem* item)
     {
-        return tree.localPointToGlobal (item->getItemPosition (true).getCentre());
+        // (an open item's position takes in its sub-items: the row is its first item height)
+        return tree.getViewport()->getViewedComponent()->localPointToGlobal (
+                   item->getItemPosition (false).withHeight (item->getItemHeight()).getCentre());
     };
     const auto drag = [] (juce::Point<int> from, juce::Point<int> to)
     {
@@ -464,6 +475,32 @@ TEST (GuiWidgetGallery, AFolderTreeAndAGridTakeDragsFromTheRealPointer)
     drag (cells[0]->getScreenBounds().getCentre(), cells[5]->getScreenBounds().getCentre());
     EXPECT_EQ (grid.moved, "0>5");
     EXPECT_EQ (grid.getIndexOfChildComponent (cells[0]), 4);
+
+    // A click on a folder's image closes or opens it; a right click offers rename and delete.
+    const auto clickAt = [] (juce::Point<int> screen, const char* button)
+    {
+        ASSERT_TRUE (pointerTo (screen));
+        velunor::test::pumpFor (100);
+        ASSERT_TRUE (xdotool ({ "click", button }));
+        velunor::test::pumpFor (700);   // no double click with the next one
+    };
+    const auto folderImage = [&tree] (juce::TreeViewItem* item)
+    {
+        return tree.getViewport()->getViewedComponent()->localPointToGlobal (item->getItemPosition (false).getPosition() + juce::Point<int> (8, 10));
+    };
+
+    clickAt (folderImage (live), "1");
+    EXPECT_FALSE (live->isOpen());
+    clickAt (folderImage (live), "1");
+    EXPECT_TRUE (live->isOpen());
+
+    auto& prompts = velunor::test::ScriptedPrompts::current();
+    prompts.expectMenuItem (1);
+    prompts.expectName ("Rehearsal B");
+    clickAt (rowCentre (rehearsal), "3");
+    EXPECT_TRUE (rehearsal->isSelected());
+    EXPECT_EQ (rehearsal->getName(), "Rehearsal B");
+    EXPECT_EQ (prompts.numUnanswered(), 0);
 
     velunor::test::pumpFor (100);
     EXPECT_TRUE (VirtualDisplay::saveSnapshot (area, "GuiWidgetGallery-folders-after").existsAsFile());
