@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 #include "BinaryData.h"
 
 TEST (EmbeddedImages, LookupByResourceNameGivesDataAndSourceFileNameAndNothingForOtherNames)

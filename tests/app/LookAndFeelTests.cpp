@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <set>
+
 #include "app/ListRowPainting.h"
 #include "app/MainWindow.h"
 #include "app/SpecialLooks.h"

@@ -6,6 +6,8 @@
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
 
+#include <limits>
+
 namespace
 {
     using Row = LoadedProcessorsTree::ProcessorTreeViewItem;

@@ -320,11 +320,12 @@ TEST (GuiWidgetGallery, EveryWidgetInItsStatesThePaletteAndTheTitleBars)
 
         // Tabs of the options windows.
         SpecialLooks special;
-        juce::TabbedComponent tabs (juce::TabbedButtonBar::TabsAtTop);
+        juce::TabbedComponent tabs (juce::TabbedButtonBar::TabsAtLeft);
         tabs.setLookAndFeel (&special);
-        for (auto name : { "Audio", "MIDI", "Program" })
+        tabs.setTabBarDepth (130);
+        for (auto name : { "Audio and MIDI", "Threads", "Autosave", "Messages" })
             tabs.addTab (name, juce::Colour (0xff3b3b3b), new juce::Component(), true);
-        tabs.setSize (400, 120);
+        tabs.setSize (460, 200);
         GalleryWindow tabWindow ("Tabs", tabs, special, 40, 260);
         EXPECT_TRUE (VirtualDisplay::saveSnapshot (tabs, "GuiWidgetGallery-tabs").existsAsFile());
         tabs.setLookAndFeel (nullptr);
