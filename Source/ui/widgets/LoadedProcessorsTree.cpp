@@ -10,22 +10,22 @@
 
 namespace
 {
-    using Row = LoadedProcessorsTree::ProcessorTreeViewItem;
+    using LoadedRow = LoadedProcessorsTree::ProcessorTreeViewItem;
 
-    VnProcessorBase* processorOf (juce::TreeViewItem* item)
+    VnProcessorBase* loadedRowProcessor (juce::TreeViewItem* item)
     {
-        if (auto* row = dynamic_cast<Row*> (item))
+        if (auto* row = dynamic_cast<LoadedRow*> (item))
             return row->getProcessor();
 
         return nullptr;
     }
 
     /** Top-level rows: chains by chain order, then other processors, then rows without one. */
-    struct ChainOrder
+    struct LoadedChainOrder
     {
         static int rank (juce::TreeViewItem* item, int& order)
         {
-            auto* p = processorOf (item);
+            auto* p = loadedRowProcessor (item);
 
             if (auto* chain = dynamic_cast<ProcessorChain*> (p))
             {
@@ -51,16 +51,16 @@ namespace
     };
 
     /** Plug-in rows of one chain by their index in it; rows without a processor first. */
-    struct PluginOrder
+    struct LoadedPluginOrder
     {
         ProcessorChain& chain;
 
         int indexOf (juce::TreeViewItem* item) const
         {
-            if (auto* container = dynamic_cast<PluginContainer*> (processorOf (item)))
+            if (auto* container = dynamic_cast<PluginContainer*> (loadedRowProcessor (item)))
                 return chain.indexOfPlugin (container);
 
-            return processorOf (item) != nullptr ? -1 : std::numeric_limits<int>::min();
+            return loadedRowProcessor (item) != nullptr ? -1 : std::numeric_limits<int>::min();
         }
 
         int compareElements (juce::TreeViewItem* a, juce::TreeViewItem* b) const
@@ -102,7 +102,7 @@ void LoadedProcessorsTree::ProcessorTreeViewItem::sortPlugins()
 {
     if (auto* chain = dynamic_cast<ProcessorChain*> (processor.get()))
     {
-        PluginOrder order { *chain };
+        LoadedPluginOrder order { *chain };
         sortSubItems (order);
         treeHasChanged();
     }
@@ -195,7 +195,7 @@ LoadedProcessorsTree::ProcessorTreeViewItem* LoadedProcessorsTree::findItemForPr
     {
         auto* sub = row->getSubItem (i);
 
-        if (processorOf (sub) == processor)
+        if (loadedRowProcessor (sub) == processor)
             return dynamic_cast<ProcessorTreeViewItem*> (sub);
 
         if (auto* found = findItemForProcessor (sub, processor))
@@ -237,7 +237,7 @@ void LoadedProcessorsTree::processorRemoved (VnProcessorBase* processor)
 
 void LoadedProcessorsTree::sortChains()
 {
-    ChainOrder order;
+    LoadedChainOrder order;
     root.sortSubItems (order);
     root.treeHasChanged();
 }

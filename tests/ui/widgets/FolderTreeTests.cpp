@@ -78,7 +78,7 @@ namespace
         return node;
     }
 
-    juce::ValueTree itemNode (const juce::String& uniqueName)
+    juce::ValueTree folderItemNode (const juce::String& uniqueName)
     {
         juce::ValueTree node ("content" + uniqueName);
         node.setProperty ("ID", uniqueName, nullptr).setProperty ("contentType", "item", nullptr);
@@ -132,14 +132,14 @@ TEST (FolderTree, ReadingALayoutBuildsFoldersAndMovesTheExistingItemsIntoThem)
 
     juce::ValueTree layout ("layout");
     auto keys = folderNode ("Keys", 5);
-    keys.appendChild (itemNode ("3"), nullptr);
-    keys.appendChild (itemNode ("gone"), nullptr);        // a deleted snapshot: skipped
+    keys.appendChild (folderItemNode ("3"), nullptr);
+    keys.appendChild (folderItemNode ("gone"), nullptr);        // a deleted snapshot: skipped
     auto nameless = folderNode ({}, 6);
     nameless.removeProperty ("name", nullptr);
-    nameless.appendChild (itemNode ("1"), nullptr);
+    nameless.appendChild (folderItemNode ("1"), nullptr);
     keys.appendChild (nameless, nullptr);
     layout.appendChild (keys, nullptr);
-    layout.appendChild (itemNode ("4"), nullptr);
+    layout.appendChild (folderItemNode ("4"), nullptr);
 
     tree.restoreFolders (layout);
 

@@ -33,7 +33,7 @@ namespace
     }
 
     /** Runs xdotool on the test's display; false when it failed. */
-    bool xdotool (const juce::StringArray& args)
+    bool galleryXdotool (const juce::StringArray& args)
     {
         juce::ChildProcess process;
         juce::StringArray command ("xdotool");
@@ -50,10 +50,10 @@ namespace
         return process.getExitCode() == 0;
     }
 
-    bool pointerTo (juce::Point<int> screen)
+    bool galleryPointerTo (juce::Point<int> screen)
     {
         // (--sync would wait for ever when the pointer is there already)
-        const auto moved = xdotool ({ "mousemove", juce::String (screen.x), juce::String (screen.y) });
+        const auto moved = galleryXdotool ({ "mousemove", juce::String (screen.x), juce::String (screen.y) });
         velunor::test::pumpFor (30);
         return moved;
     }
@@ -293,9 +293,9 @@ TEST (GuiWidgetGallery, EveryWidgetInItsStatesThePaletteAndTheTitleBars)
         auto* toggle = listenOff;
         ASSERT_NE (toggle, nullptr);
         ASSERT_FALSE (toggle->getToggleState());
-        ASSERT_TRUE (pointerTo (toggle->getScreenBounds().getCentre()));
+        ASSERT_TRUE (galleryPointerTo (toggle->getScreenBounds().getCentre()));
         velunor::test::pumpFor (100);
-        ASSERT_TRUE (xdotool ({ "click", "1" }));
+        ASSERT_TRUE (galleryXdotool ({ "click", "1" }));
         EXPECT_TRUE (velunor::test::pumpUntil ([toggle] { return toggle->getToggleState(); }, 3000));
     }
 
@@ -453,16 +453,16 @@ TEST (GuiWidgetGallery, AFolderTreeAndAGridTakeDragsFromTheRealPointer)
     };
     const auto drag = [] (juce::Point<int> from, juce::Point<int> to)
     {
-        ASSERT_TRUE (pointerTo (from));
+        ASSERT_TRUE (galleryPointerTo (from));
         velunor::test::pumpFor (100);
-        ASSERT_TRUE (xdotool ({ "mousedown", "1" }));
+        ASSERT_TRUE (galleryXdotool ({ "mousedown", "1" }));
         velunor::test::pumpFor (100);
         for (int step = 1; step <= 8; ++step)
         {
-            ASSERT_TRUE (pointerTo (from + (to - from) * step / 8));
+            ASSERT_TRUE (galleryPointerTo (from + (to - from) * step / 8));
             velunor::test::pumpFor (60);
         }
-        ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+        ASSERT_TRUE (galleryXdotool ({ "mouseup", "1" }));
         velunor::test::pumpFor (300);
     };
 
@@ -480,9 +480,9 @@ TEST (GuiWidgetGallery, AFolderTreeAndAGridTakeDragsFromTheRealPointer)
     // A click on a folder's image closes or opens it; a right click offers rename and delete.
     const auto clickAt = [] (juce::Point<int> screen, const char* button)
     {
-        ASSERT_TRUE (pointerTo (screen));
+        ASSERT_TRUE (galleryPointerTo (screen));
         velunor::test::pumpFor (100);
-        ASSERT_TRUE (xdotool ({ "click", button }));
+        ASSERT_TRUE (galleryXdotool ({ "click", button }));
         velunor::test::pumpFor (700);   // no double click with the next one
     };
     const auto folderImage = [&tree] (juce::TreeViewItem* item)
