@@ -57,7 +57,7 @@ function(velunor_add_core target flags graph)
   endif()
   add_library(${target} STATIC ${VELUNOR_CORE_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/Source)
-  target_link_libraries(${target} PUBLIC ${graph} ${juce_lib} PkgConfig::LTC
+  target_link_libraries(${target} PUBLIC ${graph} ${juce_lib} velunor_images PkgConfig::LTC
                                   PRIVATE juce::juce_recommended_warning_flags)
   velunor_compile_in_batches(${target} ${VELUNOR_JUCE_PRECOMPILED_HEADERS})
   if(flags)

@@ -12,7 +12,7 @@ packages=(
   # fuzz targets: Debian's clang and libFuzzer's runtime (libclang_rt.fuzzer is in libclang-rt-14-dev)
   clang libclang-rt-14-dev
   # real parts for the tests: JACK with its dummy backend, a virtual display, pictures
-  jackd2 xvfb xauth x11-utils imagemagick fonts-dejavu-core
+  jackd2 xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
   # audio files for the tests
   sox libsox-fmt-all lame
   # real VST2 plug-ins

@@ -33,23 +33,29 @@ void drawTableCheckMark (juce::Graphics& g, int x, int y)
 void paintListRow (const juce::String& text, int, juce::Graphics& g, int width, int height, bool selected,
                    juce::Colour rowColour, juce::Colour textColour, int indent)
 {
-    if (! rowColour.isTransparent())
+    const bool hasRowColour = ! rowColour.isTransparent();
+
+    if (hasRowColour)
         g.fillAll (rowColour);
 
     if (selected)
     {
-        g.fillAll (juce::Colour (listRowSelectedFill));
+        g.fillAll (juce::Colour (listRowSelectedFill).withAlpha (hasRowColour ? 0.5f : 1.0f));
         g.setColour (juce::Colour (listRowSelectedText));
-    }
-    else if (textColour.isTransparent())
-    {
-        g.setColour (juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ListBox::textColourId));
     }
     else
     {
-        g.setColour (textColour);
+        g.setColour (textColour.isTransparent() ? juce::Colours::white : textColour);
     }
 
-    g.setFont (getListFont());
-    g.drawText (text, indent, 0, juce::jmax (0, width - indent), height, juce::Justification::centredLeft, true);
+    g.setFont (15.0f);
+    g.drawFittedText (text, indent, 0, width - indent - 3, height, juce::Justification::centredLeft, 1, 0.8f);
+}
+
+void paintFlatButtonBackground (juce::Graphics& g, juce::Component& component, juce::Colour colour, bool highlighted, bool down)
+{
+    g.setColour (down ? colour.brighter (0.2f) : highlighted ? colour.brighter (0.03f) : colour);
+    g.fillRect (component.getLocalBounds());
+    g.setColour (juce::Colours::black);
+    g.drawRect (component.getLocalBounds(), 1);
 }

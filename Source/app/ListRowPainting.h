@@ -23,7 +23,12 @@ void setListRowTextStyle (juce::Graphics& g, int row, int column, int width, int
 void drawTableCheckMark (juce::Graphics& g, int x, int y);
 
 /** Paints one text row of a list: fills the row colour unless it is transparent; a selected row
-    gets the selection fill and its text colour, any other row the given text colour or, when that
-    is transparent, the look-and-feel's normal list text colour. The text starts at the indent. */
+    gets the selection fill (at half alpha over a row colour) and black text, any other row the
+    given text colour or, when that is transparent, white. 15-pixel text fitted into one line from
+    the indent to 3 pixels before the right edge. */
 void paintListRow (const juce::String& text, int row, juce::Graphics& g, int width, int height, bool selected,
                    juce::Colour rowColour, juce::Colour textColour, int indent);
+
+/** Fills the component's bounds with the colour (brightened by 0.2 when down, by 0.03 when only
+    highlighted) and draws a black 1-pixel rectangle around them. */
+void paintFlatButtonBackground (juce::Graphics& g, juce::Component& component, juce::Colour colour, bool highlighted, bool down);

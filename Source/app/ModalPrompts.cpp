@@ -128,6 +128,22 @@ bool ModalPrompts::askForName (const juce::String& title, const juce::String& me
     return true;
 }
 
+bool ModalPrompts::runNameBox (const juce::String& title, const juce::String& label, juce::String& name)
+{
+    Request r;
+    r.kind = Kind::nameBox;
+    r.title = title;
+    r.label = label;
+    r.text = name;
+    const auto reply = ask (r);
+
+    if (reply.result == 0)
+        return false;
+
+    name = reply.text;
+    return true;
+}
+
 int ModalPrompts::askForRename (const juce::String& title, const juce::String& label, juce::String& name)
 {
     Request r;

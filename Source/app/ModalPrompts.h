@@ -74,6 +74,11 @@ public:
     /** Modal box asking for a name; on OK, name holds the text entered and the result is true. */
     static bool askForName (const juce::String& title, const juce::String& message, juce::String& name);
 
+    /** The name box: a modal box with the title, no message, a text editor "NameBox" preset with
+        the name and the label beside it, OK (Return) and Cancel (Escape). On OK, name holds the
+        text entered (which may be empty) and the result is true; on Cancel the name is unchanged. */
+    static bool runNameBox (const juce::String& title, const juce::String& label, juce::String& name);
+
     /** Modal rename box with OK (Return), Next (Tab) and Cancel (Escape): 1, 2 or 0. On OK and
         Next, name holds the text entered. */
     static int askForRename (const juce::String& title, const juce::String& label, juce::String& name);

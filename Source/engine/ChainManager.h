@@ -31,6 +31,7 @@ public:
     /** Ignores null and a listener already present. */
     void addListener (ProcessorAddRemoveListener* listener);
     void removeListener (ProcessorAddRemoveListener* listener);
+    int getNumListeners() const noexcept   { return addRemoveListeners.size(); }
 
     //==============================================================================
     int getNumChains() const noexcept   { return chainList.size(); }

@@ -203,6 +203,7 @@ public:
         to the first. */
     void addProcessorListener (ProcessorAddRemoveListener* listener);
     void removeProcessorListener (ProcessorAddRemoveListener* listener);
+    int getNumProcessorListeners() const noexcept   { return listeners.size(); }
 
     //==============================================================================
     /** From the chain manager: a new chain joins the processor list. */

@@ -68,6 +68,7 @@ public:
     //==============================================================================
     void addProcessorListener (vnProcessorListener* listener);
     void removeProcessorListener (vnProcessorListener* listener);
+    int getNumProcessorListeners() const noexcept   { return listeners.size(); }
 
     void notifyProcessorChanged();
     void notifyStructureChanged (int changeCode);

@@ -135,3 +135,74 @@ TEST (GuiModalPrompts, TheRealQuestionBoxAnswersWithTheClickedButtonOrZeroWhenCl
 
     ModalPrompts::setResponder (script);
 }
+
+TEST (ModalPrompts, TheNameBoxAsksWithTitleLabelAndPresetNameAndKeepsTheNameOnCancel)
+{
+    auto& script = velunor::test::ScriptedPrompts::current();
+    juce::String name ("Strings");
+
+    script.expect (ModalPrompts::Kind::nameBox, { 0, "ignored", {} });
+    EXPECT_FALSE (ModalPrompts::runNameBox ("Rename Workspace", "Workspace Name:", name));
+    EXPECT_EQ (name, "Strings");
+
+    script.expectName ({});
+    EXPECT_TRUE (ModalPrompts::runNameBox ("Rename Workspace", "Workspace Name:", name));
+    EXPECT_EQ (name, juce::String());
+
+    const auto& request = script.getRequests().front();
+    EXPECT_EQ (request.kind, ModalPrompts::Kind::nameBox);
+    EXPECT_EQ (request.title, "Rename Workspace");
+    EXPECT_EQ (request.label, "Workspace Name:");
+    EXPECT_EQ (request.message, juce::String());
+    EXPECT_EQ (request.text, "Strings");
+}
+
+TEST (GuiModalPrompts, TheRealNameBoxGivesTheEditedTextOnReturnAndLeavesTheNameOnEscape)
+{
+    struct Case { const char* what; int key; const char* typed; bool answer; const char* name; };
+    const Case cases[] {
+        { "Return",             juce::KeyPress::returnKey, "Pads",  true,  "Pads" },
+        { "Return, empty text", juce::KeyPress::returnKey, "",      true,  "" },
+        { "Escape",             juce::KeyPress::escapeKey, "Pads",  false, "Strings" },
+    };
+
+    auto* script = ModalPrompts::getResponder();
+    ModalPrompts::setResponder (nullptr);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::String name ("Strings"), shownText, shownTitle;
+
+        // The key goes to the box's window as the display would deliver it.
+        juce::MessageManager::callAsync ([&]
+        {
+            auto* box = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+            if (box == nullptr)
+                return;
+
+            shownTitle = box->getName();
+            auto* editor = box->getTextEditor ("NameBox");
+            if (editor == nullptr)
+            {
+                box->exitModalState (0);
+                return;
+            }
+
+            shownText = editor->getText();
+            editor->setText (c.typed);
+            const juce::KeyPress key (c.key);
+            if (auto* peer = box->getPeer())
+                peer->handleKeyPress (key);
+            else
+                static_cast<juce::Component*> (box)->keyPressed (key);
+        });
+
+        EXPECT_EQ (ModalPrompts::runNameBox ("Rename Workspace", "Workspace Name:", name), c.answer);
+        EXPECT_EQ (name, juce::String (c.name));
+        EXPECT_EQ (shownTitle, "Rename Workspace");
+        EXPECT_EQ (shownText, "Strings");
+    }
+
+    ModalPrompts::setResponder (script);
+}

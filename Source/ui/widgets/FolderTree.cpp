@@ -1,0 +1,24 @@
+#include "ui/widgets/FolderTree.h"
+
+FolderTree::FolderTree (const juce::String& treeName)
+    : juce::TreeView (treeName)
+{
+}
+
+FolderTree::~FolderTree() = default;
+
+void FolderTree::itemMoved (juce::TreeViewItem*, int)
+{
+}
+
+void FolderTree::restoreFolders (const juce::ValueTree& layout)
+{
+    if (auto* root = dynamic_cast<FolderItem*> (getRootItem()))
+        root->readFromValueTree (layout, root);
+}
+
+void FolderTree::storeFolders (juce::ValueTree& layout) const
+{
+    if (auto* root = dynamic_cast<FolderItem*> (getRootItem()))
+        root->writeToValueTree (layout);
+}
