@@ -1,4 +1,4 @@
-#include "ui/widgets/ToolBoxStyleWindow.h"
+#include "app/ToolBoxStyleWindow.h"
 
 ToolBoxStyleWindow::ToolBoxStyleWindow (const juce::String& title, juce::Colour backgroundColour, int requiredButtons,
                                         juce::Component* parent, bool addToDesktop)

@@ -1,4 +1,4 @@
-#include "ui/widgets/SimpleTreeView.h"
+#include "app/SimpleTreeView.h"
 
 SimpleTreeView::SimpleTreeViewItem::SimpleTreeViewItem (const juce::String& n, int f, const juce::ValueTree& t)
     : name (n), flag (f), tree (t)

@@ -1,8 +1,8 @@
-#include "ui/widgets/FolderItem.h"
+#include "app/FolderItem.h"
 
 #include "BinaryData.h"
 #include "app/ModalPrompts.h"
-#include "ui/widgets/FolderTree.h"
+#include "app/FolderTree.h"
 
 namespace FolderLayoutIds
 {

@@ -1,4 +1,4 @@
-#include "ui/widgets/IconButton.h"
+#include "app/IconButton.h"
 
 IconButton::IconButton (const juce::String& name, const juce::String& tooltip)
     : juce::Button (name)

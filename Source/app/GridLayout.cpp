@@ -1,4 +1,4 @@
-#include "ui/widgets/GridLayout.h"
+#include "app/GridLayout.h"
 
 GridLayout::GridLayout() = default;
 GridLayout::~GridLayout() = default;

@@ -2,10 +2,10 @@
 // labels that pass the mouse on, and the draggable list row.
 #include <gtest/gtest.h>
 
-#include "ui/widgets/DraggableListBoxItem.h"
-#include "ui/widgets/PassMouseLabel.h"
-#include "ui/widgets/SimpleTreeView.h"
-#include "ui/widgets/ToolBoxStyleWindow.h"
+#include "app/DraggableListBoxItem.h"
+#include "app/PassMouseLabel.h"
+#include "app/SimpleTreeView.h"
+#include "app/ToolBoxStyleWindow.h"
 
 namespace
 {

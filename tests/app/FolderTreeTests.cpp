@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "rig/ScriptedPrompts.h"
-#include "ui/widgets/FolderTree.h"
+#include "app/FolderTree.h"
 
 using velunor::test::ScriptedPrompts;
 

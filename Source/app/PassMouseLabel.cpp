@@ -1,4 +1,4 @@
-#include "ui/widgets/PassMouseLabel.h"
+#include "app/PassMouseLabel.h"
 
 PassMouseLabel::PassMouseLabel (const juce::String& name, const juce::String& text)
     : juce::Label (name, text)

@@ -1,4 +1,4 @@
-#include "ui/widgets/OkCancelButtons.h"
+#include "app/OkCancelButtons.h"
 
 OkCancelButtons::OkCancelButtons (std::function<void()> onOk)
     : okFunction (std::move (onOk))

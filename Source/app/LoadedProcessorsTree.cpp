@@ -1,4 +1,4 @@
-#include "ui/widgets/LoadedProcessorsTree.h"
+#include "app/LoadedProcessorsTree.h"
 
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"

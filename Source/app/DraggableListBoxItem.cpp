@@ -1,4 +1,4 @@
-#include "ui/widgets/DraggableListBoxItem.h"
+#include "app/DraggableListBoxItem.h"
 
 #include "app/ListRowPainting.h"
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/LiquidButtonBar.h"
+#include "app/LiquidButtonBar.h"
 
 LiquidButtonBar::LiquidButtonBar()
 {

@@ -6,7 +6,7 @@
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "model/ProcessorManagerTestHelpers.h"
-#include "ui/widgets/LoadedProcessorsTree.h"
+#include "app/LoadedProcessorsTree.h"
 
 using namespace velunor::test;
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/FlashingIconButton.h"
+#include "app/FlashingIconButton.h"
 
 FlashingIconButton::FlashingIconButton (const juce::String& name, const juce::String& tooltip)
     : IconButton (name, tooltip)

@@ -1,4 +1,4 @@
-#include "ui/widgets/Flasher.h"
+#include "app/Flasher.h"
 
 Flasher::Flasher()
 {

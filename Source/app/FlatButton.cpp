@@ -1,4 +1,4 @@
-#include "ui/widgets/FlatButton.h"
+#include "app/FlatButton.h"
 
 FlatButton::FlatButton (const juce::String& name, const juce::String& buttonText, const juce::String& tooltip)
     : juce::TextButton (name, tooltip)

@@ -1,4 +1,4 @@
-#include "ui/widgets/FolderTree.h"
+#include "app/FolderTree.h"
 
 FolderTree::FolderTree (const juce::String& treeName)
     : juce::TreeView (treeName)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/IconButton.h"
+#include "app/IconButton.h"
 
 /** An IconButton whose background blinks between 0xFF3B3B3B and that colour darkened by 0.4,
     switching every half period (the tempo bar gives it one beat). Stop it with stopTimer(). */

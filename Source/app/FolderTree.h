@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/FolderItem.h"
+#include "app/FolderItem.h"
 
 /** A tree view whose root is a FolderItem. The owner decides what creating and deleting a
     folder means and may watch items being moved. */

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/VelunorLook.h"
-#include "ui/widgets/FlashingIconButton.h"
-#include "ui/widgets/Flasher.h"
-#include "ui/widgets/IconButton.h"
+#include "app/FlashingIconButton.h"
+#include "app/Flasher.h"
+#include "app/IconButton.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "ui/widgets/ProjectProgressWindow.h"
+#include "app/ProjectProgressWindow.h"
 
 ProjectProgressWindow::ProjectProgressWindow()
 {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "rig/MessagePump.h"
-#include "ui/widgets/FlatButton.h"
-#include "ui/widgets/GridLayout.h"
-#include "ui/widgets/LiquidButtonBar.h"
-#include "ui/widgets/OkCancelButtons.h"
+#include "app/FlatButton.h"
+#include "app/GridLayout.h"
+#include "app/LiquidButtonBar.h"
+#include "app/OkCancelButtons.h"
 
 namespace
 {
