@@ -12,7 +12,7 @@ MarvessaNetworkDiscovery::Settings MarvessaNetworkDiscovery::Settings::fromPrope
     s.broadcastAddress = properties.getValue (SettingsKeys::redundancyBroadcastAddress, s.broadcastAddress).trim();
     s.ownId = properties.getValue (SettingsKeys::redundancyOwnId).trim();
 
-    if (s.port < 0 || s.port > 65535)          s.port = defaultPort;
+    if (s.port <= 0 || s.port > 65535)         s.port = defaultPort;
     if (s.peerPort <= 0 || s.peerPort > 65535) s.peerPort = defaultPort;
     if (s.broadcastAddress.isEmpty())          s.broadcastAddress = Settings().broadcastAddress;
 
@@ -167,15 +167,17 @@ void MarvessaNetworkDiscovery::tick()
     }
 
     idInterval += tickMilliseconds;
+    const auto identityDue = idInterval >= idIntervalMilliseconds;
 
-    if (idInterval >= idIntervalMilliseconds)
+    if (identityDue)
     {
         idInterval = 0;
         broadcastIdMessage();
     }
 
-    // However many hellos arrived, one identity broadcast answers them.
-    if (readWaitingDatagrams())
+    // However many hellos arrived, one identity broadcast answers them, and none when this
+    // tick's periodic one just went out.
+    if (readWaitingDatagrams() && ! identityDue)
         broadcastIdMessage();
 
     markOfflineDevices (juce::Time::getCurrentTime());

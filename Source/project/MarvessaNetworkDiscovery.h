@@ -61,7 +61,7 @@ public:
         share a host (crossed ports, distinct ids). */
     struct Settings
     {
-        int port = defaultPort;                             ///< the UDP port bound for receiving (0: any)
+        int port = defaultPort;                             ///< the UDP port bound for receiving (0: any free one; not from the settings)
         int peerPort = defaultPort;                         ///< the port the peers listen on
         juce::String broadcastAddress { "255.255.255.255" };
         juce::String ownId;                                 ///< empty: the machine's unique device id

@@ -3,6 +3,36 @@
 #include "project/HmacSha256.h"
 #include "project/SecureRandom.h"
 
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <cerrno>
+ #include <csignal>
+#elif JUCE_WINDOWS
+ #include <winsock2.h>
+#endif
+
+namespace
+{
+    /** A peer that goes away must not end the program: writing to its closed connection
+        reports an error instead of raising SIGPIPE (JUCE's sockets send without MSG_NOSIGNAL). */
+    void ignoreBrokenSyncConnections()
+    {
+       #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+        std::signal (SIGPIPE, SIG_IGN);
+       #endif
+    }
+
+    /** Right after a failed send on the calling thread: true when the socket only had no room
+        (it is non-blocking), false when the connection is broken. */
+    bool lastSendWouldBlock()
+    {
+       #if JUCE_WINDOWS
+        return WSAGetLastError() == WSAEWOULDBLOCK;
+       #else
+        return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+       #endif
+    }
+}
+
 //==============================================================================
 class SessionSyncLink::Connection final : public juce::Thread
 {
@@ -214,10 +244,14 @@ private:
                 continue;
             }
 
-            // The socket is non-blocking (the reads make it so) and full, or broken: the reader
-            // closes a broken one. JUCE's waitUntilReady is not used here: it takes the lock the
-            // reading thread holds while it waits.
-            if (! socket->isConnected() || juce::Time::getMillisecondCounter() - lastProgress > stallMilliseconds)
+            // The socket is non-blocking (the reads make it so): only a full one is waited for.
+            // JUCE's waitUntilReady is not used here: it takes the lock the reading thread holds
+            // while it waits.
+            if (numWritten < 0 && ! lastSendWouldBlock())
+                return false;
+
+            if (! socket->isConnected() || juce::Time::getMillisecondCounter() - lastProgress > stallMilliseconds
+                 || (juce::Thread::getCurrentThread() == this && threadShouldExit()))
                 return false;
 
             juce::Thread::sleep (1);
@@ -287,7 +321,10 @@ private:
 };
 
 //==============================================================================
-SessionSyncLink::SessionSyncLink() = default;
+SessionSyncLink::SessionSyncLink()
+{
+    ignoreBrokenSyncConnections();
+}
 
 SessionSyncLink::~SessionSyncLink()
 {

@@ -187,6 +187,36 @@ TEST (MarvessaNetworkDiscovery, ManyHellosInOneTickAskForOneIdentityBroadcast)
     EXPECT_EQ (identities, 1);
 }
 
+TEST (MarvessaNetworkDiscovery, ReadsItsPortsBroadcastAddressAndIdFromTheSettings)
+{
+    juce::PropertySet properties;
+    auto defaults = MarvessaNetworkDiscovery::Settings::fromProperties (properties);
+    EXPECT_EQ (defaults.port, 54152);
+    EXPECT_EQ (defaults.peerPort, 54152);
+    EXPECT_EQ (defaults.broadcastAddress, "255.255.255.255");
+    EXPECT_TRUE (defaults.ownId.isEmpty());
+    EXPECT_EQ (MarvessaNetworkDiscovery ("VelunorRedundancy").getOwnId(), juce::SystemStats::getUniqueDeviceID());
+
+    properties.setValue ("red_discoveryport", 54153);
+    properties.setValue ("red_discoverypeerport", 54152);
+    properties.setValue ("red_broadcastaddress", "127.0.0.1");
+    properties.setValue ("red_ownid", " second-instance ");
+    const auto second = MarvessaNetworkDiscovery::Settings::fromProperties (properties);
+    EXPECT_EQ (second.port, 54153);
+    EXPECT_EQ (second.peerPort, 54152);
+    EXPECT_EQ (second.broadcastAddress, "127.0.0.1");
+    EXPECT_EQ (MarvessaNetworkDiscovery ("VelunorRedundancy", second).getOwnId(), "second-instance");
+
+    // A cleared or impossible value falls back to the default rather than to port 0.
+    properties.setValue ("red_discoverypeerport", "");
+    properties.setValue ("red_discoveryport", 70000);
+    properties.setValue ("red_broadcastaddress", "");
+    const auto cleared = MarvessaNetworkDiscovery::Settings::fromProperties (properties);
+    EXPECT_EQ (cleared.port, 54152);
+    EXPECT_EQ (cleared.peerPort, 54152);
+    EXPECT_EQ (cleared.broadcastAddress, "255.255.255.255");
+}
+
 TEST (MarvessaNetworkDiscovery, GenericMessagesReachTheHandlerWithoutTouchingTheListAndStayOffLaterBroadcasts)
 {
     DiscoveryTestPair pair;
