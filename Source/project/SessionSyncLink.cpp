@@ -286,9 +286,21 @@ public:
 
     ~Server() override
     {
+        // The waiting accept is woken by a connection of our own rather than by closing the
+        // socket under it (JUCE's close rewrites fields the accepting thread reads); the close
+        // is only the fallback.
         signalThreadShouldExit();
-        listener->close();
+
+        {
+            juce::StreamingSocket wake;
+            wake.connect ("127.0.0.1", listener->getBoundPort(), 1000);
+        }
+
+        if (! waitForThreadToExit (2000))
+            listener->close();
+
         stopThread (4000);
+        listener->close();
     }
 
     int getPort() const     { return listener->getBoundPort(); }
