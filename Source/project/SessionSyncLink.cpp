@@ -66,7 +66,7 @@ public:
             return false;
 
         const juce::ScopedLock sl (writeLock);
-        return writeFrame (codec->seal (body.getData(), body.getSize()));
+        return ! closing.load() && writeFrame (codec->seal (body.getData(), body.getSize()));
     }
 
     const juce::uint32 generation;
@@ -110,8 +110,16 @@ private:
             body = {};
         }
 
+        // A writer on another thread gives up within a millisecond of this, and the socket is
+        // closed under the write lock, so no send ever sees its handle closed (or reused).
         established.store (false, std::memory_order_release);
-        socket->close();
+        closing.store (true);
+
+        {
+            const juce::ScopedLock sl (writeLock);
+            socket->close();
+        }
+
         link.post ({ Event::Kind::lost, generation, {} });
     }
 
@@ -235,6 +243,9 @@ private:
 
         while (done < numBytes)
         {
+            if (closing.load())
+                return false;
+
             const auto numWritten = socket->write (bytes + done, (int) juce::jmin (numBytes - done, (size_t) (1 << 20)));
 
             if (numWritten > 0)
@@ -270,7 +281,7 @@ private:
 
     juce::CriticalSection writeLock;
     std::unique_ptr<SyncLinkCodec> codec;
-    std::atomic<bool> established { false };
+    std::atomic<bool> established { false }, closing { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Connection)
 };

@@ -94,3 +94,54 @@ TEST (SessionSyncLinkConcurrency, AStreamFromASenderThreadArrivesWholeInOrderThr
     secondSender.join();
     EXPECT_EQ (afterClose, 0);
 }
+
+TEST (SessionSyncLinkConcurrency, LinksComeAndGoWhileASenderThreadKeepsSendingAndIntrudersAreRefused)
+{
+    const char keyText[] = "the pair's shared key, for tests";
+    const juce::MemoryBlock key (keyText, sizeof (keyText) - 1);
+    SessionSyncLink primary, backup, intruder;
+
+    for (auto* link : { &primary, &backup, &intruder })
+        link->setKey (key);
+
+    int received = 0;
+    backup.onMessageReceived = [&] (const juce::MemoryBlock&) { ++received; };
+
+    std::atomic<bool> stop { false };
+    std::thread sender ([&]
+    {
+        const juce::MemoryBlock message (512, true);
+
+        while (! stop.load())
+            if (! primary.sendMessage (message))
+                std::this_thread::yield();
+    });
+
+    for (int round = 0; round < 4; ++round)
+    {
+        ASSERT_TRUE (primary.startServer (0, "127.0.0.1"));
+        backup.connectTo ("127.0.0.1", primary.getServerPort());
+        ASSERT_TRUE (pumpUntil ([&] { return primary.isConnected() && backup.isConnected(); }));
+
+        const auto refusedBefore = primary.getNumRefused();
+        intruder.connectTo ("127.0.0.1", primary.getServerPort());
+        EXPECT_TRUE (pumpUntil ([&] { return primary.getNumRefused() > refusedBefore; }));
+
+        const auto before = received;
+        EXPECT_TRUE (pumpUntil ([&] { return received > before + 10; }));
+
+        // Either side ends the link while the sender writes.
+        if (round % 2 == 0)
+            backup.disconnect (true);
+        else
+            primary.disconnect (true);
+
+        primary.stopServer();
+        EXPECT_TRUE (pumpUntil ([&] { return ! primary.isConnected() && ! backup.isConnected(); }));
+        intruder.disconnect (false);
+    }
+
+    stop = true;
+    sender.join();
+    EXPECT_FALSE (intruder.isConnected());
+}
