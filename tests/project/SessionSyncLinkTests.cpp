@@ -280,8 +280,10 @@ TEST (SessionSyncLink, AForgedLengthIsRefusedBeforeAndAfterTheProofWithoutReadin
     juce::uint8 header[SyncLinkCodec::headerBytes];
     SyncLinkCodec::writeHeader (header, 0x80000000u);
     EXPECT_TRUE (SyncLinkCodec::checkHeader (header, SyncLinkCodec::defaultMaxMessageBytes, length).isNotEmpty());
+    SyncLinkCodec::writeHeader (header, 4);
+    EXPECT_TRUE (SyncLinkCodec::checkHeader (header, SyncLinkCodec::defaultMaxMessageBytes, length).isEmpty());
+    EXPECT_EQ (length, 4u);
     header[0] ^= 1;
-    SyncLinkCodec::writeHeader (header + 4, 0);   // (the length word only matters after the magic)
     EXPECT_TRUE (SyncLinkCodec::checkHeader (header, SyncLinkCodec::defaultMaxMessageBytes, length).isNotEmpty());
 }
 
