@@ -75,6 +75,16 @@ namespace SettingsKeys
     inline const juce::Identifier redundancyBackupId         { "red_backupid" };               // string, ""
     inline const juce::Identifier redundancyBackupDevice     { "red_backupdevice" };           // string, ""
 
+    // redundancy transport: the discovery's UDP port and the port its peers listen on, the
+    // address identity messages are broadcast to, this instance's id (empty: the machine's
+    // device id) and the TCP port of the sync link; two instances share a host with crossed
+    // discovery ports and distinct ids
+    inline const juce::Identifier redundancyDiscoveryPort     { "red_discoveryport" };         // int, 54152
+    inline const juce::Identifier redundancyDiscoveryPeerPort { "red_discoverypeerport" };     // int, 54152
+    inline const juce::Identifier redundancyBroadcastAddress  { "red_broadcastaddress" };      // string, "255.255.255.255"
+    inline const juce::Identifier redundancyOwnId             { "red_ownid" };                 // string, ""
+    inline const juce::Identifier redundancySyncPort          { "red_syncport" };              // int, 54182
+
     /** The version mark of the crash bookkeeping written by this program. */
     constexpr int currentAppVersionMark = 57;
 }

@@ -1,38 +1,12 @@
 #include "app/TestHarnessAuth.h"
 
-#include <juce_cryptography/juce_cryptography.h>
-
 #include "app/ApplicationGlobals.h"
+#include "project/HmacSha256.h"
+#include "project/SecureRandom.h"
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <sys/stat.h>
-#elif JUCE_WINDOWS
- #include <windows.h>
- #include <bcrypt.h>
- #pragma comment (lib, "bcrypt")
 #endif
-
-namespace
-{
-    /** Fills the block from the operating system's secure random source. */
-    bool readSecureRandomBytes (juce::MemoryBlock& block)
-    {
-       #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-        juce::FileInputStream source (juce::File ("/dev/urandom"));
-        return source.openedOk() && source.read (block.getData(), (int) block.getSize()) == (int) block.getSize();
-       #elif JUCE_WINDOWS
-        return BCryptGenRandom (nullptr, static_cast<PUCHAR> (block.getData()), (ULONG) block.getSize(),
-                                BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0;
-       #else
-        return false;
-       #endif
-    }
-
-    juce::MemoryBlock sha256 (const juce::MemoryBlock& data)
-    {
-        return juce::SHA256 (data).getRawData();
-    }
-}
 
 namespace TestHarnessAuth
 {
@@ -41,7 +15,7 @@ namespace TestHarnessAuth
         juce::MemoryBlock block ((size_t) numBytes, true);
 
         // A guessable token would open the test port to anyone: without a secure source there is none.
-        if (! readSecureRandomBytes (block))
+        if (! SecureRandom::fill (block.getData(), block.getSize()))
             return {};
 
         return juce::String::toHexString (block.getData(), (int) block.getSize(), 0).toLowerCase();
@@ -49,27 +23,8 @@ namespace TestHarnessAuth
 
     juce::String computeProof (const juce::String& token, const juce::String& challenge)
     {
-        constexpr size_t blockSize = 64;
-        juce::MemoryBlock key (token.toRawUTF8(), token.getNumBytesAsUTF8());
-
-        if (key.getSize() > blockSize)
-            key = sha256 (key);
-
-        key.setSize (blockSize, true);
-
-        juce::uint8 innerPad[blockSize], outerPad[blockSize];
-        for (size_t i = 0; i < blockSize; ++i)
-        {
-            const auto k = (juce::uint8) key[i];
-            innerPad[i] = (juce::uint8) (k ^ 0x36);
-            outerPad[i] = (juce::uint8) (k ^ 0x5c);
-        }
-
-        juce::MemoryBlock inner (innerPad, blockSize), outer (outerPad, blockSize);
-        inner.append (challenge.toRawUTF8(), challenge.getNumBytesAsUTF8());
-        outer.append (sha256 (inner).getData(), 32);
-
-        const auto mac = sha256 (outer);
+        const auto mac = HmacSha256::compute (token.toRawUTF8(), token.getNumBytesAsUTF8(),
+                                              challenge.toRawUTF8(), challenge.getNumBytesAsUTF8());
         return juce::String::toHexString (mac.getData(), (int) mac.getSize(), 0).toLowerCase();
     }
 

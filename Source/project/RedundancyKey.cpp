@@ -1,0 +1,66 @@
+#include "project/RedundancyKey.h"
+
+#include "app/ApplicationGlobals.h"
+#include "app/TestHarnessAuth.h"
+#include "project/SecureRandom.h"
+#include "storage/RegularFileReader.h"
+
+juce::File RedundancyKey::getDefaultFile()
+{
+    return getAppDataFile ("RedundancyKey");
+}
+
+juce::MemoryBlock RedundancyKey::load (const juce::File& file, juce::String& problem)
+{
+    problem.clear();
+    juce::MemoryBlock bytes;
+    const auto result = RegularFileReader::read (file, maxFileBytes, bytes);
+
+    if (result.status == RegularFileReader::Status::missing)
+    {
+        problem = "no redundancy key: the file " + file.getFullPathName() + " is missing (the same key file must be on both machines)";
+        return {};
+    }
+
+    if (! result.wasOk())
+    {
+        problem = "the redundancy key file cannot be used: " + result.message;
+        return {};
+    }
+
+    // Left readable by others (copied over with other rights), it is made private again.
+    TestHarnessAuth::restrictToOwner (file);
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()).trim();
+
+    if (text.length() < minCharacters)
+    {
+        problem = "the redundancy key in " + file.getFullPathName() + " is shorter than "
+                + juce::String (minCharacters) + " characters";
+        return {};
+    }
+
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+bool RedundancyKey::createNew (const juce::File& file, juce::String& problem)
+{
+    problem.clear();
+    juce::MemoryBlock random (32, true);
+
+    if (! SecureRandom::fill (random.getData(), random.getSize()))
+    {
+        problem = "the system has no secure random source for a redundancy key";
+        return false;
+    }
+
+    const auto text = juce::String::toHexString (random.getData(), (int) random.getSize(), 0).toLowerCase();
+
+    if (! TestHarnessAuth::writeOwnerOnlyFile (file, text))
+    {
+        problem = "the redundancy key file " + file.getFullPathName() + " cannot be written";
+        return false;
+    }
+
+    return true;
+}

@@ -1,0 +1,384 @@
+// The network discovery over real loopback sockets: two instances in one process with crossed
+// ports and distinct ids, and raw datagrams from a third socket for what must be ignored or
+// dropped. Ticks are driven by the test (the timers are stopped), offline sweeps by a given time.
+#include <gtest/gtest.h>
+
+#include "project/DiscoveryDatagram.h"
+#include "project/MarvessaNetworkDiscovery.h"
+#include "rig/ChangeCounter.h"
+
+using namespace velunor::test;
+
+namespace
+{
+    const juce::String discoveryTestService { "VelunorRedundancy" };
+
+    juce::MemoryBlock discoveryTestKey (const char* text = "the pair's shared key, for tests")
+    {
+        return { text, std::strlen (text) };
+    }
+
+    struct DiscoveryTestMessage
+    {
+        juce::String id { "peer-C" };
+        juce::String messageType { "idMessage" };
+        juce::String status { "Primary" };
+        int protocol = 1;
+        juce::String tag = discoveryTestService;
+        juce::String messageData;
+    };
+
+    /** A datagram as a peer would build it. */
+    juce::MemoryBlock discoveryTestDatagram (const DiscoveryTestMessage& m, juce::uint64 counter,
+                                             const juce::MemoryBlock& key = discoveryTestKey())
+    {
+        juce::XmlElement element (m.tag);
+        element.setAttribute ("id", m.id);
+        element.setAttribute ("name", "Peer " + m.id);
+        element.setAttribute ("port", 54152);
+        element.setAttribute ("protocol", m.protocol);
+        element.setAttribute ("messageType", m.messageType);
+        element.setAttribute ("status", m.status);
+        element.setAttribute ("statusCode", 1);
+
+        if (m.messageData.isNotEmpty())
+            element.setAttribute ("messageData", m.messageData);
+
+        return DiscoveryDatagram::seal (element, key, counter, "00112233445566778899aabbccddeeff");
+    }
+
+    /** Two instances on 127.0.0.1 with crossed ports and their own ids, bound and stopped: the
+        test ticks them. Their start announcements went to a sink socket. */
+    struct DiscoveryTestPair
+    {
+        DiscoveryTestPair()
+        {
+            sink.bindToPort (0, "127.0.0.1");
+
+            for (auto* d : { &a, &b })
+            {
+                d->setKey (discoveryTestKey(), {});
+                d->setProtocol (1);
+                d->setPeerPort (sink.getBoundPort());
+                d->start();
+                d->stop();
+            }
+
+            a.setStatusProvider ([this] { return statusOfA; });
+            a.setPeerPort (b.getBoundPort());
+            b.setPeerPort (a.getBoundPort());
+            b.setGenericMessageHandler ([this] (const juce::String& data, const MarvessaNetworkDiscovery::NetworkDevice& sender)
+            {
+                handled.add (data + " from " + sender.id);
+            });
+        }
+
+        static MarvessaNetworkDiscovery::Settings settingsFor (const juce::String& id)
+        {
+            MarvessaNetworkDiscovery::Settings s;
+            s.port = 0;
+            s.broadcastAddress = "127.0.0.1";
+            s.ownId = id;
+            return s;
+        }
+
+        /** Sends raw bytes to B's port. */
+        void sendToB (const juce::MemoryBlock& datagram)
+        {
+            raw.write ("127.0.0.1", b.getBoundPort(), datagram.getData(), (int) datagram.getSize());
+        }
+
+        juce::DatagramSocket sink { false }, raw { false };
+        MarvessaNetworkDiscovery a { discoveryTestService, settingsFor ("instance-A") };
+        MarvessaNetworkDiscovery b { discoveryTestService, settingsFor ("instance-B") };
+        juce::String statusOfA { "Primary" };
+        juce::StringArray handled;
+    };
+
+    const MarvessaNetworkDiscovery::NetworkDevice* findDiscoveredDevice (const std::vector<MarvessaNetworkDiscovery::NetworkDevice>& list,
+                                                                         const juce::String& id)
+    {
+        for (const auto& d : list)
+            if (d.id == id)
+                return &d;
+
+        return nullptr;
+    }
+}
+
+TEST (MarvessaNetworkDiscovery, FindsAPeerWithinATickOfAHelloAndFollowsItOfflineAndBack)
+{
+    DiscoveryTestPair pair;
+    ASSERT_TRUE (pair.a.isBound() && pair.b.isBound());
+    ChangeCounter changesOfB (pair.b);
+
+    pair.b.sendHello();
+    pair.a.tick();      // hears the hello: its identity goes out at once
+    pair.b.tick();
+
+    auto devices = pair.b.getDevices();
+    ASSERT_EQ (devices.size(), 1u);
+    EXPECT_EQ (devices[0].id, "instance-A");
+    EXPECT_EQ (devices[0].status, "Primary");
+    EXPECT_EQ (devices[0].protocol, 1);
+    EXPECT_EQ (devices[0].address, juce::IPAddress ("127.0.0.1"));
+    EXPECT_EQ (devices[0].port, pair.a.getBoundPort());
+    EXPECT_TRUE (devices[0].online);
+    EXPECT_EQ (changesOfB.takeDispatched(), 1);
+
+    // Unchanged repeat: refreshed, no change message.
+    const auto firstSeen = devices[0].lastSeen;
+    juce::Thread::sleep (5);
+    pair.a.broadcastIdMessage();
+    pair.b.tick();
+    EXPECT_EQ (changesOfB.takeDispatched(), 0);
+    EXPECT_GT (pair.b.getDevices()[0].lastSeen, firstSeen);
+
+    // Silent for 3000 ms: offline, with a change message; kept in the list.
+    pair.b.markOfflineDevices (pair.b.getDevices()[0].lastSeen + juce::RelativeTime::milliseconds (2999));
+    EXPECT_EQ (changesOfB.takeDispatched(), 0);
+    pair.b.markOfflineDevices (pair.b.getDevices()[0].lastSeen + juce::RelativeTime::milliseconds (3000));
+    EXPECT_EQ (changesOfB.takeDispatched(), 1);
+    ASSERT_EQ (pair.b.getDevices().size(), 1u);
+    EXPECT_FALSE (pair.b.getDevices()[0].online);
+
+    // The next identity brings it back, and a new status is a change too.
+    pair.a.broadcastIdMessage();
+    pair.b.tick();
+    EXPECT_TRUE (pair.b.getDevices()[0].online);
+    EXPECT_EQ (changesOfB.takeDispatched(), 1);
+
+    pair.statusOfA = "Backup Syncing";
+    pair.a.broadcastIdMessage();
+    pair.b.tick();
+    EXPECT_EQ (pair.b.getDevices()[0].status, "Backup Syncing");
+    EXPECT_EQ (changesOfB.takeDispatched(), 1);
+
+    // The instance hears its own broadcasts (sent to itself here) and does not list itself.
+    pair.a.setPeerPort (pair.a.getBoundPort());
+    pair.a.broadcastIdMessage();
+    pair.a.tick();
+    EXPECT_EQ (findDiscoveredDevice (pair.a.getDevices(), "instance-A"), nullptr);
+}
+
+TEST (MarvessaNetworkDiscovery, ManyHellosInOneTickAskForOneIdentityBroadcast)
+{
+    DiscoveryTestPair pair;
+    juce::DatagramSocket listener (false);
+    ASSERT_TRUE (listener.bindToPort (0, "127.0.0.1"));
+    pair.b.setPeerPort (listener.getBoundPort());
+
+    for (int i = 0; i < 20; ++i)
+        pair.sendToB ({ DiscoveryDatagram::helloText, (size_t) DiscoveryDatagram::helloBytes });
+
+    pair.b.tick();   // besides the answer, this tick sends only a hello of its own
+
+    int identities = 0;
+    char buffer[4096];
+
+    while (listener.waitUntilReady (true, 50) == 1)
+    {
+        const auto n = listener.read (buffer, (int) sizeof (buffer), false);
+
+        if (n > DiscoveryDatagram::helloBytes)
+            ++identities;
+    }
+
+    EXPECT_EQ (identities, 1);
+}
+
+TEST (MarvessaNetworkDiscovery, ReadsItsPortsBroadcastAddressAndIdFromTheSettings)
+{
+    juce::PropertySet properties;
+    auto defaults = MarvessaNetworkDiscovery::Settings::fromProperties (properties);
+    EXPECT_EQ (defaults.port, 54152);
+    EXPECT_EQ (defaults.peerPort, 54152);
+    EXPECT_EQ (defaults.broadcastAddress, "255.255.255.255");
+    EXPECT_TRUE (defaults.ownId.isEmpty());
+    EXPECT_EQ (MarvessaNetworkDiscovery ("VelunorRedundancy").getOwnId(), juce::SystemStats::getUniqueDeviceID());
+
+    properties.setValue ("red_discoveryport", 54153);
+    properties.setValue ("red_discoverypeerport", 54152);
+    properties.setValue ("red_broadcastaddress", "127.0.0.1");
+    properties.setValue ("red_ownid", " second-instance ");
+    const auto second = MarvessaNetworkDiscovery::Settings::fromProperties (properties);
+    EXPECT_EQ (second.port, 54153);
+    EXPECT_EQ (second.peerPort, 54152);
+    EXPECT_EQ (second.broadcastAddress, "127.0.0.1");
+    EXPECT_EQ (MarvessaNetworkDiscovery ("VelunorRedundancy", second).getOwnId(), "second-instance");
+
+    // A cleared or impossible value falls back to the default rather than to port 0.
+    properties.setValue ("red_discoverypeerport", "");
+    properties.setValue ("red_discoveryport", 70000);
+    properties.setValue ("red_broadcastaddress", "");
+    const auto cleared = MarvessaNetworkDiscovery::Settings::fromProperties (properties);
+    EXPECT_EQ (cleared.port, 54152);
+    EXPECT_EQ (cleared.peerPort, 54152);
+    EXPECT_EQ (cleared.broadcastAddress, "255.255.255.255");
+}
+
+TEST (MarvessaNetworkDiscovery, GenericMessagesReachTheHandlerWithoutTouchingTheListAndStayOffLaterBroadcasts)
+{
+    DiscoveryTestPair pair;
+
+    pair.a.sendGenericMessage ("RequestBackup", "127.0.0.1");
+    pair.b.tick();
+    EXPECT_EQ (pair.handled, juce::StringArray ("RequestBackup from instance-A"));
+    EXPECT_TRUE (pair.b.getDevices().empty());
+
+    // The next identity broadcast is built afresh: no messageData rides on it.
+    juce::DatagramSocket listener (false);
+    ASSERT_TRUE (listener.bindToPort (0, "127.0.0.1"));
+    pair.a.setPeerPort (listener.getBoundPort());
+    pair.a.broadcastIdMessage();
+
+    char buffer[4096];
+    ASSERT_EQ (listener.waitUntilReady (true, 1000), 1);
+    const auto n = listener.read (buffer, (int) sizeof (buffer), false);
+    ASSERT_GT (n, 0);
+    const auto text = juce::String::fromUTF8 (buffer, n);
+    EXPECT_TRUE (text.contains ("messageType=\"idMessage\""));
+    EXPECT_FALSE (text.contains ("messageData"));
+    EXPECT_FALSE (text.contains ("RequestBackup"));
+}
+
+TEST (MarvessaNetworkDiscovery, IgnoresOwnEmptyIdOtherProtocolOtherServiceAndShortDatagrams)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock datagram;
+    };
+
+    DiscoveryTestMessage own, emptyId, otherProtocol, otherService;
+    own.id = "instance-B";
+    emptyId.id = "  ";
+    otherProtocol.protocol = 2;
+    otherService.tag = "SomeOtherService";
+
+    const Case cases[] = {
+        { "own id", discoveryTestDatagram (own, 10) },
+        { "empty id", discoveryTestDatagram (emptyId, 11) },
+        { "other protocol", discoveryTestDatagram (otherProtocol, 12) },
+        { "other service", discoveryTestDatagram (otherService, 13) },
+        { "ten bytes", { "<a b='1'/>", 10 } },
+        { "empty", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        DiscoveryTestPair pair;
+        pair.sendToB (c.datagram);
+        pair.b.tick();
+        EXPECT_TRUE (pair.b.getDevices().empty()) << c.name;
+        EXPECT_TRUE (pair.handled.isEmpty()) << c.name;
+    }
+
+    // The same checks hold for generic messages: only a valid one from another peer is handled,
+    // whether or not the list holds it.
+    DiscoveryTestPair pair;
+    DiscoveryTestMessage generic;
+    generic.messageType = "generic";
+    generic.messageData = "AreYouThere";
+    auto otherProtocolGeneric = generic;
+    otherProtocolGeneric.protocol = 7;
+
+    pair.sendToB (discoveryTestDatagram (otherProtocolGeneric, 20));
+    pair.sendToB (discoveryTestDatagram (generic, 21));
+    pair.b.tick();
+    EXPECT_EQ (pair.handled, juce::StringArray ("AreYouThere from peer-C"));
+    EXPECT_TRUE (pair.b.getDevices().empty());
+}
+
+TEST (MarvessaNetworkDiscovery, ForgedWrongKeyAlteredAndReplayedDatagramsAreNeitherListedNorHandled)
+{
+    DiscoveryTestMessage identity, generic;
+    generic.messageType = "generic";
+    generic.messageData = "RequestBackup";
+
+    const auto altered = [] (juce::MemoryBlock datagram)
+    {
+        auto text = datagram.toString().replace ("status=\"Primary\"", "status=\"Primarx\"");
+        return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    };
+
+    const auto unsignedText = [] (const DiscoveryTestMessage& m)
+    {
+        const auto text = "<" + m.tag + " id=\"" + m.id + "\" name=\"x\" port=\"54152\" protocol=\"1\" messageType=\""
+                        + m.messageType + "\" messageData=\"RequestBackup\" status=\"Primary\"/>";
+        return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    };
+
+    const auto withForgedMac = [] (const DiscoveryTestMessage& m)
+    {
+        auto text = discoveryTestDatagram (m, 50).toString();
+        text = text.upToLastOccurrenceOf (" mac=\"", false, false) + " mac=\"" + juce::String::repeatedString ("0", 64) + "\"/>";
+        return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::MemoryBlock (const DiscoveryTestMessage&)> make;
+    };
+
+    const Case cases[] = {
+        { "forged, no MAC", unsignedText },
+        { "forged MAC", withForgedMac },
+        { "wrong key", [] (const DiscoveryTestMessage& m) { return discoveryTestDatagram (m, 50, discoveryTestKey ("another key, not the pair's")); } },
+        { "altered", [altered] (const DiscoveryTestMessage& m) { return altered (discoveryTestDatagram (m, 50)); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (const auto* m : { &identity, &generic })
+        {
+            DiscoveryTestPair pair;
+            pair.sendToB (c.make (*m));
+            pair.b.tick();
+            EXPECT_TRUE (pair.b.getDevices().empty()) << c.name << " " << m->messageType;
+            EXPECT_TRUE (pair.handled.isEmpty()) << c.name << " " << m->messageType;
+            EXPECT_EQ (pair.b.getNumDropped(), 1) << c.name << " " << m->messageType;
+        }
+    }
+
+    // Replays: the same datagram again, or an older one captured before, is dropped, also when
+    // the sender's clock is far from the receiver's (counters compare per sender only).
+    DiscoveryTestPair pair;
+    const juce::uint64 farFromNow = 17;
+    auto older = identity;
+    older.status = "Idle Backup";
+    const auto capturedOld = discoveryTestDatagram (older, farFromNow);
+    const auto current = discoveryTestDatagram (identity, farFromNow + 1);
+    const auto currentGeneric = discoveryTestDatagram (generic, farFromNow + 2);
+
+    pair.sendToB (current);
+    pair.sendToB (currentGeneric);
+    pair.b.tick();
+    ASSERT_EQ (pair.b.getDevices().size(), 1u);
+    ASSERT_EQ (pair.handled.size(), 1);
+
+    pair.sendToB (current);
+    pair.sendToB (capturedOld);
+    pair.sendToB (currentGeneric);
+    pair.b.tick();
+    EXPECT_EQ (pair.b.getDevices()[0].status, "Primary");
+    EXPECT_EQ (pair.handled.size(), 1);
+    EXPECT_EQ (pair.b.getNumDropped(), 3);
+}
+
+TEST (MarvessaNetworkDiscovery, WithoutAKeyItSendsNoMessagesAndTakesNone)
+{
+    DiscoveryTestPair pair;
+    pair.b.setKey ({}, "no redundancy key: the file is missing");
+    EXPECT_FALSE (pair.b.hasKey());
+    EXPECT_TRUE (pair.b.getKeyProblem().contains ("missing"));
+
+    pair.a.broadcastIdMessage();
+    pair.b.tick();
+    EXPECT_TRUE (pair.b.getDevices().empty());
+
+    pair.b.broadcastIdMessage();
+    pair.a.tick();
+    EXPECT_TRUE (pair.a.getDevices().empty());
+}
