@@ -1,22 +1,10 @@
 #include "app/TestHarnessCentre.h"
 
 #include "app/TestHarnessAuth.h"
-
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
- #include <csignal>
-#endif
+#include "project/BrokenPipeSignal.h"
 
 namespace
 {
-    /** A client that goes away must not end the program: writing to its closed connection
-        reports an error instead of raising SIGPIPE (JUCE's sockets send without MSG_NOSIGNAL). */
-    void ignoreBrokenConnections()
-    {
-       #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-        std::signal (SIGPIPE, SIG_IGN);
-       #endif
-    }
-
     juce::Component* findInTree (juce::Component& root, const juce::String& id)
     {
         if (root.getComponentID() == id)
@@ -149,7 +137,7 @@ TestHarnessCentre::TestHarnessCentre (const juce::String& commandLine)
     if (port <= 0)
         return;
 
-    ignoreBrokenConnections();
+    BrokenPipeSignal::ignore();
     token = TestHarnessAuth::createRandomHex (32);
     tokenFile = TestHarnessAuth::getTokenFile();
 

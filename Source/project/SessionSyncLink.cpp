@@ -1,26 +1,17 @@
 #include "project/SessionSyncLink.h"
 
+#include "project/BrokenPipeSignal.h"
 #include "project/HmacSha256.h"
 #include "project/SecureRandom.h"
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <cerrno>
- #include <csignal>
 #elif JUCE_WINDOWS
  #include <winsock2.h>
 #endif
 
 namespace
 {
-    /** A peer that goes away must not end the program: writing to its closed connection
-        reports an error instead of raising SIGPIPE (JUCE's sockets send without MSG_NOSIGNAL). */
-    void ignoreBrokenSyncConnections()
-    {
-       #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-        std::signal (SIGPIPE, SIG_IGN);
-       #endif
-    }
-
     /** Right after a failed send on the calling thread: true when the socket only had no room
         (it is non-blocking), false when the connection is broken. */
     bool lastSendWouldBlock()
@@ -346,7 +337,7 @@ private:
 //==============================================================================
 SessionSyncLink::SessionSyncLink()
 {
-    ignoreBrokenSyncConnections();
+    BrokenPipeSignal::ignore();
 }
 
 SessionSyncLink::~SessionSyncLink()
