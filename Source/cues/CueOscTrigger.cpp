@@ -9,7 +9,7 @@ CueOscTrigger::CueOscTrigger (int uid, Cue* owner)
 
 CueOscTrigger::~CueOscTrigger() = default;
 
-void CueOscTrigger::setAddress (const juce::String& text)
+juce::String CueOscTrigger::cleanAddress (const juce::String& text)
 {
     auto cleaned = text;
 
@@ -20,6 +20,13 @@ void CueOscTrigger::setAddress (const juce::String& text)
 
     if (! cleaned.startsWithChar ('/'))
         cleaned = "/" + cleaned;
+
+    return cleaned;
+}
+
+void CueOscTrigger::setAddress (const juce::String& text)
+{
+    const auto cleaned = cleanAddress (text);
 
     try
     {

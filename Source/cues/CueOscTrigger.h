@@ -23,6 +23,10 @@ public:
         leaves the previous one. */
     void setAddress (const juce::String& text);
 
+    /** An OSC address as typed, made into one to match or send: trailing slashes and the pattern
+        characters "*?{}[]" removed, a leading "/" added. */
+    static juce::String cleanAddress (const juce::String& text);
+
     void save (juce::ValueTree& tree) const override;
 
     /** setAddress with "Address" (empty when missing, which gives "/"). */

@@ -2,6 +2,7 @@
 
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
+#include "cues/CueOscTrigger.h"
 #include "model/DataModule.h"
 
 namespace
@@ -31,15 +32,7 @@ void OSCsendCue::updateDefaultName()
 
 bool OSCsendCue::setAddress (const juce::String& text)
 {
-    auto cleaned = text;
-
-    while (cleaned.endsWithChar ('/'))
-        cleaned = cleaned.dropLastCharacters (1);
-
-    cleaned = cleaned.removeCharacters ("*?{}[]");
-
-    if (! cleaned.startsWithChar ('/'))
-        cleaned = "/" + cleaned;
+    const auto cleaned = CueOscTrigger::cleanAddress (text);
 
     try
     {
