@@ -42,7 +42,7 @@ public:
     juce::String getAddressText() const;
 
     /** The uid of the destination to send to; no change message. */
-    void setDestination (int uid) noexcept              { destination = uid; }
+    void setDestination (int destinationUid) noexcept   { destination = destinationUid; }
     int getDestination() const noexcept                 { return destination; }
 
     std::unique_ptr<Cue> clone() const override;

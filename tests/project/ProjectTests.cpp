@@ -465,8 +465,10 @@ TEST (Project, AStepLeftByACrashIsOfferedOnceAndYesSkipsEveryPluginOfThatType)
         EXPECT_FALSE (ProjectLoadLogger::getLogFile().exists()) << "a finished load deletes the step file";
 
         if (c.questions > 0)
+        {
             EXPECT_EQ (ScriptedPrompts::current().getRequests().back().message,
                        "The system seems to have crashed last time it tried to load: " + step + ". Do you want to skip this?");
+        }
     }
 
     // The next load finds no step file and asks nothing.
