@@ -166,6 +166,7 @@ TEST (ProjectLoadFuzz, DamagedProjectsLoadWithoutACrashAndLeaveTheModelIdle)
 
     const auto runSeed = (juce::int64) envInt ("VELUNOR_PROJECT_LOAD_FUZZ_SEED", (int) juce::Time::currentTimeMillis());
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + 1000.0 * envInt ("VELUNOR_PROJECT_LOAD_FUZZ_SECONDS", 20);
+    std::cout << "project load fuzz: run seed " << runSeed << " (VELUNOR_PROJECT_LOAD_FUZZ_SEED repeats it)" << std::endl;
     juce::Random random (runSeed);
     int mutants = 0, loaded = 0;
 
