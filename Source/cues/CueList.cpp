@@ -353,6 +353,26 @@ void CueList::tick (CueListManager& tickManager)
     tickBusy = false;
 }
 
+void CueList::stepFiredCue (Cue* cue)
+{
+    if (cue == nullptr || manager == nullptr)
+        return;
+
+    const juce::ScopedLock sl (getLock());
+
+    for (auto* running : runningCues)
+    {
+        if (running == cue)
+        {
+            cue->tickCue (manager, dataModule);
+            return;
+        }
+
+        if (running->isPostWaitPending())
+            return;
+    }
+}
+
 void CueList::applyShowControl (CueListManager& tickManager, const juce::MidiMessage& message) noexcept
 {
     if (! MidiShowControlParser::isShowControlMessage (message))

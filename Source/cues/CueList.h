@@ -121,6 +121,14 @@ public:
         message longer than 8 bytes). */
     void tick (CueListManager& manager);
 
+    /** Steps a cue that a trigger matched on the tick and the message thread has just fired, as
+        the pass that matched it would have: at once, unless the cue is no longer running or a
+        running cue ahead of it holds a pending post-wait (the next pass steps it then). Its
+        first action step, when due, is queued for the manager's delivery in progress.
+
+        Message thread, from the manager's delivery of queued trigger fires. */
+    void stepFiredCue (Cue* cue);
+
     //==============================================================================
     void setSelected (bool isSelectedList);
     bool isSelected() const noexcept                    { return selected.load(); }

@@ -166,9 +166,17 @@ void CueListManager::fireQueuedShowControlGo (const FireRequest& request)
         const auto& number = request.showControlCueNumber;
 
         if (auto* cue = list->findCueByNumber (MidiShowControlParser::toString (number)))
+        {
             list->fireCue (cue, list->getTriggerSetsNext());
+            list->stepFiredCue (cue);
+        }
         else if (number.equals ("0"))
+        {
+            // GO fires the next cue, or the first when there is none.
+            auto* fired = list->getNextCue() != nullptr ? list->getNextCue() : list->getCue (0);
             list->go();
+            list->stepFiredCue (fired);
+        }
 
         return;
     }
@@ -196,7 +204,10 @@ void CueListManager::fireQueuedTrigger (const FireRequest& request)
         auto* cue = trigger->getCue();
 
         if (cue != nullptr && cue->getUid() == request.cueUid)
+        {
             list->fireCue (cue, list->getTriggerSetsNext());
+            list->stepFiredCue (cue);
+        }
 
         return;
     }

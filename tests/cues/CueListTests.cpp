@@ -723,3 +723,57 @@ TEST (CueListTriggers, AListHearsShowControlFromItsTriggerDevice)
     manager->removeCueList (list);
     EXPECT_EQ (second->getNumMidiListeners(), 0);
 }
+
+TEST (CueListTriggers, ACueFiredFromTheTickStartsItsActionInTheDeliveryOfThePassThatMatchedIt)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MidiMessage message;
+        juce::int64 preWait;
+        bool postWaitAhead;          // a running cue fired before it still waits out its post-wait
+        bool startsInTheFirstDelivery;
+    };
+
+    const Case cases[] {
+        { "MIDI trigger",                           juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0,   false, true },
+        { "show-control GO for its number",         mscGoForListTests (1, "5", "1"),                        0,   false, true },
+        { "show-control GO 0: the list's GO",       mscGoForListTests (1, "0", "1"),                        0,   false, true },
+        { "MIDI trigger, a pre-wait to wait out",   juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 100, false, false },
+        { "MIDI trigger behind a pending post-wait", juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0,   true,  false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ManualTick tick;
+        tick.manager.getMscParser().setEnabled (true);
+        tick.manager.getMscParser().setDeviceId (1);
+
+        auto& list = *tick.manager.addCueList();
+        list.setListNumber ("1");
+        auto* holder = addCountingCue (list, "1", 0, 1000);
+        auto* cue = addCountingCue (list, "5", c.preWait);
+        cue->getMidiTrigger().setMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+        cue->setTriggerActive (CueTrigger::midiKind, true);
+        list.setNextCue (cue);
+
+        if (c.postWaitAhead)
+        {
+            list.fireCue (holder, false);
+            tick.passes (0, 10);
+            ASSERT_TRUE (holder->isPostWaitPending());
+        }
+
+        list.queueTriggerMessage (c.message);
+        tick.pass (20);
+
+        ASSERT_TRUE (list.isRunningCue (cue));
+        EXPECT_EQ (cue->startActions.load(), c.startsInTheFirstDelivery ? 1 : 0);
+        EXPECT_EQ (cue->tickActions.load(), c.startsInTheFirstDelivery ? 1 : 0);
+
+        // The next pass does not step an action that is done again.
+        tick.pass (25);
+        EXPECT_LE (cue->tickActions.load(), 1);
+    }
+}
