@@ -499,7 +499,7 @@ TEST (ProjectManager, ListenersAreCalledLastRegisteredFirstWithoutDuplicates)
     ASSERT_NE (plugin, nullptr);
     const auto id = juce::String (plugin->getProcessorId());
 
-    EXPECT_EQ (heard, juce::StringArray ({ "second added " + id, "first added " + id }));
+    EXPECT_EQ (heard, juce::StringArray (juce::String ("second added ") + id, juce::String ("first added ") + id));
     heard.clear();
     rig.manager().removePlugin (plugin);
     EXPECT_TRUE (heard.contains ("second removed " + id));
