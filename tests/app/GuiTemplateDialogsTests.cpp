@@ -126,6 +126,7 @@ TEST (GuiTemplateDialogs, SaveAsTemplateWithAnEmptyNameThenNewProjectFromIt)
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     ManagerFixture f;
     auto& projects = *f.model->getProjectManager();
+    ASSERT_TRUE (projects.closeProject (false));   // the empty start-up project, unchanged
     projects.getProject().setDescription ("tonight");
 
     juce::Component::SafePointer<juce::DialogWindow> dialog (showNewTemplateDialog (projects));
