@@ -198,6 +198,13 @@ bool ProjectManager::openProjectFile (const juce::File& file, bool askToSave)
         // stay backups, and the project goes on living where its file is.
         const auto backup = AutoSave::getNewestBackup (file);
         const auto copy = file.getSiblingFile (backup.getFileName());
+
+        if (copy.exists() && ! ModalPrompts::showOkCancel ("Replace File?",
+                                                           "A file named " + copy.getFileName() + " exists beside the project.\n"
+                                                               "Do you want to replace it with the backup?",
+                                                           "Replace", "Cancel"))
+            return false;
+
         juce::MemoryBlock data;
         const auto read = RegularFileReader::read (backup, TreeDataReader::Limits().maxBytes, data);
         const auto written = read.wasOk() ? StoredFileWriter::write (copy, [&data] (juce::OutputStream& out) { return out.write (data.getData(), data.getSize()); })

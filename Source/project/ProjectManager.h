@@ -56,11 +56,11 @@ public:
     void newProjectFromTemplate (const juce::File& templateFile);
 
     /** Opens a project file. When a backup newer than the file exists, "Load From Backup?"
-        offers it: Yes copies the backup beside the project file and opens the copy. An
-        unreadable file or one that is not a project is reported (unless "silentProjectLoad")
-        and changes nothing; otherwise a project (not a template) goes to the front of the
-        recent list and the open project is closed (asking to save when askToSave) and the file
-        loaded. True when the file was loaded. */
+        offers it: Yes copies the backup beside the project file (asking before it replaces a
+        file there) and opens the copy. An unreadable file or one that is not a project is
+        reported (unless "silentProjectLoad") and changes nothing; otherwise a project (not a
+        template) goes to the front of the recent list and the open project is closed (asking to
+        save when askToSave) and the file loaded. True when the file was loaded. */
     bool openProjectFile (const juce::File& file, bool askToSave);
 
     /** "Open project": a chooser for a project file, which is then opened (asking to save). */

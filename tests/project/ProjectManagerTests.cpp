@@ -381,6 +381,15 @@ TEST (ProjectManager, ANewerBackupIsOfferedAndOpenedFromACopyBesideTheProject)
     EXPECT_TRUE (b8.existsAsFile()) << "the backup stays a backup";
     EXPECT_EQ (projects.getRecentProjectFile (0), copy);
 
+    // A file of the copy's name beside the project is replaced only when the user says so.
+    ASSERT_TRUE (copy.replaceWithText ("my own work"));
+    ScriptedPrompts::current().expectOk();
+    ScriptedPrompts::current().expectCancel();
+    EXPECT_FALSE (projects.openProjectFile (file, true));
+    EXPECT_EQ (ScriptedPrompts::current().getRequests().back().title, "Replace File?");
+    EXPECT_EQ (copy.loadFileAsString(), "my own work");
+    EXPECT_EQ (rig.project().getFile(), copy);
+
     // Silent loads are never asked.
     appProperties->setValue (SettingsKeys::silentProjectLoad.toString(), true);
     ASSERT_TRUE (projects.openProjectFile (file, true));
