@@ -1,30 +1,137 @@
 #include "project/ProjectManager.h"
 
+#include "app/AppDataFiles.h"
 #include "app/ApplicationGlobals.h"
 #include "app/ModalPrompts.h"
 #include "app/SettingsKeys.h"
+#include "app/UiComponent.h"
+#include "control/MidiHandler.h"
+#include "cues/GlobalSnapshot.h"
 #include "engine/AudioCore.h"
+#include "engine/ChainManager.h"
+#include "engine/Router.h"
 #include "model/DataModule.h"
-#include "storage/RegularFileReader.h"
+#include "model/ProcessorManager.h"
+#include "model/VnProcessorBase.h"
 #include "project/ProjectFileReader.h"
+#include "storage/RegularFileReader.h"
+#include "storage/StoredFileWriter.h"
 #include "storage/TreeDataReader.h"
+#include "ui/panels/MeterUpdater.h"
+
+namespace RecentProjectsTree
+{
+    const juce::Identifier type ("RecentProjectsTree");
+    const juce::Identifier projectFile ("ProjectFile");
+    const juce::Identifier file ("file");
+    constexpr int maxEntries = 10;
+}
+
+namespace
+{
+    const juce::Identifier isTemplateKey ("isTemplate");
+
+    /** A name the user typed, as a file name of its own: no separators, no "." or "..". Empty
+        when nothing usable is left. */
+    juce::String toLegalName (const juce::String& typed)
+    {
+        const auto legal = juce::File::createLegalFileName (typed.trim()).trim();
+
+        if (legal.isEmpty() || legal.containsOnly ("."))
+            return {};
+
+        return legal;
+    }
+
+    /** Reads a project file into a project tree; an invalid tree and the reason otherwise. */
+    juce::ValueTree readProjectFile (const juce::File& file, bool& couldNotAccess, juce::String& error)
+    {
+        juce::MemoryBlock data;
+        const auto read = RegularFileReader::read (file, TreeDataReader::Limits().maxBytes, data);
+        couldNotAccess = ! read.wasOk();
+
+        if (couldNotAccess)
+        {
+            error = read.message;
+            return {};
+        }
+
+        return ProjectFileReader::read (data.getData(), data.getSize(), error);
+    }
+}
 
 bool isSilentProjectLoad()
 {
     return appProperties != nullptr && appProperties->getBoolValue (SettingsKeys::silentProjectLoad, false);
 }
 
-ProjectManager::ProjectManager (DataModule* root)
-    : project (root),
-      dataModule (root)
+juce::File getTemplatesFolder()
 {
+    return getAppDataFile ("Templates/");
 }
 
-ProjectManager::~ProjectManager() = default;
+bool loadProjectTree (const juce::File& file, juce::ValueTree& tree)
+{
+    bool couldNotAccess = false;
+    juce::String error;
+    const auto root = readProjectFile (file, couldNotAccess, error);
+
+    if (! root.isValid())
+        return false;
+
+    for (int i = 0; i < root.getNumProperties(); ++i)
+    {
+        const auto name = root.getPropertyName (i);
+        tree.setProperty (name, root[name], nullptr);
+    }
+
+    return true;
+}
+
+//==============================================================================
+ProjectManager::ProjectManager (DataModule* root)
+    : project (root),
+      recentProjects (RecentProjectsTree::type),
+      dataModule (root)
+{
+    loadRecentProjects();
+    autoSave = std::make_unique<AutoSave> (*this);
+    project.setStatusCallback ([this] (const juce::String& text) { showStatusMessage (text); });
+    project.setLoadStateCallback ([this] (bool finished) { projectLoadStateChanged (finished); });
+
+    if (dataModule != nullptr)
+    {
+        if (auto* processors = dataModule->getProcessorManager())
+        {
+            processors->addProcessorListener (this);
+            processors->getChainManager()->addListener (this);
+        }
+
+        if (auto* core = dataModule->getAudioCore())
+            core->getRouter().addGraphStructureListener (this);
+    }
+}
+
+ProjectManager::~ProjectManager()
+{
+    if (dataModule != nullptr)
+    {
+        if (auto* processors = dataModule->getProcessorManager())
+        {
+            processors->removeProcessorListener (this);
+            processors->getChainManager()->removeListener (this);
+        }
+
+        if (auto* core = dataModule->getAudioCore())
+            core->getRouter().removeGraphStructureListener (this);
+    }
+}
 
 //==============================================================================
 bool ProjectManager::closeProject (bool askToSave)
 {
+    autoSave->setPaused (true);
+
     const bool askFirst = askToSave && project.hasChanged()
                           && (appProperties == nullptr || appProperties->getBoolValue (SettingsKeys::showSaveDialogOnClose, true));
 
@@ -32,15 +139,22 @@ bool ProjectManager::closeProject (bool askToSave)
     {
         const auto answer = ModalPrompts::showYesNoCancel ("Save Project?", "Do you want to save the changes to the current project?");
 
-        if (answer == 0)
+        // Cancel, or a Yes whose save wrote nothing: the project stays open as it was.
+        if (answer == 0 || (answer == 1 && ! saveProject()))
+        {
+            autoSave->setPaused (false);
             return false;
+        }
 
-        if (answer == 1 && ! saveProject())
-            return false;
+        if (answer == 2)
+            AutoSave::discardNewerBackups (project.getFile());
     }
 
+    showStatusMessage ("Loading project");
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     project.initEmptyProject();
+    settleRoutingOfNewProject();
+    callFileListeners ([] (ProjectFileListener& l) { l.projectClosed(); });
     return true;
 }
 
@@ -52,55 +166,443 @@ void ProjectManager::newProject()
         dataModule->getAudioCore()->startAudio();
 
     sendChangeMessage();
+    autoSave->setPaused (false);
+
+    if (dataModule != nullptr)
+        if (auto* midi = dataModule->getMidiHandler())
+            midi->sendSynchronousChangeMessage();
 }
 
-void ProjectManager::openProjectFile (const juce::File& file, bool askToSave)
+void ProjectManager::newProjectFromTemplate (const juce::File& templateFile)
 {
-    const bool silent = isSilentProjectLoad();
-    juce::MemoryBlock data;
-    const auto read = RegularFileReader::read (file, TreeDataReader::Limits().maxBytes, data);
-
-    if (! read.wasOk())
+    if (templateFile.existsAsFile())
     {
-        if (! silent)
-            ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Can't load project",
-                                            "The project " + file.getFileNameWithoutExtension()
-                                                + " can not be loaded. The file could not be accessed (" + read.message + ")");
+        if (openProjectFile (templateFile, true))
+            project.setFile ({});
         return;
     }
 
+    newProject();
+}
+
+bool ProjectManager::openProjectFile (const juce::File& file, bool askToSave)
+{
+    const bool silent = isSilentProjectLoad();
+
+    if (! silent && AutoSave::hasNewerBackup (file)
+        && ModalPrompts::showOkCancel ("Load From Backup?",
+                                       "A more recent backup project exists then the file you are loading.\nDo you want to load the backup?",
+                                       "Yes", "No"))
+    {
+        // The backup is opened from a copy beside the project file: the backup folder's files
+        // stay backups, and the project goes on living where its file is.
+        const auto backup = AutoSave::getNewestBackup (file);
+        const auto copy = file.getSiblingFile (backup.getFileName());
+
+        if (copy.exists() && ! ModalPrompts::showOkCancel ("Replace File?",
+                                                           "A file named " + copy.getFileName() + " exists beside the project.\n"
+                                                               "Do you want to replace it with the backup?",
+                                                           "Replace", "Cancel"))
+            return false;
+
+        juce::MemoryBlock data;
+        const auto read = RegularFileReader::read (backup, TreeDataReader::Limits().maxBytes, data);
+        const auto written = read.wasOk() ? StoredFileWriter::write (copy, [&data] (juce::OutputStream& out) { return out.write (data.getData(), data.getSize()); })
+                                          : juce::Result::fail (read.message);
+
+        if (written.wasOk())
+            return openProjectFile (copy, askToSave);
+
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Can't load backup",
+                                        "The backup " + backup.getFileNameWithoutExtension() + " could not be copied beside the project ("
+                                            + written.getErrorMessage() + "). The project file is loaded instead.");
+    }
+
+    bool couldNotAccess = false;
     juce::String error;
-    auto tree = ProjectFileReader::read (data.getData(), data.getSize(), error);
+    auto tree = readProjectFile (file, couldNotAccess, error);
 
     if (! tree.isValid())
     {
         if (! silent)
             ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Can't load project",
-                                            "The file " + file.getFileNameWithoutExtension()
-                                                + " can not be loaded. Not a valid project file"
-                                                + (error.isNotEmpty() ? " (" + error + ")" : juce::String()));
-        return;
+                                            couldNotAccess ? "The project " + file.getFileNameWithoutExtension()
+                                                                 + " can not be loaded. The file could not be accessed (" + error + ")"
+                                                           : "The file " + file.getFileNameWithoutExtension()
+                                                                 + " can not be loaded. Not a valid project file"
+                                                                 + (error.isNotEmpty() ? " (" + error + ")" : juce::String()));
+        return false;
     }
+
+    const auto* isTemplate = tree.getPropertyPointer (isTemplateKey);
+
+    if (isTemplate == nullptr || ! (bool) *isTemplate)
+        addToRecentProjects (file);
 
     tree.setProperty (Project::filePathKey, file.getFullPathName(), nullptr);
 
-    if (closeProject (askToSave))
+    if (! closeProject (askToSave))
+        return false;
+
+    project.setFile (file);
+    project.loadProject (tree, silent);
+    return true;
+}
+
+juce::File ProjectManager::getChooserStartFolder() const
+{
+    const auto folder = getRecentProjectFile (0).getParentDirectory();
+    return getRecentProjectFile (0) != juce::File() && folder.isDirectory()
+               ? folder
+               : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+}
+
+void ProjectManager::showOpenProjectDialog()
+{
+    const auto chosen = ModalPrompts::chooseFileToOpen ("Open project", getChooserStartFolder(), projectFilePatterns);
+
+    if (chosen != juce::File())
+        openProjectFile (chosen, true);
+}
+
+void ProjectManager::openRecentProject (int index)
+{
+    const auto file = getRecentProjectFile (index);
+
+    if (file.existsAsFile())
+    {
+        openProjectFile (file, true);
+        return;
+    }
+
+    ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Project not found",
+                                    "The project " + file.getFileNameWithoutExtension()
+                                        + " could not be located. Has it been renamed or moved?");
+}
+
+//==============================================================================
+bool ProjectManager::saveProject()
+{
+    if (project.getLoadState() != Project::idle)
+        return false;
+
+    if (project.getFile().existsAsFile())
+        return saveProjectToFile (project.getFile(), true, false, true);
+
+    const auto chosen = ModalPrompts::chooseFileToSave ("Save project", getChooserStartFolder(), projectFilePatterns);
+    return chosen != juce::File() && saveProjectToFile (chosen, true, false, true);
+}
+
+bool ProjectManager::saveProjectAs()
+{
+    if (project.getLoadState() != Project::idle)
+        return false;
+
+    const auto folder = project.getFile().getParentDirectory();
+    const auto start = project.getFile() != juce::File() && folder.isDirectory() ? folder : juce::File ("~");
+    const auto chosen = ModalPrompts::chooseFileToSave ("Save project as", start, projectFilePatterns);
+    return chosen != juce::File() && saveProjectToFile (chosen, true, false, true);
+}
+
+bool ProjectManager::saveAsTemplate (const juce::String& name, const juce::String& description)
+{
+    if (project.getLoadState() != Project::idle)
+        return false;
+
+    auto legalName = toLegalName (name);
+
+    if (legalName.isEmpty())
+        legalName = "New Template";
+
+    const auto folder = getTemplatesFolder();
+
+    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+    {
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Can't save template",
+                                        "The templates folder " + folder.getFullPathName() + " could not be created.");
+        return false;
+    }
+
+    const auto file = folder.getChildFile (legalName + ".RACK2");
+
+    if (file.exists() && ! ModalPrompts::showOkCancel ("Replace Template?",
+                                                       "A template named " + legalName + " exists already.\nDo you want to replace it?",
+                                                       "Replace", "Cancel"))
+        return false;
+
+    const auto ownDescription = project.getDescription();
+    project.setDescription (description);
+    const auto saved = saveProjectToFile (file, false, true, false);
+    project.setDescription (ownDescription);
+    return saved;
+}
+
+bool ProjectManager::renameProject()
+{
+    const auto oldFile = project.getFile();
+
+    if (! oldFile.existsAsFile())
+        return false;
+
+    auto typed = project.getName();
+
+    if (! ModalPrompts::askForName ("Rename Project", "New Name", typed))
+        return false;
+
+    const auto name = toLegalName (typed);
+    const auto target = oldFile.getSiblingFile (name + ".rack2");
+
+    if (name.isEmpty() || (target.exists() && target != oldFile))
+    {
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Can't rename project",
+                                        name.isEmpty() ? "\"" + typed + "\" can not be the name of a project file."
+                                                       : "A file named " + target.getFileName() + " exists already.");
+        return false;
+    }
+
+    if (! project.renameFile (name))
+    {
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Can't rename project",
+                                        "The project file could not be renamed to " + target.getFileName() + ".");
+        return false;
+    }
+
+    addToRecentProjects (project.getFile());
+    callFileListeners ([] (ProjectFileListener& l) { l.projectSaved(); });
+    return true;
+}
+
+bool ProjectManager::saveProjectToFile (const juce::File& file, bool addToRecent, bool asTemplate, bool adoptFile)
+{
+    juce::ValueTree root (Project::projectFileType);
+    root.setProperty (isTemplateKey, asTemplate, nullptr);
+    project.writeState (root);
+
+    const auto written = StoredFileWriter::writeTree (file, root);
+
+    if (! written.wasOk())
+    {
+        const bool isBackup = ! addToRecent && ! asTemplate && ! adoptFile;
+
+        if (! isBackup)
+            ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon,
+                                            asTemplate ? "Can't save template" : "Can't save project",
+                                            written.getErrorMessage() + "\nThe file on disk is unchanged.");
+        return false;
+    }
+
+    if (adoptFile)
     {
         project.setFile (file);
-        project.loadProject (tree, silent);
-        sendChangeMessage();
+        project.setChanged (false);
+
+        if (addToRecent)
+        {
+            addToRecentProjects (file);
+            sendChangeMessage();
+        }
+
+        callFileListeners ([] (ProjectFileListener& l) { l.projectSaved(); });
+    }
+
+    return true;
+}
+
+bool ProjectManager::saveBackupToFile (const juce::File& file)
+{
+    return saveProjectToFile (file, false, false, false);
+}
+
+//==============================================================================
+juce::File ProjectManager::getRecentProjectsFile()
+{
+    return getAppDataFile ("RecentProjects.xml");
+}
+
+juce::StringArray ProjectManager::getRecentProjects()
+{
+    for (int i = recentProjects.getNumChildren(); --i >= 0;)
+        if (! getRecentProjectFile (i).existsAsFile())
+            recentProjects.removeChild (i, nullptr);
+
+    juce::StringArray names;
+
+    for (int i = 0; i < recentProjects.getNumChildren(); ++i)
+        names.add (getRecentProjectFile (i).getFileNameWithoutExtension());
+
+    return names;
+}
+
+juce::File ProjectManager::getRecentProjectFile (int index) const
+{
+    const auto path = recentProjects.getChild (index)[RecentProjectsTree::file].toString();
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+void ProjectManager::addToRecentProjects (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+
+    // One entry per file, at the front.
+    for (int i = recentProjects.getNumChildren(); --i >= 0;)
+        if (recentProjects.getChild (i)[RecentProjectsTree::file].toString() == path)
+            recentProjects.removeChild (i, nullptr);
+
+    juce::ValueTree entry (RecentProjectsTree::projectFile);
+    entry.setProperty (RecentProjectsTree::file, path, nullptr);
+    recentProjects.addChild (entry, 0, nullptr);
+
+    while (recentProjects.getNumChildren() > RecentProjectsTree::maxEntries)
+        recentProjects.removeChild (recentProjects.getNumChildren() - 1, nullptr);
+
+    if (auto xml = recentProjects.createXml())
+    {
+        const auto written = StoredFileWriter::writeXml (getRecentProjectsFile(), *xml);
+
+        if (! written.wasOk())
+            juce::Logger::writeToLog ("ProjectManager: " + written.getErrorMessage());
     }
 }
 
-bool ProjectManager::saveProject()
+void ProjectManager::loadRecentProjects()
 {
-    // No project file is written here: report that nothing was saved, so that a close that
-    // waits for the save keeps the project open.
-    return false;
+    recentProjects = juce::ValueTree (RecentProjectsTree::type);
+
+    if (auto xml = AppDataFiles::readXml (getRecentProjectsFile(), RecentProjectsTree::type.toString()))
+    {
+        const auto tree = juce::ValueTree::fromXml (*xml);
+
+        for (const auto& entry : tree)
+            if (entry.hasType (RecentProjectsTree::projectFile))
+                recentProjects.appendChild (entry.createCopy(), nullptr);
+    }
 }
 
-juce::File ProjectManager::getRecentProjectFile (int) const
+//==============================================================================
+void ProjectManager::addProjectFileListener (ProjectFileListener* listener)
 {
-    // No recent list is kept here.
-    return {};
+    if (listener != nullptr)
+        fileListeners.addIfNotAlreadyThere (listener);
+}
+
+void ProjectManager::removeProjectFileListener (ProjectFileListener* listener)
+{
+    fileListeners.removeFirstMatchingValue (listener);
+}
+
+void ProjectManager::addProjectDataListener (ProjectDataListener* listener)
+{
+    if (listener != nullptr)
+        dataListeners.addIfNotAlreadyThere (listener);
+}
+
+void ProjectManager::removeProjectDataListener (ProjectDataListener* listener)
+{
+    dataListeners.removeFirstMatchingValue (listener);
+}
+
+void ProjectManager::callFileListeners (const std::function<void (ProjectFileListener&)>& call)
+{
+    for (int i = fileListeners.size(); --i >= 0;)
+        if (i < fileListeners.size())
+            call (*fileListeners.getUnchecked (i));
+}
+
+void ProjectManager::callDataListeners (const std::function<void (ProjectDataListener&)>& call)
+{
+    for (int i = dataListeners.size(); --i >= 0;)
+        if (i < dataListeners.size())
+            call (*dataListeners.getUnchecked (i));
+}
+
+void ProjectManager::showStatusMessage (const juce::String& text)
+{
+    if (statusMessageCallback)
+        statusMessageCallback (text);
+}
+
+//==============================================================================
+void ProjectManager::projectLoadStateChanged (bool finished)
+{
+    auto* content = dataModule != nullptr ? dataModule->getUiComponent() : nullptr;
+
+    if (! finished)
+    {
+        autoSave->setPaused (false);
+
+        if (content != nullptr)
+            content->setEnabled (false);
+
+        if (dataModule != nullptr)
+            dataModule->getAudioCore()->muteAndStopAudio();
+
+        if (appMeterUpdater != nullptr)
+            appMeterUpdater->setActive (false);
+
+        return;
+    }
+
+    autoSave->setPaused (false);
+    settleRoutingOfNewProject();
+
+    if (content != nullptr)
+        content->setEnabled (true);
+
+    callFileListeners ([this] (ProjectFileListener& l) { l.projectLoaded (project); });
+    sendChangeMessage();
+}
+
+void ProjectManager::settleRoutingOfNewProject()
+{
+    // The routing a load or an empty project builds is not a change the user made: the
+    // router's pending graph update is handled now, while the project is still unchanged.
+    if (dataModule == nullptr)
+        return;
+
+    const bool wasChanged = project.hasChanged();
+    dataModule->getAudioCore()->getRouter().handleUpdateNowIfNeeded();
+    project.setChanged (wasChanged);
+}
+
+void ProjectManager::processorAdded (std::shared_ptr<VnProcessorBase> processor)
+{
+    if (processor != nullptr)
+    {
+        const auto id = (juce::uint32) processor->getProcessorId();
+        callDataListeners ([id] (ProjectDataListener& l) { l.processorAdded (id); });
+    }
+}
+
+void ProjectManager::processorRemoved (VnProcessorBase* processor)
+{
+    if (processor != nullptr)
+    {
+        const auto id = (juce::uint32) processor->getProcessorId();
+        callDataListeners ([id] (ProjectDataListener& l) { l.processorRemoved (id); });
+    }
+}
+
+void ProjectManager::snapshotChanged()
+{
+    callDataListeners ([] (ProjectDataListener& l) { l.globalSnapshotsChanged(); });
+}
+
+void ProjectManager::snapshotUpdated (int)
+{
+    callDataListeners ([] (ProjectDataListener& l) { l.globalSnapshotsChanged(); });
+}
+
+void ProjectManager::snapshotRecalled (GlobalSnapshot* snapshot, int)
+{
+    if (snapshot != nullptr)
+    {
+        const auto id = snapshot->getId();
+        callDataListeners ([id] (ProjectDataListener& l) { l.globalSnapshotRecalled (id); });
+    }
+}
+
+void ProjectManager::graphStructureChanged()
+{
+    callDataListeners ([] (ProjectDataListener& l) { l.routingChanged(); });
+    project.setChanged (true);
 }

@@ -223,7 +223,10 @@ TEST (QuitSequence, ASaveThatDoesNotHappenKeepsTheProjectOpen)
     auto& project = model->getProjectManager()->getProject();
     project.setChanged (true);
 
+    // Yes on an untitled project asks for a file; the chooser is cancelled.
     velunor::test::ScriptedPrompts::current().expectYesNoCancel (1);
+    velunor::test::ScriptedPrompts::current().expect (ModalPrompts::Kind::saveFile, { 0, {}, {} });
     EXPECT_FALSE (VelunorApplication::closeForQuit (*appProperties, *model, nullptr));
     EXPECT_TRUE (project.hasChanged());
+    EXPECT_EQ (velunor::test::ScriptedPrompts::current().getRequests().back().title, "Save project");
 }
