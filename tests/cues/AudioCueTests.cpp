@@ -16,6 +16,8 @@
 using velunor::test::AudioCueRig;
 using velunor::test::makeAudioFile;
 using velunor::test::ManualTick;
+using velunor::test::addCountingCue;
+using velunor::test::addGroup;
 
 TEST (AudioCueLevelMatrix, GainsInterpolationAndStoredForm)
 {
