@@ -168,8 +168,12 @@ juce::var TestCommandHandler::controllerMap()
 juce::var TestCommandHandler::loadPlugin (const juce::var& args)
 {
     if (auto plugin = loadPluginByName (readText (args, "pluginName")))
-        return successWith ({ { "name", plugin->getPluginDescription().name },
-                              { "id", juce::String (plugin->getProcessorId()) } });
+    {
+        // The test port answers every command with the command's own "id", so the processor id
+        // also travels as "processorId".
+        const auto id = juce::String (plugin->getProcessorId());
+        return successWith ({ { "name", plugin->getPluginDescription().name }, { "id", id }, { "processorId", id } });
+    }
 
     return TestHarnessCentre::makeFailure ("Plugin could not be loaded");
 }

@@ -30,8 +30,9 @@ class PluginContainer;
       "No active controller map" without one.
     - "ProjectName": success with "projectname".
     - "PluginCount": success with "plugincount", the number of plug-in containers.
-    - "LoadPlugin" {"pluginName"}: loadPluginByName; success with "name" and "id" (decimal text),
-      or failure "Plugin could not be loaded".
+    - "LoadPlugin" {"pluginName"}: loadPluginByName; success with "name" and "id" (decimal text;
+      also as "processorId", since the test port replaces "id" with the command's own), or
+      failure "Plugin could not be loaded".
     - "ProcessingState" {"processorId", "value", "command"}: value is true only for exactly
       "true"; "bypass", "audiomute", "midimute", "enabled" and "iso" set that flag (with
       controller feedback) and answer "value" (the flag afterwards) and "command"; another

@@ -284,6 +284,7 @@ TEST (TestCommandHandler, LoadPluginTakesTheFirstKnownTypeWhoseNameHoldsTheTextA
             EXPECT_EQ (response["name"].toString(), c.loaded->name);
             const auto id = response["id"].toString();
             EXPECT_TRUE (id.containsOnly ("0123456789"));
+            EXPECT_EQ (response["processorId"].toString(), id);
             ASSERT_NE (rig.manager().getPluginById (id.getIntValue()), nullptr);
             EXPECT_EQ (rig.manager().getPluginById (id.getIntValue())->getPluginDescription().fileOrIdentifier, c.loaded->fileOrIdentifier);
         }

@@ -474,7 +474,8 @@ TEST_F (GuiProgramOnJack, TheProgramsOwnCommandsLoadAndReadTheRealModel)
     const auto loaded = port.send ("LoadPlugin", TestPortClient::args ({ { "pluginName", "band eq" } }));
     ASSERT_TRUE ((bool) loaded["success"]) << juce::JSON::toString (loaded);
     EXPECT_EQ (loaded["name"].toString(), eqName);
-    const auto pluginId = loaded["id"].toString();
+    const auto pluginId = loaded["processorId"].toString();
+    EXPECT_TRUE (pluginId.containsOnly ("0123456789") && pluginId.isNotEmpty()) << pluginId;
     EXPECT_EQ (port.send ("PluginCount")["plugincount"].toString(), "1");
 
     const auto unknown = port.send ("LoadPlugin", TestPortClient::args ({ { "pluginName", "No Such Plugin" } }));
@@ -488,7 +489,7 @@ TEST_F (GuiProgramOnJack, TheProgramsOwnCommandsLoadAndReadTheRealModel)
         {
             SCOPED_TRACE (juce::String (command) + " " + value);
             const auto answer = port.send ("ProcessingState", TestPortClient::args ({ { "processorId", pluginId }, { "value", value }, { "command", command } }));
-            EXPECT_TRUE ((bool) answer["success"]);
+            EXPECT_TRUE ((bool) answer["success"]) << juce::JSON::toString (answer);
             EXPECT_EQ ((bool) answer["value"], expected);
             EXPECT_EQ (answer["command"].toString(), command);
         }
