@@ -274,6 +274,7 @@ TEST (ApiController, ATempoOfZeroOrLessKeepsTheTempoAndIsStillAnnounced)
 TEST (ApiController, WithoutADeviceTheDefaultsHoldAndTheDeviceListsAreEmpty)
 {
     ApiRig rig;
+    rig.model->getAudioCore()->closeAudioDevice();   // an earlier test may have stored a device
     ASSERT_EQ (rig.model->getAudioCore()->getCurrentAudioDevice(), nullptr);
 
     EXPECT_EQ (rig.api.getBufferSize(), 512);
