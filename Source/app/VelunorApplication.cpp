@@ -6,6 +6,7 @@
 #include "app/ModalPrompts.h"
 #include "app/SettingsKeys.h"
 #include "app/SpecialLooks.h"
+#include "app/TestCommandHandler.h"
 #include "app/TestHarnessCentre.h"
 #include "app/UiComponent.h"
 #include "app/VnSplashScreen.h"
@@ -19,8 +20,9 @@ VelunorApplication::VelunorApplication() = default;
 
 VelunorApplication::~VelunorApplication()
 {
-    mainWindow.reset();
     testCentre.reset();
+    testHandler.reset();
+    mainWindow.reset();
     logger.reset();
 }
 
@@ -149,12 +151,15 @@ void VelunorApplication::initialise (const juce::String& commandLine)
     appFileLogger = logger.get();
     juce::Logger::setCurrentLogger (logger.get());
 
+    testHandler = std::make_unique<TestCommandHandler> (mainWindow->getDataModule());
+    testCentre->addCommandHandler (testHandler.get());
     testCentre->startConnecting();
 }
 
 void VelunorApplication::shutdown()
 {
     testCentre.reset();
+    testHandler.reset();
 
     juce::Logger::setCurrentLogger (nullptr);
     appFileLogger = nullptr;

@@ -10,6 +10,7 @@ class ApplicationWindow;
 class DataModule;
 class InstanceSocket;
 class MeterUpdater;
+class TestCommandHandler;
 class TestHarnessCentre;
 class VnSplashScreen;
 
@@ -21,7 +22,8 @@ class VnSplashScreen;
     "splash"), the command manager with JUCE's quit command and the default keys, the meter
     updater, the main window (settings, crash bookkeeping, model, content, keys, empty project,
     audio), the undo manager, real-time priority (which JUCE does not provide on Linux), the
-    project named on the command line, the debug log "CrashLogs/debuglog.log".
+    project named on the command line, the debug log "CrashLogs/debuglog.log", the test command
+    handler on the test port.
 
     Quitting clears "APPRUNNING", closes the project (asking to save), stops audio and the
     meters and ends the message loop; shutdown deletes everything in order and removes the debug
@@ -81,6 +83,7 @@ private:
     VelunorLook look;
     std::unique_ptr<juce::FileLogger> logger;
     std::unique_ptr<TestHarnessCentre> testCentre;
+    std::unique_ptr<TestCommandHandler> testHandler;
     std::unique_ptr<ApplicationWindow> mainWindow;
     std::unique_ptr<InstanceSocket> instanceSocket;
     juce::Component::SafePointer<VnSplashScreen> splash;

@@ -221,8 +221,9 @@ public:
 
     /** Restores an "AudioMidiHardware" block: virtual channels for what the device lacks, the
         offline decision, and with loadDevice the project's device and channel sets. A damaged
-        block is refused with a message and changes nothing. */
-    void restoreIODeviceProperties (juce::ValueTree hardware, bool loadDevice)   { deviceSettings.restoreIODeviceProperties (hardware, loadDevice); }
+        block is refused with a message and changes nothing. A silent load (or the setting
+        "silentProjectLoad") asks nothing and shows no message. */
+    void restoreIODeviceProperties (juce::ValueTree hardware, bool loadDevice, bool silentLoad = false)   { deviceSettings.restoreIODeviceProperties (hardware, loadDevice, silentLoad); }
 
     /** Writes the block as an "AudioChannels" XML file (extension "xml"); false when the file
         could not be written. */

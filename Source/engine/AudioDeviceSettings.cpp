@@ -454,12 +454,12 @@ void AudioDeviceSettings::storeIODeviceProperties (juce::ValueTree hardware)
     hardware.appendChild (midiDevices, nullptr);
 }
 
-void AudioDeviceSettings::restoreIODeviceProperties (juce::ValueTree hardware, bool loadDevice)
+void AudioDeviceSettings::restoreIODeviceProperties (juce::ValueTree hardware, bool loadDevice, bool silentLoad)
 {
     if (! hardware.isValid())
         return;
 
-    const auto silent = settingIsOn ("silentProjectLoad");
+    const auto silent = silentLoad || settingIsOn ("silentProjectLoad");
     const auto device = hardware.getChildWithName ("IOdeviceProperties");
 
     // Everything the block asks for is read and checked before anything is applied: a damaged

@@ -33,7 +33,7 @@ public:
     void saveDefaultAudioLabels();
 
     void storeIODeviceProperties (juce::ValueTree hardware);
-    void restoreIODeviceProperties (juce::ValueTree hardware, bool loadDevice);
+    void restoreIODeviceProperties (juce::ValueTree hardware, bool loadDevice, bool silentLoad = false);
     bool exportIODeviceProperties (const juce::File& file);
     void importIODeviceProperties (const juce::File& file);
 

@@ -9,6 +9,7 @@
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
+#include "project/ProjectLoadLogger.h"
 
 ChainManager::ChainManager (DataModule* root)
     : dataModule (root)
@@ -457,7 +458,10 @@ void ChainManager::restoreChains (const juce::ValueTree& tree, ProjectLoadLogger
     {
         juce::Logger::writeToLog ("ChainManager: the stored chains were loaded with changes: " + changes.joinIntoString ("; "));
 
-        if (appProperties == nullptr || ! appProperties->getBoolValue ("silentProjectLoad", false))
+        const bool silentLoad = (log != nullptr && log->isSilentLoad())
+                                || (appProperties != nullptr && appProperties->getBoolValue ("silentProjectLoad", false));
+
+        if (! silentLoad)
             ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("Signal chains"),
                                             juce::translate ("The signal chains were loaded with these changes:") + "\n"
                                                 + changes.joinIntoString ("\n"));

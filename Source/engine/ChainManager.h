@@ -109,7 +109,8 @@ public:
     /** Creates one chain per child, each checked first (StoredChainCheck). A chain keeps its
         stored id when that is a positive 32-bit id no processor, chain or router node has;
         otherwise it gets a new one (see getRestoredIdChanges). No child is skipped; what was
-        changed is logged and shown ("Signal chains", unless "silentProjectLoad"). */
+        changed is logged and shown ("Signal chains", unless the log's load is silent or the
+        setting "silentProjectLoad" is on). */
     void restoreChains (const juce::ValueTree& tree, ProjectLoadLogger* log);
 
     /** The chains of the last restoreChains that did not get their stored id although it was a

@@ -9,6 +9,8 @@
 #include "engine/GraphProcessor.h"
 #include "engine/ProcessingTimeTracker.h"
 #include "engine/ProcessorChain.h"
+#include "engine/Router.h"
+#include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
@@ -40,6 +42,104 @@ Project& ApiController::getCurrentProject() const
 juce::String ApiController::getProjectName() const
 {
     return getCurrentProject().getName();
+}
+
+void ApiController::loadProjectFromTree (const juce::ValueTree& projectTree, bool silent)
+{
+    if (! Project::isProjectTree (projectTree))
+        return;
+
+    auto* projects = dataModule->getProjectManager();
+    projects->closeProject (false);
+    projects->getProject().loadProject (projectTree, silent);
+    projects->sendChangeMessage();
+}
+
+//==============================================================================
+std::vector<std::shared_ptr<VnProcessorBase>> ApiController::getAllProcessors() const
+{
+    std::vector<std::shared_ptr<VnProcessorBase>> result;
+    auto* processors = dataModule->getProcessorManager();
+
+    for (const auto& plugin : processors->getPlugins())
+        if (plugin != nullptr)
+            result.push_back (plugin);
+
+    auto* chains = processors->getChainManager();
+
+    for (int i = 0; i < chains->getNumChains(); ++i)
+        if (auto chain = chains->getChainPtr (i))
+            result.push_back (chain);
+
+    return result;
+}
+
+juce::Array<juce::uint32> ApiController::getAllProcessorIds() const
+{
+    juce::Array<juce::uint32> ids;
+
+    for (const auto& processor : getAllProcessors())
+        ids.add ((juce::uint32) processor->getProcessorId());
+
+    return ids;
+}
+
+const juce::Array<std::shared_ptr<PluginContainer>>& ApiController::getLoadedPlugins() const
+{
+    return dataModule->getProcessorManager()->getPlugins();
+}
+
+std::shared_ptr<PluginContainer> ApiController::getPluginById (int processorId) const
+{
+    return dataModule->getProcessorManager()->getPluginById (processorId);
+}
+
+std::shared_ptr<VnProcessorBase> ApiController::getProcessorById (int processorId) const
+{
+    return dataModule->getProcessorManager()->getProcessorById (processorId);
+}
+
+juce::String ApiController::getProcessorName (int processorId) const
+{
+    if (auto processor = getProcessorById (processorId))
+        return processor->getName();
+
+    return {};
+}
+
+bool ApiController::isProcessorIsolated (int processorId) const
+{
+    return dataModule->getProcessorManager()->isProcessorIsolated (processorId);
+}
+
+bool ApiController::setProcessorName (int processorId, const juce::String& newName)
+{
+    if (auto processor = getProcessorById (processorId))
+    {
+        processor->setName (newName, true);
+        return true;
+    }
+
+    return false;
+}
+
+void ApiController::addProcessorListener (int processorId, vnProcessorListener* listener)
+{
+    if (listener != nullptr)
+        if (auto processor = getProcessorById (processorId))
+            processor->addProcessorListener (listener);
+}
+
+void ApiController::removeProcessorListener (int processorId, vnProcessorListener* listener)
+{
+    if (listener != nullptr)
+        if (auto processor = getProcessorById (processorId))
+            processor->removeProcessorListener (listener);
+}
+
+void ApiController::addChainProcessorAddRemoveListener (ProcessorAddRemoveListener* listener)
+{
+    dataModule->getProcessorManager()->getChainManager()->addListener (listener);
 }
 
 //==============================================================================
@@ -82,6 +182,11 @@ void ApiController::removeCueListListener (CueListListener* listener)
 {
     if (auto* cues = dataModule->getCueListManager())
         cues->removeListener (listener);
+}
+
+CueListManager& ApiController::getCueListManager() const
+{
+    return *dataModule->getCueListManager();
 }
 
 //==============================================================================
@@ -132,12 +237,88 @@ void ApiController::removeTransportListener (juce::ChangeListener* listener)
     dataModule->getAudioCore()->getGraphProcessor().removeChangeListener (listener);
 }
 
+void ApiController::addTimecodeListener (LTCreader::Listener* listener)
+{
+    if (auto reader = dataModule->getAudioCore()->getLtcReader())
+        reader->addListener (listener);
+}
+
+void ApiController::removeTimecodeListener (LTCreader::Listener* listener)
+{
+    if (auto reader = dataModule->getAudioCore()->getLtcReader())
+        reader->removeListener (listener);
+}
+
+GraphProcessor& ApiController::getGraphProcessor() const
+{
+    return dataModule->getAudioCore()->getGraphProcessor();
+}
+
+AudioEngine::Router& ApiController::getRouter() const
+{
+    return dataModule->getAudioCore()->getRouter();
+}
+
 double ApiController::getProcessingLoad() const
 {
     if (auto* tracker = dataModule->getAudioCore()->getProcessingTimeTracker())
         return tracker->getCpuUsage();
 
     return 0.0;
+}
+
+int ApiController::getDropoutCount() const
+{
+    if (auto* tracker = dataModule->getAudioCore()->getProcessingTimeTracker())
+        return tracker->getXRunCount();
+
+    return 0;
+}
+
+void ApiController::resetProcessingStats()
+{
+    if (auto* tracker = dataModule->getAudioCore()->getProcessingTimeTracker())
+    {
+        tracker->resetPeak();
+        tracker->resetXRunCount();
+    }
+}
+
+//==============================================================================
+int ApiController::getBufferSize() const
+{
+    return dataModule->getAudioCore()->getBufferSize();
+}
+
+double ApiController::getSampleRate() const
+{
+    return dataModule->getAudioCore()->getSampleRate();
+}
+
+juce::Array<int> ApiController::getAvailableBufferSizes() const
+{
+    if (auto* device = dataModule->getAudioCore()->getCurrentAudioDevice())
+        return device->getAvailableBufferSizes();
+
+    return {};
+}
+
+juce::Array<double> ApiController::getAvailableSampleRates() const
+{
+    if (auto* device = dataModule->getAudioCore()->getCurrentAudioDevice())
+        return device->getAvailableSampleRates();
+
+    return {};
+}
+
+bool ApiController::setBufferSize (int samples)
+{
+    return dataModule->getAudioCore()->setBufferSize (samples);
+}
+
+bool ApiController::setSampleRate (double hz)
+{
+    return dataModule->getAudioCore()->setSampleRate (hz);
 }
 
 //==============================================================================

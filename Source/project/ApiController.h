@@ -1,12 +1,24 @@
 #pragma once
 
+#include "control/LTCreader.h"
 #include "model/DataModule.h"
 
+#include <memory>
+#include <vector>
+
 class CueListListener;
+class CueListManager;
 class GlobalSnapshot;
 class GlobalSnapshotList;
 class GlobalSnapshotListener;
+class GraphProcessor;
+class PluginContainer;
 class Project;
+class ProcessorAddRemoveListener;
+class VnProcessorBase;
+class vnProcessorListener;
+
+namespace AudioEngine { class Router; }
 
 /** The narrow in-process interface over the model that the parts outside the model use
     (remote control, session sync, application bar and panels).
@@ -31,6 +43,40 @@ public:
     /** The project file's name without extension, or "No Project". */
     juce::String getProjectName() const;
 
+    /** Closes the open project without asking to save (its unsaved changes are dropped) and
+        loads the tree. silent holds for this one load: no question and no message of the load
+        itself, and the crash guard skips a step that crashed before without asking. It is never
+        stored, so the user's later loads ask and report as usual. A tree that is not a project
+        changes nothing: the open project stays. */
+    void loadProjectFromTree (const juce::ValueTree& projectTree, bool silent);
+
+    //==============================================================================
+    // Processors. Ids are the model's processor ids; an id that no processor has gives the empty
+    // value (empty pointer, empty text, false).
+
+    /** Every plug-in container in the processor manager's order, then every chain by index. */
+    std::vector<std::shared_ptr<VnProcessorBase>> getAllProcessors() const;
+
+    /** The ids of getAllProcessors, in the same order. */
+    juce::Array<juce::uint32> getAllProcessorIds() const;
+
+    const juce::Array<std::shared_ptr<PluginContainer>>& getLoadedPlugins() const;
+    std::shared_ptr<PluginContainer> getPluginById (int processorId) const;
+    std::shared_ptr<VnProcessorBase> getProcessorById (int processorId) const;
+    juce::String getProcessorName (int processorId) const;
+    bool isProcessorIsolated (int processorId) const;
+
+    /** Renames the processor; its listeners hear the new name. False when no processor has the
+        id. */
+    bool setProcessorName (int processorId, const juce::String& newName);
+
+    /** Null listeners and absent processors are ignored; adding twice adds once. */
+    void addProcessorListener (int processorId, vnProcessorListener* listener);
+    void removeProcessorListener (int processorId, vnProcessorListener* listener);
+
+    /** Told when chains are added and removed. Null and a listener already present are ignored. */
+    void addChainProcessorAddRemoveListener (ProcessorAddRemoveListener* listener);
+
     //==============================================================================
     // Cues
 
@@ -53,6 +99,8 @@ public:
     /** Null and a listener already present are ignored. */
     void addCueListListener (CueListListener* listener);
     void removeCueListListener (CueListListener* listener);
+
+    CueListManager& getCueListManager() const;
 
     //==============================================================================
     // View sets and chains
@@ -82,8 +130,36 @@ public:
     void addTransportListener (juce::ChangeListener* listener);
     void removeTransportListener (juce::ChangeListener* listener);
 
+    /** The timecode reader's listeners: null and a listener already present are ignored. */
+    void addTimecodeListener (LTCreader::Listener* listener);
+    void removeTimecodeListener (LTCreader::Listener* listener);
+
+    GraphProcessor& getGraphProcessor() const;
+    AudioEngine::Router& getRouter() const;
+
     /** The processing load of the audio callback, as a fraction (0 to 1). */
     virtual double getProcessingLoad() const;
+
+    /** Dropouts since the last resetProcessingStats. */
+    int getDropoutCount() const;
+
+    /** Clears the load peak; the current dropout count becomes the new zero. */
+    void resetProcessingStats();
+
+    //==============================================================================
+    // Audio device
+
+    /** The open device's block size and rate; 512 samples and 48000 Hz without a device. */
+    int getBufferSize() const;
+    double getSampleRate() const;
+
+    /** What the open device offers; empty without a device. */
+    juce::Array<int> getAvailableBufferSizes() const;
+    juce::Array<double> getAvailableSampleRates() const;
+
+    /** True when the open device took the new value. */
+    bool setBufferSize (int samples);
+    bool setSampleRate (double hz);
 
     //==============================================================================
     // Global snapshots. Each call forwards to the model's global snapshot list and does nothing

@@ -227,7 +227,7 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
     if (statusCallback)
         statusCallback ("Loading project");
 
-    loadLogger.beginLoad();
+    loadLogger.beginLoad (silent);
 
     description = readText (root, ProjectTree::description);
     const auto versionNumber = getProjectVersionNumber (readText (root, ProjectTree::appVersion));
@@ -242,7 +242,7 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
 
         if (! loadLogger.shouldSkip (audioStep))
             core->restoreIODeviceProperties (childOf (root, ProjectTree::audioMidiHardware),
-                                             readSetting (SettingsKeys::loadAudioDeviceSettings));
+                                             readSetting (SettingsKeys::loadAudioDeviceSettings), silent);
 
         const auto settings = childOf (root, ProjectTree::projectSettings);
 

@@ -63,8 +63,10 @@ public:
     void writeState (juce::ValueTree& root);
 
     /** Restores the whole model from a project tree; the caller closes the previous project
-        first. A tree that is not a project changes nothing. silent suppresses the buffer-size
-        question; the crash guard reads "silentProjectLoad" itself. "PROJECTLOADING" is set and
+        first. A tree that is not a project changes nothing. silent holds for this load
+        alone: no buffer-size or device question, no message about the hardware settings or the
+        chains, and the crash guard skips a step that crashed before without asking (it also
+        does so while the setting "silentProjectLoad" is on). "PROJECTLOADING" is set and
         saved at once before the first step and cleared and saved at the end, so that a crash
         during the load is known at the next start. */
     void loadProject (const juce::ValueTree& root, bool silent);

@@ -51,8 +51,9 @@ juce::String ProjectLoadLogger::readCrashedStep()
 }
 
 //==============================================================================
-juce::String ProjectLoadLogger::beginLoad()
+juce::String ProjectLoadLogger::beginLoad (bool silentLoad)
 {
+    silent = silentLoad;
     userAgreedToSkip = false;
     missingPlugins.clear();
     crashedStep = readCrashedStep();
@@ -81,7 +82,7 @@ bool ProjectLoadLogger::shouldSkip (const juce::String& step)
     if (crashedStep.isEmpty() || step != crashedStep)
         return false;
 
-    if (userAgreedToSkip)
+    if (userAgreedToSkip || silent)
         return true;
 
     if (appProperties != nullptr && appProperties->getBoolValue (SettingsKeys::silentProjectLoad, false))

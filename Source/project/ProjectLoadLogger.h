@@ -36,8 +36,12 @@ public:
     //==============================================================================
     /** Starts a load: the skip answer and the missing-plug-in list are cleared, the step a
         previous load left in the file is read (empty when there is no readable file), the log
-        becomes active, and that step is returned. */
-    juce::String beginLoad();
+        becomes active, and that step is returned. A silent load is one nobody is asked about
+        (a load sent by a peer): it holds until the next beginLoad. */
+    juce::String beginLoad (bool silentLoad = false);
+
+    /** True while the load begun last is silent. */
+    bool isSilentLoad() const noexcept              { return silent; }
 
     /** Ends a load that completed: the step file is deleted and later logAction calls write
         nothing. */
@@ -54,9 +58,9 @@ public:
     void logAction (const juce::String& step);
 
     /** False unless the step is exactly the one the previous load crashed in. Then true without
-        asking once the user agreed before in this load or while the setting "silentProjectLoad"
-        is on; otherwise the user is asked "Potential problem?" and Yes gives true (and is
-        remembered for the rest of the load). */
+        asking once the user agreed before in this load, in a silent load or while the setting
+        "silentProjectLoad" is on; otherwise the user is asked "Potential problem?" and Yes gives
+        true (and is remembered for the rest of the load). */
     bool shouldSkip (const juce::String& step);
 
     //==============================================================================
@@ -71,6 +75,7 @@ public:
 private:
     juce::String crashedStep;
     bool active = false;
+    bool silent = false;
     bool userAgreedToSkip = false;
     std::vector<FailedPluginEntry> missingPlugins;
 

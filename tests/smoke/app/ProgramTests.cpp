@@ -4,10 +4,22 @@
 #include <gtest/gtest.h>
 
 #include "app/CommandTable.h"
+#include "app/UiComponent.h"
+#include "control/ControllerManager.h"
+#include "control/ControllerMap.h"
+#include "control/OSCcontroller.h"
+#include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
+#include "model/DataModule.h"
+#include "model/ProcessorManager.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
 #include "rig/ChildProcessRunner.h"
 #include "rig/JackServer.h"
 #include "rig/TestPortClient.h"
+#include "rig/TestPlugins.h"
 #include "rig/VirtualDisplay.h"
+#include "storage/StoredFileWriter.h"
 
 #include <csignal>
 
@@ -389,4 +401,139 @@ TEST_F (GuiProgramOnJack, EachDamagedApplicationDataFileIsKeptAsACopyAndReported
         program.runner.sendSignal (SIGKILL);
         program.runner.waitForExit (10000);
     }
+}
+
+//==============================================================================
+// The program's own test commands, sent through the test port to the running program.
+namespace
+{
+    /** The program's plug-in list holding DPF's 3 Band EQ (VST2), as a scan would leave it. */
+    juce::String writeKnownPlugins (const ProgramRun& program)
+    {
+        juce::VSTPluginFormat vst;
+        juce::OwnedArray<juce::PluginDescription> found;
+        vst.findAllTypesForFile (found, velunor::test::TestPlugins::dpfThreeBandEq().getFullPathName());
+
+        if (found.isEmpty())
+            return {};
+
+        juce::KnownPluginList list;
+        list.addType (*found.getFirst());
+
+        juce::XmlElement root ("PROPERTIES");
+        auto* entry = root.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", "KnownPluginList");
+        entry->setAttribute ("val", list.createXml()->toString());
+        program.appData().createDirectory();
+        root.writeTo (program.appData().getChildFile ("PluginsX64.xml"));
+        return found.getFirst()->name;
+    }
+
+    /** A project file with one chain and an active controller map of two assignments (an OSC
+        controller's buttons on the chain's gains). */
+    void writeShowWithControllerMap (const juce::File& file)
+    {
+        DataModule::Ptr model (new DataModule());
+        UiComponent content (model.get());
+        auto& controllers = *model->getControllerManager();
+        auto* desk = controllers.addController (std::make_unique<OSCcontroller> (&controllers));
+        auto chain = model->getProcessorManager()->getChainManager()->createChain ("Band", false, {}, false, nullptr);
+
+        auto* map = controllers.getActiveMap();
+        map->addAssignment (desk->createControl (VnControl::button), chain->getControllableId(), VnProcessorBase::inputGainId);
+        map->addAssignment (desk->createControl (VnControl::button), chain->getControllableId(), VnProcessorBase::outputGainId);
+        ASSERT_EQ (map->getNumAssignments(), 2);
+
+        juce::ValueTree root (Project::projectFileType);
+        model->getProjectManager()->getProject().writeState (root);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (StoredFileWriter::writeTree (file, root).wasOk());
+    }
+}
+
+TEST_F (GuiProgramOnJack, TheProgramsOwnCommandsLoadAndReadTheRealModel)
+{
+    const auto home = newHome();
+    ProgramRun program (home);
+    program.presetSettings ({ imagesAnswered, { "ShowSaveDialogOnClose", "0" } });
+    const auto eqName = writeKnownPlugins (program);
+    ASSERT_TRUE (eqName.isNotEmpty());
+    const auto show = home.getChildFile ("shows/E2E Show.rack2");
+    writeShowWithControllerMap (show);
+    const auto bare = home.getChildFile ("shows/Bare.rack2");
+    ASSERT_TRUE (StoredFileWriter::writeTree (bare, juce::ValueTree (Project::projectFileType)).wasOk());
+
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash" })) << program.output().loadFileAsString();
+
+    EXPECT_EQ (port.send ("ProjectName")["projectname"].toString(), "No Project");
+
+    // The first name a type contains handles it: this one counts and loads nothing.
+    EXPECT_EQ (port.send ("LoadPluginCount")["plugincount"].toString(), "0");
+
+    const auto loaded = port.send ("LoadPlugin", TestPortClient::args ({ { "pluginName", "band eq" } }));
+    ASSERT_TRUE ((bool) loaded["success"]) << juce::JSON::toString (loaded);
+    EXPECT_EQ (loaded["name"].toString(), eqName);
+    const auto pluginId = loaded["processorId"].toString();
+    EXPECT_TRUE (pluginId.containsOnly ("0123456789") && pluginId.isNotEmpty()) << pluginId;
+    EXPECT_EQ (port.send ("PluginCount")["plugincount"].toString(), "1");
+
+    const auto unknown = port.send ("LoadPlugin", TestPortClient::args ({ { "pluginName", "No Such Plugin" } }));
+    EXPECT_FALSE ((bool) unknown["success"]);
+    EXPECT_EQ (unknown["error"].toString(), "Plugin could not be loaded");
+    EXPECT_EQ (port.send ("PluginCount")["plugincount"].toString(), "1");
+
+    for (const auto* command : { "bypass", "audiomute", "midimute", "enabled", "iso" })
+    {
+        for (const auto& [value, expected] : { std::pair<const char*, bool> { "true", true }, { "True", false } })
+        {
+            SCOPED_TRACE (juce::String (command) + " " + value);
+            const auto answer = port.send ("ProcessingState", TestPortClient::args ({ { "processorId", pluginId }, { "value", value }, { "command", command } }));
+            EXPECT_TRUE ((bool) answer["success"]) << juce::JSON::toString (answer);
+            EXPECT_EQ ((bool) answer["value"], expected);
+            EXPECT_EQ (answer["command"].toString(), command);
+        }
+    }
+
+    const auto missing = port.send ("ProcessingState", TestPortClient::args ({ { "processorId", 4242 }, { "value", "true" }, { "command", "bypass" } }));
+    EXPECT_FALSE ((bool) missing["success"]);
+    EXPECT_EQ (missing["error"].toString(), "Processor not found 4242");
+
+    const auto opened = port.send ("LoadProject", TestPortClient::args ({ { "projectPath", show.getFullPathName() } }));
+    EXPECT_TRUE ((bool) opened["success"]);
+    EXPECT_EQ (opened["path"].toString(), show.getFullPathName());
+    EXPECT_EQ (opened["project"].toString(), "E2E Show");
+    EXPECT_EQ (port.send ("ProjectName")["projectname"].toString(), "E2E Show");
+    EXPECT_EQ (port.send ("PluginCount")["plugincount"].toString(), "0");
+    EXPECT_EQ (port.send ("ControllerMap")["mapcount"].toString(), "2");
+    EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "Project: E2E Show"; }));
+
+    for (const auto* action : { "add", "remove" })
+        EXPECT_TRUE ((bool) port.send ("ChainPatch", TestPortClient::args ({ { "type", "hw-input" }, { "chainnr", 0 }, { "action", action }, { "sourceCh", 0 } }))["success"]);
+
+    EXPECT_EQ (port.send ("LoadProject", TestPortClient::args ({ { "projectPath", bare.getFullPathName() } }))["project"].toString(), "Bare");
+    const auto noMap = port.send ("ControllerMap");
+    EXPECT_FALSE ((bool) noMap["success"]);
+    EXPECT_EQ (noMap["error"].toString(), "No active controller map");
+
+    // The quit command as "0x1001": answered first, then the program ends in order.
+    EXPECT_TRUE ((bool) port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", "0x1001" } }))["success"]);
+    EXPECT_EQ (program.runner.waitForExit (20000), 0) << program.output().loadFileAsString();
+    EXPECT_EQ (program.stored ("APPRUNNING"), "");
+    EXPECT_FALSE (program.debugLog().exists());
+    EXPECT_FALSE (program.appData().getChildFile ("TestPortToken").exists());
+}
+
+TEST_F (GuiProgramOnJack, TheQuitCommandWrittenWithoutPrefixEndsTheProgramInOrder)
+{
+    ProgramRun program (newHome());
+    program.presetSettings ({ imagesAnswered });
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash" }));
+    ASSERT_TRUE (waitFor ([&] { return program.debugLog().existsAsFile(); }));
+
+    EXPECT_TRUE ((bool) port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", juce::String::toHexString ((int) juce::StandardApplicationCommandIDs::quit) } }))["success"]);
+    EXPECT_EQ (program.runner.waitForExit (20000), 0) << program.output().loadFileAsString();
+    EXPECT_EQ (program.stored ("APPRUNNING"), "");
+    EXPECT_FALSE (program.debugLog().exists());
 }

@@ -1,0 +1,242 @@
+#include "app/TestCommandHandler.h"
+
+#include "app/ApplicationGlobals.h"
+#include "control/ControllerManager.h"
+#include "control/ControllerMap.h"
+#include "engine/AudioCore.h"
+#include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
+#include "engine/Router.h"
+#include "model/PluginContainer.h"
+#include "model/PluginTypeManager.h"
+#include "model/ProcessorManager.h"
+#include "project/ProjectManager.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    juce::String readText (const juce::var& args, const juce::Identifier& name)
+    {
+        return args.getProperty (name, {}).toString();
+    }
+
+    juce::var successWith (std::initializer_list<std::pair<const char*, juce::var>> values)
+    {
+        auto response = TestHarnessCentre::makeSuccess();
+
+        if (auto* object = response.getDynamicObject())
+            for (const auto& [name, value] : values)
+                object->setProperty (name, value);
+
+        return response;
+    }
+}
+
+TestCommandHandler::TestCommandHandler (DataModule::Ptr root)
+    : dataModule (std::move (root))
+{
+    jassert (dataModule != nullptr);
+}
+
+TestCommandHandler::~TestCommandHandler() = default;
+
+//==============================================================================
+juce::CommandID TestCommandHandler::parseCommandId (const juce::String& text)
+{
+    juce::int64 id = 0;
+
+    for (auto c : text)
+    {
+        const auto digit = juce::CharacterFunctions::getHexDigitValue (c);
+
+        if (digit < 0)
+            continue;
+
+        id = id * 16 + digit;
+
+        if (id > std::numeric_limits<juce::CommandID>::max())
+            return 0;
+    }
+
+    return (juce::CommandID) id;
+}
+
+int TestCommandHandler::readInteger (const juce::var& args, const juce::Identifier& name)
+{
+    const auto value = args.getProperty (name, {});
+
+    const auto fitsAnInt = [] (auto number)
+    {
+        return number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max();
+    };
+
+    if (value.isInt() || value.isInt64())
+        return fitsAnInt ((juce::int64) value) ? (int) (juce::int64) value : 0;
+
+    if (value.isDouble())
+    {
+        const auto number = (double) value;
+        return std::floor (number) == number && fitsAnInt (number) ? (int) number : 0;
+    }
+
+    if (! value.isString())
+        return 0;
+
+    const auto text = value.toString().trim();
+    const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+
+    if (digits.isEmpty() || digits.length() > 10 || ! digits.containsOnly ("0123456789"))
+        return 0;
+
+    const auto number = text.getLargeIntValue();
+    return fitsAnInt (number) ? (int) number : 0;
+}
+
+//==============================================================================
+juce::var TestCommandHandler::handleCommand (const juce::String& type, const juce::var& args)
+{
+    if (type.contains ("ApplicationCommand"))  return applicationCommand (args);
+    if (type.contains ("ChainPatch"))          return chainPatch (args);
+    if (type.contains ("LoadProject"))         return loadProject (args);
+    if (type.contains ("ControllerMap"))       return controllerMap();
+
+    if (type.contains ("ProjectName"))
+        return successWith ({ { "projectname", dataModule->getProjectManager()->getProject().getName() } });
+
+    if (type.contains ("PluginCount"))
+        return successWith ({ { "plugincount", dataModule->getProcessorManager()->getNumPlugins() } });
+
+    if (type.contains ("LoadPlugin"))          return loadPlugin (args);
+    if (type.contains ("ProcessingState"))     return processingState (args);
+
+    return {};
+}
+
+juce::var TestCommandHandler::applicationCommand (const juce::var& args)
+{
+    const auto id = parseCommandId (readText (args, "cmd"));
+
+    if (appCommandManager != nullptr && id != 0)
+        appCommandManager->invokeDirectly (id, false);
+
+    return TestHarnessCentre::makeSuccess();
+}
+
+juce::var TestCommandHandler::chainPatch (const juce::var& args)
+{
+    if (readText (args, "type") == "hw-input")
+    {
+        if (auto chain = dataModule->getProcessorManager()->getChainManager()->getChainAtOrder (readInteger (args, "chainnr")))
+        {
+            auto& router = dataModule->getAudioCore()->getRouter();
+            const auto hardwareInput = AudioEngine::Router::hardwareInputNodeId;
+            const auto sourceChannel = readInteger (args, "sourceCh");
+
+            if (readText (args, "action") == "remove")
+                router.removeConnection (hardwareInput, sourceChannel, chain->getProcessorId(), 0, true);
+            else
+                router.addConnection (hardwareInput, chain->getProcessorId(), sourceChannel, 0, true);
+        }
+    }
+
+    return TestHarnessCentre::makeSuccess();
+}
+
+juce::var TestCommandHandler::loadProject (const juce::var& args)
+{
+    const auto path = readText (args, "projectPath");
+
+    if (! juce::File::isAbsolutePath (path))
+        return TestHarnessCentre::makeFailure ("Not a full path: \"" + path + "\"");
+
+    auto* projects = dataModule->getProjectManager();
+    projects->openProjectFile (juce::File (path), false);
+
+    return successWith ({ { "path", path }, { "project", projects->getProject().getName() } });
+}
+
+juce::var TestCommandHandler::controllerMap()
+{
+    if (auto* map = dataModule->getControllerManager()->getActiveMap())
+        return successWith ({ { "mapcount", map->getNumAssignments() } });
+
+    return TestHarnessCentre::makeFailure ("No active controller map");
+}
+
+juce::var TestCommandHandler::loadPlugin (const juce::var& args)
+{
+    if (auto plugin = loadPluginByName (readText (args, "pluginName")))
+    {
+        // The test port answers every command with the command's own "id", so the processor id
+        // also travels as "processorId".
+        const auto id = juce::String (plugin->getProcessorId());
+        return successWith ({ { "name", plugin->getPluginDescription().name }, { "id", id }, { "processorId", id } });
+    }
+
+    return TestHarnessCentre::makeFailure ("Plugin could not be loaded");
+}
+
+juce::var TestCommandHandler::processingState (const juce::var& args)
+{
+    const auto processorId = readInteger (args, "processorId");
+    auto processor = dataModule->getProcessorManager()->getProcessorById (processorId);
+
+    if (processor == nullptr)
+        return TestHarnessCentre::makeFailure ("Processor not found " + juce::String (processorId));
+
+    const bool value = readText (args, "value") == "true";
+    const auto command = readText (args, "command");
+    const bool withFeedback = true;
+
+    const auto answer = [&command] (bool flag) { return successWith ({ { "value", flag }, { "command", command } }); };
+
+    if (command == "bypass")
+    {
+        processor->setBypassed (value, withFeedback);
+        return answer (processor->isBypassed());
+    }
+
+    if (command == "audiomute")
+    {
+        processor->setAudioMute (value, withFeedback);
+        return answer (processor->isAudioMuted());
+    }
+
+    if (command == "midimute")
+    {
+        processor->setMidiMute (value, withFeedback, false);
+        return answer (processor->isMidiMuted());
+    }
+
+    if (command == "enabled")
+    {
+        processor->setProcessingEnabled (value, withFeedback);
+        return answer (processor->isProcessingEnabled());
+    }
+
+    if (command == "iso")
+    {
+        processor->setIsolated (value, withFeedback);
+        return answer (processor->isIsolated());
+    }
+
+    return successWith ({ { "resp", "command set " }, { "command", command } });
+}
+
+//==============================================================================
+std::shared_ptr<PluginContainer> TestCommandHandler::loadPluginByName (const juce::String& name)
+{
+    if (name.isEmpty())
+        return {};
+
+    const auto types = dataModule->getPluginTypeManager()->getKnownPluginList().getTypes();
+
+    for (const auto& type : types)
+        if (type.descriptiveName.containsIgnoreCase (name))
+            if (auto plugin = dataModule->getProcessorManager()->createPlugin (type, 0, nullptr, false))
+                return plugin;
+
+    return {};
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/TestHarnessCentre.h"
+#include "model/DataModule.h"
+
+#include <memory>
+
+class PluginContainer;
+
+/** The program's own commands on the end-to-end test port, after the port's standard ones: they
+    invoke a program command, patch a hardware input to a chain, open a project, load a plug-in,
+    set a processor's state and read back counts and names, working on the model directly.
+
+    A command type is matched against the names below in this order, and the first name it
+    contains anywhere (case-sensitive) handles it; a type that contains none is left to the
+    other handlers. An argument read as text is empty when absent; read as a number it is 0 when
+    absent or not a whole number.
+
+    - "ApplicationCommand" {"cmd"}: the command id in hexadecimal (every hexadecimal digit of the
+      text in order, anything else skipped: "100012" and "0x100012" alike) is invoked through the
+      command manager; success, whether or not a target performed it.
+    - "ChainPatch" {"type", "chainnr", "action", "sourceCh"}: with type "hw-input", the hardware
+      input channel sourceCh is disconnected from (action "remove") or connected to (any other
+      action) input 0 of the chain at chain order chainnr. Success; another type or a missing
+      chain changes nothing.
+    - "LoadProject" {"projectPath"}: opens that file without the save question; success with
+      "path" (as received) and "project" (the project's name afterwards). A path that is not a
+      full path fails.
+    - "ControllerMap": success with "mapcount", the active map's number of assignments; failure
+      "No active controller map" without one.
+    - "ProjectName": success with "projectname".
+    - "PluginCount": success with "plugincount", the number of plug-in containers.
+    - "LoadPlugin" {"pluginName"}: loadPluginByName; success with "name" and "id" (decimal text;
+      also as "processorId", since the test port replaces "id" with the command's own), or
+      failure "Plugin could not be loaded".
+    - "ProcessingState" {"processorId", "value", "command"}: value is true only for exactly
+      "true"; "bypass", "audiomute", "midimute", "enabled" and "iso" set that flag (with
+      controller feedback) and answer "value" (the flag afterwards) and "command"; another
+      command answers "resp" = "command set " and "command". An id no processor has fails with
+      "Processor not found " and the id.
+
+    It keeps the model root alive while it exists. Message thread only.
+*/
+class TestCommandHandler final : public TestHarnessCentre::CommandHandler
+{
+public:
+    explicit TestCommandHandler (DataModule::Ptr dataModule);
+    ~TestCommandHandler() override;
+
+    juce::var handleCommand (const juce::String& type, const juce::var& args) override;
+
+    /** A new standalone plug-in of the first known type, in the catalogue's order, whose
+        descriptive name contains the text (ignoring case) and that can be created; types that
+        fail are skipped. Empty when none could be created or the text is empty. */
+    std::shared_ptr<PluginContainer> loadPluginByName (const juce::String& name);
+
+    /** The command id a "cmd" text names: its hexadecimal digits in order, anything else
+        skipped; 0 without digits or when the digits exceed a command id. */
+    static juce::CommandID parseCommandId (const juce::String& text);
+
+    /** An argument as a whole number: 0 when absent or not a whole number. */
+    static int readInteger (const juce::var& args, const juce::Identifier& name);
+
+private:
+    juce::var applicationCommand (const juce::var& args);
+    juce::var chainPatch (const juce::var& args);
+    juce::var loadProject (const juce::var& args);
+    juce::var controllerMap();
+    juce::var loadPlugin (const juce::var& args);
+    juce::var processingState (const juce::var& args);
+
+    DataModule::Ptr dataModule;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestCommandHandler)
+};
