@@ -512,7 +512,11 @@ void RedundancyModule::checkPeer()
                 sendChangeMessage();
             }
 
-            lastHeardFromPrimary = now;
+            // Last heard when the discovery last heard it, not at this tick: the take-over then
+            // follows the primary's silence by 3 s, not by 3 s plus the time to notice it.
+            const auto ago = juce::jlimit ((juce::int64) 0, (juce::int64) MarvessaNetworkDiscovery::offlineMilliseconds,
+                                           (juce::Time::getCurrentTime() - device.lastSeen).inMilliseconds());
+            lastHeardFromPrimary = now - (juce::uint32) ago;
             return;
         }
 

@@ -83,7 +83,7 @@ namespace
         d.statusCode = statusCode;
         d.status = statusCode == 4 ? "Backup Take Over" : "Primary";
         d.protocol = 1;
-        d.lastSeen = juce::Time::getCurrentTime();
+        d.lastSeen = juce::Time::getCurrentTime() + juce::RelativeTime::hours (1);   // heard just now, however long the test runs
         return d;
     }
 
@@ -400,4 +400,17 @@ TEST (RedundancyModule, StatusTextsAndDiagnostics)
     EXPECT_TRUE (report.contains ("  Discovery heartbeat: ONLINE (last seen ")) << report;
     EXPECT_TRUE (report.contains ("  Peer reports status: Backup Take Over\r\n")) << report;
     EXPECT_TRUE (report.endsWith (juce::String (juce::CharPointer_UTF8 ("  Backup active: no (backup has TAKEN OVER \xe2\x80\x94 resync needed)")))) << report;
+}
+
+TEST (RedundancyModule, TheSilenceCountsFromWhenDiscoveryLastHeardThePrimary)
+{
+    ModuleFixture f (2);
+    f.adoptBackup();
+    f.discovery->devices[0].lastSeen = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (2500);
+    f.tickSeconds (1);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing);
+
+    f.discovery->devices[0].online = false;
+    f.tickSeconds (1);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupTakeOver) << "2.5 s before the last tick and 1 s since";
 }

@@ -113,7 +113,12 @@ void RedundancyOptionsWindow::refresh()
     roleBox.setSelectedId (module.getRole() + 1, juce::dontSendNotification);
 
     statusLabel.setText (module.getStatusText (true), juce::dontSendNotification);
-    statusLabel.setColour (juce::Label::textColourId, stateColour (module.getState()));
+    auto colour = stateColour (module.getState());
+
+    if (module.getState() == RedundancyModule::primary && module.getBondedPeer().id.isNotEmpty() && ! module.isPeerConnected())
+        colour = module.hasBackupTakenOver() ? redundancyPink : redundancyOrange;
+
+    statusLabel.setColour (juce::Label::textColourId, colour);
 
     const auto enabled = module.isEnabled();
     const auto isPrimary = module.getRole() == 1;

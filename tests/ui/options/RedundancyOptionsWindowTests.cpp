@@ -77,7 +77,7 @@ namespace
         d.status = status;
         d.statusCode = code;
         d.protocol = 1;
-        d.lastSeen = juce::Time::getCurrentTime();
+        d.lastSeen = juce::Time::getCurrentTime() + juce::RelativeTime::hours (1);   // heard just now, however long the test runs
         return d;
     }
 
