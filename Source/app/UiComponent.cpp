@@ -12,6 +12,8 @@
 #include "model/DataModule.h"
 #include "model/ProcessorManager.h"
 #include "project/ProjectManager.h"
+#include "project/RedundancyKey.h"
+#include "ui/options/RedundancyOptionsWindow.h"
 #include "ui/options/ShortcutEditor.h"
 #include "ui/plugins/PluginWindowManager.h"
 
@@ -26,7 +28,7 @@ namespace
         using namespace CommandIDs;
         switch (id)
         {
-            case exitApplication: case newProject: case closeProject: case keyboardShortcuts: case fullScreen:
+            case exitApplication: case newProject: case closeProject: case keyboardShortcuts: case fullScreen: case redundancyOptions:
             case midiPanic: case resetLevelMeters: case addNewChain: case duplicatePlugin: case removePlugin:
             case startStopTransport: case returnToZero: case tempoTap: case midiClockSync:
             case viewChains: case viewLiveCueList: case viewPatchGrid: case viewWires: case quickAssign:
@@ -156,6 +158,12 @@ void UiComponent::showKeyboardShortcuts()
     launchDialog ("Edit Keyboard Shortcuts", std::make_unique<ShortcutEditor>());
 }
 
+void UiComponent::showRedundancyOptions()
+{
+    if (auto* redundancy = dataModule->getRedundancyModule())
+        launchDialog ("Redundancy Options", std::make_unique<RedundancyOptionsWindow> (*redundancy, RedundancyKey::getDefaultFile()));
+}
+
 bool UiComponent::isFullScreen() const
 {
     return juce::Desktop::getInstance().getKioskModeComponent() == getTopLevelComponent()
@@ -243,6 +251,7 @@ bool UiComponent::perform (const InvocationInfo& info)
         case newProject:
         case closeProject:       dataModule->getProjectManager()->newProject(); break;
         case keyboardShortcuts:  showKeyboardShortcuts(); break;
+        case redundancyOptions:  showRedundancyOptions(); break;
         case fullScreen:         toggleFullScreen(); break;
         case midiPanic:          processors.releaseAllHeldNotes(); break;
         case resetLevelMeters:   processors.resetAllMeters(); break;

@@ -64,6 +64,7 @@ public:
 
     /** Opens the "Edit Keyboard Shortcuts" dialog. */
     void showKeyboardShortcuts();
+    void showRedundancyOptions();
 
     /** Full screen on or off for the main window. */
     void toggleFullScreen();

@@ -79,7 +79,7 @@ DataModule::DataModule()
     audioCore->startAudio();
     logStep ("audio started");
 
-    redundancyModule = std::make_unique<RedundancyModule>();
+    redundancyModule = RedundancyModule::createForProgram (*this);
     logStep ("created RedundancyModule");
 }
 

@@ -1,9 +1,636 @@
 #include "project/RedundancyModule.h"
 
-RedundancyModule::RedundancyModule() = default;
-RedundancyModule::~RedundancyModule() = default;
+#include "app/ApplicationGlobals.h"
+#include "app/SettingsKeys.h"
+#include "project/DataModuleSyncModel.h"
+#include "project/RedundancyKey.h"
+#include "project/SessionSyncLink.h"
 
+namespace
+{
+    const juce::String crlf ("\r\n");
+    const juce::String emDash (juce::CharPointer_UTF8 (" \xe2\x80\x94 "));
+
+    class NetworkDiscovery final : public RedundancyModule::Discovery,
+                                   private juce::ChangeListener
+    {
+    public:
+        NetworkDiscovery (const MarvessaNetworkDiscovery::Settings& settings, const juce::MemoryBlock& key, const juce::String& problem)
+            : discovery ("VelunorRedundancy", settings)
+        {
+            discovery.setKey (key, problem);
+            discovery.addChangeListener (this);
+        }
+
+        ~NetworkDiscovery() override
+        {
+            discovery.removeChangeListener (this);
+            discovery.stop();
+        }
+
+        std::vector<RedundancyModule::NetworkDevice> getDevices() const override   { return discovery.getDevices(); }
+        void start() override                  { discovery.start(); }
+        void stop() override                   { discovery.stop(); }
+        void announce() override               { discovery.announce(); }
+        void broadcastIdMessage() override     { discovery.broadcastIdMessage(); }
+        void removeDevice (const juce::String& id) override   { discovery.removeDevice (id); }
+        void setProtocol (int protocol) override               { discovery.setProtocol (protocol); }
+        juce::String getKeyProblem() const override            { return discovery.getKeyProblem(); }
+
+        void sendGenericMessage (const juce::String& data, const juce::String& address) override
+        {
+            discovery.sendGenericMessage (data, address);
+        }
+
+        void setStatusProvider (std::function<juce::String()> p) override       { discovery.setStatusProvider (std::move (p)); }
+        void setStatusCodeProvider (std::function<int()> p) override            { discovery.setStatusCodeProvider (std::move (p)); }
+        void setGenericMessageHandler (MarvessaNetworkDiscovery::GenericMessageHandler h) override
+        {
+            discovery.setGenericMessageHandler (std::move (h));
+        }
+
+    private:
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            if (onChange)
+                onChange();
+        }
+
+        MarvessaNetworkDiscovery discovery;
+    };
+}
+
+//==============================================================================
+std::unique_ptr<RedundancyModule> RedundancyModule::createForProgram (DataModule& dataModule)
+{
+    static juce::PropertySet fallbackSettings;
+    auto* settings = appProperties != nullptr ? static_cast<juce::PropertySet*> (appProperties) : &fallbackSettings;
+
+    juce::String problem;
+    const auto key = RedundancyKey::load (RedundancyKey::getDefaultFile(), problem);
+
+    auto syncPort = settings->getIntValue (SettingsKeys::redundancySyncPort, SessionSyncLink::defaultPort);
+
+    if (syncPort <= 0 || syncPort > 65535)
+        syncPort = SessionSyncLink::defaultPort;
+
+    Parts parts;
+    parts.settings = settings;
+    parts.discovery = std::make_unique<NetworkDiscovery> (MarvessaNetworkDiscovery::Settings::fromProperties (*settings), key, problem);
+    parts.syncModel = std::make_unique<DataModuleSyncModel> (dataModule);
+    parts.syncLink = SessionSyncer::createNetworkLink (key);
+    parts.syncPort = syncPort;
+    return std::make_unique<RedundancyModule> (std::move (parts));
+}
+
+RedundancyModule::RedundancyModule (Parts parts)
+    : settings (parts.settings),
+      discovery (std::move (parts.discovery)),
+      syncModel (std::move (parts.syncModel)),
+      clock (parts.clock ? std::move (parts.clock) : [] { return juce::Time::getMillisecondCounter(); }),
+      runTimers (parts.runTimers)
+{
+    jassert (settings != nullptr && discovery != nullptr && syncModel != nullptr && parts.syncLink != nullptr);
+
+    syncer = std::make_unique<SessionSyncer> (*syncModel, std::move (parts.syncLink), parts.syncPort, clock, runTimers);
+
+    machineName = parts.machineName.isNotEmpty() ? parts.machineName : juce::SystemStats::getComputerName();
+
+    discovery->setProtocol (1);
+    discovery->setStatusProvider ([this] { return getStatusText (false); });
+    discovery->setStatusCodeProvider ([this] { return state; });
+    discovery->setGenericMessageHandler ([this] (const juce::String& message, const NetworkDevice& sender)
+                                         { handleGenericMessage (message, sender); });
+    discovery->onChange = [this]
+    {
+        checkPeer();
+        sendChangeMessage();
+    };
+
+    bondedPeer.id = settings->getValue (SettingsKeys::redundancyBackupId);
+    bondedPeer.name = settings->getValue (SettingsKeys::redundancyBackupDevice);
+    const auto storedRole = juce::jlimit (0, 2, settings->getIntValue (SettingsKeys::redundancyRole, 0));
+    role = storedRole;
+
+    setEnabled (settings->getBoolValue (SettingsKeys::redundancyEnable, false));
+    setRole (storedRole);
+}
+
+RedundancyModule::~RedundancyModule()
+{
+    stopTimer();
+    discovery->onChange = {};
+    discovery->setGenericMessageHandler ({});
+    discovery->setStatusProvider ({});
+    discovery->setStatusCodeProvider ({});
+    discovery->stop();
+    syncer.reset();
+    syncModel.reset();
+    discovery.reset();
+}
+
+//==============================================================================
 void RedundancyModule::registerSyncListeners()
 {
+    syncer->registerListeners();
     syncListenersRegistered = true;
+}
+
+void RedundancyModule::saveSettings()
+{
+    if (auto* file = dynamic_cast<juce::PropertiesFile*> (settings))
+        file->saveIfNeeded();
+}
+
+void RedundancyModule::setState (int newState)
+{
+    state = newState;
+    updateTimer();
+    discovery->broadcastIdMessage();
+    sendChangeMessage();
+}
+
+void RedundancyModule::updateTimer()
+{
+    if (runTimers && enabled && role != 0)
+        startTimer (1000);
+    else
+        stopTimer();
+}
+
+void RedundancyModule::startDiscovery()
+{
+    if (enabled)
+        discovery->start();
+}
+
+void RedundancyModule::stopDiscovery()
+{
+    discovery->stop();
+}
+
+void RedundancyModule::resetLink()
+{
+    syncer->reset();
+    backupActive = false;
+}
+
+void RedundancyModule::sendToPeer (const juce::String& message, const juce::IPAddress& address)
+{
+    if (address.isNull())
+        return;
+
+    discovery->sendGenericMessage (message, address.toString());
+}
+
+bool RedundancyModule::findDevice (const NetworkDevice& record, NetworkDevice& out) const
+{
+    if (record.id.isEmpty())
+        return false;
+
+    for (const auto& device : discovery->getDevices())
+    {
+        if (device.id == record.id)
+        {
+            out = device;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+//==============================================================================
+void RedundancyModule::setEnabled (bool shouldBeEnabled)
+{
+    if (shouldBeEnabled)
+    {
+        enabled = true;
+        syncer->setEnabled (true);
+
+        switch (role)
+        {
+            case 1:  becomePrimary(); break;
+            case 2:  becomeBackup(); break;
+            default: becomeStandalone(); break;
+        }
+    }
+    else
+    {
+        if (role == 1 && backupActive)
+            sendToPeer ("PrimaryLeaving", bondedPeer.address);
+
+        resetLink();
+        stopDiscovery();
+        enabled = false;
+        syncer->setEnabled (false);
+        state = standalone;
+        backupActive = false;
+        sendChangeMessage();
+    }
+
+    updateTimer();
+    settings->setValue (SettingsKeys::redundancyEnable, shouldBeEnabled);
+    saveSettings();
+}
+
+void RedundancyModule::setRole (int newRole)
+{
+    newRole = juce::jlimit (0, 2, newRole);
+    sendLeavingMessage();
+    resetLink();
+
+    switch (newRole)
+    {
+        case 1:  becomePrimary(); break;
+        case 2:  becomeBackup(); break;
+        default: becomeStandalone(); break;
+    }
+
+    role = newRole;
+    updateTimer();
+    settings->setValue (SettingsKeys::redundancyRole, newRole);
+    saveSettings();
+}
+
+void RedundancyModule::sendLeavingMessage()
+{
+    if (role == 2 && state == backupSyncing)
+        sendToPeer ("BackupLeaving", bondedPeer.address);
+    else if (role == 1 && backupActive)
+        sendToPeer ("PrimaryLeaving", bondedPeer.address);
+}
+
+void RedundancyModule::becomeStandalone()
+{
+    stopDiscovery();
+    state = standalone;
+    role = 0;
+    backupActive = false;
+    sendChangeMessage();
+}
+
+void RedundancyModule::becomePrimary()
+{
+    role = 1;
+    state = primary;
+    backupActive = false;
+    startDiscovery();
+    sendChangeMessage();
+}
+
+void RedundancyModule::becomeBackup()
+{
+    role = 2;
+    state = idleBackup;
+    backupActive = false;
+    probeMisses = 0;
+    startDiscovery();
+    sendChangeMessage();
+}
+
+//==============================================================================
+bool RedundancyModule::isFromBondedPeer (const NetworkDevice& sender) const
+{
+    if (bondedPeer.id.isEmpty() || bondedPeer.id != sender.id)
+        return false;
+
+    return bondedPeer.address.isNull() || bondedPeer.address == sender.address;
+}
+
+void RedundancyModule::handleGenericMessage (const juce::String& message, const NetworkDevice& sender)
+{
+    if (! enabled || (sender.protocol != 0 && sender.protocol != 1))
+        return;
+
+    const auto bonded = isFromBondedPeer (sender);
+
+    if (role == 2)
+    {
+        if (message == "RequestBackup")
+        {
+            // A backup with a bond serves that primary only; forgetting the device frees it.
+            if (bondedPeer.id.isEmpty() || bonded)
+                acceptPrimary (sender, false);
+        }
+        else if (message == "ForceResync" && bonded)
+        {
+            acceptPrimary (sender, true);
+        }
+        else if (message == "PrimaryLeaving" && bonded)
+        {
+            backupActive = false;
+            syncer->reset();
+
+            if (state == backupSyncing)
+                setState (idleBackup);
+        }
+        else if (message == "IAmHere" && bonded)
+        {
+            const auto now = clock();
+
+            if (lastProbeSent != 0)
+                lastProbeAnswerTime = (juce::int64) (juce::uint32) (now - lastProbeSent);
+
+            lastHeardFromPrimary = now;
+
+            if (probeMisses > 0)
+            {
+                probeMisses = 0;
+                sendChangeMessage();
+            }
+        }
+    }
+    else if (role == 1)
+    {
+        if (message == "AreYouThere")
+        {
+            sendToPeer ("IAmHere", sender.address);
+        }
+        else if (! bonded)
+        {
+            return;
+        }
+        else if (message == "BackupAccepted")
+        {
+            bondedPeer = sender;
+            backupActive = true;
+            backupTakenOver = false;
+            sendChangeMessage();
+        }
+        else if (message == "BackupLeaving")
+        {
+            backupActive = false;
+            bondedPeer = {};
+            storeBond ({}, {});
+            sendChangeMessage();
+        }
+        else if (message == "RequestProjectRefresh")
+        {
+            syncer->requestFullResync();
+        }
+    }
+}
+
+void RedundancyModule::storeBond (const juce::String& id, const juce::String& name)
+{
+    settings->setValue (SettingsKeys::redundancyBackupDevice, name);
+    settings->setValue (SettingsKeys::redundancyBackupId, id);
+    saveSettings();
+}
+
+void RedundancyModule::connectToBackup (const NetworkDevice& device)
+{
+    bondedPeer = device;
+    backupActive = false;
+    syncer->reset();
+    syncer->startAsPrimary (device.address.toString());
+    sendToPeer ("RequestBackup", device.address);
+    lastConnectAttempt = clock();
+}
+
+void RedundancyModule::acceptPrimary (const NetworkDevice& device, bool force)
+{
+    if (state == backupTakeOver && ! force)
+        return;
+
+    bondedPeer = device;
+    probeMisses = 0;
+    lastHeardFromPrimary = clock();
+    setState (backupSyncing);
+    syncer->reset();
+    syncer->startAsBackup (device.address.toString());
+    sendToPeer ("BackupAccepted", device.address);
+    discovery->broadcastIdMessage();
+}
+
+void RedundancyModule::selectBackupDevice (const NetworkDevice& device)
+{
+    connectToBackup (device);
+    storeBond (device.id, device.name);
+    sendChangeMessage();
+}
+
+void RedundancyModule::requestResync()
+{
+    if (role == 1)
+        syncer->requestFullResync();
+    else if (role == 2 && bondedPeer.id.isNotEmpty())
+        sendToPeer ("RequestProjectRefresh", bondedPeer.address);
+}
+
+void RedundancyModule::forceResync()
+{
+    if (role != 1 || bondedPeer.id.isEmpty())
+        return;
+
+    NetworkDevice device;
+
+    if (! findDevice (bondedPeer, device))
+        device = bondedPeer;
+
+    bondedPeer = device;
+    backupActive = false;
+    backupTakenOver = false;
+    syncer->reset();
+    syncer->startAsPrimary (device.address.toString());
+    sendToPeer ("ForceResync", device.address);
+    lastConnectAttempt = clock();
+    sendChangeMessage();
+}
+
+void RedundancyModule::forgetDevice (const juce::String& id)
+{
+    if (id.isNotEmpty() && id == bondedPeer.id)
+    {
+        resetLink();
+        bondedPeer = {};
+        storeBond ({}, {});
+    }
+
+    discovery->removeDevice (id);
+    sendChangeMessage();
+}
+
+//==============================================================================
+void RedundancyModule::checkPeer()
+{
+    if (! enabled)
+        return;
+
+    const auto now = clock();
+
+    if (role == 1 && bondedPeer.id.isNotEmpty())
+    {
+        NetworkDevice device;
+
+        if (findDevice (bondedPeer, device) && device.online)
+        {
+            if (device.statusCode != backupTakeOver)
+            {
+                backupTakenOver = false;
+
+                if (! syncer->isConnected())
+                {
+                    if (backupActive)
+                    {
+                        backupActive = false;
+                        sendChangeMessage();
+                    }
+
+                    if (now - lastConnectAttempt >= 2000)
+                        connectToBackup (device);
+                }
+                else if (! backupActive)
+                {
+                    backupActive = true;
+                    sendChangeMessage();
+                }
+            }
+            else if (! backupTakenOver || backupActive)
+            {
+                backupActive = false;
+                backupTakenOver = true;
+                sendChangeMessage();
+            }
+        }
+        else if (backupActive)
+        {
+            backupActive = false;
+            sendChangeMessage();
+        }
+    }
+    else if (role == 2 && state == backupSyncing && bondedPeer.id.isNotEmpty())
+    {
+        NetworkDevice device;
+
+        if (findDevice (bondedPeer, device) && device.online)
+        {
+            if (probeMisses > 0)
+            {
+                probeMisses = 0;
+                sendChangeMessage();
+            }
+
+            // Last heard when the discovery last heard it, not at this tick: the take-over then
+            // follows the primary's silence by 3 s, not by 3 s plus the time to notice it.
+            const auto ago = juce::jlimit ((juce::int64) 0, (juce::int64) MarvessaNetworkDiscovery::offlineMilliseconds,
+                                           (juce::Time::getCurrentTime() - device.lastSeen).inMilliseconds());
+            lastHeardFromPrimary = now - (juce::uint32) ago;
+            return;
+        }
+
+        lastProbeSent = now;
+        sendToPeer ("AreYouThere", bondedPeer.address);
+        probeMisses = lastHeardFromPrimary != 0 ? (int) ((juce::uint32) (now - lastHeardFromPrimary) / 1000)
+                                                : probeMisses + 1;
+
+        if (probeMisses < takeOverMisses)
+            sendChangeMessage();
+        else
+            takeOver();
+    }
+}
+
+void RedundancyModule::takeOver()
+{
+    backupActive = false;
+    // The old primary may wake up: nothing more of it is applied until it sends "ForceResync".
+    syncer->reset();
+    setState (backupTakeOver);
+    discovery->announce();
+    juce::Logger::writeToLog ("Redundancy: backup has taken over for " + bondedPeer.name);
+}
+
+//==============================================================================
+juce::String RedundancyModule::getStatusText (bool detailed) const
+{
+    switch (state)
+    {
+        case standalone:
+            return "Standalone";
+
+        case primary:
+            if (! detailed)
+                return "Primary";
+
+            if (backupActive)
+                return "primary machine with backup on " + bondedPeer.name;
+
+            if (bondedPeer.id.isNotEmpty())
+                return "primary machine, backup " + bondedPeer.name
+                       + (backupTakenOver ? " has taken over (resync needed)" : " offline");
+
+            return "primary machine with no backup selected";
+
+        case idleBackup:
+            return detailed ? "idle backup, waiting for primary" : "Idle Backup";
+
+        case backupSyncing:
+            return detailed ? "Syncing data from " + bondedPeer.name : "Backup Syncing";
+
+        case backupTakeOver:
+            return detailed ? "Backup has taken over for " + bondedPeer.name : "Backup Take Over";
+
+        default:
+            return {};
+    }
+}
+
+juce::String RedundancyModule::getDiagnosticsReport() const
+{
+    juce::String report = "This machine: " + machineName + emDash + getStatusText (true) + crlf;
+
+    const auto keyProblem = discovery->getKeyProblem();
+
+    if (keyProblem.isNotEmpty())
+        report << "Pairing key: " << keyProblem << crlf;
+
+    if (bondedPeer.id.isEmpty())
+        return report + (role == 1 ? "No backup selected." : role == 2 ? "Waiting to be adopted by a primary." : "Standalone.");
+
+    report << "Bonded peer: " << bondedPeer.name << " (" << bondedPeer.address.toString() << ")" << crlf;
+
+    NetworkDevice device;
+
+    if (findDevice (bondedPeer, device))
+    {
+        const auto ago = (juce::Time::getCurrentTime() - device.lastSeen).inMilliseconds();
+        report << "  Discovery heartbeat: " << (device.online ? "ONLINE" : "OFFLINE") << " (last seen " << ago << " ms ago)" << crlf
+               << "  Peer reports status: " << device.status << crlf;
+    }
+    else
+    {
+        report << "  Discovery heartbeat: not in device list" << crlf;
+    }
+
+    report << "  TCP sync link: " << (syncer->isConnected() ? "connected" : "disconnected") << crlf;
+
+    if (role == 1)
+    {
+        report << "  Backup active: " << (backupActive ? "yes" : "no");
+
+        if (backupTakenOver)
+            report << juce::String (juce::CharPointer_UTF8 (" (backup has TAKEN OVER \xe2\x80\x94 resync needed)"));
+
+        return report;
+    }
+
+    if (role == 2)
+    {
+        report << "  Liveness probe misses: " << probeMisses << " / " << takeOverMisses;
+
+        if (probeMisses > 0)
+            report << juce::String (juce::CharPointer_UTF8 ("  (VERIFYING \xe2\x80\x94 will take over at threshold)"));
+
+        report << crlf;
+
+        if (lastProbeAnswerTime >= 0)
+            report << "  Last probe round-trip: " << lastProbeAnswerTime << " ms" << crlf;
+
+        if (lastHeardFromPrimary != 0)
+            report << "  Last heard from primary: " << (juce::int64) (juce::uint32) (clock() - lastHeardFromPrimary) << " ms ago";
+    }
+
+    return report;
 }

@@ -1,25 +1,154 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "project/MarvessaNetworkDiscovery.h"
+#include "project/SessionSyncer.h"
 
-/** Keeps a backup machine in step with a primary one.
+#include <juce_events/juce_events.h>
 
-    It knows whether its session sync listens to the model.
+class DataModule;
 
-    Message thread only.
+/** Runs this machine's part of a redundant pair: its role (standalone, primary or backup), the
+    pairing through discovery messages, the sync link, the backup's liveness probes of its
+    primary and the backup's take-over when the primary falls silent.
+
+    A backup that has a bonded primary takes pairing and resync messages from that primary only,
+    at its recorded address. Taking over closes the sync link, so nothing more of the old
+    primary is applied until it sends "ForceResync".
+
+    Message thread only. Time comes from the clock given at construction; checkPeer() runs on
+    every tick of the 1000 ms timer and after every discovery change.
 */
-class RedundancyModule final
+class RedundancyModule final : public juce::ChangeBroadcaster,
+                               private juce::Timer
 {
 public:
-    RedundancyModule();
-    ~RedundancyModule();
+    using NetworkDevice = MarvessaNetworkDiscovery::NetworkDevice;
 
-    /** Lets the session sync register its listeners with the now complete model. */
+    enum State
+    {
+        standalone = 0,
+        primary = 1,
+        idleBackup = 2,
+        backupSyncing = 3,
+        backupTakeOver = 4
+    };
+
+    static constexpr int takeOverMisses = 3;
+
+    /** What the module needs of the network discovery. */
+    class Discovery
+    {
+    public:
+        virtual ~Discovery() = default;
+
+        /** Called after every change of the device list. */
+        std::function<void()> onChange;
+
+        virtual std::vector<NetworkDevice> getDevices() const = 0;
+        virtual void start() = 0;
+        virtual void stop() = 0;
+        virtual void announce() = 0;
+        virtual void broadcastIdMessage() = 0;
+        virtual void sendGenericMessage (const juce::String& messageData, const juce::String& address) = 0;
+        virtual void removeDevice (const juce::String& id) = 0;
+        virtual void setProtocol (int protocol) = 0;
+        virtual void setStatusProvider (std::function<juce::String()> provider) = 0;
+        virtual void setStatusCodeProvider (std::function<int()> provider) = 0;
+        virtual void setGenericMessageHandler (MarvessaNetworkDiscovery::GenericMessageHandler handler) = 0;
+        /** Why no message can be sent or taken (no usable key); empty when they can. */
+        virtual juce::String getKeyProblem() const = 0;
+    };
+
+    struct Parts
+    {
+        juce::PropertySet* settings = nullptr;          ///< the settings file (saved at once when it is one)
+        std::unique_ptr<Discovery> discovery;
+        std::unique_ptr<SyncModel> syncModel;
+        std::unique_ptr<SessionSyncer::Link> syncLink;
+        int syncPort = 54182;
+        SessionSyncer::Clock clock;                     ///< null: juce::Time::getMillisecondCounter
+        bool runTimers = true;
+        juce::String machineName;                       ///< empty: the computer's name
+    };
+
+    /** The program's module: the application settings, the discovery and sync link on the
+        configured ports with the pair's key, the model through its managers. */
+    static std::unique_ptr<RedundancyModule> createForProgram (DataModule& dataModule);
+
+    explicit RedundancyModule (Parts parts);
+    ~RedundancyModule() override;
+
+    //==============================================================================
+    bool isEnabled() const noexcept                 { return enabled; }
+    int getRole() const noexcept                    { return role; }
+    int getState() const noexcept                   { return state; }
+    const NetworkDevice& getBondedPeer() const noexcept { return bondedPeer; }
+    bool isPeerConnected() const noexcept           { return backupActive; }
+    bool hasBackupTakenOver() const noexcept        { return backupTakenOver; }
+    int getProbeMisses() const noexcept             { return probeMisses; }
+    Discovery& getDiscovery() noexcept              { return *discovery; }
+    SessionSyncer& getSyncer() noexcept             { return *syncer; }
+
+    juce::String getStatusText (bool detailed) const;
+    juce::String getDiagnosticsReport() const;
+
     void registerSyncListeners();
-
     bool areSyncListenersRegistered() const noexcept   { return syncListenersRegistered; }
 
+    void setEnabled (bool shouldBeEnabled);
+    void setRole (int newRole);
+    void selectBackupDevice (const NetworkDevice& device);
+    void requestResync();
+    void forceResync();
+    void setMachineName (const juce::String& name)  { machineName = name; }
+    void forgetDevice (const juce::String& id);
+
+    /** The peer check of every tick (public for tests with their own clock). */
+    void checkPeer();
+
+    /** Handles one generic discovery message (public for tests with their own discovery). */
+    void handleGenericMessage (const juce::String& message, const NetworkDevice& sender);
+
 private:
+    void timerCallback() override   { checkPeer(); }
+
+    void setState (int newState);
+    void updateTimer();
+    void startDiscovery();
+    void stopDiscovery();
+    void resetLink();
+    void sendToPeer (const juce::String& message, const juce::IPAddress& address);
+    bool findDevice (const NetworkDevice& record, NetworkDevice& out) const;
+    void becomeStandalone();
+    void becomePrimary();
+    void becomeBackup();
+    void sendLeavingMessage();
+    void connectToBackup (const NetworkDevice& device);
+    void acceptPrimary (const NetworkDevice& device, bool force);
+    void takeOver();
+    bool isFromBondedPeer (const NetworkDevice& sender) const;
+    void storeBond (const juce::String& id, const juce::String& name);
+    void saveSettings();
+
+    juce::PropertySet* settings = nullptr;
+    std::unique_ptr<Discovery> discovery;
+    std::unique_ptr<SyncModel> syncModel;
+    std::unique_ptr<SessionSyncer> syncer;
+    SessionSyncer::Clock clock;
+    const bool runTimers;
+
+    bool enabled = false;
+    int role = 0;
+    int state = standalone;
+    juce::String machineName;
+    NetworkDevice bondedPeer;
+    bool backupActive = false;
+    bool backupTakenOver = false;
+    juce::uint32 lastConnectAttempt = 0;
+    int probeMisses = 0;
+    juce::uint32 lastHeardFromPrimary = 0;
+    juce::uint32 lastProbeSent = 0;
+    juce::int64 lastProbeAnswerTime = -1;
     bool syncListenersRegistered = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RedundancyModule)

@@ -1,0 +1,643 @@
+#include "project/SessionSyncer.h"
+
+#include "project/SessionSyncLink.h"
+
+#include <cmath>
+
+namespace
+{
+    const juce::Identifier projectDataType { "ProjectData" };
+    const juce::Identifier routingType { "Routing" };
+    const juce::Identifier processorStateType { "ProcessorState" };
+    const juce::Identifier transportType { "Transport" };
+    const juce::Identifier nextCueType { "NextCue" };
+    const juce::Identifier pluginParamsType { "PluginParams" };
+    const juce::Identifier snapshotRecallType { "GlobalSnapshotRecall" };
+    const juce::Identifier snapshotChangedType { "GlobalSnapshotChanged" };
+
+    const juce::Identifier idKey { "id" }, enabledKey { "enabled" }, bypassedKey { "bypassed" },
+                           audioMuteKey { "audioMute" }, midiMuteKey { "midiMute" }, nameKey { "name" },
+                           inGainKey { "inGain" }, outGainKey { "outGain" };
+    const juce::Identifier tempoKey { "tempo" }, playingKey { "playing" }, tsNumKey { "tsNum" }, tsDenKey { "tsDen" };
+    const juce::Identifier listUidKey { "listUid" }, cueUidKey { "cueUid" };
+    const juce::Identifier countKey { "count" }, valuesKey { "values" };
+    const juce::Identifier snapshotIdKey { "snapshotId" };
+
+    constexpr double minTempo = 1.0, maxTempo = 999.0;
+    constexpr int maxTimeSigPart = 64;
+    constexpr double maxGain = 4.0;
+
+    bool isPowerOfTwo (int value) noexcept   { return value > 0 && (value & (value - 1)) == 0; }
+
+    class NetworkSyncLink final : public SessionSyncer::Link
+    {
+    public:
+        explicit NetworkSyncLink (const juce::MemoryBlock& key)
+        {
+            link.setKey (key);
+            link.onConnectionMade = [this] { if (onConnectionMade) onConnectionMade(); };
+            link.onConnectionLost = [this] { if (onConnectionLost) onConnectionLost(); };
+            link.onMessageReceived = [this] (const juce::MemoryBlock& block) { if (onMessageReceived) onMessageReceived (block); };
+        }
+
+        bool listen (int port, const juce::String& allowedAddress) override   { return link.startServer (port, allowedAddress); }
+        void connectTo (const juce::String& host, int port) override          { link.connectTo (host, port); }
+        bool sendMessage (const juce::MemoryBlock& body) override             { return link.sendMessage (body); }
+
+        void close() override
+        {
+            link.disconnect (true);
+            link.stopServer();
+        }
+
+    private:
+        SessionSyncLink link;
+    };
+}
+
+//==============================================================================
+class SessionSyncer::SendWorker final : public juce::Thread
+{
+public:
+    explicit SendWorker (Link& l) : juce::Thread ("RedundancySender"), link (l) {}
+
+    ~SendWorker() override   { stopThread (2000); }
+
+    void enqueue (std::vector<SyncMessage> messages)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+
+            for (auto& message : messages)
+            {
+                fifo.push_back (std::move (message));
+                ++numEnqueued;
+            }
+        }
+
+        notify();
+    }
+
+    void clearQueue()
+    {
+        const juce::ScopedLock sl (lock);
+        numDone += (juce::int64) fifo.size();
+        fifo.clear();
+    }
+
+    bool waitUntilDone (int timeoutMilliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+        for (;;)
+        {
+            {
+                const juce::ScopedLock sl (lock);
+
+                if (numDone >= numEnqueued)
+                    return true;
+            }
+
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+
+            juce::Thread::sleep (2);
+        }
+    }
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            SyncMessage message;
+            bool taken = false;
+
+            {
+                const juce::ScopedLock sl (lock);
+
+                if (! fifo.empty())
+                {
+                    message = std::move (fifo.front());
+                    fifo.pop_front();
+                    taken = true;
+                }
+            }
+
+            if (! taken)
+            {
+                wait (-1);
+                continue;
+            }
+
+            link.sendMessage (SyncEnvelope::write (message));
+
+            const juce::ScopedLock sl (lock);
+            ++numDone;
+        }
+    }
+
+private:
+    Link& link;
+    juce::CriticalSection lock;
+    std::deque<SyncMessage> fifo;
+    juce::int64 numEnqueued = 0, numDone = 0;
+};
+
+//==============================================================================
+std::unique_ptr<SessionSyncer::Link> SessionSyncer::createNetworkLink (const juce::MemoryBlock& key)
+{
+    return std::make_unique<NetworkSyncLink> (key);
+}
+
+SessionSyncer::SessionSyncer (SyncModel& m, std::unique_ptr<Link> l, int port, Clock c, bool runTimer)
+    : model (m), link (std::move (l)), syncPort (port), clock (std::move (c))
+{
+    if (! clock)
+        clock = [] { return juce::Time::getMillisecondCounter(); };
+
+    sender = std::make_unique<SendWorker> (*link);
+
+    link->onConnectionMade = [this] { connectionMade(); };
+    link->onConnectionLost = [this] { connectionLost(); };
+    link->onMessageReceived = [this] (const juce::MemoryBlock& block) { messageReceived (block); };
+
+    lastFlush = clock();
+
+    if (runTimer)
+        startTimer (100);
+}
+
+SessionSyncer::~SessionSyncer()
+{
+    stopTimer();
+    model.setListener (nullptr);
+    sender.reset();
+
+    link->onConnectionMade = {};
+    link->onConnectionLost = {};
+    link->onMessageReceived = {};
+    link->close();
+}
+
+void SessionSyncer::registerListeners()
+{
+    model.setListener (this);
+}
+
+//==============================================================================
+void SessionSyncer::setEnabled (bool shouldBeEnabled)
+{
+    enabled = shouldBeEnabled;
+
+    if (enabled)
+    {
+        if (! sender->isThreadRunning())
+            sender->startThread();
+    }
+    else
+    {
+        sender->stopThread (2000);
+        sender->clearQueue();
+    }
+}
+
+void SessionSyncer::startAsPrimary (const juce::String& allowedAddress)
+{
+    syncRole = 1;
+
+    if (! link->listen (syncPort, allowedAddress))
+        juce::Logger::writeToLog ("Session sync: the sync port " + juce::String (syncPort) + " cannot be opened");
+}
+
+void SessionSyncer::startAsBackup (const juce::String& host)
+{
+    syncRole = 2;
+    link->connectTo (host, syncPort);
+}
+
+void SessionSyncer::reset()
+{
+    link->close();
+    connected = false;
+    syncRole = 0;
+    resyncQueued = false;
+
+    {
+        const juce::ScopedLock sl (pendingLock);
+        pendingProjectFlag = false;
+        pendingProject = {};
+        pendingMessages.clear();
+    }
+
+    sender->clearQueue();
+    incoming.clear();
+    lastTempo = -1.0;
+    lastNumerator = lastDenominator = -1;
+}
+
+//==============================================================================
+bool SessionSyncer::gate() const
+{
+    return syncRole == 1 && connected && model.isProjectIdle();
+}
+
+void SessionSyncer::requestFullResync()
+{
+    if (! enabled || syncRole != 1)
+        return;
+
+    resyncQueued = true;
+    lastResyncRequest = clock();
+}
+
+void SessionSyncer::sendProjectData()
+{
+    if (! enabled || syncRole != 1 || ! connected)
+        return;
+
+    setPendingProject (model.writeProject());
+}
+
+void SessionSyncer::advance()
+{
+    const auto now = clock();
+
+    if (resyncQueued && now - lastResyncRequest >= resyncDelayMilliseconds)
+    {
+        resyncQueued = false;
+        sendProjectData();
+    }
+
+    if (now - lastFlush >= flushIntervalMilliseconds)
+    {
+        lastFlush = now;
+
+        if (enabled && model.isProjectIdle())
+        {
+            pollPluginParams();
+            flushPending();
+        }
+    }
+}
+
+void SessionSyncer::queueMessage (const juce::Identifier& type, const juce::String& target, const juce::ValueTree& tree)
+{
+    const juce::ScopedLock sl (pendingLock);
+
+    for (auto it = pendingMessages.begin(); it != pendingMessages.end(); ++it)
+    {
+        if (it->type == type && it->target == target)
+        {
+            pendingMessages.erase (it);
+            break;
+        }
+    }
+
+    pendingMessages.push_back ({ type, target, tree.createCopy(), nextSequenceNumber++ });
+}
+
+void SessionSyncer::setPendingProject (const juce::ValueTree& tree)
+{
+    const juce::ScopedLock sl (pendingLock);
+    pendingProject = tree;
+    pendingProjectFlag = true;
+    pendingProjectSequence = nextSequenceNumber++;
+    pendingMessages.clear();
+}
+
+void SessionSyncer::flushPending()
+{
+    std::vector<SyncMessage> toSend;
+
+    {
+        const juce::ScopedLock sl (pendingLock);
+
+        if (pendingProjectFlag)
+            toSend.push_back ({ projectDataType, {}, pendingProject, pendingProjectSequence });
+
+        for (auto& message : pendingMessages)
+            toSend.push_back (std::move (message));
+
+        pendingProjectFlag = false;
+        pendingProject = {};
+        pendingMessages.clear();
+    }
+
+    if (connected && ! toSend.empty())
+        sender->enqueue (std::move (toSend));
+}
+
+bool SessionSyncer::waitUntilSent (int timeoutMilliseconds)
+{
+    return sender->waitUntilDone (timeoutMilliseconds);
+}
+
+//==============================================================================
+void SessionSyncer::sendTransport()
+{
+    const auto state = model.readTransport();
+
+    if (state.tempo == lastTempo && state.playing == lastPlaying
+        && state.numerator == lastNumerator && state.denominator == lastDenominator)
+        return;
+
+    lastTempo = state.tempo;
+    lastPlaying = state.playing;
+    lastNumerator = state.numerator;
+    lastDenominator = state.denominator;
+
+    juce::ValueTree tree (transportType);
+    tree.setProperty (tempoKey, state.tempo, nullptr);
+    tree.setProperty (playingKey, state.playing, nullptr);
+    tree.setProperty (tsNumKey, state.numerator, nullptr);
+    tree.setProperty (tsDenKey, state.denominator, nullptr);
+    queueMessage (transportType, {}, tree);
+}
+
+void SessionSyncer::sendProcessorState (int processorId)
+{
+    SyncModel::ProcessorState state;
+
+    if (! model.readProcessorState (processorId, state))
+        return;
+
+    juce::ValueTree tree (processorStateType);
+    tree.setProperty (idKey, (juce::int64) state.id, nullptr);
+    tree.setProperty (enabledKey, state.enabled, nullptr);
+    tree.setProperty (bypassedKey, state.bypassed, nullptr);
+    tree.setProperty (audioMuteKey, state.audioMute, nullptr);
+    tree.setProperty (midiMuteKey, state.midiMute, nullptr);
+    tree.setProperty (nameKey, state.name, nullptr);
+    tree.setProperty (inGainKey, state.inGain, nullptr);
+    tree.setProperty (outGainKey, state.outGain, nullptr);
+    queueMessage (processorStateType, juce::String (state.id), tree);
+}
+
+void SessionSyncer::sendNextCue()
+{
+    juce::int64 listUid = 0, cueUid = 0;
+
+    if (! model.readNextCue (listUid, cueUid))
+        return;
+
+    juce::ValueTree tree (nextCueType);
+    tree.setProperty (listUidKey, listUid, nullptr);
+    tree.setProperty (cueUidKey, cueUid, nullptr);
+    queueMessage (nextCueType, {}, tree);
+}
+
+void SessionSyncer::pollPluginParams()
+{
+    if (syncRole != 1 || ! connected)
+        return;
+
+    for (const auto& [processorId, values] : model.takeChangedPluginParameters())
+    {
+        juce::ValueTree tree (pluginParamsType);
+        tree.setProperty (idKey, (juce::int64) processorId, nullptr);
+        tree.setProperty (countKey, (int) values.size(), nullptr);
+
+        juce::MemoryOutputStream block;
+
+        for (auto value : values)
+            block.writeFloat (value);
+
+        tree.setProperty (valuesKey, block.getMemoryBlock(), nullptr);
+        queueMessage (pluginParamsType, juce::String (processorId), tree);
+    }
+}
+
+//==============================================================================
+void SessionSyncer::projectLoaded()             { sendProjectData(); }
+void SessionSyncer::projectClosed()             { sendProjectData(); }
+
+void SessionSyncer::processorAdded (int)
+{
+    if (gate())
+        requestFullResync();
+}
+
+void SessionSyncer::processorRemoved (int)
+{
+    if (gate())
+        requestFullResync();
+}
+
+void SessionSyncer::processorStructureChanged()
+{
+    if (gate())
+        requestFullResync();
+}
+
+void SessionSyncer::processorStateChanged (int processorId)
+{
+    if (gate())
+        sendProcessorState (processorId);
+}
+
+void SessionSyncer::cueListsChanged()
+{
+    requestFullResync();
+}
+
+void SessionSyncer::nextCueChanged()
+{
+    if (gate())
+        sendNextCue();
+}
+
+void SessionSyncer::transportChanged()
+{
+    if (gate())
+        sendTransport();
+}
+
+void SessionSyncer::routingChanged()
+{
+    if (! gate())
+        return;
+
+    const auto routing = model.writeRouting();
+
+    if (routing.isValid())
+        queueMessage (routingType, {}, routing);
+}
+
+void SessionSyncer::globalSnapshotsChanged()
+{
+    if (! enabled || ! gate())
+        return;
+
+    queueMessage (snapshotChangedType, {}, model.writeGlobalSnapshots());
+    flushPending();
+}
+
+void SessionSyncer::globalSnapshotRecalled (int snapshotId)
+{
+    if (! gate())
+        return;
+
+    juce::ValueTree tree (snapshotRecallType);
+    tree.setProperty (snapshotIdKey, (juce::int64) snapshotId, nullptr);
+    queueMessage (snapshotRecallType, {}, tree);
+    flushPending();
+}
+
+//==============================================================================
+void SessionSyncer::connectionMade()
+{
+    connected = true;
+
+    if (syncRole == 1)
+    {
+        sendProjectData();
+        lastTempo = -1.0;
+
+        if (model.isProjectIdle())
+            sendTransport();
+    }
+}
+
+void SessionSyncer::connectionLost()
+{
+    connected = false;
+    sender->clearQueue();
+}
+
+void SessionSyncer::messageReceived (const juce::MemoryBlock& block)
+{
+    if (! enabled || syncRole != 2)
+        return;
+
+    if (applying)
+    {
+        incoming.push_back (block);
+        return;
+    }
+
+    applying = true;
+    handleMessage (block);
+
+    while (! incoming.empty() && syncRole == 2)
+    {
+        auto next = std::move (incoming.front());
+        incoming.pop_front();
+        handleMessage (next);
+    }
+
+    applying = false;
+}
+
+void SessionSyncer::handleMessage (const juce::MemoryBlock& block)
+{
+    if (syncRole != 2)
+        return;
+
+    const auto contents = SyncEnvelope::read (block.getData(), block.getSize());
+
+    if (contents.toApply)
+        apply (contents);
+}
+
+void SessionSyncer::reject (const juce::String& what)
+{
+    ++numRejected;
+    juce::Logger::writeToLog ("Session sync: a received " + what + " is out of range and was dropped");
+}
+
+void SessionSyncer::apply (const SyncEnvelope::Contents& contents)
+{
+    const auto& tree = contents.payload;
+
+    switch (contents.type)
+    {
+        case SyncEnvelope::Type::projectData:
+            model.loadProject (tree);
+            break;
+
+        case SyncEnvelope::Type::routing:
+            model.applyRouting (tree);
+            break;
+
+        case SyncEnvelope::Type::processorState:
+        {
+            SyncModel::ProcessorState state;
+            state.id = (int) (juce::int64) tree[idKey];
+            state.enabled = tree[enabledKey];
+            state.bypassed = tree[bypassedKey];
+            state.audioMute = tree[audioMuteKey];
+            state.midiMute = tree[midiMuteKey];
+            state.name = tree[nameKey].toString();
+            state.inGain = tree[inGainKey];
+            state.outGain = tree[outGainKey];
+
+            if (! std::isfinite (state.inGain) || ! std::isfinite (state.outGain))
+                return reject ("processor state");
+
+            state.inGain = juce::jlimit (0.0, maxGain, state.inGain);
+            state.outGain = juce::jlimit (0.0, maxGain, state.outGain);
+            model.applyProcessorState (state);
+            break;
+        }
+
+        case SyncEnvelope::Type::transport:
+        {
+            SyncModel::TransportState state;
+            state.tempo = tree[tempoKey];
+            state.playing = tree[playingKey];
+            state.numerator = tree[tsNumKey];
+            state.denominator = tree[tsDenKey];
+
+            if (! std::isfinite (state.tempo) || state.tempo < minTempo || state.tempo > maxTempo
+                || state.numerator < 1 || state.numerator > maxTimeSigPart
+                || ! isPowerOfTwo (state.denominator) || state.denominator > maxTimeSigPart)
+                return reject ("transport");
+
+            model.applyTransport (state);
+            break;
+        }
+
+        case SyncEnvelope::Type::nextCue:
+            model.applyNextCue ((juce::int64) tree[listUidKey], (juce::int64) tree[cueUidKey]);
+            break;
+
+        case SyncEnvelope::Type::pluginParams:
+        {
+            const auto* block = tree[valuesKey].getBinaryData();
+
+            if (block == nullptr)
+                return;
+
+            const auto count = juce::jmax (0, (int) tree[countKey]);
+            const auto available = (int) (block->getSize() / sizeof (float));
+            std::vector<float> values;
+            values.reserve ((size_t) juce::jmin (count, available));
+
+            juce::MemoryInputStream in (*block, false);
+
+            for (int i = 0; i < juce::jmin (count, available); ++i)
+            {
+                const auto value = in.readFloat();
+
+                if (! std::isfinite (value))
+                    return reject ("plug-in parameter block");
+
+                values.push_back (juce::jlimit (0.0f, 1.0f, value));
+            }
+
+            model.applyPluginParameters ((int) (juce::int64) tree[idKey], values);
+            break;
+        }
+
+        case SyncEnvelope::Type::globalSnapshotRecall:
+            model.recallGlobalSnapshot ((int) (juce::int64) tree[snapshotIdKey]);
+            break;
+
+        case SyncEnvelope::Type::globalSnapshotChanged:
+            model.loadGlobalSnapshots (tree);
+            break;
+
+        case SyncEnvelope::Type::graphChange:
+            break;
+    }
+}

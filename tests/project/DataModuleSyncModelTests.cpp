@@ -1,0 +1,91 @@
+// The session syncer's view of the real model: what the backup's apply calls change (the
+// next cue of a list found by uid, none when the cue uid is 0, nothing for an unknown list;
+// the transport) and that every registration goes with the view.
+#include <gtest/gtest.h>
+
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+#include "cues/CueTestHelpers.h"
+#include "engine/AudioCore.h"
+#include "engine/GraphProcessor.h"
+#include "model/DataModule.h"
+#include "project/DataModuleSyncModel.h"
+#include "rig/MessagePump.h"
+
+namespace
+{
+    struct SyncModelRecorder final : public SyncModel::Listener
+    {
+        void projectLoaded() override                    { events.add ("loaded"); }
+        void projectClosed() override                    { events.add ("closed"); }
+        void processorAdded (int) override               { events.add ("added"); }
+        void processorRemoved (int) override             { events.add ("removed"); }
+        void processorStructureChanged() override        { events.add ("structure"); }
+        void processorStateChanged (int) override        { events.add ("state"); }
+        void cueListsChanged() override                  { events.add ("cue lists"); }
+        void nextCueChanged() override                   { events.add ("next cue"); }
+        void transportChanged() override                 { events.add ("transport"); }
+        void routingChanged() override                   { events.add ("routing"); }
+        void globalSnapshotsChanged() override           { events.add ("snapshots"); }
+        void globalSnapshotRecalled (int) override       { events.add ("recalled"); }
+
+        juce::StringArray events;
+    };
+}
+
+TEST (DataModuleSyncModel, NextCueFollowsTheListByUidAndAnUnknownListChangesNothing)
+{
+    DataModule::Ptr model (new DataModule());
+    auto& cues = *model->getCueListManager();
+    auto& first = *cues.addCueList();
+    auto& second = *cues.addCueList();
+    auto* cueA = velunor::test::addCountingCue (second, "1");
+    auto* cueB = velunor::test::addCountingCue (second, "2");
+    first.setNextCue (nullptr);
+
+    DataModuleSyncModel view (*model);
+    view.applyNextCue (second.getUid(), cueB->getUid());
+    EXPECT_EQ (cues.getSelectedCueList(), &second);
+    EXPECT_EQ (second.getNextCue(), cueB);
+
+    juce::int64 listUid = 0, cueUid = 0;
+    ASSERT_TRUE (view.readNextCue (listUid, cueUid));
+    EXPECT_EQ (listUid, second.getUid());
+    EXPECT_EQ (cueUid, cueB->getUid());
+
+    view.applyNextCue (987654, cueA->getUid());
+    EXPECT_EQ (cues.getSelectedCueList(), &second);
+    EXPECT_EQ (second.getNextCue(), cueB);
+
+    view.applyNextCue (second.getUid(), 0);
+    EXPECT_EQ (second.getNextCue(), nullptr);
+
+    view.applyNextCue (second.getUid(), 424242);
+    EXPECT_EQ (second.getNextCue(), nullptr) << "a cue the list does not have: none";
+}
+
+TEST (DataModuleSyncModel, TransportIsAppliedAndEveryRegistrationGoesWithTheView)
+{
+    DataModule::Ptr model (new DataModule());
+    auto& graph = model->getAudioCore()->getGraphProcessor();
+    SyncModelRecorder recorder;
+
+    {
+        DataModuleSyncModel view (*model);
+        view.setListener (&recorder);
+        view.applyTransport ({ 98.5, false, 7, 8 });
+        EXPECT_EQ (graph.getTempo(), 98.5);
+        EXPECT_EQ (graph.getTimeSigNumerator(), 7);
+        EXPECT_EQ (graph.getTimeSigDenominator(), 8);
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return recorder.events.contains ("transport"); }));
+
+        model->getCueListManager()->addCueList();
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return recorder.events.contains ("cue lists"); }));
+    }
+
+    recorder.events.clear();
+    graph.setTempo (77.0);
+    model->getCueListManager()->addCueList();
+    velunor::test::pumpFor (200);
+    EXPECT_TRUE (recorder.events.isEmpty()) << recorder.events.joinIntoString (", ");
+}

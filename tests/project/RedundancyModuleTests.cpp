@@ -1,0 +1,416 @@
+// The redundancy module on a fake discovery, a fake sync link and a clock in the test's hand:
+// its states and role changes, what each discovery message does for each role and bond, the
+// backup's liveness probes and take-over, the primary's view of its backup, and the texts
+// the options window and the discovery show.
+#include <gtest/gtest.h>
+
+#include "app/SettingsKeys.h"
+#include "project/RedundancyModule.h"
+
+namespace
+{
+    using Device = RedundancyModule::NetworkDevice;
+
+    struct ModuleFakeDiscovery final : public RedundancyModule::Discovery
+    {
+        std::vector<Device> getDevices() const override       { return devices; }
+        void start() override                                  { running = true; }
+        void stop() override                                   { running = false; }
+        void announce() override                               { ++numAnnounces; }
+        void broadcastIdMessage() override                     { ++numIdBroadcasts; }
+        void sendGenericMessage (const juce::String& data, const juce::String& address) override   { sent.add (data + "@" + address); }
+        void removeDevice (const juce::String& id) override    { removed.add (id); }
+        void setProtocol (int p) override                      { protocol = p; }
+        void setStatusProvider (std::function<juce::String()> p) override   { statusProvider = std::move (p); }
+        void setStatusCodeProvider (std::function<int()> p) override        { statusCodeProvider = std::move (p); }
+        void setGenericMessageHandler (MarvessaNetworkDiscovery::GenericMessageHandler) override {}
+        juce::String getKeyProblem() const override            { return {}; }
+
+        std::vector<Device> devices;
+        bool running = false;
+        int numAnnounces = 0, numIdBroadcasts = 0, protocol = 0;
+        juce::StringArray sent, removed;
+        std::function<juce::String()> statusProvider;
+        std::function<int()> statusCodeProvider;
+    };
+
+    struct ModuleFakeLink final : public SessionSyncer::Link
+    {
+        bool listen (int, const juce::String& allowed) override   { listeningFor = allowed; return true; }
+        void connectTo (const juce::String& host, int) override    { connectingTo = host; }
+        bool sendMessage (const juce::MemoryBlock&) override       { return true; }
+        void close() override
+        {
+            listeningFor = connectingTo = {};
+
+            if (std::exchange (up, false) && onConnectionLost)
+                onConnectionLost();
+        }
+
+        void connect()   { up = true; onConnectionMade(); }
+
+        bool up = false;
+        juce::String listeningFor, connectingTo;
+    };
+
+    struct ModuleNullModel final : public SyncModel
+    {
+        void setListener (Listener*) override {}
+        bool isProjectIdle() const override                                   { return true; }
+        juce::ValueTree writeProject() override                               { return juce::ValueTree ("ProjectData"); }
+        void loadProject (const juce::ValueTree&) override                    {}
+        bool readProcessorState (int, ProcessorState&) const override         { return false; }
+        void applyProcessorState (const ProcessorState&) override             {}
+        TransportState readTransport() const override                         { return {}; }
+        void applyTransport (const TransportState&) override                  {}
+        bool readNextCue (juce::int64&, juce::int64&) const override          { return false; }
+        void applyNextCue (juce::int64, juce::int64) override                 {}
+        juce::ValueTree writeRouting() const override                         { return {}; }
+        void applyRouting (const juce::ValueTree&) override                   {}
+        juce::ValueTree writeGlobalSnapshots() const override                 { return {}; }
+        void loadGlobalSnapshots (const juce::ValueTree&) override            {}
+        void recallGlobalSnapshot (int) override                              {}
+        std::vector<std::pair<int, std::vector<float>>> takeChangedPluginParameters() override   { return {}; }
+        void applyPluginParameters (int, const std::vector<float>&) override  {}
+    };
+
+    Device moduleTestDevice (const char* id, const char* name, const char* address, int statusCode = 0)
+    {
+        Device d;
+        d.id = id;
+        d.name = name;
+        d.address = juce::IPAddress (address);
+        d.statusCode = statusCode;
+        d.status = statusCode == 4 ? "Backup Take Over" : "Primary";
+        d.protocol = 1;
+        d.lastSeen = juce::Time::getCurrentTime() + juce::RelativeTime::hours (1);   // heard just now, however long the test runs
+        return d;
+    }
+
+    const Device moduleTestPrimary = moduleTestDevice ("P1", "Stage Left", "10.0.0.1");
+    const Device moduleTestOtherPrimary = moduleTestDevice ("P2", "Intruder", "10.0.0.9");
+    const Device moduleTestBackup = moduleTestDevice ("B1", "Stage Right", "10.0.0.2");
+
+    struct ModuleFixture
+    {
+        explicit ModuleFixture (int role = 0, bool enabled = true)
+        {
+            settings.setValue (SettingsKeys::redundancyRole, role);
+            settings.setValue (SettingsKeys::redundancyEnable, enabled);
+            make();
+        }
+
+        void make()
+        {
+            module.reset();
+            auto d = std::make_unique<ModuleFakeDiscovery>();
+            auto l = std::make_unique<ModuleFakeLink>();
+            discovery = d.get();
+            link = l.get();
+
+            RedundancyModule::Parts parts;
+            parts.settings = &settings;
+            parts.discovery = std::move (d);
+            parts.syncModel = std::make_unique<ModuleNullModel>();
+            parts.syncLink = std::move (l);
+            parts.clock = [this] { return now; };
+            parts.runTimers = false;
+            parts.machineName = "FOH";
+            module = std::make_unique<RedundancyModule> (std::move (parts));
+        }
+
+        /** A backup adopted by moduleTestPrimary, which discovery lists online. */
+        void adoptBackup()
+        {
+            discovery->devices = { moduleTestPrimary };
+            module->handleGenericMessage ("RequestBackup", moduleTestPrimary);
+            discovery->sent.clear();
+        }
+
+        void tickSeconds (int seconds)
+        {
+            for (int i = 0; i < seconds; ++i)
+            {
+                now += 1000;
+                module->checkPeer();
+            }
+        }
+
+        juce::uint32 now = 100000;
+        juce::PropertySet settings;
+        ModuleFakeDiscovery* discovery = nullptr;
+        ModuleFakeLink* link = nullptr;
+        std::unique_ptr<RedundancyModule> module;
+    };
+}
+
+//==============================================================================
+TEST (RedundancyModule, ConstructionRestoresRoleAndEnableAndStartsDiscoveryOnlyWhenEnabled)
+{
+    struct Case { int role; bool enabled; int state; bool discovering; };
+
+    for (const auto& c : { Case { 0, true, 0, false }, Case { 1, true, 1, true }, Case { 2, true, 2, true },
+                           Case { 1, false, 1, false }, Case { 2, false, 2, false } })
+    {
+        ModuleFixture f (c.role, c.enabled);
+        EXPECT_EQ (f.module->getState(), c.state) << c.role << " " << c.enabled;
+        EXPECT_EQ (f.discovery->running, c.discovering) << c.role << " " << c.enabled;
+        EXPECT_EQ (f.discovery->protocol, 1);
+    }
+
+    ModuleFixture f (1, true);
+    f.module->setEnabled (false);
+    EXPECT_EQ (f.module->getState(), 0);
+    EXPECT_EQ (f.module->getRole(), 1) << "disabling keeps the role";
+    EXPECT_FALSE (f.settings.getBoolValue (SettingsKeys::redundancyEnable, true));
+    f.module->setEnabled (true);
+    EXPECT_EQ (f.module->getState(), 1);
+    f.module->setRole (2);
+    EXPECT_EQ (f.module->getState(), 2);
+    EXPECT_EQ (f.settings.getIntValue (SettingsKeys::redundancyRole), 2);
+}
+
+TEST (RedundancyModule, ABackupIsAdoptedAndConnectsToItsPrimary)
+{
+    ModuleFixture f (2);
+    f.discovery->devices = { moduleTestPrimary };
+    f.module->handleGenericMessage ("RequestBackup", moduleTestPrimary);
+
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing);
+    EXPECT_EQ (f.module->getBondedPeer().id, "P1");
+    EXPECT_EQ (f.link->connectingTo, "10.0.0.1");
+    EXPECT_EQ (f.module->getSyncer().getSyncRole(), 2);
+    EXPECT_TRUE (f.discovery->sent.contains ("BackupAccepted@10.0.0.1"));
+    EXPECT_EQ (f.discovery->statusCodeProvider(), 3);
+    EXPECT_EQ (f.discovery->statusProvider(), "Backup Syncing");
+}
+
+TEST (RedundancyModule, ABondedBackupTakesPairingMessagesOnlyFromItsPrimaryAtItsAddress)
+{
+    ModuleFixture f (2);
+    f.adoptBackup();
+
+    f.module->handleGenericMessage ("RequestBackup", moduleTestOtherPrimary);
+    EXPECT_EQ (f.module->getBondedPeer().id, "P1") << "another primary cannot steal a syncing backup";
+    EXPECT_TRUE (f.discovery->sent.isEmpty());
+
+    auto spoofed = moduleTestPrimary;
+    spoofed.address = juce::IPAddress ("10.0.0.66");
+
+    for (const auto* message : { "RequestBackup", "ForceResync", "PrimaryLeaving" })
+    {
+        f.module->handleGenericMessage (message, spoofed);
+        EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing) << message;
+        EXPECT_EQ (f.link->connectingTo, "10.0.0.1") << message;
+    }
+
+    auto oldProtocol = moduleTestPrimary;
+    oldProtocol.protocol = 2;
+    f.module->handleGenericMessage ("PrimaryLeaving", oldProtocol);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing);
+
+    f.module->handleGenericMessage ("PrimaryLeaving", moduleTestPrimary);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::idleBackup);
+
+    // Forgetting the primary frees the backup for another one.
+    f.module->forgetDevice ("P1");
+    f.module->handleGenericMessage ("RequestBackup", moduleTestOtherPrimary);
+    EXPECT_EQ (f.module->getBondedPeer().id, "P2");
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing);
+}
+
+TEST (RedundancyModule, ProbesOnlyWhileThePrimaryIsOfflineAndTakesOverAtThreeWholeSeconds)
+{
+    ModuleFixture f (2);
+    f.adoptBackup();
+
+    f.tickSeconds (10);
+    EXPECT_TRUE (f.discovery->sent.isEmpty()) << "an online primary is not probed";
+
+    f.discovery->devices[0].online = false;
+    f.tickSeconds (1);
+    EXPECT_EQ (f.discovery->sent, juce::StringArray ("AreYouThere@10.0.0.1"));
+    EXPECT_EQ (f.module->getProbeMisses(), 1);
+
+    f.now += 999;
+    f.module->checkPeer();
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing) << "1999 ms is not two whole seconds";
+    f.now += 1;
+    f.module->checkPeer();
+    EXPECT_EQ (f.module->getProbeMisses(), 2);
+
+    const auto announcesBefore = f.discovery->numAnnounces;
+    f.tickSeconds (1);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupTakeOver);
+    EXPECT_EQ (f.discovery->numAnnounces, announcesBefore + 1);
+    EXPECT_EQ (f.module->getStatusText (true), "Backup has taken over for Stage Left");
+    EXPECT_EQ (f.module->getSyncer().getSyncRole(), 0) << "the old primary's link is closed";
+
+    // The woken primary cannot adopt it again with a plain request; ForceResync can.
+    f.discovery->devices[0].online = true;
+    f.module->handleGenericMessage ("RequestBackup", moduleTestPrimary);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupTakeOver);
+    f.module->handleGenericMessage ("ForceResync", moduleTestOtherPrimary);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupTakeOver);
+    f.module->handleGenericMessage ("ForceResync", moduleTestPrimary);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing);
+    EXPECT_EQ (f.module->getSyncer().getSyncRole(), 2);
+}
+
+TEST (RedundancyModule, AnAnswerKeepsTheBackupFromTakingOverAndTimesTheProbe)
+{
+    ModuleFixture f (2);
+    f.adoptBackup();
+
+    f.module->handleGenericMessage ("IAmHere", moduleTestPrimary);
+    EXPECT_FALSE (f.module->getDiagnosticsReport().contains ("round-trip")) << "no probe was sent yet";
+
+    f.discovery->devices[0].online = false;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        f.tickSeconds (1);
+        f.now += 7;
+        f.module->handleGenericMessage ("IAmHere", moduleTestPrimary);
+        f.module->handleGenericMessage ("IAmHere", moduleTestOtherPrimary);
+    }
+
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing);
+    EXPECT_EQ (f.module->getProbeMisses(), 0);
+    EXPECT_TRUE (f.module->getDiagnosticsReport().contains ("  Last probe round-trip: 7 ms\r\n"));
+
+    // An answer from another primary does not count: 3 whole seconds after the last real one.
+    for (int i = 0; i < 4; ++i)
+    {
+        f.tickSeconds (1);
+        f.module->handleGenericMessage ("IAmHere", moduleTestOtherPrimary);
+    }
+
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupTakeOver);
+}
+
+TEST (RedundancyModule, APrimaryAdoptsItsBackupAndStopsAtATakeOver)
+{
+    ModuleFixture f (1);
+    f.module->selectBackupDevice (moduleTestBackup);
+
+    EXPECT_EQ (f.settings.getValue (SettingsKeys::redundancyBackupId), "B1");
+    EXPECT_EQ (f.settings.getValue (SettingsKeys::redundancyBackupDevice), "Stage Right");
+    EXPECT_EQ (f.link->listeningFor, "10.0.0.2") << "the sync port takes only the backup's address";
+    EXPECT_TRUE (f.discovery->sent.contains ("RequestBackup@10.0.0.2"));
+    EXPECT_EQ (f.module->getStatusText (true), "primary machine, backup Stage Right offline");
+
+    f.module->handleGenericMessage ("BackupAccepted", moduleTestBackup);
+    EXPECT_TRUE (f.module->isPeerConnected());
+    EXPECT_EQ (f.module->getStatusText (true), "primary machine with backup on Stage Right");
+
+    // AreYouThere is answered for anyone; other messages need the bond.
+    f.discovery->sent.clear();
+    f.module->handleGenericMessage ("AreYouThere", moduleTestOtherPrimary);
+    EXPECT_EQ (f.discovery->sent, juce::StringArray ("IAmHere@10.0.0.9"));
+    f.module->handleGenericMessage ("BackupLeaving", moduleTestOtherPrimary);
+    EXPECT_EQ (f.module->getBondedPeer().id, "B1");
+
+    // The backup reports a take-over: no reconnection until forceResync.
+    f.discovery->devices = { moduleTestDevice ("B1", "Stage Right", "10.0.0.2", 4) };
+    f.discovery->sent.clear();
+    f.tickSeconds (5);
+    EXPECT_TRUE (f.module->hasBackupTakenOver());
+    EXPECT_FALSE (f.module->isPeerConnected());
+    EXPECT_TRUE (f.discovery->sent.isEmpty());
+    EXPECT_EQ (f.module->getStatusText (true), "primary machine, backup Stage Right has taken over (resync needed)");
+
+    f.module->forceResync();
+    EXPECT_FALSE (f.module->hasBackupTakenOver());
+    EXPECT_EQ (f.discovery->sent, juce::StringArray ("ForceResync@10.0.0.2"));
+
+    // A backup that answers but whose link stays down is asked again at most every 2 s.
+    f.discovery->devices = { moduleTestBackup };
+    f.discovery->sent.clear();
+    f.tickSeconds (1);
+    EXPECT_TRUE (f.discovery->sent.isEmpty());
+    f.tickSeconds (1);
+    EXPECT_EQ (f.discovery->sent, juce::StringArray ("RequestBackup@10.0.0.2"));
+
+    f.link->connect();
+    f.tickSeconds (1);
+    EXPECT_TRUE (f.module->isPeerConnected());
+
+    f.module->handleGenericMessage ("BackupLeaving", moduleTestBackup);
+    EXPECT_TRUE (f.module->getBondedPeer().id.isEmpty());
+    EXPECT_EQ (f.settings.getValue (SettingsKeys::redundancyBackupId, "x"), "");
+}
+
+TEST (RedundancyModule, LeavingMessagesFollowTheRoleChange)
+{
+    ModuleFixture f (2);
+    f.adoptBackup();
+    f.module->setRole (0);
+    EXPECT_EQ (f.discovery->sent, juce::StringArray ("BackupLeaving@10.0.0.1"));
+
+    ModuleFixture g (2);
+    g.adoptBackup();
+    g.module->setEnabled (false);
+    EXPECT_TRUE (g.discovery->sent.isEmpty()) << "disabling a backup sends nothing";
+
+    ModuleFixture p (1);
+    p.module->selectBackupDevice (moduleTestBackup);
+    p.module->handleGenericMessage ("BackupAccepted", moduleTestBackup);
+    p.discovery->sent.clear();
+    p.module->setEnabled (false);
+    EXPECT_EQ (p.discovery->sent, juce::StringArray ("PrimaryLeaving@10.0.0.2"));
+}
+
+TEST (RedundancyModule, StatusTextsAndDiagnostics)
+{
+    ModuleFixture f (0);
+    EXPECT_EQ (f.module->getStatusText (false), "Standalone");
+    EXPECT_EQ (f.module->getDiagnosticsReport(), juce::String (juce::CharPointer_UTF8 ("This machine: FOH \xe2\x80\x94 Standalone\r\nStandalone.")));
+
+    f.module->setRole (1);
+    EXPECT_EQ (f.module->getStatusText (false), "Primary");
+    EXPECT_EQ (f.module->getStatusText (true), "primary machine with no backup selected");
+    EXPECT_TRUE (f.module->getDiagnosticsReport().endsWith ("\r\nNo backup selected."));
+
+    f.module->setRole (2);
+    EXPECT_EQ (f.module->getStatusText (false), "Idle Backup");
+    EXPECT_EQ (f.module->getStatusText (true), "idle backup, waiting for primary");
+    EXPECT_TRUE (f.module->getDiagnosticsReport().endsWith ("\r\nWaiting to be adopted by a primary."));
+
+    f.adoptBackup();
+    EXPECT_EQ (f.module->getStatusText (true), "Syncing data from Stage Left");
+    f.discovery->devices[0].online = false;
+    f.tickSeconds (1);
+    f.discovery->devices.clear();
+
+    const auto expected = juce::String (juce::CharPointer_UTF8 (
+        "This machine: FOH \xe2\x80\x94 Syncing data from Stage Left\r\n"
+        "Bonded peer: Stage Left (10.0.0.1)\r\n"
+        "  Discovery heartbeat: not in device list\r\n"
+        "  TCP sync link: disconnected\r\n"
+        "  Liveness probe misses: 1 / 3  (VERIFYING \xe2\x80\x94 will take over at threshold)\r\n"
+        "  Last heard from primary: 1000 ms ago"));
+    EXPECT_EQ (f.module->getDiagnosticsReport(), expected);
+
+    ModuleFixture p (1);
+    p.module->selectBackupDevice (moduleTestBackup);
+    p.discovery->devices = { moduleTestDevice ("B1", "Stage Right", "10.0.0.2", 4) };
+    p.tickSeconds (1);
+    const auto report = p.module->getDiagnosticsReport();
+    EXPECT_TRUE (report.contains ("  Discovery heartbeat: ONLINE (last seen ")) << report;
+    EXPECT_TRUE (report.contains ("  Peer reports status: Backup Take Over\r\n")) << report;
+    EXPECT_TRUE (report.endsWith (juce::String (juce::CharPointer_UTF8 ("  Backup active: no (backup has TAKEN OVER \xe2\x80\x94 resync needed)")))) << report;
+}
+
+TEST (RedundancyModule, TheSilenceCountsFromWhenDiscoveryLastHeardThePrimary)
+{
+    ModuleFixture f (2);
+    f.adoptBackup();
+    f.discovery->devices[0].lastSeen = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (2500);
+    f.tickSeconds (1);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing);
+
+    f.discovery->devices[0].online = false;
+    f.tickSeconds (1);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupTakeOver) << "2.5 s before the last tick and 1 s since";
+}

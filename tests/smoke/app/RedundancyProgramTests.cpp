@@ -1,0 +1,216 @@
+// Two real programs on one host as a redundant pair: each with its own application-data folder,
+// device id and crossed discovery ports on loopback (no other address), the same key file, driven
+// through their test ports. They pair from their stored settings; a stopped primary is taken
+// over by its backup (the time is measured and recorded); the woken primary sees the take-over
+// and takes the backup back with "Force Resync"; a machine with another key never pairs.
+#include <gtest/gtest.h>
+
+#include "rig/ChildProcessRunner.h"
+#include "rig/JackServer.h"
+#include "rig/TestPortClient.h"
+#include "rig/VirtualDisplay.h"
+
+#include <csignal>
+#include <sys/stat.h>
+
+using velunor::test::TestPortClient;
+
+namespace
+{
+    const char* const pairKeyText = "0123456789abcdef-the pair's key for the redundancy test";
+
+    /** One program of the pair with its private home folder and its test port. */
+    struct RedundantProgram
+    {
+        explicit RedundantProgram (const juce::File& homeFolder) : home (homeFolder) {}
+
+        juce::File appData() const   { return home.getChildFile (".config/marvessa/Velunor 2"); }
+
+        void prepare (std::initializer_list<std::pair<const char*, juce::String>> settings, const juce::String& key)
+        {
+            appData().createDirectory();
+
+            juce::XmlElement root ("PROPERTIES");
+            for (auto& [name, value] : settings)
+            {
+                auto* entry = root.createNewChildElement ("VALUE");
+                entry->setAttribute ("name", name);
+                entry->setAttribute ("val", value);
+            }
+            root.writeTo (appData().getChildFile ("settings.xml"));
+
+            // The options page opens on ctrl + shift + R.
+            juce::XmlElement keys ("KEYMAPPINGS");
+            keys.setAttribute ("basedOnDefaults", 1);
+            auto* mapping = keys.createNewChildElement ("MAPPING");
+            mapping->setAttribute ("commandId", juce::String::toHexString (0x100533));
+            mapping->setAttribute ("description", "Redundancy Options");
+            mapping->setAttribute ("key", "ctrl + shift + R");
+            keys.writeTo (appData().getChildFile ("KeyCommands.xml"));
+
+            const auto keyFile = appData().getChildFile ("RedundancyKey");
+            keyFile.replaceWithText (key);
+            ::chmod (keyFile.getFullPathName().toRawUTF8(), 0600);
+        }
+
+        bool start()
+        {
+            juce::StringArray args { VELUNOR_PROGRAM_PATH, "--nosplash", port.getOption() };
+            juce::StringArray environment { "HOME=" + home.getFullPathName(),
+                                            "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
+                                            "XDG_CACHE_HOME=" + home.getChildFile (".cache").getFullPathName(),
+                                            "JACK_NO_START_SERVER=1",
+                                            "JACK_NO_AUDIO_RESERVATION=1" };
+            return runner.start (args, environment, home.getChildFile ("program-output.txt"))
+                   && port.acceptConnection (30000)
+                   && port.authenticateWithTokenFile (appData().getChildFile ("TestPortToken"));
+        }
+
+        bool openOptions()
+        {
+            port.send ("key-press", TestPortClient::args ({ { "key", "ctrl + shift + R" }, { "component-id", "project-name-label" } }));
+            return waitUntil ([this] { return status().isNotEmpty(); }, 10000);
+        }
+
+        juce::String text (const char* id)
+        {
+            return port.send ("get-component-state", TestPortClient::args ({ { "component-id", id } }), 5000)["text"].toString();
+        }
+
+        juce::String status()   { return text ("redStatus"); }
+
+        static bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+            while (! condition())
+            {
+                if (juce::Time::getMillisecondCounter() > end)
+                    return false;
+
+                juce::Thread::sleep (100);
+            }
+
+            return true;
+        }
+
+        const juce::File home;
+        TestPortClient port;
+        velunor::test::ChildProcessRunner runner;
+    };
+}
+
+class GuiRedundancyProgramOnJack : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        ASSERT_TRUE (velunor::test::JackServer::ensureRunning (error)) << error;
+        ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
+
+        // Ports of this run only, so that parallel runs do not hear each other.
+        const auto base = 41000 + juce::Random::getSystemRandom().nextInt (4000) * 4;
+        primaryDiscoveryPort = base;
+        backupDiscoveryPort = base + 1;
+        syncPort = base + 2;
+    }
+
+    void TearDown() override
+    {
+        primary.reset();
+        backup.reset();
+
+        for (auto& home : homes)
+            home.deleteRecursively();
+    }
+
+    std::unique_ptr<RedundantProgram> makeProgram()
+    {
+        auto home = juce::File ("/tmp").getNonexistentChildFile ("vnr", {}, false);
+        home.createDirectory();
+        homes.add (home);
+        return std::make_unique<RedundantProgram> (home);
+    }
+
+    void preparePair (const juce::String& backupKey)
+    {
+        primary = makeProgram();
+        backup = makeProgram();
+
+        primary->prepare ({ { "CreatePluginThumnails", "0" }, { "red_enable", "1" }, { "red_role", "1" },
+                            { "red_backupid", "vn-test-backup" }, { "red_backupdevice", "backup" },
+                            { "red_ownid", "vn-test-primary" }, { "red_broadcastaddress", "127.0.0.1" },
+                            { "red_discoveryport", juce::String (primaryDiscoveryPort) },
+                            { "red_discoverypeerport", juce::String (backupDiscoveryPort) },
+                            { "red_syncport", juce::String (syncPort) } },
+                          pairKeyText);
+
+        backup->prepare ({ { "CreatePluginThumnails", "0" }, { "red_enable", "1" }, { "red_role", "2" },
+                           { "red_ownid", "vn-test-backup" }, { "red_broadcastaddress", "127.0.0.1" },
+                           { "red_discoveryport", juce::String (backupDiscoveryPort) },
+                           { "red_discoverypeerport", juce::String (primaryDiscoveryPort) },
+                           { "red_syncport", juce::String (syncPort) } },
+                         backupKey);
+    }
+
+    int primaryDiscoveryPort = 0, backupDiscoveryPort = 0, syncPort = 0;
+    std::unique_ptr<RedundantProgram> primary, backup;
+    juce::Array<juce::File> homes;
+};
+
+TEST_F (GuiRedundancyProgramOnJack, TheBackupTakesOverAStoppedPrimaryAndForceResyncTakesItBack)
+{
+    preparePair (pairKeyText);
+    ASSERT_TRUE (backup->start());
+    ASSERT_TRUE (primary->start());
+    ASSERT_TRUE (primary->openOptions());
+    ASSERT_TRUE (backup->openOptions());
+
+    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); }, 20000))
+        << primary->status() << "\n" << primary->text ("redDiagnostics");
+    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return backup->status().startsWith ("Syncing data from"); }, 5000))
+        << backup->status();
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("redDiagnostics").contains ("TCP sync link: connected"); }, 5000));
+
+    // The primary stops answering: the backup takes over.
+    const auto stopped = juce::Time::getMillisecondCounterHiRes();
+    primary->runner.sendSignal (SIGSTOP);
+    const auto tookOver = RedundantProgram::waitUntil ([&] { return backup->status().startsWith ("Backup has taken over for"); }, 20000);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - stopped) / 1000.0;
+    RecordProperty ("takeOverSeconds", juce::String (seconds, 2).toStdString());
+    std::cout << "[ measure  ] backup took over " << juce::String (seconds, 2) << " s after the primary stopped" << std::endl;
+    ASSERT_TRUE (tookOver) << backup->status();
+    EXPECT_GE (seconds, 2.5);
+    EXPECT_LE (seconds, 10.0) << "3 to 5 s expected";
+    EXPECT_TRUE (backup->text ("redDiagnostics").contains ("TCP sync link: disconnected"));
+
+    // Woken, the primary sees the take-over; the backup stays its own master.
+    primary->runner.sendSignal (SIGCONT);
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().endsWith ("has taken over (resync needed)"); }, 10000))
+        << primary->status();
+    juce::Thread::sleep (3000);
+    EXPECT_TRUE (backup->status().startsWith ("Backup has taken over for")) << backup->status();
+    EXPECT_TRUE (backup->text ("redDiagnostics").contains ("TCP sync link: disconnected"));
+
+    // Force Resync takes the backup back.
+    primary->port.send ("click-component", TestPortClient::args ({ { "component-id", "redForceResync" } }));
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->status().startsWith ("Syncing data from"); }, 10000))
+        << backup->status();
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); }, 10000))
+        << primary->status();
+}
+
+TEST_F (GuiRedundancyProgramOnJack, AMachineWithAnotherKeyNeverPairs)
+{
+    preparePair ("fedcba9876543210-another key entirely");
+    ASSERT_TRUE (backup->start());
+    ASSERT_TRUE (primary->start());
+    ASSERT_TRUE (primary->openOptions());
+    ASSERT_TRUE (backup->openOptions());
+
+    juce::Thread::sleep (8000);
+    EXPECT_EQ (primary->status(), "primary machine, backup backup offline");
+    EXPECT_EQ (backup->status(), "idle backup, waiting for primary");
+    EXPECT_TRUE (primary->text ("redDiagnostics").contains ("Discovery heartbeat: not in device list"));
+}
