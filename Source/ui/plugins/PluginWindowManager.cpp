@@ -370,29 +370,56 @@ void PluginWindowManager::timerCallback()
 //==============================================================================
 void PluginWindowManager::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    commands.addArray ({ toggleWindowsCommand, addViewSetCommand });
+    commands.addArray ({ toggleSelectedWindowCommand, addViewSetCommand, toggleWindowsCommand });
+
+    for (int n = 0; n < 10; ++n)
+        commands.add (firstRecallCommand + n);
 }
 
 void PluginWindowManager::getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& info)
 {
-    if (commandId == toggleWindowsCommand)
+    if (commandId == toggleSelectedWindowCommand)
+    {
+        info.setInfo ("Show/Hide selected plugin", "Show/Hide selected plugin's editor", "Plugin Windows", 0);
+        info.addDefaultKeypress ('e', juce::ModifierKeys::commandModifier);
+    }
+    else if (commandId == toggleWindowsCommand)
     {
         info.setInfo ("Toggle Plugin Windows", "Show or hide all the plugin windows in the current View Set", "Plugin Windows", 0);
         info.addDefaultKeypress ('t', juce::ModifierKeys::commandModifier);
     }
     else if (commandId == addViewSetCommand)
     {
-        info.setInfo ("Add a new ViewSet", "Create a new ViewSet. A ViewSet can save and recall the position and visibility of plugin windows", "View Sets", 0);
+        info.setInfo ("Add a new ViewSet", "Create a new ViewSet. A ViewSet can save and recall the position and visibility of plugin windows", "Selected Plugin", 0);
         info.addDefaultKeypress ('m', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+    }
+    else if (commandId >= firstRecallCommand && commandId < firstRecallCommand + 10)
+    {
+        const auto n = (int) (commandId - firstRecallCommand) + 1;
+        info.setInfo ("Recall View Set " + juce::String (n), "Recall The Settings Of View Set #" + juce::String (n), "View Sets", 0);
+        info.addDefaultKeypress ('0' + (n % 10), juce::ModifierKeys::commandModifier);
     }
 }
 
 bool PluginWindowManager::perform (const InvocationInfo& info)
 {
-    switch (info.commandID)
+    const auto commandId = info.commandID;
+
+    if (commandId >= firstRecallCommand && commandId < firstRecallCommand + 10)
     {
-        case toggleWindowsCommand:  toggleAllWindows(); return true;
-        case addViewSetCommand:     addViewSet (true);  return true;
-        default:                    return false;
+        const auto index = (int) (commandId - firstRecallCommand);
+
+        if (index < viewSets.size())
+            recallViewSet (index);
+
+        return true;
+    }
+
+    switch (commandId)
+    {
+        case toggleSelectedWindowCommand:  toggleSelectedWindow(); return true;
+        case toggleWindowsCommand:         toggleAllWindows();     return true;
+        case addViewSetCommand:            addViewSet (true);      return true;
+        default:                           return false;
     }
 }

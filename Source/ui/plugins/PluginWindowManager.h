@@ -32,10 +32,14 @@ public:
     explicit PluginWindowManager (DataModule* dataModule);
     ~PluginWindowManager() override;
 
+    /** The window and view-set commands of the manager (recall n is firstRecallCommand + n - 1,
+        n = 1 to 10). */
     enum CommandIds
     {
-        toggleWindowsCommand = 0x100660,
-        addViewSetCommand    = 0x1001650
+        toggleSelectedWindowCommand = 0x100600,
+        firstRecallCommand          = 0x100651,
+        toggleWindowsCommand        = 0x100660,
+        addViewSetCommand           = 0x1001650
     };
 
     DataModule* getDataModule() const noexcept   { return dataModule; }

@@ -117,6 +117,30 @@ TEST (PluginWindowManager, RecallAdjustsOnlyMinusOneAndTheCount)
     }
 }
 
+TEST (PluginWindowManager, RecallCommandsReachOnlyExistingSets)
+{
+    WindowManagerFixture f;
+    f.windows.addViewSet (false);
+    const auto run = [&f] (int commandId) { return f.windows.perform (juce::ApplicationCommandTarget::InvocationInfo (commandId)); };
+
+    EXPECT_TRUE (run (PluginWindowManager::firstRecallCommand + 1));
+    EXPECT_EQ (f.windows.getCurrentViewSetIndex(), 1);
+    EXPECT_TRUE (run (PluginWindowManager::firstRecallCommand + 2)) << "the command is taken but finds no set";
+    EXPECT_EQ (f.windows.getCurrentViewSetIndex(), 1);
+
+    EXPECT_TRUE (run (PluginWindowManager::addViewSetCommand));
+    EXPECT_EQ (f.windows.getCurrentViewSetIndex(), 2);
+
+    juce::Array<juce::CommandID> commands;
+    f.windows.getAllCommands (commands);
+    EXPECT_EQ (commands.size(), 13);
+
+    juce::ApplicationCommandInfo info (PluginWindowManager::firstRecallCommand + 9);
+    f.windows.getCommandInfo (info.commandID, info);
+    EXPECT_EQ (info.shortName, "Recall View Set 10");
+    EXPECT_EQ (info.defaultKeypresses[0], juce::KeyPress ('0', juce::ModifierKeys::commandModifier, 0));
+}
+
 TEST (PluginWindowManager, OperationsSendTheirActionMessagesAfterTheChange)
 {
     WindowManagerFixture f;
