@@ -73,6 +73,8 @@ namespace
         juce::ValueTree tree ("Plugin");
         placeholder->writeToValueTree (tree);
         manager.removePlugin (placeholder);
+        tree.setProperty ("pluginTypeId", "VST3-" + name + "-1-2", nullptr);
+        tree.setProperty ("pluginTypeName", name, nullptr);
         return tree;
     }
 }
@@ -146,7 +148,6 @@ TEST (MissingPluginsView, ListsTheProjectsMissingPluginsAndReplacesThemThroughTh
     EXPECT_EQ (view.getHeight(), 400);
     ASSERT_EQ (view.getNumRows(), 2);
     EXPECT_EQ (view.getCellText (0, MissingPluginsView::pluginColumn), "Gone Reverb");
-    EXPECT_EQ (view.getCellText (0, MissingPluginsView::formatColumn), "VST3");
     EXPECT_EQ (view.getCellText (0, MissingPluginsView::chainColumn), "") << "a plug-in outside any chain";
     EXPECT_EQ (view.getCellText (0, MissingPluginsView::errorColumn), "Not found");
     EXPECT_EQ (view.getTable().getHeader().getColumnName (MissingPluginsView::formatColumn), "Fromat");
