@@ -23,6 +23,10 @@ CueListWindow::CueListWindow (CueListWindowManager& manager, CueListManager* cue
     setResizable (true, false);
     setResizeLimits (480, 480, 10000, 10000);
 
+    // Without a main window to attach to, the window stands on the desktop on its own.
+    if (! isOnDesktop() && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        addToDesktop (getDesktopWindowStyleFlags());
+
     if (appCommandManager != nullptr)
         addKeyListener (appCommandManager->getKeyMappings());
 }
