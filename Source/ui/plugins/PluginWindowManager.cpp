@@ -3,6 +3,9 @@
 #include "app/ApplicationGlobals.h"
 #include "app/SettingsKeys.h"
 #include "app/UiComponent.h"
+#include "engine/AudioCore.h"
+#include "engine/ChainManager.h"
+#include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
@@ -113,6 +116,22 @@ void PluginWindowManager::centreWindow (int processorId)
     auto* set = getOrMakeCurrentViewSet();
     set->setWindowVisible ((unsigned int) processorId, true);
     set->centreWindow ((unsigned int) processorId);
+}
+
+bool PluginWindowManager::canHaveWindow (unsigned int processorId) const
+{
+    if (processorId == 0 || dataModule == nullptr)
+        return false;
+
+    auto* manager = dataModule->getProcessorManager();
+
+    if (manager != nullptr && manager->getPluginById ((int) processorId) != nullptr)
+        return true;
+
+    if (manager != nullptr && manager->getChainManager()->getChainForNodeId ((int) processorId) != nullptr)
+        return false;
+
+    return dataModule->getAudioCore() == nullptr || ! dataModule->getAudioCore()->getRouter().hasNode ((int) processorId);
 }
 
 bool PluginWindowManager::findStoredBounds (unsigned int processorId, juce::Point<int>& position, juce::Point<int>& size) const

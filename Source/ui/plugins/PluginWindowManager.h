@@ -74,6 +74,10 @@ public:
     /** Opens the processor's window centred on the main window. */
     void centreWindow (int processorId);
 
+    /** Whether a window may be opened for the id: a plug-in of the processor manager, or a
+        plug-in container the manager does not hold; never 0, a chain or another router node. */
+    bool canHaveWindow (unsigned int processorId) const;
+
     /** The first stored bounds of the processor's window in any view set, in list order. */
     bool findStoredBounds (unsigned int processorId, juce::Point<int>& position, juce::Point<int>& size) const;
 

@@ -77,7 +77,7 @@ void ViewSet::ViewSetItem::showWindow()
     }
 
     // The plug-in may have gone since the item was made.
-    if (! windowOpen && findViewSetContainer (owner, processorId) == nullptr)
+    if (! windowOpen && (owner == nullptr || ! owner->canHaveWindow (processorId)))
         return;
 
     if (x == 0 && y == 0 && width == 0 && height == 0)
@@ -212,7 +212,7 @@ ViewSet::ViewSetItem* ViewSet::getOrCreateItem (unsigned int processorId)
     if (auto* item = findItem (processorId))
         return item;
 
-    if (! isExistingPlugin (processorId))
+    if (owner == nullptr || ! owner->canHaveWindow (processorId))
         return nullptr;
 
     return items.add (new ViewSetItem (processorId, owner));
@@ -321,7 +321,11 @@ void ViewSet::restoreFromValueTree (const juce::ValueTree& tree, bool showAfter,
     {
         const auto processorId = (unsigned int) (juce::int64) entry.getProperty (ViewSetIds::pluginId, 0);
 
-        // Matched by processor id, never by position: one item (and one window) per plug-in.
+        // Only plug-ins of the project come back (a removed one drops out); entries are matched
+        // by processor id, never by position: one item (and one window) per plug-in.
+        if (! isExistingPlugin (processorId))
+            continue;
+
         if (auto* item = getOrCreateItem (processorId))
             item->restoreFromValueTree (entry);
     }

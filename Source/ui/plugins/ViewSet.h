@@ -95,8 +95,8 @@ public:
     /** The item of that processor (the last when several match), or null. */
     ViewSetItem* findItem (unsigned int processorId) const;
 
-    /** The item, created when none exists and the processor is an existing plug-in container;
-        null otherwise. */
+    /** The item, created when none exists and the processor may have a window (see
+        PluginWindowManager::canHaveWindow); null otherwise. */
     ViewSetItem* getOrCreateItem (unsigned int processorId);
 
     bool isWindowOpen (unsigned int processorId) const;

@@ -2,6 +2,7 @@
 // view sets, against a model with placeholder plug-ins.
 #include <gtest/gtest.h>
 
+#include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
@@ -175,10 +176,11 @@ TEST (PluginWindowManager, OperationsSendTheirActionMessagesAfterTheChange)
     EXPECT_EQ (f.windows.getViewSet (0), only);
     EXPECT_EQ (actions.take(), juce::StringArray ("ViewSetRemoved"));
 
+    only->setId (1);
     f.windows.clearViewSets (true);
     EXPECT_EQ (actions.take(), juce::StringArray ({ "ViewSetAdded", "ViewSetRecalled", "ViewSetsClear" }));
     EXPECT_EQ (f.names(), juce::StringArray ("View Set 1"));
-    EXPECT_NE (f.windows.getCurrentViewSet(), only);
+    EXPECT_NE (f.windows.getCurrentViewSetId(), 1) << "a new set with a fresh id";
 }
 
 TEST (PluginWindowManager, RemovingTheCurrentFirstSetRecallsTheNextOne)
@@ -219,10 +221,10 @@ TEST (PluginWindowManager, EachSetKeepsItsWindowsAndItsSelection)
     EXPECT_FALSE (f.windows.getViewSet (0)->isWindowOpen (200002)) << "only the current set has open windows";
     EXPECT_EQ (f.windows.getSelectedProcessorId(), 0u);
 
-    // Ids that are no plug-in get no window.
-    f.windows.showWindow (999999, false);
-    EXPECT_FALSE (f.windows.isWindowOpen (999999));
-    EXPECT_EQ (f.windows.getCurrentViewSet()->findItem (999999), nullptr);
+    // Router nodes that are no plug-in get no window.
+    f.windows.showWindow (AudioEngine::Router::hardwareInputNodeId, false);
+    EXPECT_FALSE (f.windows.isWindowOpen (AudioEngine::Router::hardwareInputNodeId));
+    EXPECT_EQ (f.windows.getCurrentViewSet()->findItem (AudioEngine::Router::hardwareInputNodeId), nullptr);
 }
 
 TEST (PluginWindowManager, ToggleAllFollowsTheHiddenFlag)
