@@ -47,7 +47,7 @@ ApplicationWindow::ApplicationWindow()
         restoreKeyMappings (*appCommandManager->getKeyMappings(), getAppDataFile ("KeyCommands.xml"));
     }
 
-    dataModule->getProjectManager()->getProject().initEmptyProject();
+    dataModule->getProjectManager()->startEmptyProject();
     dataModule->getAudioCore()->startAudio();
     dataModule->getGlobalOscController()->refreshCommandList();
 

@@ -237,6 +237,24 @@ void ApiController::removeTransportListener (juce::ChangeListener* listener)
     dataModule->getAudioCore()->getGraphProcessor().removeChangeListener (listener);
 }
 
+void ApiController::addProjectDataListener (ProjectDataListener* listener)
+{
+    if (auto* manager = dataModule->getProjectManager())
+        manager->addProjectDataListener (listener);
+}
+
+void ApiController::addProjectFileListener (ProjectFileListener* listener)
+{
+    if (auto* manager = dataModule->getProjectManager())
+        manager->addProjectFileListener (listener);
+}
+
+void ApiController::removeProjectFileListener (ProjectFileListener* listener)
+{
+    if (auto* manager = dataModule->getProjectManager())
+        manager->removeProjectFileListener (listener);
+}
+
 void ApiController::addTimecodeListener (LTCreader::Listener* listener)
 {
     if (auto reader = dataModule->getAudioCore()->getLtcReader())

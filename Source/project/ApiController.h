@@ -7,6 +7,8 @@
 #include <vector>
 
 class CueListListener;
+class ProjectDataListener;
+class ProjectFileListener;
 class CueListManager;
 class GlobalSnapshot;
 class GlobalSnapshotList;
@@ -129,6 +131,11 @@ public:
     /** The broadcaster that announces every tempo and transport change. */
     void addTransportListener (juce::ChangeListener* listener);
     void removeTransportListener (juce::ChangeListener* listener);
+
+    /** The project manager's listeners: null and a listener already present are ignored. */
+    void addProjectDataListener (ProjectDataListener* listener);
+    void addProjectFileListener (ProjectFileListener* listener);
+    void removeProjectFileListener (ProjectFileListener* listener);
 
     /** The timecode reader's listeners: null and a listener already present are ignored. */
     void addTimecodeListener (LTCreader::Listener* listener);

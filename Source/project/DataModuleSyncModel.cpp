@@ -45,11 +45,7 @@ void DataModuleSyncModel::setListener (Listener* newListener)
 void DataModuleSyncModel::registerAll()
 {
     if (auto* projectManager = dataModule.getProjectManager())
-        projectManager->getProject().setLoadStateCallback ([this] (bool finished)
-        {
-            if (finished && listener != nullptr)
-                listener->projectLoaded();
-        });
+        projectManager->addProjectFileListener (this);
 
     if (auto* audioCore = dataModule.getAudioCore())
     {
@@ -89,7 +85,7 @@ void DataModuleSyncModel::unregisterAll()
         return;
 
     if (auto* projectManager = dataModule.getProjectManager())
-        projectManager->getProject().setLoadStateCallback ({});
+        projectManager->removeProjectFileListener (this);
 
     if (auto* audioCore = dataModule.getAudioCore())
     {
@@ -449,4 +445,17 @@ void DataModuleSyncModel::snapshotRecalled (GlobalSnapshot* snapshot, int)
 {
     if (listener != nullptr && snapshot != nullptr)
         listener->globalSnapshotRecalled ((int) snapshot->getId());
+}
+
+//==============================================================================
+void DataModuleSyncModel::projectLoaded (Project&)
+{
+    if (listener != nullptr)
+        listener->projectLoaded();
+}
+
+void DataModuleSyncModel::projectClosed()
+{
+    if (listener != nullptr)
+        listener->projectClosed();
 }

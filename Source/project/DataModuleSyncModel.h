@@ -5,6 +5,7 @@
 #include "engine/GraphStructureListener.h"
 #include "model/ProcessorAddRemoveListener.h"
 #include "model/vnProcessorListener.h"
+#include "project/ProjectFileListener.h"
 #include "project/SyncModel.h"
 
 #include <juce_events/juce_events.h>
@@ -30,7 +31,8 @@ class DataModuleSyncModel final : public SyncModel,
                                   private AudioEngine::GraphStructureListener,
                                   private juce::ChangeListener,
                                   private CueListListener,
-                                  private GlobalSnapshotListener
+                                  private GlobalSnapshotListener,
+                                  private ProjectFileListener
 {
 public:
     explicit DataModuleSyncModel (DataModule& dataModule);
@@ -82,6 +84,10 @@ private:
     void snapshotChanged() override;
     void snapshotsCleared() override;
     void snapshotRecalled (GlobalSnapshot* snapshot, int index) override;
+
+    // ProjectFileListener
+    void projectLoaded (Project&) override;
+    void projectClosed() override;
 
     DataModule& dataModule;
     Listener* listener = nullptr;

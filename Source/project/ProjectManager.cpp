@@ -158,6 +158,12 @@ bool ProjectManager::closeProject (bool askToSave)
     return true;
 }
 
+void ProjectManager::startEmptyProject()
+{
+    project.initEmptyProject();
+    settleRoutingOfNewProject();
+}
+
 void ProjectManager::newProject()
 {
     closeProject (true);

@@ -48,6 +48,10 @@ public:
         chooser or a failed save keep it open and give false). */
     bool closeProject (bool askToSave);
 
+    /** The program's first project: empty and unchanged (the routing it builds is not a user's
+        change); nothing is asked and no listener is told. */
+    void startEmptyProject();
+
     /** Closes the project (asking to save) and starts audio on the empty one. */
     void newProject();
 

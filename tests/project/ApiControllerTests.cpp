@@ -17,6 +17,7 @@
 #include "model/ProcessorManagerTestHelpers.h"
 #include "project/ApiController.h"
 #include "project/Project.h"
+#include "project/ProjectFileListener.h"
 #include "project/ProjectLoadLogger.h"
 #include "project/ProjectManager.h"
 #include "rig/CapturingLogger.h"
@@ -51,6 +52,7 @@ namespace
                                        public GlobalSnapshotListener,
                                        public vnProcessorListener,
                                        public ProcessorAddRemoveListener,
+                                       public ProjectFileListener,
                                        public juce::ChangeListener
     {
         void cueListChanged (int, int) override                      { ++calls; }
@@ -63,6 +65,7 @@ namespace
         void processorNameChanged (VnProcessorBase*) override        { ++calls; }
         void processorAdded (std::shared_ptr<VnProcessorBase>) override { ++calls; }
         void changeListenerCallback (juce::ChangeBroadcaster*) override { ++calls; }
+        void projectClosed() override                                { ++calls; }
 
         int calls = 0;
     };
@@ -120,6 +123,10 @@ TEST (ApiController, EachListenerIsAddedOnceNullIsIgnoredAndRemovingEndsTheCalls
           [&] (auto* l) { api.addChainProcessorAddRemoveListener (l); },
           [&] (auto* l) { rig.chains().removeListener (l); },
           [&] { rig.chains().createChain ("Bus", false, {}, false, nullptr); } },
+        { "project files",
+          [&] (auto* l) { api.addProjectFileListener (l); },
+          [&] (auto* l) { api.removeProjectFileListener (l); },
+          [&] { rig.model->getProjectManager()->closeProject (false); } },
         { "tempo and transport",
           [&] (auto* l) { api.addTransportListener (l); },
           [&] (auto* l) { api.removeTransportListener (l); },
