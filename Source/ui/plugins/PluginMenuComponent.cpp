@@ -34,3 +34,14 @@ void PluginMenuComponent::showMenu (juce::Rectangle<int> screenArea, std::functi
     if (juce::isPositiveAndNotGreaterThan (chosen, types.size()) && chosen > 0 && onChosen)
         onChosen (types.getReference (chosen - 1));
 }
+
+void PluginMenuComponent::closeIfShowing()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+void PluginMenuComponent::teardown()
+{
+    closeIfShowing();
+    catalogue = nullptr;
+}

@@ -24,6 +24,14 @@ public:
         called when the user dismisses it. */
     void showMenu (juce::Rectangle<int> screenArea, std::function<void (juce::PluginDescription)> onChosen);
 
+    /** Dismisses the chooser when it is showing. */
+    void closeIfShowing();
+
+    /** At user-interface teardown: the chooser closes and forgets its catalogue, so that nothing
+        of it outlives the main window. It offers nothing until getInstance gives it a catalogue
+        again. */
+    void teardown();
+
 private:
     PluginMenuComponent() = default;
 

@@ -1,12 +1,38 @@
 #include "ui/plugins/PluginWindowManager.h"
 
+#include "app/ApplicationGlobals.h"
+#include "app/SettingsKeys.h"
+#include "app/UiComponent.h"
+#include "model/DataModule.h"
+#include "model/PluginContainer.h"
+#include "model/ProcessorManager.h"
+
+namespace
+{
+    const juce::Identifier windowManagerTreeType ("WindowManager");
+    const juce::Identifier windowManagerViewSetType ("ViewSet");
+
+    bool readWindowManagerSetting (const juce::Identifier& key, bool defaultValue)
+    {
+        return appProperties != nullptr ? appProperties->getBoolValue (key, defaultValue) : defaultValue;
+    }
+}
+
 PluginWindowManager::PluginWindowManager (DataModule* root)
     : dataModule (root)
 {
+    if (dataModule != nullptr && dataModule->getProcessorManager() != nullptr)
+        selection.addListener (dataModule->getProcessorManager());
 }
 
-PluginWindowManager::~PluginWindowManager() = default;
+PluginWindowManager::~PluginWindowManager()
+{
+    stopTimer();
+    currentViewSet = nullptr;
+    viewSets.clear();
+}
 
+//==============================================================================
 void PluginWindowManager::selectProcessor (unsigned int processorId)
 {
     if (processorId == 0)
@@ -15,62 +41,278 @@ void PluginWindowManager::selectProcessor (unsigned int processorId)
         selection.selectOnly (processorId);
 }
 
+//==============================================================================
+ViewSet* PluginWindowManager::getOrMakeCurrentViewSet()
+{
+    if (currentViewSet == nullptr)
+    {
+        if (viewSets.isEmpty())
+            viewSets.add (new ViewSet ("View Set 1", this))->setId (1);
+
+        currentViewSet = viewSets.getFirst();
+    }
+
+    return currentViewSet;
+}
+
+bool PluginWindowManager::isWindowOpen (int processorId) const
+{
+    return currentViewSet != nullptr && currentViewSet->isWindowOpen ((unsigned int) processorId);
+}
+
 void PluginWindowManager::showWindow (int processorId, bool select)
 {
-    openWindows.insert (processorId);
+    windowsHidden = false;
+    getOrMakeCurrentViewSet()->showWindow ((unsigned int) processorId);
 
     if (select)
-        selectProcessor ((unsigned int) processorId);
+        selection.selectOnly ((unsigned int) processorId);
 
     sendChangeMessage();
 }
 
 void PluginWindowManager::hideWindow (int processorId)
 {
-    openWindows.erase (processorId);
+    getOrMakeCurrentViewSet()->setWindowVisible ((unsigned int) processorId, false);
     sendChangeMessage();
 }
 
-bool PluginWindowManager::isWindowOpen (int processorId) const
+void PluginWindowManager::toggleWindow (int processorId)
 {
-    return openWindows.count (processorId) > 0;
+    if (processorId == 0)
+        return;
+
+    getOrMakeCurrentViewSet()->setWindowVisible ((unsigned int) processorId, ! isWindowOpen (processorId));
+    sendChangeMessage();
+}
+
+void PluginWindowManager::showAllWindows()
+{
+    windowsHidden = false;
+    getOrMakeCurrentViewSet()->showAllWindows();
+    sendChangeMessage();
+}
+
+void PluginWindowManager::hideAllWindows()
+{
+    windowsHidden = true;
+    getOrMakeCurrentViewSet()->closeAllWindows();
+    sendChangeMessage();
+}
+
+void PluginWindowManager::toggleAllWindows()
+{
+    if (windowsHidden)
+        showAllWindows();
+    else
+        hideAllWindows();
 }
 
 void PluginWindowManager::centreWindow (int processorId)
 {
-    // There are no windows yet to centre: opening it is all there is.
-    showWindow (processorId, false);
+    auto* set = getOrMakeCurrentViewSet();
+    set->setWindowVisible ((unsigned int) processorId, true);
+    set->centreWindow ((unsigned int) processorId);
 }
 
-void PluginWindowManager::updateThumbnail (int)
+bool PluginWindowManager::findStoredBounds (unsigned int processorId, juce::Point<int>& position, juce::Point<int>& size) const
 {
-    ++numThumbnailRequests;
+    for (auto* set : viewSets)
+        if (set->findStoredBounds (processorId, position, size))
+            return true;
+
+    return false;
+}
+
+juce::Point<int> PluginWindowManager::getMainWindowCentre() const
+{
+    auto* ui = dataModule != nullptr ? dataModule->getUiComponent() : nullptr;
+
+    if (ui == nullptr)
+        return {};
+
+    const auto bounds = ui->getScreenBounds();
+    return { bounds.getX() + bounds.getWidth() / 2, bounds.getY() + bounds.getHeight() / 2 };
+}
+
+void PluginWindowManager::updateThumbnail (int processorId)
+{
+    if (isWindowOpen (processorId))
+        ++numThumbnailRequests;
+}
+
+//==============================================================================
+ViewSet* PluginWindowManager::addViewSet (bool recall)
+{
+    auto* set = viewSets.add (new ViewSet ({}, this));
+
+    if (recall)
+        recallViewSetById (set->getId());
+
+    set->setName ("View Set " + juce::String (viewSets.size()));
+    sendChangeMessage();
+    sendActionMessage ("ViewSetAdded");
+    return set;
 }
 
 ViewSet* PluginWindowManager::addViewSet (const juce::String& name)
 {
-    return viewSets.add (new ViewSet (name));
+    auto* set = viewSets.add (new ViewSet (name, this));
+    sendChangeMessage();
+    sendActionMessage ("ViewSetAdded");
+    return set;
+}
+
+ViewSet* PluginWindowManager::duplicateViewSet (ViewSet* source)
+{
+    if (source == nullptr || ! viewSets.contains (source))
+        return nullptr;
+
+    auto* copy = addViewSet (false);
+
+    juce::ValueTree stored ("storedViewSet");
+    source->saveToValueTree (stored);
+    copy->restoreFromValueTree (stored, false, false);
+    copy->setName (source->getName() + " Copy");
+
+    sendChangeMessage();
+    recallViewSetById (copy->getId());
+    return copy;
 }
 
 void PluginWindowManager::recallViewSet (int index)
 {
-    if (viewSets.isEmpty())
+    if (index == -1)
+        index = 0;
+    else if (index == viewSets.size())
+        index = viewSets.size() - 1;
+
+    auto* next = viewSets[index];
+
+    if (next == nullptr || next == currentViewSet)
         return;
 
-    currentViewSet = juce::jlimit (0, viewSets.size() - 1, index);
+    if (auto* previous = currentViewSet)
+    {
+        const auto selected = selection.getFirstSelectedId();
+        previous->setSelectedProcessorId (selected);
+
+        if (selected != 0)
+            selection.deselectAll();
+
+        next->takeOverWindows (*previous);
+        previous->closeAllWindows();
+    }
+
+    currentViewSet = next;
+
+    if (next->getSelectedProcessorId() != 0)
+        selection.selectOnly (next->getSelectedProcessorId());
+
+    next->showAllWindows();
+
     sendChangeMessage();
+    sendActionMessage ("ViewSetRecalled");
+    windowsHidden = false;
 }
 
 void PluginWindowManager::recallViewSetById (int viewSetId)
 {
     for (int i = 0; i < viewSets.size(); ++i)
-    {
         if (viewSets.getUnchecked (i)->getId() == viewSetId)
-        {
             recallViewSet (i);
-            return;
+}
+
+void PluginWindowManager::removeViewSet (ViewSet* set)
+{
+    const auto index = viewSets.indexOf (set);
+
+    if (index >= 0)
+    {
+        if (set == currentViewSet)
+            recallViewSet (index > 0 ? index - 1 : index + 1);
+
+        if (viewSets.size() > 1)
+        {
+            if (set == currentViewSet)
+                currentViewSet = nullptr;
+
+            viewSets.removeObject (set);
         }
     }
+
+    sendChangeMessage();
+    sendActionMessage ("ViewSetRemoved");
+}
+
+void PluginWindowManager::renameViewSet (ViewSet* set, const juce::String& newName)
+{
+    if (set == nullptr || ! viewSets.contains (set))
+        return;
+
+    set->setName (newName);
+    sendChangeMessage();
+    sendActionMessage ("ViewSetRename");
+}
+
+void PluginWindowManager::moveViewSet (ViewSet* set, int newIndex)
+{
+    const auto index = viewSets.indexOf (set);
+
+    if (! juce::isPositiveAndBelow (newIndex, viewSets.size()))
+        newIndex = viewSets.size() - 1;
+
+    if (index >= 0 && index != newIndex)
+        viewSets.move (index, newIndex);
+
+    sendChangeMessage();
+}
+
+void PluginWindowManager::clearViewSets (bool notify)
+{
+    currentViewSet = nullptr;
+    viewSets.clear();
+
+    addViewSet (false);
+    recallViewSet (0);
+
+    if (notify)
+    {
+        sendChangeMessage();
+        sendActionMessage ("ViewSetsClear");
+    }
+}
+
+//==============================================================================
+void PluginWindowManager::saveToValueTree (juce::ValueTree& tree) const
+{
+    for (auto* set : viewSets)
+    {
+        juce::ValueTree entry (windowManagerViewSetType);
+        set->saveToValueTree (entry);
+        tree.appendChild (entry, nullptr);
+    }
+}
+
+void PluginWindowManager::restoreFromValueTree (const juce::ValueTree& tree)
+{
+    if (! tree.hasType (windowManagerTreeType))
+        return;
+
+    int index = 0;
+
+    for (const auto& entry : tree)
+    {
+        if (! entry.hasType (windowManagerViewSetType))
+            continue;
+
+        auto* set = index < viewSets.size() ? viewSets.getUnchecked (index)
+                                            : viewSets.add (new ViewSet ({}, this));
+        set->restoreFromValueTree (entry, false, true);
+        ++index;
+    }
+
+    sendChangeMessage();
 }
 
 juce::ValueTree PluginWindowManager::getViewSetsStructure() const
@@ -79,11 +321,105 @@ juce::ValueTree PluginWindowManager::getViewSetsStructure() const
 
     for (int i = 0; i < viewSets.size(); ++i)
     {
-        juce::ValueTree entry ("ViewSet");
+        juce::ValueTree entry (windowManagerViewSetType);
         entry.setProperty ("name", viewSets.getUnchecked (i)->getName(), nullptr);
+        entry.setProperty ("id", (juce::int64) viewSets.getUnchecked (i)->getId(), nullptr);
         entry.setProperty ("index", i, nullptr);
         structure.appendChild (entry, nullptr);
     }
 
     return structure;
+}
+
+//==============================================================================
+void PluginWindowManager::processorRemoved (VnProcessorBase* processor)
+{
+    // Chains are deselected by the model itself.
+    if (dynamic_cast<PluginContainer*> (processor) == nullptr)
+        return;
+
+    selection.deselectAll();
+
+    for (auto* set : viewSets)
+        set->removeProcessor (processor);
+
+    selection.deselectAll();
+
+    // The panels drop the plug-in before it is destroyed.
+    selection.sendSynchronousChangeMessage();
+}
+
+void PluginWindowManager::newProcessorCreated (unsigned int processorId)
+{
+    if (! readWindowManagerSetting (SettingsKeys::openPluginWindowWhenAdding, true))
+        return;
+
+    pendingProcessorId = processorId;
+    startTimer (500);
+}
+
+void PluginWindowManager::timerCallback()
+{
+    stopTimer();
+    showWindow ((int) pendingProcessorId, false);
+
+    if (readWindowManagerSetting (SettingsKeys::createPluginImages, false))
+        updateThumbnail ((int) pendingProcessorId);
+}
+
+//==============================================================================
+void PluginWindowManager::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray ({ toggleSelectedWindowCommand, addViewSetCommand, toggleWindowsCommand });
+
+    for (int n = 0; n < 10; ++n)
+        commands.add (firstRecallCommand + n);
+}
+
+void PluginWindowManager::getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& info)
+{
+    if (commandId == toggleSelectedWindowCommand)
+    {
+        info.setInfo ("Show/Hide selected plugin", "Show/Hide selected plugin's editor", "Plugin Windows", 0);
+        info.addDefaultKeypress ('e', juce::ModifierKeys::commandModifier);
+    }
+    else if (commandId == toggleWindowsCommand)
+    {
+        info.setInfo ("Toggle Plugin Windows", "Show or hide all the plugin windows in the current View Set", "Plugin Windows", 0);
+        info.addDefaultKeypress ('t', juce::ModifierKeys::commandModifier);
+    }
+    else if (commandId == addViewSetCommand)
+    {
+        info.setInfo ("Add a new ViewSet", "Create a new ViewSet. A ViewSet can save and recall the position and visibility of plugin windows", "Selected Plugin", 0);
+        info.addDefaultKeypress ('m', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+    }
+    else if (commandId >= firstRecallCommand && commandId < firstRecallCommand + 10)
+    {
+        const auto n = (int) (commandId - firstRecallCommand) + 1;
+        info.setInfo ("Recall View Set " + juce::String (n), "Recall The Settings Of View Set #" + juce::String (n), "View Sets", 0);
+        info.addDefaultKeypress ('0' + (n % 10), juce::ModifierKeys::commandModifier);
+    }
+}
+
+bool PluginWindowManager::perform (const InvocationInfo& info)
+{
+    const auto commandId = info.commandID;
+
+    if (commandId >= firstRecallCommand && commandId < firstRecallCommand + 10)
+    {
+        const auto index = (int) (commandId - firstRecallCommand);
+
+        if (index < viewSets.size())
+            recallViewSet (index);
+
+        return true;
+    }
+
+    switch (commandId)
+    {
+        case toggleSelectedWindowCommand:  toggleSelectedWindow(); return true;
+        case toggleWindowsCommand:         toggleAllWindows();     return true;
+        case addViewSetCommand:            addViewSet (true);      return true;
+        default:                           return false;
+    }
 }

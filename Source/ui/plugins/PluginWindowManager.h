@@ -2,79 +2,157 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "model/ProcessorAddRemoveListener.h"
+#include "ui/plugins/ProcessorSelectionSet.h"
 #include "ui/plugins/ViewSet.h"
-
-#include <set>
 
 class DataModule;
 
-/** The plug-in windows of the current view set and the processor selection that every view
-    follows.
+/** The plug-in windows, the view sets and the processor selection of the whole user interface.
 
-    It holds the selection set, which windows of the current view set are open, and the view-set
-    structure.
+    It keeps the ordered list of view sets and the current one; window operations act on the
+    current set. It broadcasts a change message when a window opens or closes and whenever a view
+    set is added, removed, renamed, moved or recalled, and the action messages "ViewSetAdded",
+    "ViewSetRemoved", "ViewSetRename", "ViewSetsClear" and "ViewSetRecalled" after the change
+    message of the same operation.
+
+    The owner adds the first view set (addViewSet (false), recallViewSet (0), id 1); a window
+    operation before that makes that first set itself.
 
     Message thread only.
 */
-class PluginWindowManager final : public juce::ChangeBroadcaster
+class PluginWindowManager final : public juce::ActionBroadcaster,
+                                  public juce::ChangeBroadcaster,
+                                  public ProcessorAddRemoveListener,
+                                  public juce::ApplicationCommandTarget,
+                                  private juce::Timer
 {
 public:
+    /** Registers the processor manager (when there is one) as a listener of the selection. */
     explicit PluginWindowManager (DataModule* dataModule);
     ~PluginWindowManager() override;
 
+    /** The window and view-set commands of the manager (recall n is firstRecallCommand + n - 1,
+        n = 1 to 10). */
+    enum CommandIds
+    {
+        toggleSelectedWindowCommand = 0x100600,
+        firstRecallCommand          = 0x100651,
+        toggleWindowsCommand        = 0x100660,
+        addViewSetCommand           = 0x1001650
+    };
+
+    DataModule* getDataModule() const noexcept   { return dataModule; }
+
     //==============================================================================
+    ProcessorSelectionSet& getSelectionSet() noexcept   { return selection; }
+
+    /** The first selected id, 0 when nothing is selected. */
+    unsigned int getSelectedProcessorId() const noexcept   { return selection.getFirstSelectedId(); }
+
     /** Selects only that processor; 0 deselects all. */
     void selectProcessor (unsigned int processorId);
 
-    /** The selection set of processor ids (also a change broadcaster). */
-    juce::SelectedItemSet<unsigned int>& getSelectionSet() noexcept   { return selection; }
-
     //==============================================================================
-    /** Opens the processor's window in the current view set, selecting it when asked, and
-        broadcasts a change. */
-    void showWindow (int processorId, bool select);
-
-    /** Closes the processor's window in the current view set and broadcasts a change. */
-    void hideWindow (int processorId);
-
     bool isWindowOpen (int processorId) const;
 
-    /** Opens the processor's window and centres it on the main window. */
+    /** Opens the processor's window in the current view set, selecting it when asked. */
+    void showWindow (int processorId, bool select);
+    void hideWindow (int processorId);
+
+    /** Opens or closes the processor's window; nothing for 0. */
+    void toggleWindow (int processorId);
+    void toggleSelectedWindow()   { toggleWindow ((int) getSelectedProcessorId()); }
+
+    void showAllWindows();
+    void hideAllWindows();
+
+    /** Shows all windows after hideAllWindows, else hides all. */
+    void toggleAllWindows();
+    bool areWindowsHidden() const noexcept   { return windowsHidden; }
+
+    /** Opens the processor's window centred on the main window. */
     void centreWindow (int processorId);
+
+    /** The first stored bounds of the processor's window in any view set, in list order. */
+    bool findStoredBounds (unsigned int processorId, juce::Point<int>& position, juce::Point<int>& size) const;
+
+    /** The centre of the main content component on the screen. */
+    juce::Point<int> getMainWindowCentre() const;
 
     /** Asks for a new capture of the processor's open window as its plug-in image. There are no
         plug-in images yet: only the number of requests is counted. */
     void updateThumbnail (int processorId);
     int getNumThumbnailRequests() const noexcept   { return numThumbnailRequests; }
 
-    /** Appends a view set with that name and returns it. */
-    ViewSet* addViewSet (const juce::String& name);
-
+    //==============================================================================
     int getNumViewSets() const noexcept                 { return viewSets.size(); }
 
     /** Null out of range. */
     ViewSet* getViewSet (int index) const noexcept      { return viewSets[index]; }
 
-    /** Makes the view set at that index (clamped to the list) current and broadcasts a
-        change; nothing while there is none. */
+    ViewSet* getCurrentViewSet() const noexcept         { return currentViewSet; }
+    int getCurrentViewSetId() const noexcept            { return currentViewSet != nullptr ? currentViewSet->getId() : -1; }
+    int getCurrentViewSetIndex() const noexcept         { return viewSets.indexOf (currentViewSet); }
+
+    /** Appends a view set named "View Set " and the new count, recalls it when asked. */
+    ViewSet* addViewSet (bool recall);
+
+    /** Appends a view set with that name without recalling it. */
+    ViewSet* addViewSet (const juce::String& name);
+    ViewSet* addViewSet (const char* name)   { return addViewSet (juce::String (name)); }
+
+    /** A copy of the set's windows named as it with " Copy", recalled. */
+    ViewSet* duplicateViewSet (ViewSet* source);
+
+    /** Makes the set at the index current: -1 counts as 0 and the count as the last index; any
+        other index outside the list, and the current set, do nothing. */
     void recallViewSet (int index);
 
     /** Recalls the view set with that id; nothing when none has it. */
     void recallViewSetById (int viewSetId);
 
-    /** The index of the current view set, or -1 when there is none. */
-    int getCurrentViewSetIndex() const noexcept         { return currentViewSet; }
+    /** Removes the set, recalling its neighbour first when it is current; the last set stays. */
+    void removeViewSet (ViewSet* set);
+    void renameViewSet (ViewSet* set, const juce::String& newName);
 
-    /** "ViewSetsStructure" with one "ViewSet" child per view set. */
+    /** An index outside the list means the last place. */
+    void moveViewSet (ViewSet* set, int newIndex);
+
+    /** Deletes every set, then adds and recalls one empty set. */
+    void clearViewSets (bool notify);
+
+    /** Writes one "ViewSet" child per view set into a "WindowManager" tree. */
+    void saveToValueTree (juce::ValueTree& tree) const;
+
+    /** Reads a "WindowManager" tree into the sets by index (adding sets as needed); a tree of
+        another type is ignored. No window opens or closes here. */
+    void restoreFromValueTree (const juce::ValueTree& tree);
+
+    /** "ViewSetsStructure" with one "ViewSet" child ("name", "id", "index") per view set. */
     juce::ValueTree getViewSetsStructure() const;
 
+    //==============================================================================
+    void processorAdded (std::shared_ptr<VnProcessorBase>) override {}
+    void processorRemoved (VnProcessorBase* processor) override;
+    void newProcessorCreated (unsigned int processorId) override;
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override   { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& info) override;
+    bool perform (const InvocationInfo& info) override;
+
 private:
+    void timerCallback() override;
+    ViewSet* getOrMakeCurrentViewSet();
+
     DataModule* dataModule = nullptr;
-    juce::SelectedItemSet<unsigned int> selection;
-    std::set<int> openWindows;
-    int numThumbnailRequests = 0;
     juce::OwnedArray<ViewSet> viewSets;
-    int currentViewSet = -1;
+    ViewSet* currentViewSet = nullptr;
+    ProcessorSelectionSet selection;
+    bool windowsHidden = false;
+    unsigned int pendingProcessorId = 0;
+    int numThumbnailRequests = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindowManager)
 };

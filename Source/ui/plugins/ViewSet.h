@@ -1,24 +1,136 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
-/** One stored arrangement of plug-in windows, known to cues and workspaces by its id.
-    Message thread only. */
+class PluginWindowManager;
+class VnProcessorBase;
+
+/** One stored arrangement of plug-in windows: for each plug-in shown in it, where its window
+    stands, the size of its editor and whether the user closed it; plus the set's name, its id and
+    the processor selected when the user left it. Only the current set of the PluginWindowManager
+    has open windows.
+
+    Items exist only for existing plug-in containers, at most one per plug-in.
+
+    Stored as "storedViewSetName", "storedViewSetId" and a child "storedViewSetItems" with one
+    "storedViewSetItem" per item, under a tree of the caller's type ("ViewSet" in the project,
+    "storedViewSet" for a single set).
+
+    Message thread only.
+*/
 class ViewSet final
 {
 public:
-    /** A view set with a fresh id. */
-    explicit ViewSet (const juce::String& name);
+    /** A view set with a fresh id; the owner gives access to the model. The owner may be null
+        for a set that holds no items. */
+    explicit ViewSet (const juce::String& name, PluginWindowManager* owner = nullptr);
     ~ViewSet();
 
+    //==============================================================================
+    /** One plug-in's window in the set. */
+    class ViewSetItem final
+    {
+    public:
+        /** Takes its bounds from those the plug-in container keeps for its window (all 0 when
+            the container does not exist). */
+        ViewSetItem (unsigned int processorId, PluginWindowManager* owner);
+        ~ViewSetItem();
+
+        unsigned int getProcessorId() const noexcept      { return processorId; }
+        bool isWindowOpen() const noexcept                { return windowOpen; }
+        bool isHidden() const noexcept                    { return hidden; }
+        juce::Point<int> getPosition() const noexcept     { return { x, y }; }
+        juce::Point<int> getSize() const noexcept         { return { width, height }; }
+
+        /** hidden = ! visible, then opens or closes the window. */
+        void setVisible (bool visible);
+
+        /** Opens the window unless the item is hidden (a hidden item closes it). A window that
+            never had bounds takes those stored for the plug-in in another set, else the centred
+            position. */
+        void showWindow();
+        void closeWindow();
+
+        /** Opens the window at the centred position. */
+        void centreWindow();
+
+        /** Takes over the other item's open window (the other item is left without one). */
+        void takeOverWindow (ViewSetItem& other);
+
+        /** Records a move of the window (the window's top-left and its editor's size). */
+        void windowMovedOrResized (juce::Point<int> topLeft, juce::Point<int> editorSize);
+
+        juce::Point<int> getCentredPosition() const;
+
+        void saveToValueTree (juce::ValueTree& tree) const;
+
+        /** Absent properties keep their values; a position outside every display's user area
+            becomes (100, 100). */
+        void restoreFromValueTree (const juce::ValueTree& tree);
+
+    private:
+        bool findStoredBounds();
+
+        unsigned int processorId = 0;
+        int x = 0, y = 0, width = 0, height = 0;
+        bool hidden = false;
+        bool windowOpen = false;
+        PluginWindowManager* owner = nullptr;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewSetItem)
+    };
+
+    //==============================================================================
     int getId() const noexcept                          { return viewSetId; }
     void setId (int newId) noexcept                     { viewSetId = newId; }
     const juce::String& getName() const noexcept        { return name; }
     void setName (const juce::String& newName)          { name = newName; }
 
+    unsigned int getSelectedProcessorId() const noexcept         { return selectedProcessorId; }
+    void setSelectedProcessorId (unsigned int processorId) noexcept { selectedProcessorId = processorId; }
+
+    int getNumItems() const noexcept                    { return items.size(); }
+    ViewSetItem* getItem (int index) const noexcept     { return items[index]; }
+
+    /** The item of that processor (the last when several match), or null. */
+    ViewSetItem* findItem (unsigned int processorId) const;
+
+    /** The item, created when none exists and the processor is an existing plug-in container;
+        null otherwise. */
+    ViewSetItem* getOrCreateItem (unsigned int processorId);
+
+    bool isWindowOpen (unsigned int processorId) const;
+    void showWindow (unsigned int processorId);
+    void setWindowVisible (unsigned int processorId, bool visible);
+    void centreWindow (unsigned int processorId);
+    void showAllWindows();
+    void closeAllWindows();
+
+    /** Forgets a removed plug-in: its item and window go, a stored selection of it becomes 0. */
+    void removeProcessor (const VnProcessorBase* processor);
+
+    /** Takes over the open windows of the previous set for the plug-ins both sets hold. */
+    void takeOverWindows (ViewSet& previous);
+
+    /** The position and size of the plug-in's item when it has a position other than (0, 0). */
+    bool findStoredBounds (unsigned int processorId, juce::Point<int>& position, juce::Point<int>& size) const;
+
+    /** Empties the tree, then writes the name, the id and the items. */
+    void saveToValueTree (juce::ValueTree& tree) const;
+
+    /** Takes the name, the id when asked, and the items of existing plug-ins; shows all windows
+        when asked. Stored entries update the existing items by processor id, so a set never holds
+        two items of one plug-in. */
+    void restoreFromValueTree (const juce::ValueTree& tree, bool showAfter, bool readId);
+
 private:
+    bool isExistingPlugin (unsigned int processorId) const;
+
     int viewSetId = 0;
     juce::String name;
+    unsigned int selectedProcessorId = 0;
+    juce::OwnedArray<ViewSetItem> items;
+    PluginWindowManager* owner = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewSet)
 };

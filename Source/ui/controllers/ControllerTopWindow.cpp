@@ -1,0 +1,22 @@
+#include "ui/controllers/ControllerTopWindow.h"
+
+ControllerTopWindow::ControllerTopWindow (ControllerManager* controllerManager, DataModule* dataModule)
+    : juce::DocumentWindow ("Controllers", juce::Colour (0xff151515),
+                            juce::DocumentWindow::minimiseButton | juce::DocumentWindow::maximiseButton | juce::DocumentWindow::closeButton,
+                            false)
+{
+    setComponentID ("controllers-window");
+    controllersView = new ControllersView (controllerManager, dataModule);
+    setContentOwned (controllersView, true);
+    setResizable (true, false);
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        addToDesktop();
+}
+
+ControllerTopWindow::~ControllerTopWindow() = default;
+
+void ControllerTopWindow::closeButtonPressed()
+{
+    setVisible (false);
+}

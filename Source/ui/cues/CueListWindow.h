@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/ToolBoxStyleWindow.h"
+#include "ui/cues/CueListComponent.h"
+
+class CueListWindowManager;
+
+/** The floating tool window of one cue list, above the main window, titled after its list.
+    Its state (bounds) is kept in its list's "CueListWindowState" tree. Message thread only. */
+class CueListWindow final : public ToolBoxStyleWindow
+{
+public:
+    CueListWindow (CueListWindowManager& windowManager, CueListManager* cueListManager, DataModule* dataModule);
+    ~CueListWindow() override;
+
+    CueListComponent& getCueListComponent() const   { return *content; }
+
+    /** Applies the shown list's window state. */
+    void restoreWindowState();
+
+    /** An empty or missing "WindowState" centres the window at its size. */
+    void applyWindowState (const juce::ValueTree& state);
+    void writeWindowState (juce::ValueTree& state);
+
+    /** Writes a new window state into the shown list. */
+    void storeWindowState();
+
+    void closeButtonPressed() override;
+
+private:
+    CueListComponent* content = nullptr;
+    CueListWindowManager& windowManager;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListWindow)
+};

@@ -1,0 +1,117 @@
+#include "ui/cues/LiveCueList.h"
+
+#include "BinaryData.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+#include "ui/cues/CueListWindowManager.h"
+
+LiveCueList::LiveCueList (CueListWindowManager* windows, CueListManager* lists, DataModule* dataModule)
+    : windowManager (windows), cueListManager (lists), cueUi (lists, dataModule)
+{
+    setComponentID ("live-cue-list");
+
+    comboList.setComponentID ("comboList");
+    comboList.setEditableText (false);
+    comboList.setJustificationType (juce::Justification::centredLeft);
+    comboList.setTextWhenNothingSelected ({});
+    comboList.setTextWhenNoChoicesAvailable ("(no choices)");
+    comboList.addListener (this);
+    addAndMakeVisible (comboList);
+
+    label.setFont (juce::Font (15.0f, juce::Font::plain));
+    label.setJustificationType (juce::Justification::centredLeft);
+    label.setEditable (false);
+    addAndMakeVisible (label);
+
+    cueUi.setComponentID ("cueUi");
+    addAndMakeVisible (cueUi);
+
+    addButton.setComponentID ("addButton");
+
+    if (auto plus = juce::Drawable::createFromImageData (BinaryData::PlusSymbolGreen_svg, BinaryData::PlusSymbolGreen_svgSize))
+        addButton.setImages (plus.get(), plus.get(), nullptr);
+
+    addButton.onClick = [this]
+    {
+        if (cueListManager != nullptr)
+            setCueList (cueListManager->addCueList());
+    };
+    addAndMakeVisible (addButton);
+
+    if (cueListManager != nullptr)
+        cueListManager->addChangeListener (this);
+
+    if (windowManager != nullptr)
+        windowManager->addChangeListener (this);
+
+    refreshListCombo();
+    setCueList (nullptr);
+    setSize (600, 400);
+}
+
+LiveCueList::~LiveCueList()
+{
+    if (cueListManager != nullptr)
+        cueListManager->removeChangeListener (this);
+
+    if (windowManager != nullptr)
+        windowManager->removeChangeListener (this);
+}
+
+void LiveCueList::setCueList (CueList* list)
+{
+    cueUi.setCueList (list);
+    cueUi.setVisible (list != nullptr);
+
+    if (windowManager != nullptr)
+        windowManager->setSelectedLiveListId (list != nullptr ? list->getUid() : 0);
+}
+
+void LiveCueList::selectListById (int listUid)
+{
+    setCueList (cueListManager != nullptr ? cueListManager->getCueListByUid (listUid) : nullptr);
+    refreshListCombo();
+}
+
+void LiveCueList::refreshListCombo()
+{
+    auto* shown = cueUi.getCueList();
+    const auto shownId = shown != nullptr ? shown->getUid() : -1;
+
+    comboList.clear (juce::dontSendNotification);
+
+    for (int i = 0; cueListManager != nullptr && i < cueListManager->getNumCueLists(); ++i)
+        if (auto* list = cueListManager->getCueList (i))
+            comboList.addItem (list->getName(), list->getUid());
+
+    comboList.setSelectedId (shownId, juce::sendNotificationAsync);
+}
+
+void LiveCueList::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    // After a workspace restore the window manager names the list to show.
+    if (windowManager != nullptr && source == windowManager)
+        selectListById (windowManager->getSelectedLiveListId());
+    else
+        refreshListCombo();
+}
+
+void LiveCueList::comboBoxChanged (juce::ComboBox*)
+{
+    const auto id = comboList.getSelectedId();
+    setCueList (id != 0 && cueListManager != nullptr ? cueListManager->getCueListByUid (id) : nullptr);
+}
+
+void LiveCueList::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (28, 28, 32));
+}
+
+void LiveCueList::resized()
+{
+    const auto w = getWidth();
+    label.setBounds (w - 341, 2, 120, 24);
+    comboList.setBounds (w - 221, 2, 182, 24);
+    addButton.setBounds (w - 34, 2, 30, 24);
+    cueUi.setBounds (0, 27, w, getHeight() - 28);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/IconButton.h"
+#include "ui/cues/CueListComponent.h"
+
+class CueListWindowManager;
+
+/** The live cue list (view mode 2): one cue list filling the main area. "Active Cue List:"
+    chooses the list, the add button makes a new one. The choice is the window manager's
+    selected live list id, so workspaces bring it back.
+
+    Message thread only.
+*/
+class LiveCueList final : public juce::Component,
+                          private juce::ChangeListener,
+                          private juce::ComboBox::Listener
+{
+public:
+    LiveCueList (CueListWindowManager* windowManager, CueListManager* cueListManager, DataModule* dataModule);
+    ~LiveCueList() override;
+
+    /** Shows the list (null: nothing) and makes it the selected live list. */
+    void setCueList (CueList* list);
+    void selectListById (int listUid);
+
+    /** One item per cue list (its name, its uid), the shown list selected. */
+    void refreshListCombo();
+
+    CueListComponent& getCueListComponent() noexcept   { return cueUi; }
+    juce::ComboBox& getListCombo() noexcept            { return comboList; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void comboBoxChanged (juce::ComboBox*) override;
+
+    CueListWindowManager* windowManager = nullptr;
+    CueListManager* cueListManager = nullptr;
+    juce::ComboBox comboList { "comboList" };
+    juce::Label label { "new label", "Active Cue List:" };
+    CueListComponent cueUi;
+    IconButton addButton { "Add", "Add new cue list" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LiveCueList)
+};

@@ -1,0 +1,84 @@
+#include "ui/plugins/PluginEditorBase.h"
+
+#include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
+#include "model/DataModule.h"
+#include "model/PluginContainer.h"
+#include "model/ProcessorManager.h"
+#include "ui/plugins/PluginWindowManager.h"
+
+PluginEditorBase::PluginEditorBase (PluginWindowManager* windows, DataModule* root)
+    : windowManager (windows), dataModule (root)
+{
+    if (windowManager != nullptr)
+        windowManager->getSelectionSet().addChangeListener (this);
+}
+
+PluginEditorBase::~PluginEditorBase()
+{
+    for (auto* broadcaster : watched)
+        broadcaster->removeChangeListener (this);
+
+    if (windowManager != nullptr)
+        windowManager->getSelectionSet().removeChangeListener (this);
+}
+
+void PluginEditorBase::watch (juce::ChangeBroadcaster* broadcaster)
+{
+    if (broadcaster != nullptr && ! watched.contains (broadcaster))
+    {
+        watched.add (broadcaster);
+        broadcaster->addChangeListener (this);
+    }
+}
+
+void PluginEditorBase::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    updateFromSelection();
+}
+
+void PluginEditorBase::updateFromSelection()
+{
+    plugin.reset();
+    processor.reset();
+
+    const auto id = windowManager != nullptr ? (int) windowManager->getSelectedProcessorId() : 0;
+    auto* manager = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr;
+
+    if (id != 0 && manager != nullptr)
+    {
+        plugin = manager->getPluginById (id);
+
+        if (plugin != nullptr)
+            processor = plugin;
+        else if (auto chain = manager->getChainManager()->getChainForNodeId (id))
+            processor = chain;
+    }
+
+    if (processor != nullptr)
+        showProcessor();
+    else
+        showNothing();
+
+    repaint();
+}
+
+juce::String PluginEditorBase::getTitleText() const
+{
+    if (plugin != nullptr)
+        return plugin->getDisplayName();
+
+    if (processor != nullptr)
+        return processor->getName();
+
+    return "No Plugin Selected";
+}
+
+void PluginEditorBase::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff3b3b3b));
+    g.setColour (juce::Colours::white);
+    g.setFont (15.0f);
+    g.drawText (getTitleText(), getLocalBounds().removeFromTop (titleHeight).reduced (6, 0),
+                juce::Justification::centredLeft, true);
+}

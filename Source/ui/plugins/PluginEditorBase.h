@@ -1,0 +1,64 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class DataModule;
+class PluginContainer;
+class PluginWindowManager;
+class VnProcessorBase;
+
+/** The base of the side panels that show the processor selected in the user interface.
+
+    It follows the selection of the PluginWindowManager, looks the first selected processor up
+    in the model (a plug-in or a chain), keeps it alive while it is shown and tells the panel to
+    show it or to show its empty state. The panel shows the selection as it is when it is made.
+
+    Message thread only.
+*/
+class PluginEditorBase : public juce::Component,
+                         private juce::ChangeListener
+{
+public:
+    PluginEditorBase (PluginWindowManager* windowManager, DataModule* dataModule);
+    ~PluginEditorBase() override;
+
+    /** The shown processor (plug-in or chain); null when nothing is selected. */
+    VnProcessorBase* getShownProcessor() const noexcept   { return processor.get(); }
+
+    /** The shown plug-in; null for a chain or no selection. */
+    PluginContainer* getShownPlugin() const noexcept      { return plugin.get(); }
+
+    /** The text the panel's title shows: the processor's name, or "No Plugin Selected". */
+    juce::String getTitleText() const;
+
+    void paint (juce::Graphics&) override;
+
+protected:
+    /** Reads the selection again and calls showProcessor or showNothing. */
+    void updateFromSelection();
+
+    /** Reads the selection again whenever that broadcaster changes too (the router, say). */
+    void watch (juce::ChangeBroadcaster* broadcaster);
+
+    virtual void showProcessor() = 0;
+    virtual void showNothing() = 0;
+
+    /** The area below the title. */
+    juce::Rectangle<int> getContentArea() const   { return getLocalBounds().withTrimmedTop (titleHeight); }
+
+    PluginWindowManager* windowManager = nullptr;
+    DataModule* dataModule = nullptr;
+    std::shared_ptr<PluginContainer> plugin;
+    std::shared_ptr<VnProcessorBase> processor;
+
+    static constexpr int titleHeight = 24;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    juce::Array<juce::ChangeBroadcaster*> watched;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditorBase)
+};

@@ -1,0 +1,48 @@
+#include "ui/plugins/PluginMidiRoutingEditor.h"
+
+#include "engine/Router.h"
+#include "model/DataModule.h"
+#include "model/VnProcessorBase.h"
+
+PluginMidiRoutingEditor::PluginMidiRoutingEditor (PluginWindowManager* windows, DataModule* root, AudioEngine::Router* midiRouter)
+    : PluginEditorBase (windows, root),
+      router (midiRouter),
+      rows ("midi-routing-rows")
+{
+    setComponentID ("midi-routing-panel");
+    addAndMakeVisible (rows);
+    watch (router);
+    updateFromSelection();
+}
+
+PluginMidiRoutingEditor::~PluginMidiRoutingEditor() = default;
+
+void PluginMidiRoutingEditor::refresh()
+{
+    updateFromSelection();
+}
+
+void PluginMidiRoutingEditor::showProcessor()
+{
+    if (router == nullptr)
+    {
+        rows.setLines ({});
+        return;
+    }
+
+    const auto id = processor->getProcessorId();
+    const auto describe = [] (const juce::String& text) { return text.isEmpty() ? juce::String ("Not Connected") : text; };
+
+    rows.setLines ({ "MIDI In: " + describe (router->getMidiConnectionText (id, true, nullptr)),
+                     "MIDI Out: " + describe (router->getMidiConnectionText (id, false, nullptr)) });
+}
+
+void PluginMidiRoutingEditor::showNothing()
+{
+    rows.setLines ({});
+}
+
+void PluginMidiRoutingEditor::resized()
+{
+    rows.setBounds (getContentArea());
+}

@@ -1,0 +1,53 @@
+#include "ui/plugins/PluginPresetComponent.h"
+
+#include "model/PluginContainer.h"
+#include "model/PluginPresetsFinder.h"
+
+PluginPresetComponent::PluginPresetComponent (PluginWindowManager* windows, DataModule* root)
+    : PluginEditorBase (windows, root),
+      rows ("preset-rows")
+{
+    setComponentID ("plugin-presets-panel");
+    addAndMakeVisible (rows);
+    updateFromSelection();
+}
+
+PluginPresetComponent::~PluginPresetComponent() = default;
+
+void PluginPresetComponent::refresh()
+{
+    updateFromSelection();
+}
+
+void PluginPresetComponent::showProcessor()
+{
+    juce::StringArray lines;
+
+    if (plugin != nullptr)
+    {
+        const auto description = plugin->getPluginDescription();
+        const auto folder = PluginPresetsFinder::getPresetFolder (description);
+
+        if (folder.isDirectory())
+        {
+            auto files = folder.findChildFiles (juce::File::findFiles, false,
+                                                PluginPresetsFinder::getFilePattern (description.pluginFormatName));
+            files.sort();
+
+            for (const auto& file : files)
+                lines.add (file.getFileNameWithoutExtension());
+        }
+    }
+
+    rows.setLines (lines);
+}
+
+void PluginPresetComponent::showNothing()
+{
+    rows.setLines ({});
+}
+
+void PluginPresetComponent::resized()
+{
+    rows.setBounds (getContentArea());
+}

@@ -1,0 +1,51 @@
+#include "ui/plugins/ProcessorAudioRoutingEditor.h"
+
+#include "engine/AudioCore.h"
+#include "engine/Router.h"
+#include "model/DataModule.h"
+#include "model/VnProcessorBase.h"
+
+ProcessorAudioRoutingEditor::ProcessorAudioRoutingEditor (PluginWindowManager* windows, DataModule* root)
+    : PluginEditorBase (windows, root),
+      rows ("audio-routing-rows")
+{
+    setComponentID ("audio-routing-panel");
+    addAndMakeVisible (rows);
+
+    if (dataModule != nullptr && dataModule->getAudioCore() != nullptr)
+        watch (&dataModule->getAudioCore()->getRouter());
+
+    updateFromSelection();
+}
+
+ProcessorAudioRoutingEditor::~ProcessorAudioRoutingEditor() = default;
+
+void ProcessorAudioRoutingEditor::refresh()
+{
+    updateFromSelection();
+}
+
+void ProcessorAudioRoutingEditor::showProcessor()
+{
+    auto& router = dataModule->getAudioCore()->getRouter();
+    const auto id = processor->getProcessorId();
+    juce::StringArray lines;
+
+    for (int channel = 0; channel < router.getNumNodeInputChannels (id); ++channel)
+        lines.add ("In " + juce::String (channel + 1) + ": " + router.getInputConnectionText (id, channel, true, nullptr));
+
+    for (int channel = 0; channel < router.getNumNodeOutputChannels (id); ++channel)
+        lines.add ("Out " + juce::String (channel + 1) + ": " + router.getInputConnectionText (id, channel, false, nullptr));
+
+    rows.setLines (lines);
+}
+
+void ProcessorAudioRoutingEditor::showNothing()
+{
+    rows.setLines ({});
+}
+
+void ProcessorAudioRoutingEditor::resized()
+{
+    rows.setBounds (getContentArea());
+}

@@ -1,0 +1,45 @@
+#include "ui/plugins/ProcessorSnapshotComp.h"
+
+#include "model/ProcessorWithSnapshot.h"
+#include "model/SnapshotBase.h"
+#include "model/SnapshotListBase.h"
+#include "model/VnProcessorBase.h"
+
+ProcessorSnapshotComp::ProcessorSnapshotComp (PluginWindowManager* windows, DataModule* root)
+    : PluginEditorBase (windows, root),
+      rows ("snapshot-rows")
+{
+    setComponentID ("plugin-snapshots-panel");
+    addAndMakeVisible (rows);
+    updateFromSelection();
+}
+
+ProcessorSnapshotComp::~ProcessorSnapshotComp() = default;
+
+void ProcessorSnapshotComp::refresh()
+{
+    updateFromSelection();
+}
+
+void ProcessorSnapshotComp::showProcessor()
+{
+    juce::StringArray lines;
+
+    if (auto* withSnapshots = dynamic_cast<ProcessorWithSnapshot*> (processor.get()))
+        if (auto* list = withSnapshots->getSnapshotList())
+            for (int i = 0; i < list->getNumSnapshots(); ++i)
+                if (auto* snapshot = list->getSnapshot (i))
+                    lines.add (snapshot->getName());
+
+    rows.setLines (lines);
+}
+
+void ProcessorSnapshotComp::showNothing()
+{
+    rows.setLines ({});
+}
+
+void ProcessorSnapshotComp::resized()
+{
+    rows.setBounds (getContentArea());
+}

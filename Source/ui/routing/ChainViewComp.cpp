@@ -1,0 +1,201 @@
+#include "ui/routing/ChainViewComp.h"
+
+#include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
+#include "ui/plugins/PluginWindowManager.h"
+
+//==============================================================================
+class ChainViewComp::ChainRow final : public juce::Component
+{
+public:
+    ChainRow (std::shared_ptr<ProcessorChain> c, PluginWindowManager* windows)
+        : chain (std::move (c)), windowManager (windows)
+    {
+        setComponentID ("chain-row-" + juce::String (getChainId()));
+    }
+
+    ProcessorChain* getChain() const   { return chain.lock().get(); }
+    int getChainId() const             { auto c = chain.lock(); return c != nullptr ? c->getProcessorId() : 0; }
+
+    void paint (juce::Graphics& g) override
+    {
+        auto c = chain.lock();
+
+        if (c == nullptr)
+            return;
+
+        const auto selected = windowManager != nullptr
+                               && windowManager->getSelectionSet().isSelected ((unsigned int) c->getProcessorId());
+        g.setColour (selected ? juce::Colour (0xff379bc0) : juce::Colour (0xff3b3b3b));
+        g.fillRoundedRectangle (getLocalBounds().reduced (2).toFloat(), 4.0f);
+
+        g.setColour (juce::Colours::white);
+        g.setFont (15.0f);
+        g.drawText (c->getName(), getHeadArea().reduced (6, 0), juce::Justification::centredLeft, true);
+
+        for (int i = 0; i < c->getNumPlugins(); ++i)
+        {
+            const auto box = getPluginBox (i);
+
+            if (auto plugin = c->getPlugin (i))
+            {
+                const auto pluginSelected = windowManager != nullptr
+                                             && windowManager->getSelectionSet().isSelected ((unsigned int) plugin->getProcessorId());
+                g.setColour (pluginSelected ? juce::Colour (0xff379bc0) : juce::Colour (0xff151515));
+                g.fillRect (box);
+                g.setColour (juce::Colours::white);
+                g.drawText (plugin->getName(), box.reduced (4, 0), juce::Justification::centred, true);
+            }
+        }
+    }
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        if (auto id = getProcessorIdAt (e.getPosition()); id != 0 && windowManager != nullptr)
+            windowManager->selectProcessor ((unsigned int) id);
+    }
+
+    void mouseDoubleClick (const juce::MouseEvent& e) override
+    {
+        auto c = chain.lock();
+
+        if (c == nullptr || windowManager == nullptr)
+            return;
+
+        if (auto id = getProcessorIdAt (e.getPosition()); id != 0 && id != c->getProcessorId())
+            windowManager->toggleWindow (id);
+    }
+
+    /** The chain's id over its head, a plug-in's id over its box, else 0. */
+    int getProcessorIdAt (juce::Point<int> position) const
+    {
+        auto c = chain.lock();
+
+        if (c == nullptr)
+            return 0;
+
+        for (int i = 0; i < c->getNumPlugins(); ++i)
+            if (getPluginBox (i).contains (position))
+                if (auto plugin = c->getPlugin (i))
+                    return plugin->getProcessorId();
+
+        return c->getProcessorId();
+    }
+
+private:
+    static constexpr int headWidth = 160;
+    static constexpr int boxWidth = 120;
+
+    juce::Rectangle<int> getHeadArea() const    { return getLocalBounds().withWidth (headWidth); }
+
+    juce::Rectangle<int> getPluginBox (int index) const
+    {
+        return { headWidth + index * (boxWidth + 4), 8, boxWidth, getHeight() - 16 };
+    }
+
+    std::weak_ptr<ProcessorChain> chain;
+    PluginWindowManager* windowManager = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainRow)
+};
+
+//==============================================================================
+ChainViewComp::ChainViewComp (DataModule* root, ChainManager* chains, PluginWindowManager* windows)
+    : dataModule (root), chainManager (chains), windowManager (windows)
+{
+    setComponentID ("chain-view");
+    viewport.setViewedComponent (&rowHolder, false);
+    viewport.setScrollBarsShown (true, false);
+    addAndMakeVisible (viewport);
+
+    if (chainManager != nullptr)
+        chainManager->addChangeListener (this);
+
+    if (windowManager != nullptr)
+        windowManager->getSelectionSet().addChangeListener (this);
+
+    updateRows();
+}
+
+ChainViewComp::~ChainViewComp()
+{
+    if (chainManager != nullptr)
+        chainManager->removeChangeListener (this);
+
+    if (windowManager != nullptr)
+        windowManager->getSelectionSet().removeChangeListener (this);
+}
+
+ProcessorChain* ChainViewComp::getRowChain (int row) const
+{
+    auto* chainRow = rows[row];
+    return chainRow != nullptr ? chainRow->getChain() : nullptr;
+}
+
+void ChainViewComp::updateRows()
+{
+    for (int i = rows.size(); --i >= 0;)
+    {
+        auto* chain = rows.getUnchecked (i)->getChain();
+        bool present = false;
+
+        for (int c = 0; chainManager != nullptr && c < chainManager->getNumChains(); ++c)
+            present = present || chainManager->getChain (c) == chain;
+
+        if (chain == nullptr || ! present)
+            rows.remove (i);
+    }
+
+    for (int c = 0; chainManager != nullptr && c < chainManager->getNumChains(); ++c)
+    {
+        auto chain = chainManager->getChainPtr (c);
+        bool hasRow = false;
+
+        for (auto* row : rows)
+            hasRow = hasRow || row->getChain() == chain.get();
+
+        if (! hasRow)
+            rowHolder.addAndMakeVisible (rows.add (new ChainRow (chain, windowManager)));
+    }
+
+    resized();
+    repaint();
+}
+
+void ChainViewComp::moveChain (ProcessorChain* chain, int newIndex)
+{
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        if (rows.getUnchecked (i)->getChain() == chain)
+        {
+            rows.move (i, juce::isPositiveAndBelow (newIndex, rows.size()) ? newIndex : rows.size() - 1);
+            resized();
+            return;
+        }
+    }
+}
+
+void ChainViewComp::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == chainManager)
+        updateRows();
+    else
+        for (auto* row : rows)
+            row->repaint();
+}
+
+void ChainViewComp::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff151515));
+}
+
+void ChainViewComp::resized()
+{
+    viewport.setBounds (getLocalBounds());
+    const auto width = juce::jmax (0, getWidth() - viewport.getScrollBarThickness());
+    rowHolder.setSize (width, rows.size() * rowHeight);
+
+    for (int i = 0; i < rows.size(); ++i)
+        rows.getUnchecked (i)->setBounds (0, i * rowHeight, width, rowHeight);
+}

@@ -1,0 +1,223 @@
+// The side panels of the selected processor, the missing-plug-ins view, the I/O-configuration
+// window and the plug-in chooser's teardown.
+#include <gtest/gtest.h>
+
+#include "engine/AudioCore.h"
+#include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
+#include "engine/Router.h"
+#include "model/DataModule.h"
+#include "model/PluginContainer.h"
+#include "model/PluginTypeManager.h"
+#include "model/ProcessorManager.h"
+#include "model/SnapshotListBase.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "rig/ScriptedPrompts.h"
+#include "rig/TestPlugins.h"
+#include "ui/plugins/IOConfigurationWindow.h"
+#include "ui/plugins/MissingPluginsView.h"
+#include "ui/plugins/PluginMenuComponent.h"
+#include "ui/plugins/PluginMidiRoutingEditor.h"
+#include "ui/plugins/PluginPresetComponent.h"
+#include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/ProcessorAudioRoutingEditor.h"
+#include "ui/plugins/ProcessorSnapshotComp.h"
+
+using velunor::test::ScriptedPrompts;
+using velunor::test::TestPlugins;
+
+namespace
+{
+    struct PanelsFixture
+    {
+        AudioEngine::Router& router() const   { return model->getAudioCore()->getRouter(); }
+        ProcessorManager& manager() const     { return *model->getProcessorManager(); }
+
+        std::shared_ptr<ProcessorChain> addStereoChain (const juce::String& name) const
+        {
+            auto chain = manager().getChainManager()->createChain (name, false, {}, false, nullptr);
+            ProcessorChain::ChainSettings settings;
+            chain->getSettings (settings);
+            settings.busesLayout.inputBuses = { juce::AudioChannelSet::stereo() };
+            settings.busesLayout.outputBuses = { juce::AudioChannelSet::stereo() };
+            chain->applySettings (settings, false, false);
+            return chain;
+        }
+
+        juce::PluginDescription scanPanelPlugin (const juce::File& file) const
+        {
+            auto& catalogue = *model->getPluginTypeManager();
+            catalogue.addTypes ({ file.getFullPathName() });
+
+            for (const auto& type : catalogue.getKnownPluginList().getTypes())
+                if (type.fileOrIdentifier == file.getFullPathName())
+                    return type;
+
+            ADD_FAILURE() << "no type in " << file.getFullPathName();
+            return {};
+        }
+
+        DataModule::Ptr model { new DataModule() };
+        PluginWindowManager windows { model.get() };
+    };
+
+    /** The stored tree of a plug-in whose type this machine does not have. */
+    juce::ValueTree missingPluginTree (ProcessorManager& manager, const juce::String& name)
+    {
+        juce::PluginDescription unknown;
+        unknown.pluginFormatName = "VST3";
+        unknown.name = unknown.descriptiveName = name;
+        unknown.fileOrIdentifier = "/nowhere/" + name + ".vst3";
+        auto placeholder = manager.createPlugin (unknown, 0, nullptr, true);
+        juce::ValueTree tree ("Plugin");
+        placeholder->writeToValueTree (tree);
+        manager.removePlugin (placeholder);
+        tree.setProperty ("pluginTypeId", "VST3-" + name + "-1-2", nullptr);
+        tree.setProperty ("pluginTypeName", name, nullptr);
+        return tree;
+    }
+}
+
+//==============================================================================
+TEST (PluginPanels, EveryPanelFollowsTheSelectedProcessor)
+{
+    PanelsFixture f;
+    f.router().setHardwareChannelCounts (2, 2);
+    auto drums = f.addStereoChain ("Drums");
+    drums->getSnapshotList()->addNewSnapshot ("Verse");
+    f.router().addConnection (AudioEngine::Router::hardwareInputNodeId, drums->getProcessorId(), 0, 0, false);
+
+    ProcessorAudioRoutingEditor audio (&f.windows, f.model.get());
+    PluginMidiRoutingEditor midi (&f.windows, f.model.get(), &f.router());
+    ProcessorSnapshotComp snapshots (&f.windows, f.model.get());
+    PluginPresetComponent presets (&f.windows, f.model.get());
+
+    for (auto* panel : std::initializer_list<PluginEditorBase*> { &audio, &midi, &snapshots, &presets })
+    {
+        EXPECT_EQ (panel->getShownProcessor(), nullptr);
+        EXPECT_EQ (panel->getTitleText(), "No Plugin Selected");
+    }
+
+    f.windows.selectProcessor ((unsigned int) drums->getProcessorId());
+    f.windows.getSelectionSet().dispatchPendingMessages();
+
+    for (auto* panel : std::initializer_list<PluginEditorBase*> { &audio, &midi, &snapshots, &presets })
+    {
+        EXPECT_EQ (panel->getShownProcessor(), drums.get());
+        EXPECT_EQ (panel->getShownPlugin(), nullptr) << "a chain is no plug-in";
+        EXPECT_EQ (panel->getTitleText(), "Drums");
+    }
+
+    ASSERT_EQ (audio.getRows().size(), 4);
+    EXPECT_TRUE (audio.getRows()[0].startsWith ("In 1: "));
+    EXPECT_NE (audio.getRows()[0], "In 1: Not Connected");
+    EXPECT_EQ (audio.getRows()[1], "In 2: Not Connected");
+    EXPECT_EQ (audio.getRows()[2], "Out 1: Not Connected");
+    EXPECT_EQ (midi.getRows(), juce::StringArray ({ "MIDI In: Not Connected", "MIDI Out: Not Connected" }));
+    EXPECT_EQ (snapshots.getRows(), juce::StringArray ("Verse"));
+    EXPECT_TRUE (presets.getRows().isEmpty());
+
+    // A routing change reaches the panel through the router's change message.
+    f.router().removeConnection (AudioEngine::Router::hardwareInputNodeId, 0, drums->getProcessorId(), 0, true);
+    f.router().dispatchPendingMessages();
+    EXPECT_EQ (audio.getRows()[0], "In 1: Not Connected");
+
+    f.windows.selectProcessor (0);
+    f.windows.getSelectionSet().dispatchPendingMessages();
+    EXPECT_TRUE (audio.getRows().isEmpty());
+    EXPECT_TRUE (snapshots.getRows().isEmpty());
+    EXPECT_EQ (midi.getTitleText(), "No Plugin Selected");
+}
+
+//==============================================================================
+TEST (MissingPluginsView, ListsTheProjectsMissingPluginsAndReplacesThemThroughTheChooser)
+{
+    PanelsFixture f;
+    auto& prompts = ScriptedPrompts::current();
+    auto& project = f.model->getProjectManager()->getProject();
+    const auto eq = f.scanPanelPlugin (TestPlugins::dpfThreeBandEq());
+
+    const auto tree = missingPluginTree (f.manager(), "Gone Reverb");
+    auto first = f.manager().loadPlugin (tree, true, true, nullptr, &project.getLoadLogger());
+    auto second = f.manager().loadPlugin (tree, true, true, nullptr, &project.getLoadLogger());
+    ASSERT_TRUE (project.hasMissingPlugins());
+
+    MissingPluginsView view (*f.model);
+    EXPECT_EQ (view.getWidth(), 600);
+    EXPECT_EQ (view.getHeight(), 400);
+    ASSERT_EQ (view.getNumRows(), 2);
+    EXPECT_EQ (view.getCellText (0, MissingPluginsView::pluginColumn), "Gone Reverb");
+    EXPECT_EQ (view.getCellText (0, MissingPluginsView::chainColumn), "") << "a plug-in outside any chain";
+    EXPECT_EQ (view.getCellText (0, MissingPluginsView::errorColumn), "Not found");
+    EXPECT_EQ (view.getTable().getHeader().getColumnName (MissingPluginsView::formatColumn), "Fromat");
+
+    juce::TextButton anchor;
+
+    // A dismissed chooser changes nothing; without a button nothing is offered.
+    prompts.expectMenuItem (0);
+    view.showReplaceMenu (0, &anchor);
+    view.showReplaceMenu (0, nullptr);
+    EXPECT_EQ (view.getNumRows(), 2);
+    EXPECT_EQ (prompts.numUnanswered(), 0);
+
+    // One choice replaces both placeholders of the type and empties the table.
+    juce::StringArray offered;
+    prompts.onMenu = [&offered] (const juce::PopupMenu& menu)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            offered.add (it.getItem().text);
+    };
+    prompts.expectMenuItem (1);
+    view.showReplaceMenu (1, &anchor);
+
+    EXPECT_TRUE (offered[0].startsWith (eq.descriptiveName));
+    EXPECT_EQ (view.getNumRows(), 0);
+    EXPECT_FALSE (first->isPlaceholder());
+    EXPECT_FALSE (second->isPlaceholder());
+}
+
+//==============================================================================
+TEST (IOConfigurationWindow, OffersEachBusItsChannelCountsAndSuspendsThePluginWhileOpen)
+{
+    PanelsFixture f;
+    const auto gain = f.scanPanelPlugin (TestPlugins::testGain());
+    auto plugin = f.manager().createPlugin (gain, 0, nullptr, false);
+    ASSERT_NE (plugin, nullptr);
+
+    {
+        IOConfigurationWindow window (*plugin);
+        EXPECT_TRUE (plugin->isSuspended());
+        ASSERT_EQ (window.getNumBusComps (true), plugin->getBusCount (true));
+        ASSERT_EQ (window.getNumBusComps (false), plugin->getBusCount (false));
+        ASSERT_GT (window.getNumBusComps (true), 0);
+
+        auto& choice = window.getBusComp (true, 0)->getChannelChoice();
+        EXPECT_EQ (choice.getNumItems(), plugin->getMaxSupportedChannels (true, 0));
+        EXPECT_EQ (choice.getSelectedId(), plugin->getChannelCountOfBus (true, 0));
+
+        choice.setSelectedId (1, juce::sendNotificationSync);
+        EXPECT_EQ (plugin->getChannelCountOfBus (true, 0), 1);
+        EXPECT_EQ (choice.getSelectedId(), 1);
+    }
+
+    EXPECT_FALSE (plugin->isSuspended()) << "processing resumes when the window goes";
+}
+
+//==============================================================================
+TEST (PluginMenuComponent, AfterTeardownTheChooserOffersNothingUntilItHasACatalogueAgain)
+{
+    PanelsFixture f;
+    auto& prompts = ScriptedPrompts::current();
+    f.scanPanelPlugin (TestPlugins::dpfThreeBandEq());
+    bool chosen = false;
+
+    auto& chooser = PluginMenuComponent::getInstance (f.model->getPluginTypeManager());
+    chooser.teardown();
+    chooser.showMenu ({}, [&chosen] (juce::PluginDescription) { chosen = true; });
+    EXPECT_EQ (prompts.countOf (ModalPrompts::Kind::popupMenu), 0);
+
+    prompts.expectMenuItem (1);
+    PluginMenuComponent::getInstance (f.model->getPluginTypeManager()).showMenu ({}, [&chosen] (juce::PluginDescription) { chosen = true; });
+    EXPECT_TRUE (chosen);
+}

@@ -1,0 +1,441 @@
+// The plug-in window manager's view sets, windows and selection, and the stored forms of its
+// view sets, against a model with placeholder plug-ins.
+#include <gtest/gtest.h>
+
+#include "model/DataModule.h"
+#include "model/PluginContainer.h"
+#include "model/ProcessorManager.h"
+#include "rig/ChangeCounter.h"
+#include "ui/plugins/PluginWindowManager.h"
+
+#include <memory>
+#include <vector>
+
+using velunor::test::ChangeCounter;
+
+namespace
+{
+    /** A plug-in of a type this machine does not have: a placeholder container, quick to make. */
+    std::shared_ptr<PluginContainer> windowTestPlugin (DataModule& model, int id)
+    {
+        juce::PluginDescription unknown;
+        unknown.pluginFormatName = "VST3";
+        unknown.name = unknown.descriptiveName = "Not Installed " + juce::String (id);
+        unknown.fileOrIdentifier = "/nowhere/Not Installed.vst3";
+        return model.getProcessorManager()->createPlugin (unknown, (unsigned int) id, nullptr, true);
+    }
+
+    /** The action messages of a broadcaster, in order. */
+    struct WindowTestActions final : public juce::ActionListener
+    {
+        explicit WindowTestActions (juce::ActionBroadcaster& b) : broadcaster (b)   { broadcaster.addActionListener (this); }
+        ~WindowTestActions() override                                              { broadcaster.removeActionListener (this); }
+        void actionListenerCallback (const juce::String& message) override        { messages.add (message); }
+
+        /** Delivers what is pending and returns it. */
+        juce::StringArray take()
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            auto taken = messages;
+            messages.clear();
+            return taken;
+        }
+
+        juce::ActionBroadcaster& broadcaster;
+        juce::StringArray messages;
+    };
+
+    /** A model and a window manager set up as the main content sets it up. */
+    struct WindowManagerFixture
+    {
+        WindowManagerFixture()
+        {
+            windows.addViewSet (false);
+            windows.recallViewSet (0);
+            windows.getCurrentViewSet()->setId (1);
+            model->getProcessorManager()->addProcessorListener (&windows);
+        }
+
+        ~WindowManagerFixture()
+        {
+            model->getProcessorManager()->removeProcessorListener (&windows);
+        }
+
+        juce::StringArray names() const
+        {
+            juce::StringArray result;
+
+            for (int i = 0; i < windows.getNumViewSets(); ++i)
+                result.add (windows.getViewSet (i)->getName());
+
+            return result;
+        }
+
+        DataModule::Ptr model { new DataModule() };
+        PluginWindowManager windows { model.get() };
+    };
+}
+
+//==============================================================================
+TEST (PluginWindowManager, ViewSetsAreNamedByTheirCountAndNamesMayRepeat)
+{
+    WindowManagerFixture f;
+    EXPECT_EQ (f.names(), juce::StringArray ("View Set 1"));
+    EXPECT_EQ (f.windows.getCurrentViewSetId(), 1);
+
+    f.windows.addViewSet (false);
+    f.windows.addViewSet (false);
+    auto* fourth = f.windows.addViewSet (true);
+    EXPECT_EQ (fourth->getName(), "View Set 4");
+    EXPECT_EQ (f.windows.getCurrentViewSet(), fourth);
+
+    f.windows.removeViewSet (f.windows.getViewSet (1));
+    f.windows.addViewSet (false);
+    EXPECT_EQ (f.names(), juce::StringArray ({ "View Set 1", "View Set 3", "View Set 4", "View Set 4" }));
+}
+
+TEST (PluginWindowManager, RecallAdjustsOnlyMinusOneAndTheCount)
+{
+    struct Case { int from; int index; int expected; };
+    const Case cases[] = {
+        { 1, -1, 0 },
+        { 0,  3, 2 },   // the count means the last
+        { 0,  4, 0 },   // beyond that nothing happens
+        { 0, -2, 0 },
+        { 2,  1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        WindowManagerFixture f;
+        f.windows.addViewSet (false);
+        f.windows.addViewSet (false);
+        f.windows.recallViewSet (c.from);
+
+        f.windows.recallViewSet (c.index);
+        EXPECT_EQ (f.windows.getCurrentViewSetIndex(), c.expected) << "from " << c.from << " recalling " << c.index;
+    }
+}
+
+TEST (PluginWindowManager, RecallCommandsReachOnlyExistingSets)
+{
+    WindowManagerFixture f;
+    f.windows.addViewSet (false);
+    const auto run = [&f] (int commandId) { return f.windows.perform (juce::ApplicationCommandTarget::InvocationInfo (commandId)); };
+
+    EXPECT_TRUE (run (PluginWindowManager::firstRecallCommand + 1));
+    EXPECT_EQ (f.windows.getCurrentViewSetIndex(), 1);
+    EXPECT_TRUE (run (PluginWindowManager::firstRecallCommand + 2)) << "the command is taken but finds no set";
+    EXPECT_EQ (f.windows.getCurrentViewSetIndex(), 1);
+
+    EXPECT_TRUE (run (PluginWindowManager::addViewSetCommand));
+    EXPECT_EQ (f.windows.getCurrentViewSetIndex(), 2);
+
+    juce::Array<juce::CommandID> commands;
+    f.windows.getAllCommands (commands);
+    EXPECT_EQ (commands.size(), 13);
+
+    juce::ApplicationCommandInfo info (PluginWindowManager::firstRecallCommand + 9);
+    f.windows.getCommandInfo (info.commandID, info);
+    EXPECT_EQ (info.shortName, "Recall View Set 10");
+    EXPECT_EQ (info.defaultKeypresses[0], juce::KeyPress ('0', juce::ModifierKeys::commandModifier, 0));
+}
+
+TEST (PluginWindowManager, OperationsSendTheirActionMessagesAfterTheChange)
+{
+    WindowManagerFixture f;
+    WindowTestActions actions (f.windows);
+    ChangeCounter changes (f.windows);
+    actions.take();
+    changes.takeDispatched();
+
+    auto* added = f.windows.addViewSet (true);
+    EXPECT_EQ (actions.take(), juce::StringArray ({ "ViewSetRecalled", "ViewSetAdded" }));
+
+    f.windows.recallViewSet (1);
+    EXPECT_TRUE (actions.take().isEmpty()) << "recalling the current set sends nothing";
+
+    f.windows.renameViewSet (added, "  ");
+    EXPECT_EQ (added->getName(), "  ");
+    EXPECT_EQ (actions.take(), juce::StringArray ("ViewSetRename"));
+
+    f.windows.moveViewSet (added, 7);
+    EXPECT_TRUE (actions.take().isEmpty());
+    EXPECT_GT (changes.takeDispatched(), 0);
+
+    // Removing the current set at index 1 recalls index 0 first.
+    f.windows.removeViewSet (added);
+    EXPECT_EQ (actions.take(), juce::StringArray ({ "ViewSetRecalled", "ViewSetRemoved" }));
+    EXPECT_EQ (f.windows.getCurrentViewSetIndex(), 0);
+
+    // The last set stays, and its removal is still reported.
+    auto* only = f.windows.getViewSet (0);
+    f.windows.removeViewSet (only);
+    EXPECT_EQ (f.windows.getNumViewSets(), 1);
+    EXPECT_EQ (f.windows.getViewSet (0), only);
+    EXPECT_EQ (actions.take(), juce::StringArray ("ViewSetRemoved"));
+
+    f.windows.clearViewSets (true);
+    EXPECT_EQ (actions.take(), juce::StringArray ({ "ViewSetAdded", "ViewSetRecalled", "ViewSetsClear" }));
+    EXPECT_EQ (f.names(), juce::StringArray ("View Set 1"));
+    EXPECT_NE (f.windows.getCurrentViewSet(), only);
+}
+
+TEST (PluginWindowManager, RemovingTheCurrentFirstSetRecallsTheNextOne)
+{
+    WindowManagerFixture f;
+    auto* first = f.windows.getViewSet (0);
+    auto* second = f.windows.addViewSet (false);
+
+    f.windows.removeViewSet (first);
+    EXPECT_EQ (f.windows.getCurrentViewSet(), second);
+    EXPECT_EQ (f.windows.getNumViewSets(), 1);
+}
+
+TEST (PluginWindowManager, EachSetKeepsItsWindowsAndItsSelection)
+{
+    WindowManagerFixture f;
+    auto a = windowTestPlugin (*f.model, 200001);
+    auto b = windowTestPlugin (*f.model, 200002);
+
+    f.windows.showWindow (200001, true);
+    f.windows.showWindow (200002, false);
+    EXPECT_EQ (f.windows.getSelectedProcessorId(), 200001u);
+
+    // Set 2 shows only plug-in 2; nothing is selected there.
+    f.windows.addViewSet (true);
+    EXPECT_EQ (f.windows.getSelectedProcessorId(), 0u);
+    EXPECT_FALSE (f.windows.isWindowOpen (200001));
+    f.windows.showWindow (200002, false);
+
+    f.windows.recallViewSet (0);
+    EXPECT_TRUE (f.windows.isWindowOpen (200001));
+    EXPECT_TRUE (f.windows.isWindowOpen (200002));
+    EXPECT_EQ (f.windows.getSelectedProcessorId(), 200001u);
+
+    f.windows.recallViewSet (1);
+    EXPECT_FALSE (f.windows.isWindowOpen (200001));
+    EXPECT_TRUE (f.windows.isWindowOpen (200002));
+    EXPECT_FALSE (f.windows.getViewSet (0)->isWindowOpen (200002)) << "only the current set has open windows";
+    EXPECT_EQ (f.windows.getSelectedProcessorId(), 0u);
+
+    // Ids that are no plug-in get no window.
+    f.windows.showWindow (999999, false);
+    EXPECT_FALSE (f.windows.isWindowOpen (999999));
+    EXPECT_EQ (f.windows.getCurrentViewSet()->findItem (999999), nullptr);
+}
+
+TEST (PluginWindowManager, ToggleAllFollowsTheHiddenFlag)
+{
+    WindowManagerFixture f;
+    auto a = windowTestPlugin (*f.model, 200001);
+    f.windows.showWindow (200001, false);
+
+    f.windows.toggleAllWindows();
+    EXPECT_FALSE (f.windows.isWindowOpen (200001));
+    f.windows.toggleAllWindows();
+    EXPECT_TRUE (f.windows.isWindowOpen (200001));
+
+    // After hiding all, one shown window clears the flag: the next toggle hides everything.
+    f.windows.hideAllWindows();
+    f.windows.showWindow (200001, false);
+    f.windows.toggleAllWindows();
+    EXPECT_FALSE (f.windows.isWindowOpen (200001));
+
+    // The command does the same.
+    EXPECT_TRUE (f.windows.perform (juce::ApplicationCommandTarget::InvocationInfo (PluginWindowManager::toggleWindowsCommand)));
+    EXPECT_TRUE (f.windows.isWindowOpen (200001));
+
+    f.windows.toggleWindow (200001);
+    EXPECT_FALSE (f.windows.isWindowOpen (200001));
+    f.windows.toggleWindow (0);
+    EXPECT_FALSE (f.windows.perform (juce::ApplicationCommandTarget::InvocationInfo (0x100501)));
+}
+
+TEST (PluginWindowManager, DuplicateCopiesTheWindowsUnderANewIdAndTakesThemOver)
+{
+    WindowManagerFixture f;
+    auto a = windowTestPlugin (*f.model, 200001);
+    auto* stage = f.windows.getViewSet (0);
+    f.windows.renameViewSet (stage, "Stage");
+    f.windows.showWindow (200001, false);
+    stage->findItem (200001)->windowMovedOrResized ({ 300, 200 }, { 640, 480 });
+
+    auto* copy = f.windows.duplicateViewSet (stage);
+    ASSERT_NE (copy, nullptr);
+    EXPECT_EQ (copy->getName(), "Stage Copy");
+    EXPECT_NE (copy->getId(), stage->getId());
+    EXPECT_EQ (f.windows.getCurrentViewSet(), copy);
+
+    auto* item = copy->findItem (200001);
+    ASSERT_NE (item, nullptr);
+    EXPECT_TRUE (item->isWindowOpen());
+    EXPECT_EQ (item->getPosition(), juce::Point<int> (300, 200));
+    EXPECT_EQ (item->getSize(), juce::Point<int> (640, 480));
+    EXPECT_FALSE (stage->findItem (200001)->isWindowOpen()) << "the copy took the window over";
+}
+
+TEST (PluginWindowManager, ARemovedPluginLeavesEverySetAndTheSelectionAtOnce)
+{
+    WindowManagerFixture f;
+    auto a = windowTestPlugin (*f.model, 200001);
+    f.windows.showWindow (200001, true);
+    f.windows.addViewSet (true);
+    f.windows.showWindow (200001, true);
+
+    ChangeCounter selectionChanges (f.windows.getSelectionSet());
+    f.model->getProcessorManager()->removePlugin (a);
+
+    EXPECT_GT (selectionChanges.count, 0) << "the panels hear of it synchronously";
+    EXPECT_EQ (f.windows.getSelectedProcessorId(), 0u);
+
+    for (int i = 0; i < f.windows.getNumViewSets(); ++i)
+        EXPECT_EQ (f.windows.getViewSet (i)->findItem (200001), nullptr);
+
+    f.windows.recallViewSet (0);
+    EXPECT_EQ (f.windows.getSelectedProcessorId(), 0u) << "the stored selection was forgotten";
+}
+
+TEST (PluginWindowManager, SavedSetsComeBackWithTheirIdsAndOnlyExistingPlugins)
+{
+    WindowManagerFixture f;
+    auto five = windowTestPlugin (*f.model, 200005);
+    auto nine = windowTestPlugin (*f.model, 200009);
+    f.windows.renameViewSet (f.windows.getViewSet (0), "A");
+    f.windows.showWindow (200005, false);
+    f.windows.showWindow (200009, false);
+    f.windows.hideWindow (200009);
+    f.windows.addViewSet (false);
+
+    juce::ValueTree stored ("WindowManager");
+    f.windows.saveToValueTree (stored);
+    ASSERT_EQ (stored.getNumChildren(), 2);
+
+    const auto first = stored.getChild (0);
+    EXPECT_TRUE (first.hasType ("ViewSet"));
+    EXPECT_EQ (first["storedViewSetName"].toString(), "A");
+    EXPECT_TRUE (first["storedViewSetId"].isInt64());
+    const auto items = first.getChildWithName ("storedViewSetItems");
+    ASSERT_EQ (items.getNumChildren(), 2);
+    EXPECT_TRUE ((bool) items.getChild (1)["storedViewSetItemWindowHidden"]);
+    EXPECT_TRUE (items.getChild (0)["storedViewSetItemPluginId"].isInt64());
+
+    // A fresh manager of a model where plug-in 9 is gone.
+    f.model->getProcessorManager()->removePlugin (nine);
+    PluginWindowManager restored (f.model.get());
+    restored.addViewSet (false);
+    restored.recallViewSet (0);
+    restored.restoreFromValueTree (stored);
+
+    ASSERT_EQ (restored.getNumViewSets(), 2);
+    EXPECT_EQ (restored.getViewSet (0)->getName(), "A");
+    EXPECT_EQ (restored.getViewSet (0)->getId(), f.windows.getViewSet (0)->getId());
+    EXPECT_EQ (restored.getViewSet (1)->getId(), f.windows.getViewSet (1)->getId());
+    EXPECT_EQ (restored.getViewSet (0)->getNumItems(), 1);
+    EXPECT_FALSE (restored.isWindowOpen (200005)) << "restoring opens no window";
+
+    // A tree of another type changes nothing.
+    juce::ValueTree other ("Workspace");
+    other.appendChild (juce::ValueTree ("ViewSet"), nullptr);
+    restored.restoreFromValueTree (other);
+    EXPECT_EQ (restored.getViewSet (0)->getName(), "A");
+}
+
+TEST (PluginWindowManager, AWorkspaceCopyAppliesToTheItemsOfTheSamePlugins)
+{
+    WindowManagerFixture f;
+    auto one = windowTestPlugin (*f.model, 200001);
+    auto two = windowTestPlugin (*f.model, 200002);
+    auto* set = f.windows.getCurrentViewSet();
+    f.windows.showWindow (200001, false);
+    f.windows.showWindow (200002, false);
+
+    // A stored copy that lists the same plug-ins in the other order.
+    juce::ValueTree copy ("storedViewSet");
+    copy.setProperty ("storedViewSetName", "Copy", nullptr);
+    juce::ValueTree items ("storedViewSetItems");
+
+    for (auto id : { 200002, 200001 })
+    {
+        juce::ValueTree item ("storedViewSetItem");
+        item.setProperty ("storedViewSetItemPluginId", (juce::int64) id, nullptr);
+        item.setProperty ("storedViewSetItemWindowHidden", id == 200002, nullptr);
+        items.appendChild (item, nullptr);
+    }
+
+    copy.appendChild (items, nullptr);
+    set->restoreFromValueTree (copy, true, false);
+
+    EXPECT_EQ (set->getNumItems(), 2) << "never two items of one plug-in";
+    EXPECT_TRUE (set->findItem (200002)->isHidden());
+    EXPECT_FALSE (set->findItem (200001)->isHidden());
+    EXPECT_FALSE (f.windows.isWindowOpen (200002));
+    EXPECT_TRUE (f.windows.isWindowOpen (200001));
+}
+
+TEST (PluginWindowManager, StructureTreeNamesEverySetWithItsIdAndIndex)
+{
+    WindowManagerFixture f;
+    f.windows.renameViewSet (f.windows.getViewSet (0), "A");
+    f.windows.getViewSet (0)->setId (123456);
+    f.windows.renameViewSet (f.windows.addViewSet (false), "B");
+
+    const auto structure = f.windows.getViewSetsStructure();
+    ASSERT_TRUE (structure.hasType ("ViewSetsStructure"));
+    ASSERT_EQ (structure.getNumChildren(), 2);
+    EXPECT_EQ (structure.getChild (0)["name"].toString(), "A");
+    EXPECT_EQ ((juce::int64) structure.getChild (0)["id"], 123456);
+    EXPECT_EQ ((int) structure.getChild (0)["index"], 0);
+    EXPECT_EQ (structure.getChild (1)["name"].toString(), "B");
+    EXPECT_EQ ((int) structure.getChild (1)["index"], 1);
+}
+
+TEST (PluginWindowManager, ANewPluginsWindowOpensOnceAfterTheLastCreation)
+{
+    WindowManagerFixture f;
+    auto a = windowTestPlugin (*f.model, 200001);
+    auto b = windowTestPlugin (*f.model, 200002);
+
+    f.windows.newProcessorCreated (200001);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    f.windows.newProcessorCreated (200002);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+
+    EXPECT_FALSE (f.windows.isWindowOpen (200001));
+    EXPECT_TRUE (f.windows.isWindowOpen (200002));
+    EXPECT_EQ (f.windows.getSelectedProcessorId(), 0u) << "the window opens without selecting";
+}
+
+//==============================================================================
+TEST (ProcessorSelectionSet, ListenersHearEachIdFromTheLastAddedAndMayLeaveDuringTheCall)
+{
+    struct Recorder final : public ProcessorSelectionListener
+    {
+        Recorder (const char* n, juce::StringArray& l) : name (n), log (l) {}
+        void processorSelected (unsigned int id) override     { log.add (name + "+" + juce::String (id)); if (onCall) onCall(); }
+        void processorDeselected (unsigned int id) override   { log.add (name + "-" + juce::String (id)); }
+
+        juce::String name;
+        juce::StringArray& log;
+        std::function<void()> onCall;
+    };
+
+    juce::StringArray log;
+    ProcessorSelectionSet selection;
+    Recorder first ("a", log), second ("b", log);
+    selection.addListener (&first);
+    selection.addListener (&second);
+    selection.addListener (&second);
+    selection.addListener (nullptr);
+    EXPECT_EQ (selection.getNumListeners(), 2);
+
+    selection.selectOnly (7);
+    selection.selectOnly (9);
+    EXPECT_EQ (log, juce::StringArray ({ "b+7", "a+7", "b-7", "a-7", "b+9", "a+9" }));
+
+    log.clear();
+    second.onCall = [&] { selection.removeListener (&second); };
+    selection.selectOnly (11);
+    EXPECT_EQ (log, juce::StringArray ({ "b-9", "a-9", "b+11", "a+11" }));
+    EXPECT_EQ (selection.getFirstSelectedId(), 11u);
+}

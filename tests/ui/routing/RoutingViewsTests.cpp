@@ -1,0 +1,242 @@
+// The chain view, the patch grid and the wire view against a real model: what the main content
+// relies on (rows that follow the chains, label areas that follow the router, stored node
+// positions, zoom).
+#include <gtest/gtest.h>
+
+#include "engine/AudioCore.h"
+#include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
+#include "engine/Router.h"
+#include "model/DataModule.h"
+#include "model/ProcessorManager.h"
+#include "ui/plugins/PluginWindowManager.h"
+#include "ui/routing/ChainViewComp.h"
+#include "ui/routing/PatchGridView.h"
+#include "ui/routing/WireView.h"
+
+namespace
+{
+    struct RoutingViewsFixture
+    {
+        ChainManager& chains() const            { return *model->getProcessorManager()->getChainManager(); }
+        AudioEngine::Router& router() const     { return model->getAudioCore()->getRouter(); }
+
+        std::shared_ptr<ProcessorChain> addChain (const juce::String& name) const
+        {
+            auto chain = chains().createChain (name, false, {}, false, nullptr);
+            ProcessorChain::ChainSettings settings;
+            chain->getSettings (settings);
+            settings.busesLayout.inputBuses = { juce::AudioChannelSet::stereo() };
+            settings.busesLayout.outputBuses = { juce::AudioChannelSet::stereo() };
+            chain->applySettings (settings, false, false);
+            return chain;
+        }
+
+        DataModule::Ptr model { new DataModule() };
+        PluginWindowManager windows { model.get() };
+    };
+
+    juce::StringArray chainRowNames (const ChainViewComp& view)
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < view.getNumRows(); ++i)
+            names.add (view.getRowChain (i) != nullptr ? view.getRowChain (i)->getName() : "-");
+
+        return names;
+    }
+
+    bool hasPin (const std::vector<PatchGridView::Pin>& pins, int nodeId)
+    {
+        for (const auto& pin : pins)
+            if (pin.nodeId == nodeId)
+                return true;
+
+        return false;
+    }
+}
+
+//==============================================================================
+TEST (ChainViewComp, RowsFollowTheChainsAndMoveToANewIndex)
+{
+    RoutingViewsFixture f;
+    auto drums = f.addChain ("Drums");
+    ChainViewComp view (f.model.get(), &f.chains(), &f.windows);
+    view.setSize (800, 400);
+    EXPECT_EQ (chainRowNames (view), juce::StringArray ("Drums"));
+
+    auto keys = f.addChain ("Keys");
+    auto vocals = f.addChain ("Vocals");
+    f.chains().dispatchPendingMessages();
+    EXPECT_EQ (chainRowNames (view), juce::StringArray ({ "Drums", "Keys", "Vocals" }));
+
+    view.moveChain (vocals.get(), 0);
+    EXPECT_EQ (chainRowNames (view), juce::StringArray ({ "Vocals", "Drums", "Keys" }));
+    view.moveChain (vocals.get(), 17);
+    EXPECT_EQ (chainRowNames (view), juce::StringArray ({ "Drums", "Keys", "Vocals" }));
+
+    f.chains().removeChain (keys.get(), false);
+    f.chains().dispatchPendingMessages();
+    EXPECT_EQ (chainRowNames (view), juce::StringArray ({ "Drums", "Vocals" }));
+
+    // A click on a row's head selects its chain.
+    juce::Component* found = nullptr;
+
+    for (auto* child : view.getChildren())
+        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
+            found = viewport->getViewedComponent()->findChildWithID ("chain-row-" + juce::String (vocals->getProcessorId()));
+
+    ASSERT_NE (found, nullptr);
+    found->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                        found, found, juce::Time::getCurrentTime(), { 10.0f, 10.0f }, juce::Time::getCurrentTime(), 1, false));
+    EXPECT_EQ (f.windows.getSelectedProcessorId(), (unsigned int) vocals->getProcessorId());
+}
+
+//==============================================================================
+TEST (PatchGridView, LabelAreasFollowTheRouterAndACrosspointTogglesTheConnection)
+{
+    RoutingViewsFixture f;
+    f.router().setHardwareChannelCounts (2, 2);
+    auto drums = f.addChain ("Drums");
+    PatchGridView grid (f.model.get());
+    grid.setSize (800, 800);
+
+    EXPECT_TRUE (hasPin (grid.getSourcePins(), AudioEngine::Router::hardwareInputNodeId));
+    EXPECT_TRUE (hasPin (grid.getDestinationPins(), AudioEngine::Router::hardwareOutputNodeId));
+    EXPECT_TRUE (hasPin (grid.getSourcePins(), drums->getProcessorId()));
+    EXPECT_FALSE (hasPin (grid.getSourcePins(), AudioEngine::Router::hardwareOutputNodeId)) << "an output has no sources";
+
+    // A node that joins after the last rebuild shows only after the next one.
+    auto keys = f.addChain ("Keys");
+    grid.updateChannelNames();
+    EXPECT_FALSE (hasPin (grid.getSourcePins(), keys->getProcessorId()));
+    grid.rebuildLabels();
+    EXPECT_TRUE (hasPin (grid.getSourcePins(), keys->getProcessorId()));
+
+    // Hardware input 1 to the first input of the drums, through a click on the crosspoint.
+    int source = -1, destination = -1;
+
+    for (size_t i = 0; i < grid.getSourcePins().size(); ++i)
+        if (grid.getSourcePins()[i].nodeId == AudioEngine::Router::hardwareInputNodeId && grid.getSourcePins()[i].channel == 0)
+            source = (int) i;
+
+    for (size_t i = 0; i < grid.getDestinationPins().size(); ++i)
+        if (grid.getDestinationPins()[i].nodeId == drums->getProcessorId() && grid.getDestinationPins()[i].channel == 0)
+            destination = (int) i;
+
+    ASSERT_GE (source, 0);
+    ASSERT_GE (destination, 0);
+    EXPECT_EQ (grid.getCrosspointAt (grid.getCrosspointCentre (source, destination)), juce::Point<int> (source, destination));
+    EXPECT_EQ (grid.getCrosspointAt ({ 5, 5 }).x, -1) << "the label areas are no crosspoint";
+
+    grid.toggleCrosspoint (source, destination);
+    EXPECT_TRUE (f.router().isConnected (AudioEngine::Router::hardwareInputNodeId, 0, drums->getProcessorId(), 0));
+    grid.toggleCrosspoint (source, destination);
+    EXPECT_FALSE (f.router().isConnected (AudioEngine::Router::hardwareInputNodeId, 0, drums->getProcessorId(), 0));
+    grid.toggleCrosspoint (source, 9999);
+}
+
+TEST (PatchGridView, UpdateChannelNamesReadsTheNewChannelCounts)
+{
+    RoutingViewsFixture f;
+    f.router().setHardwareChannelCounts (2, 2);
+    PatchGridView grid (f.model.get());
+
+    const auto countOf = [] (const std::vector<PatchGridView::Pin>& pins, int nodeId)
+    {
+        int n = 0;
+
+        for (const auto& pin : pins)
+            n += pin.nodeId == nodeId ? 1 : 0;
+
+        return n;
+    };
+
+    EXPECT_EQ (countOf (grid.getSourcePins(), AudioEngine::Router::hardwareInputNodeId), 2);
+    f.router().setHardwareChannelCounts (4, 2);
+    grid.updateChannelNames();
+    EXPECT_EQ (countOf (grid.getSourcePins(), AudioEngine::Router::hardwareInputNodeId), 4);
+}
+
+//==============================================================================
+TEST (WireView, NodePositionsAreStoredAndRestoredByNodeId)
+{
+    RoutingViewsFixture f;
+    auto drums = f.addChain ("Drums");
+    WireView wires (f.model.get());
+    auto& graph = wires.getGraphView();
+    const auto drumsId = drums->getProcessorId();
+
+    graph.setNodePosition (drumsId, { 410, 220 });
+    graph.setNodePosition (AudioEngine::Router::hardwareInputNodeId, { 5, 6 });
+
+    juce::ValueTree stored ("WireView");
+    graph.saveNodePositions (stored);
+    const auto nodes = stored.getChildWithName ("Nodes");
+    ASSERT_EQ (nodes.getNumChildren(), graph.getNumNodes());
+    EXPECT_TRUE (nodes.getChild (0).hasType ("WireViewNode"));
+    EXPECT_TRUE (nodes.getChild (0)["NodeId"].isInt64());
+
+    graph.setNodePosition (drumsId, { 0, 0 });
+    graph.setNodePosition (AudioEngine::Router::hardwareInputNodeId, { 1, 1 });
+    graph.restoreNodePositions (stored);
+    EXPECT_EQ (graph.getNodePosition (drumsId), juce::Point<int> (410, 220));
+    EXPECT_EQ (graph.getNodePosition (AudioEngine::Router::hardwareInputNodeId), juce::Point<int> (5, 6));
+
+    struct Case { const char* name; juce::ValueTree tree; juce::Point<int> expected; };
+    const auto onlyHardwareInput = [] (int x, int y)
+    {
+        juce::ValueTree tree ("WireView"), list ("Nodes"), node ("WireViewNode");
+        node.setProperty ("NodeId", (juce::int64) AudioEngine::Router::hardwareInputNodeId, nullptr);
+        node.setProperty ("XPos", x, nullptr);
+        node.setProperty ("YPos", y, nullptr);
+        list.appendChild (node, nullptr);
+        tree.appendChild (list, nullptr);
+        return tree;
+    };
+
+    const Case cases[] = {
+        { "an invalid tree changes nothing", {},                       { 410, 220 } },
+        { "a node without an entry stays",   onlyHardwareInput (7, 8), { 410, 220 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        graph.restoreNodePositions (c.tree);
+        EXPECT_EQ (graph.getNodePosition (drumsId), c.expected) << c.name;
+    }
+
+    EXPECT_EQ (graph.getNodePosition (AudioEngine::Router::hardwareInputNodeId), juce::Point<int> (7, 8));
+}
+
+TEST (WireView, ZoomScalesTheGraphByATenthEachStep)
+{
+    RoutingViewsFixture f;
+    WireView wires (f.model.get());
+
+    wires.zoomIn();
+    EXPECT_FLOAT_EQ (wires.getZoom(), 1.1f);
+    wires.zoomOut();
+    EXPECT_FLOAT_EQ (wires.getZoom(), 0.99f);
+    EXPECT_FLOAT_EQ (wires.getGraphView().getTransform().mat00, 0.99f);
+}
+
+TEST (WireView, TheGraphFollowsNodesJoiningAndLeavingTheRouter)
+{
+    RoutingViewsFixture f;
+    WireView wires (f.model.get());
+    auto& graph = wires.getGraphView();
+    const auto before = graph.getNumNodes();
+
+    auto drums = f.addChain ("Drums");
+    f.router().dispatchPendingMessages();
+    graph.updateNodes();
+    EXPECT_EQ (graph.getNumNodes(), before + 1);
+    const auto placed = graph.getNodePosition (drums->getProcessorId());
+    EXPECT_GE (placed.x, 0);
+
+    f.chains().removeChain (drums.get(), false);
+    graph.updateNodes();
+    EXPECT_EQ (graph.getNumNodes(), before);
+    EXPECT_EQ (graph.getNodePosition (drums->getProcessorId()), juce::Point<int> (-1, -1));
+}
