@@ -18,6 +18,15 @@
 #include "ui/options/ShortcutEditor.h"
 #include "ui/panels/AppBar.h"
 #include "ui/panels/ViewSetBar.h"
+#include "ui/controllers/ControllerTopWindow.h"
+#include "ui/cues/CueListWindowManager.h"
+#include "ui/cues/LiveCueList.h"
+#include "ui/plugins/IOConfigurationWindow.h"
+#include "ui/plugins/MissingPluginsView.h"
+#include "ui/plugins/PluginMenuComponent.h"
+#include "ui/routing/ChainViewComp.h"
+#include "ui/routing/PatchGridView.h"
+#include "ui/routing/WireView.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 namespace
@@ -62,21 +71,31 @@ UiComponent::UiComponent (DataModule* root)
     if (dataModule != nullptr)
         dataModule->attachUi (this);
 
+    cueListWindowManager = std::make_unique<CueListWindowManager> (root != nullptr ? root->getCueListManager() : nullptr, root);
+
     pluginWindowManager = std::make_unique<PluginWindowManager> (root);
-    if (pluginWindowManager->getNumViewSets() == 0)
-        pluginWindowManager->addViewSet ("View Set 1");
+    pluginWindowManager->addViewSet (false);
     pluginWindowManager->recallViewSet (0);
-    if (auto* first = pluginWindowManager->getViewSet (0))
+    if (auto* first = pluginWindowManager->getCurrentViewSet())
         first->setId (1);
+
+    if (dataModule != nullptr)
+    {
+        pluginWindowManager->addChangeListener (dataModule->getProjectManager());
+        dataModule->getProcessorManager()->addProcessorListener (pluginWindowManager.get());
+    }
 
     workspaceManager = std::make_unique<WorkspaceManager> (*pluginWindowManager);
 
-    panelManager = std::make_unique<VNPanelManager> (*pluginWindowManager, root, *workspaceManager, nullptr);
+    panelManager = std::make_unique<VNPanelManager> (*pluginWindowManager, root, *workspaceManager, cueListWindowManager.get());
     panelManager->setHostComponent (this);
     addAndMakeVisible (*panelManager);
 
     appBar = std::make_unique<AppBar> (*pluginWindowManager, root);
     addAndMakeVisible (*appBar);
+
+    if (dataModule != nullptr)
+        pluginWindowManager->getSelectionSet().addChangeListener (dataModule->getProjectManager());
 
     viewSetBar = std::make_unique<ViewSetBar> (*pluginWindowManager);
     viewSetBar->setSize (500, 40);
@@ -85,18 +104,17 @@ UiComponent::UiComponent (DataModule* root)
     if (appCommandManager != nullptr)
         appCommandManager->registerAllCommandsForTarget (this);
 
-    const auto makeView = [] (const char* name, const char* id)
-    {
-        auto view = std::make_unique<juce::Component> (name);
-        view->setComponentID (id);
-        return view;
-    };
-    chainView = makeView ("Chains", "chain-view");
-    liveCueList = makeView ("Live Cue List", "live-cue-list");
-    patchGrid = makeView ("Patch Grid", "patch-grid");
-    wireView = makeView ("Wires", "wire-view");
+    auto* processors = root != nullptr ? root->getProcessorManager() : nullptr;
+    auto* cueLists = root != nullptr ? root->getCueListManager() : nullptr;
+    chainView = std::make_unique<ChainViewComp> (root, processors != nullptr ? processors->getChainManager() : nullptr, pluginWindowManager.get());
+    liveCueList = std::make_unique<LiveCueList> (cueListWindowManager.get(), cueLists, root);
+    patchGrid = std::make_unique<PatchGridView> (root);
+    wireView = std::make_unique<WireView> (root);
 
     programActionControl = std::make_unique<ProgramActionControl> (this, root != nullptr ? root->getControllerManager() : nullptr);
+
+    controllersWindow = std::make_unique<ControllerTopWindow> (root != nullptr ? root->getControllerManager() : nullptr, root);
+    controllersWindow->setAlwaysOnTop (true);
 
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
     {
@@ -113,6 +131,15 @@ UiComponent::UiComponent (DataModule* root)
 
 UiComponent::~UiComponent()
 {
+    if (dataModule != nullptr)
+        PluginMenuComponent::getInstance (dataModule->getPluginTypeManager()).teardown();
+
+    if (auto* viewSet = pluginWindowManager->getCurrentViewSet())
+        viewSet->closeAllWindows();
+
+    cueListWindowManager->closeAllWindows();
+    controllersWindow.reset();
+
     // Reset first, so that the controller model no longer finds it while it is deleted.
     programActionControl.reset();
     detachFromModel();
@@ -130,13 +157,18 @@ void UiComponent::detachFromModel()
         return;
 
     dataModule->getProjectManager()->removeChangeListener (this);
+    pluginWindowManager->removeChangeListener (dataModule->getProjectManager());
+    pluginWindowManager->getSelectionSet().removeChangeListener (dataModule->getProjectManager());
+    dataModule->getProcessorManager()->removeProcessorListener (pluginWindowManager.get());
     appBar->detachFromModel();
     panelManager->detachFromModel();
     dataModule = nullptr;
 }
 
-void UiComponent::chainMoved (ProcessorChain*, int)
+void UiComponent::chainMoved (ProcessorChain* chain, int newIndex)
 {
+    chainView->moveChain (chain, newIndex);
+    patchGrid->rebuildLabels();
 }
 
 void UiComponent::clearForNewProject()
@@ -198,6 +230,8 @@ void UiComponent::showProgressMessage (const juce::String& text)
 
 void UiComponent::projectLoaded()
 {
+    patchGrid->updateChannelNames();
+    patchGrid->rebuildLabels();
     setEnabled (true);
     progressWindow->setVisible (false);
     appBar->updateStatus();
@@ -208,18 +242,15 @@ void UiComponent::projectLoaded()
 
 void UiComponent::showMissingPluginsWindow()
 {
-    auto view = std::make_unique<juce::Label> ("missing-plugins-view");
-    view->setComponentID ("missing-plugins-view");
-    juce::StringArray names;
-
     if (dataModule != nullptr)
-        for (const auto& entry : dataModule->getProjectManager()->getProject().getMissingPlugins())
-            names.add (entry.description.name);
+        launchDialog ("Missing Plugins", std::make_unique<MissingPluginsView> (*dataModule));
+}
 
-    view->setText (names.joinIntoString ("\n"), juce::dontSendNotification);
-    view->setJustificationType (juce::Justification::topLeft);
-    view->setSize (400, 300);
-    launchDialog ("Missing Plugins", std::move (view));
+void UiComponent::showIOConfigurationWindow (PluginContainer& processor)
+{
+    const auto mouse = juce::Desktop::getMousePosition();
+    juce::CallOutBox::launchAsynchronously (std::make_unique<IOConfigurationWindow> (processor),
+                                            { mouse.x, mouse.y, 20, 20 }, nullptr);
 }
 
 void UiComponent::setTooltipsEnabled (bool shouldBeEnabled)

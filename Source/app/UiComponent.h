@@ -5,7 +5,14 @@
 #include <memory>
 
 class AppBar;
+class ChainViewComp;
+class ControllerTopWindow;
+class CueListWindowManager;
 class DataModule;
+class LiveCueList;
+class PatchGridView;
+class PluginContainer;
+class WireView;
 class PluginWindowManager;
 class ProjectProgressWindow;
 class VNPanelManager;
@@ -77,6 +84,9 @@ public:
         and "Missing Plugins" opens when plug-ins failed to load. */
     void projectLoaded();
 
+    /** Opens the bus-layout editor of a plug-in in a call-out box at the mouse. */
+    void showIOConfigurationWindow (PluginContainer& processor);
+
     /** Opens the "About" dialog. */
     void showAboutBox();
 
@@ -126,14 +136,19 @@ private:
 
     std::unique_ptr<ProgramActionControl> programActionControl;
     std::unique_ptr<PluginWindowManager> pluginWindowManager;
+    std::unique_ptr<CueListWindowManager> cueListWindowManager;
     DataModule* dataModule = nullptr;
     std::unique_ptr<VNPanelManager> panelManager;
     std::unique_ptr<AppBar> appBar;
     std::unique_ptr<ViewSetBar> viewSetBar;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<WorkspaceManager> workspaceManager;
-    std::unique_ptr<juce::Component> chainView, liveCueList, patchGrid, wireView;
+    std::unique_ptr<ChainViewComp> chainView;
+    std::unique_ptr<LiveCueList> liveCueList;
+    std::unique_ptr<PatchGridView> patchGrid;
+    std::unique_ptr<WireView> wireView;
     int viewMode = 1;
+    std::unique_ptr<ControllerTopWindow> controllersWindow;
     std::unique_ptr<ProjectProgressWindow> progressWindow;
     int projectLoadsSeen = 0;
 

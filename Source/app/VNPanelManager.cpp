@@ -3,7 +3,12 @@
 #include "app/ApplicationGlobals.h"
 #include "app/EmbeddedDrawable.h"
 #include "app/WorkspaceManager.h"
+#include "engine/AudioCore.h"
 #include "model/DataModule.h"
+#include "ui/plugins/PluginMidiRoutingEditor.h"
+#include "ui/plugins/PluginPresetComponent.h"
+#include "ui/plugins/ProcessorAudioRoutingEditor.h"
+#include "ui/plugins/ProcessorSnapshotComp.h"
 #include "ui/panels/AudioPerformancePanel.h"
 #include "ui/panels/CueListPanel.h"
 #include "ui/panels/GlobalSnapshotsPanel.h"
@@ -31,12 +36,13 @@ VNPanelManager::VNPanelManager (PluginWindowManager& windowManager, DataModule* 
     };
 
     auto* cueLists = root != nullptr ? root->getCueListManager() : nullptr;
+    auto* router = root != nullptr ? &root->getAudioCore()->getRouter() : nullptr;
 
     const PanelSpec specs[] {
-        { audioPanelId,            "Audio",             [] { return std::unique_ptr<juce::Component>(); },                  "PanelAudioRouting_svg",    0, Start::open },
-        { midiPanelId,             "MIDI",              [] { return std::unique_ptr<juce::Component>(); },                  "MidiSymbolBlack_svg",      0, Start::rolledUp },
-        { pluginSnapshotsPanelId,  "Plugin Snapshots",  [] { return std::unique_ptr<juce::Component>(); },                  "PanelPluginSnapshots_svg", 0, Start::open },
-        { pluginPresetsPanelId,    "Plugin Presets",    [] { return std::unique_ptr<juce::Component>(); },                  "PanelFactoryPreset_svg",   0, Start::rolledUp },
+        { audioPanelId,            "Audio",             [&] { return std::make_unique<ProcessorAudioRoutingEditor> (&windows, root); }, "PanelAudioRouting_svg", 0, Start::open },
+        { midiPanelId,             "MIDI",              [&] { return std::make_unique<PluginMidiRoutingEditor> (&windows, root, router); }, "MidiSymbolBlack_svg", 0, Start::rolledUp },
+        { pluginSnapshotsPanelId,  "Plugin Snapshots",  [&] { return std::make_unique<ProcessorSnapshotComp> (&windows, root); }, "PanelPluginSnapshots_svg", 0, Start::open },
+        { pluginPresetsPanelId,    "Plugin Presets",    [&] { return std::make_unique<PluginPresetComponent> (&windows, root); }, "PanelFactoryPreset_svg", 0, Start::rolledUp },
         { navigatorPanelId,        "Navigator",         [&] { return std::make_unique<PluginNavigator> (root, windows); },  "PanelNavigator_svg",       1, Start::open },
         { cueListsPanelId,         "Cue Lists",         [&] { return std::make_unique<CueListPanel> (root, cueLists, cueListWindows); }, "PanelCueLists_svg", 1, Start::open },
         { globalSnapshotsPanelId,  "Global Snapshots",  [&] { return std::make_unique<GlobalSnapshotsPanel> (root); },     "PanelGlobalSnapshot_svg",  1, Start::explicitlyOpen },
@@ -51,10 +57,11 @@ VNPanelManager::VNPanelManager (PluginWindowManager& windowManager, DataModule* 
         auto content = spec.makeContent();
 
         if (content == nullptr)
-        {
             content = std::make_unique<juce::Component> (spec.name);
+
+        // A content that sets no size of its own opens at the column's width.
+        if (content->getWidth() <= 0 || content->getHeight() <= 0)
             content->setSize (224, 160);
-        }
 
         auto* panel = addPanel (std::move (content), icon.get(), spec.id, spec.name);
         panel->setComponentID ("dock-panel-" + juce::String (spec.id));
