@@ -137,7 +137,9 @@ UiComponent::~UiComponent()
     if (auto* viewSet = pluginWindowManager->getCurrentViewSet())
         viewSet->closeAllWindows();
 
-    cueListWindowManager->closeAllWindows();
+    if (cueListWindowManager != nullptr)
+        cueListWindowManager->closeAllWindows();
+
     controllersWindow.reset();
 
     // Reset first, so that the controller model no longer finds it while it is deleted.
@@ -146,9 +148,6 @@ UiComponent::~UiComponent()
 
     if (appCommandManager != nullptr && appCommandManager->getFirstCommandTarget (0) == this)
         appCommandManager->setFirstCommandTarget (nullptr);
-
-    panelManager->setMainComponent (nullptr);
-    panelManager->setTopBar (nullptr);
 }
 
 void UiComponent::detachFromModel()
@@ -161,14 +160,29 @@ void UiComponent::detachFromModel()
     pluginWindowManager->getSelectionSet().removeChangeListener (dataModule->getProjectManager());
     dataModule->getProcessorManager()->removeProcessorListener (pluginWindowManager.get());
     appBar->detachFromModel();
-    panelManager->detachFromModel();
     dataModule = nullptr;
+
+    // The views, the side panels and the windows that read the model go with it.
+    panelManager->setMainComponent (nullptr);
+    panelManager->setTopBar (nullptr);
+    chainView.reset();
+    liveCueList.reset();
+    patchGrid.reset();
+    wireView.reset();
+    controllersWindow.reset();
+    cueListWindowManager.reset();
+    panelManager->detachFromModel();
+    removeChildComponent (panelManager.get());
+    panelManager.reset();
 }
 
 void UiComponent::chainMoved (ProcessorChain* chain, int newIndex)
 {
-    chainView->moveChain (chain, newIndex);
-    patchGrid->rebuildLabels();
+    if (chainView != nullptr)
+        chainView->moveChain (chain, newIndex);
+
+    if (patchGrid != nullptr)
+        patchGrid->rebuildLabels();
 }
 
 void UiComponent::clearForNewProject()
@@ -230,8 +244,12 @@ void UiComponent::showProgressMessage (const juce::String& text)
 
 void UiComponent::projectLoaded()
 {
-    patchGrid->updateChannelNames();
-    patchGrid->rebuildLabels();
+    if (patchGrid != nullptr)
+    {
+        patchGrid->updateChannelNames();
+        patchGrid->rebuildLabels();
+    }
+
     setEnabled (true);
     progressWindow->setVisible (false);
     appBar->updateStatus();
@@ -280,7 +298,7 @@ void UiComponent::setViewMode (int mode)
 {
     viewMode = mode;
 
-    if (auto* view = getView (mode))
+    if (auto* view = getView (mode); view != nullptr && panelManager != nullptr)
         panelManager->setMainComponent (view);
 }
 
@@ -496,7 +514,9 @@ void UiComponent::paint (juce::Graphics& g)
 void UiComponent::resized()
 {
     appBar->setBounds (0, 0, getWidth(), AppBar::barHeight);
-    panelManager->setBounds (0, AppBar::barHeight, getWidth(), getHeight() - AppBar::barHeight);
+
+    if (panelManager != nullptr)
+        panelManager->setBounds (0, AppBar::barHeight, getWidth(), getHeight() - AppBar::barHeight);
 
     if (progressWindow->isVisible())
         progressWindow->centreWithSize (300, 120);

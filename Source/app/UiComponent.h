@@ -56,7 +56,7 @@ public:
     DataModule* getDataModule() const noexcept              { return dataModule; }
 
     /** Called by the model root as it is deleted: the component stops listening to it and
-        no longer uses it. */
+        no longer uses it; the views, side panels and windows that read it are deleted. */
     void detachFromModel();
 
     /** A chain moved to a new position in the chain view. */
