@@ -73,11 +73,9 @@ UiComponent::UiComponent (DataModule* root)
 
     cueListWindowManager = std::make_unique<CueListWindowManager> (root != nullptr ? root->getCueListManager() : nullptr, root);
 
+    // The view sets come with the project (the empty project's step adds none here: the
+    // model's view-set cues, remote control and controls count the sets from zero).
     pluginWindowManager = std::make_unique<PluginWindowManager> (root);
-    pluginWindowManager->addViewSet (false);
-    pluginWindowManager->recallViewSet (0);
-    if (auto* first = pluginWindowManager->getCurrentViewSet())
-        first->setId (1);
 
     if (dataModule != nullptr)
     {

@@ -17,6 +17,7 @@
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/AppBar.h"
 #include "ui/panels/ViewSetBar.h"
+#include "ui/plugins/PluginWindowManager.h"
 
 using velunor::test::VirtualDisplay;
 
@@ -125,7 +126,7 @@ TEST (GuiMainContent, StartsWithTheTenPanelsInTheirColumnsAndRollUpsAndTheBarsAr
 
     EXPECT_EQ (panels.getTopBar(), &rig.content->getViewSetBar());
     EXPECT_EQ (rig.content->getViewSetBar().getBounds(), juce::Rectangle<int> (224, 0, panels.getWidth() - 448, 40));
-    EXPECT_EQ (rig.content->getViewSetBar().getNumButtons(), 1);
+    EXPECT_EQ (rig.content->getViewSetBar().getNumButtons(), rig.content->getPluginWindowManager().getNumViewSets());
     EXPECT_EQ (panels.getMainComponent(), rig.content->getView (1));
     EXPECT_EQ (panels.getMainComponent()->getBounds(), juce::Rectangle<int> (224, 40, panels.getWidth() - 448, panels.getHeight() - 40));
 
