@@ -1,7 +1,10 @@
 #include "app/UiComponent.h"
 
+#include "app/AboutBox.h"
 #include "app/ApplicationGlobals.h"
 #include "app/ApplicationWindow.h"
+#include "app/ProjectProgressWindow.h"
+#include "app/VNPanelManager.h"
 #include "app/CommandTable.h"
 #include "app/SettingsKeys.h"
 #include "app/WorkspaceManager.h"
@@ -15,11 +18,22 @@
 #include "project/RedundancyKey.h"
 #include "ui/options/RedundancyOptionsWindow.h"
 #include "ui/options/ShortcutEditor.h"
+#include "ui/panels/AppBar.h"
+#include "ui/panels/ViewSetBar.h"
+#include "ui/controllers/ControllerTopWindow.h"
+#include "ui/cues/CueListWindowManager.h"
+#include "ui/cues/LiveCueList.h"
+#include "ui/plugins/IOConfigurationWindow.h"
+#include "ui/plugins/MissingPluginsView.h"
+#include "ui/plugins/PluginMenuComponent.h"
+#include "ui/routing/ChainViewComp.h"
+#include "ui/routing/PatchGridView.h"
+#include "ui/routing/WireView.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 namespace
 {
-    constexpr int statusStripHeight = 40;
+    constexpr int aboutMenuItemId = 1001;
 
     /** The commands this component performs; the others are listed, shown greyed out and left
         to the command manager's other targets. */
@@ -32,6 +46,7 @@ namespace
             case midiPanic: case resetLevelMeters: case addNewChain: case duplicatePlugin: case removePlugin:
             case startStopTransport: case returnToZero: case tempoTap: case midiClockSync:
             case viewChains: case viewLiveCueList: case viewPatchGrid: case viewWires: case quickAssign:
+            case missingPlugins:
                 return true;
             default:
                 return false;
@@ -47,48 +62,92 @@ namespace
 
 UiComponent::UiComponent (DataModule* root)
     : dataModule (root),
-      pluginWindowManager (std::make_unique<PluginWindowManager> (root)),
-      workspaceManager (std::make_unique<WorkspaceManager> (*pluginWindowManager)),
-      programActionControl (std::make_unique<ProgramActionControl> (this, root != nullptr ? root->getControllerManager() : nullptr))
+      progressWindow (std::make_unique<ProjectProgressWindow>())
 {
+    setComponentID ("main-content");
+    progressWindow->setComponentID ("project-progress-window");
+
     if (appCommandManager != nullptr)
         setApplicationCommandManagerToWatch (appCommandManager);
 
     if (dataModule != nullptr)
         dataModule->attachUi (this);
 
-    for (auto* label : { &projectNameLabel, &audioStatusLabel })
+    cueListWindowManager = std::make_unique<CueListWindowManager> (root != nullptr ? root->getCueListManager() : nullptr, root);
+
+    // The view sets come with the project (the empty project's step adds none here: the
+    // model's view-set cues, remote control and controls count the sets from zero).
+    pluginWindowManager = std::make_unique<PluginWindowManager> (root);
+
+    if (dataModule != nullptr)
     {
-        label->setComponentID (label->getName());
-        label->setFont (juce::Font (15.0f));
-        label->setColour (juce::Label::textColourId, juce::Colours::white);
-        addAndMakeVisible (label);
+        pluginWindowManager->addChangeListener (dataModule->getProjectManager());
+        dataModule->getProcessorManager()->addProcessorListener (pluginWindowManager.get());
     }
-    audioStatusLabel.setJustificationType (juce::Justification::centredRight);
+
+    workspaceManager = std::make_unique<WorkspaceManager> (*pluginWindowManager);
+
+    panelManager = std::make_unique<VNPanelManager> (*pluginWindowManager, root, *workspaceManager, cueListWindowManager.get());
+    panelManager->setHostComponent (this);
+    addAndMakeVisible (*panelManager);
+
+    appBar = std::make_unique<AppBar> (*pluginWindowManager, root);
+    addAndMakeVisible (*appBar);
+
+    if (dataModule != nullptr)
+        pluginWindowManager->getSelectionSet().addChangeListener (dataModule->getProjectManager());
+
+    viewSetBar = std::make_unique<ViewSetBar> (*pluginWindowManager);
+    viewSetBar->setSize (500, 40);
+    panelManager->setTopBar (viewSetBar.get());
 
     if (appCommandManager != nullptr)
         appCommandManager->registerAllCommandsForTarget (this);
 
+    auto* processors = root != nullptr ? root->getProcessorManager() : nullptr;
+    auto* cueLists = root != nullptr ? root->getCueListManager() : nullptr;
+    chainView = std::make_unique<ChainViewComp> (root, processors != nullptr ? processors->getChainManager() : nullptr, pluginWindowManager.get());
+    liveCueList = std::make_unique<LiveCueList> (cueListWindowManager.get(), cueLists, root);
+    patchGrid = std::make_unique<PatchGridView> (root);
+    wireView = std::make_unique<WireView> (root);
+
+    programActionControl = std::make_unique<ProgramActionControl> (this, root != nullptr ? root->getControllerManager() : nullptr);
+
+    controllersWindow = std::make_unique<ControllerTopWindow> (root != nullptr ? root->getControllerManager() : nullptr, root);
+    controllersWindow->setAlwaysOnTop (true);
+
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    {
+        setTooltipsEnabled (appProperties == nullptr || appProperties->getBoolValue (SettingsKeys::enableToolTips, true));
         setSize (juce::roundToInt (display->userArea.getWidth() * 0.8),
                  juce::roundToInt (display->userArea.getHeight() * 0.8));
+    }
 
     setViewMode (1);
 
     if (dataModule != nullptr)
-    {
         dataModule->getProjectManager()->addChangeListener (this);
-        dataModule->getAudioCore()->addChangeListener (this);
-    }
-
-    updateStatus();
 }
 
 UiComponent::~UiComponent()
 {
+    if (dataModule != nullptr)
+        PluginMenuComponent::getInstance (dataModule->getPluginTypeManager()).teardown();
+
+    if (auto* viewSet = pluginWindowManager->getCurrentViewSet())
+        viewSet->closeAllWindows();
+
+    if (cueListWindowManager != nullptr)
+        cueListWindowManager->closeAllWindows();
+
+    controllersWindow.reset();
+
     // Reset first, so that the controller model no longer finds it while it is deleted.
     programActionControl.reset();
     detachFromModel();
+
+    if (appCommandManager != nullptr && appCommandManager->getFirstCommandTarget (0) == this)
+        appCommandManager->setFirstCommandTarget (nullptr);
 }
 
 void UiComponent::detachFromModel()
@@ -97,18 +156,39 @@ void UiComponent::detachFromModel()
         return;
 
     dataModule->getProjectManager()->removeChangeListener (this);
-    dataModule->getAudioCore()->removeChangeListener (this);
+    pluginWindowManager->removeChangeListener (dataModule->getProjectManager());
+    pluginWindowManager->getSelectionSet().removeChangeListener (dataModule->getProjectManager());
+    dataModule->getProcessorManager()->removeProcessorListener (pluginWindowManager.get());
+    appBar->detachFromModel();
     dataModule = nullptr;
+
+    // The views, the side panels and the windows that read the model go with it.
+    panelManager->setMainComponent (nullptr);
+    panelManager->setTopBar (nullptr);
+    chainView.reset();
+    liveCueList.reset();
+    patchGrid.reset();
+    wireView.reset();
+    controllersWindow.reset();
+    cueListWindowManager.reset();
+    panelManager->detachFromModel();
+    removeChildComponent (panelManager.get());
+    panelManager.reset();
 }
 
-void UiComponent::chainMoved (ProcessorChain*, int)
+void UiComponent::chainMoved (ProcessorChain* chain, int newIndex)
 {
-    // The chain view arrives with the chain views.
+    if (chainView != nullptr)
+        chainView->moveChain (chain, newIndex);
+
+    if (patchGrid != nullptr)
+        patchGrid->rebuildLabels();
 }
 
 void UiComponent::clearForNewProject()
 {
-    updateStatus();
+    progressWindow->setVisible (false);
+    appBar->updateStatus();
 }
 
 void UiComponent::openFromCommandLine (const juce::String& commandLine)
@@ -117,27 +197,109 @@ void UiComponent::openFromCommandLine (const juce::String& commandLine)
         return;
 
     auto* projects = dataModule->getProjectManager();
-    const auto text = commandLine.removeCharacters ("\"");
+    const auto openOnStartup = appProperties != nullptr && appProperties->getBoolValue (SettingsKeys::openProjectOnStartup, false);
+    const auto file = chooseProjectToOpen (commandLine, openOnStartup, openOnStartup ? projects->getRecentProjectFile (0) : juce::File());
 
-    if (juce::File::isAbsolutePath (text))
+    if (file != juce::File())
+        projects->openProjectFile (file, true);
+}
+
+juce::File UiComponent::chooseProjectToOpen (const juce::String& commandLine, bool openProjectOnStartup,
+                                             const juce::File& mostRecentProject)
+{
+    juce::StringArray arguments;
+    arguments.addTokens (commandLine, true);
+
+    bool namesAPath = false;
+
+    for (auto argument : arguments)
     {
-        const juce::File file (text);
+        argument = argument.unquoted().removeCharacters ("\"");
+
+        if (argument.isEmpty() || ! juce::File::isAbsolutePath (argument))
+            continue;
+
+        namesAPath = true;
+        const juce::File file (argument);
+
         if (file.existsAsFile())
-            projects->openProjectFile (file, true);
-        return;
+            return file;
     }
 
-    if (appProperties != nullptr && appProperties->getBoolValue (SettingsKeys::openProjectOnStartup, false))
+    if (! namesAPath && openProjectOnStartup && mostRecentProject != juce::File() && mostRecentProject.existsAsFile())
+        return mostRecentProject;
+
+    return {};
+}
+
+void UiComponent::showProgressMessage (const juce::String& text)
+{
+    addAndMakeVisible (*progressWindow);
+    progressWindow->setAlwaysOnTop (true);
+    progressWindow->setVisible (true);
+    progressWindow->centreWithSize (300, 120);
+    progressWindow->setText (text);
+    progressWindow->toFront (false);
+}
+
+void UiComponent::projectLoaded()
+{
+    if (patchGrid != nullptr)
     {
-        const auto recent = projects->getRecentProjectFile (0);
-        if (recent.existsAsFile())
-            projects->openProjectFile (recent, true);
+        patchGrid->updateChannelNames();
+        patchGrid->rebuildLabels();
+    }
+
+    setEnabled (true);
+    progressWindow->setVisible (false);
+    appBar->updateStatus();
+
+    if (dataModule != nullptr && dataModule->getProjectManager()->getProject().hasMissingPlugins())
+        showMissingPluginsWindow();
+}
+
+void UiComponent::showMissingPluginsWindow()
+{
+    if (dataModule != nullptr)
+        launchDialog ("Missing Plugins", std::make_unique<MissingPluginsView> (*dataModule));
+}
+
+void UiComponent::showIOConfigurationWindow (PluginContainer& processor)
+{
+    const auto mouse = juce::Desktop::getMousePosition();
+    juce::CallOutBox::launchAsynchronously (std::make_unique<IOConfigurationWindow> (processor),
+                                            { mouse.x, mouse.y, 20, 20 }, nullptr);
+}
+
+void UiComponent::setTooltipsEnabled (bool shouldBeEnabled)
+{
+    tooltipWindow.reset();
+
+    if (shouldBeEnabled)
+    {
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, 700);
+        tooltipWindow->setAlwaysOnTop (true);
+    }
+}
+
+juce::Component* UiComponent::getView (int mode) const noexcept
+{
+    switch (mode)
+    {
+        case 1:  return chainView.get();
+        case 2:  return liveCueList.get();
+        case 3:  return patchGrid.get();
+        case 4:  return wireView.get();
+        default: return nullptr;
     }
 }
 
 void UiComponent::setViewMode (int mode)
 {
     viewMode = mode;
+
+    if (auto* view = getView (mode); view != nullptr && panelManager != nullptr)
+        panelManager->setMainComponent (view);
 }
 
 void UiComponent::launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content)
@@ -267,6 +429,7 @@ bool UiComponent::perform (const InvocationInfo& info)
         case viewPatchGrid:      setViewMode (3); break;
         case viewWires:          setViewMode (4); break;
         case quickAssign:        dataModule->getControllerManager()->toggleQuickAssign(); break;
+        case missingPlugins:     showMissingPluginsWindow(); break;
         default:                 return false;
     }
 
@@ -327,7 +490,7 @@ juce::PopupMenu UiComponent::getMenuForIndex (int topLevelMenuIndex, const juce:
             add ({ audioMidiOptions, pluginManager, programOptions, projectOptions, redundancyOptions, keyboardShortcuts });
             break;
         case 5:
-            menu.addItem (1001, "About", false);
+            menu.addItem (aboutMenuItemId, "About");
             break;
         default:
             break;
@@ -336,46 +499,38 @@ juce::PopupMenu UiComponent::getMenuForIndex (int topLevelMenuIndex, const juce:
     return menu;
 }
 
-void UiComponent::menuItemSelected (int, int)
+void UiComponent::menuItemSelected (int menuItemId, int)
 {
-    // "Add Plugin", the recent projects and "About" open views that this window does not
-    // have; their items are greyed out.
+    // "Add Plugin" and the recent projects open views that this window does not have yet;
+    // their items are greyed out.
+    if (menuItemId == aboutMenuItemId)
+        showAboutBox();
+}
+
+void UiComponent::showAboutBox()
+{
+    launchDialog ("About", std::make_unique<AboutBox>());
 }
 
 //==============================================================================
 void UiComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff151515));
-    g.setColour (juce::Colour (0xff3b3b3b));
-    g.fillRect (getLocalBounds().removeFromTop (statusStripHeight));
 }
 
 void UiComponent::resized()
 {
-    auto strip = getLocalBounds().removeFromTop (statusStripHeight).reduced (8, 4);
-    projectNameLabel.setBounds (strip.removeFromLeft (strip.getWidth() / 2));
-    audioStatusLabel.setBounds (strip);
+    appBar->setBounds (0, 0, getWidth(), AppBar::barHeight);
+
+    if (panelManager != nullptr)
+        panelManager->setBounds (0, AppBar::barHeight, getWidth(), getHeight() - AppBar::barHeight);
+
+    if (progressWindow->isVisible())
+        progressWindow->centreWithSize (300, 120);
 }
 
 void UiComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    updateStatus();
-}
-
-void UiComponent::updateStatus()
-{
-    if (dataModule == nullptr)
-        return;
-
-    projectNameLabel.setText ("Project: " + dataModule->getProjectManager()->getProject().getName(), juce::dontSendNotification);
-
-    juce::String status;
-    if (auto* device = dataModule->getAudioCore()->getCurrentAudioDevice())
-        status << "Audio: " << device->getTypeName() << " / " << device->getName() << ", "
-               << juce::String (device->getCurrentSampleRate(), 0) << " Hz, "
-               << device->getCurrentBufferSizeSamples() << " samples";
-    else
-        status << "No audio device";
-
-    audioStatusLabel.setText (status, juce::dontSendNotification);
+    // The project manager's change message: a project was opened.
+    projectLoaded();
 }

@@ -4,8 +4,19 @@
 
 #include <memory>
 
+class AppBar;
+class ChainViewComp;
+class ControllerTopWindow;
+class CueListWindowManager;
 class DataModule;
+class LiveCueList;
+class PatchGridView;
+class PluginContainer;
+class WireView;
 class PluginWindowManager;
+class ProjectProgressWindow;
+class VNPanelManager;
+class ViewSetBar;
 class ProcessorChain;
 class ProgramActionControl;
 class WorkspaceManager;
@@ -13,16 +24,18 @@ class WorkspaceManager;
 /** The main content component of the main window, the application's main command target and
     the menu-bar model of the main window.
 
-    It owns the plug-in window manager and the program-command controllable ("ProgramActions",
-    through which controllers fire its commands), and attaches itself to the model root when it
-    is built;
-    it registers the program's 56 main commands, performs those whose targets exist in the
-    model and shows the others greyed out; it opens a project named on the command line. Until
-    the application bar and the views arrive it shows a status strip with the project's name
-    and the audio device ("project-name-label", "audio-status-label").
+    It owns every long-lived part of the user interface: the plug-in window manager, the
+    workspace manager, the docking area with the ten side panels (VNPanelManager), the
+    application bar above it, the view-set bar at the top of the main area, the four main views
+    (of which the one of the current view mode is shown), the tooltip window, the progress
+    window shown while a project loads, and the program-command controllable ("ProgramActions",
+    through which controllers fire its commands). It attaches itself to the model root when it
+    is built; it registers the program's main commands, performs those whose targets exist in
+    the model and shows the others greyed out; it opens a project named on the command line.
 
     It holds no counted reference to the model root: the main window deletes it before releasing
-    the model, and a model deleted first detaches it. Message thread only.
+    the model, and a model deleted first detaches it. Every registration it makes with the model
+    and the command manager it takes back before it goes. Message thread only.
 */
 class UiComponent final : public juce::Component,
                           public juce::ApplicationCommandTarget,
@@ -43,7 +56,7 @@ public:
     DataModule* getDataModule() const noexcept              { return dataModule; }
 
     /** Called by the model root as it is deleted: the component stops listening to it and
-        no longer uses it. */
+        no longer uses it; the views, side panels and windows that read it are deleted. */
     void detachFromModel();
 
     /** A chain moved to a new position in the chain view. */
@@ -52,10 +65,44 @@ public:
     /** The empty-project step of the project: the view state of the old project goes. */
     void clearForNewProject();
 
-    /** Opens the project named on a command line: the text without double quotes, when it is
-        an absolute path of an existing file; otherwise, with "OpenProjectOnStartup", the most
-        recent project. */
+    /** Opens the project named on a command line (see chooseProjectToOpen). */
     void openFromCommandLine (const juce::String& commandLine);
+
+    /** The project a command line opens. The line is split into arguments (double quotes
+        keep spaces in one); the first argument that is an absolute path of an existing file is
+        the one, whatever switches stand beside it. When the line holds absolute paths but none
+        exists, none. When it holds none: with openProjectOnStartup, the most recent project if
+        it exists. An empty file for nothing to open. */
+    static juce::File chooseProjectToOpen (const juce::String& commandLine, bool openProjectOnStartup,
+                                           const juce::File& mostRecentProject);
+
+    /** Shows the progress window (300 × 120, centred, on top) with that text. */
+    void showProgressMessage (const juce::String& text);
+    ProjectProgressWindow& getProgressWindow() noexcept   { return *progressWindow; }
+
+    /** A project finished loading: the content is enabled again, the progress window hidden,
+        and "Missing Plugins" opens when plug-ins failed to load. */
+    void projectLoaded();
+
+    /** Opens the bus-layout editor of a plug-in in a call-out box at the mouse. */
+    void showIOConfigurationWindow (PluginContainer& processor);
+
+    /** Opens the "About" dialog. */
+    void showAboutBox();
+
+    /** Opens the "Missing Plugins" dialog. */
+    void showMissingPluginsWindow();
+
+    /** A new tooltip window (replacing any) when on; none when off. */
+    void setTooltipsEnabled (bool shouldBeEnabled);
+    juce::TooltipWindow* getTooltipWindow() const noexcept   { return tooltipWindow.get(); }
+
+    VNPanelManager& getPanelManager() noexcept              { return *panelManager; }
+    AppBar& getAppBar() noexcept                            { return *appBar; }
+    ViewSetBar& getViewSetBar() noexcept                    { return *viewSetBar; }
+
+    /** The view shown in a view mode (1 to 4); null for others. */
+    juce::Component* getView (int mode) const noexcept;
 
     /** 1 chains, 2 live cue list, 3 patch grid, 4 wire view; other values are stored and
         change nothing. */
@@ -86,17 +133,25 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void updateStatus();
     void launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content);
 
-    DataModule* dataModule = nullptr;
-    std::unique_ptr<PluginWindowManager> pluginWindowManager;
-    std::unique_ptr<WorkspaceManager> workspaceManager;
     std::unique_ptr<ProgramActionControl> programActionControl;
+    std::unique_ptr<PluginWindowManager> pluginWindowManager;
+    std::unique_ptr<CueListWindowManager> cueListWindowManager;
+    DataModule* dataModule = nullptr;
+    std::unique_ptr<VNPanelManager> panelManager;
+    std::unique_ptr<AppBar> appBar;
+    std::unique_ptr<ViewSetBar> viewSetBar;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<WorkspaceManager> workspaceManager;
+    std::unique_ptr<ChainViewComp> chainView;
+    std::unique_ptr<LiveCueList> liveCueList;
+    std::unique_ptr<PatchGridView> patchGrid;
+    std::unique_ptr<WireView> wireView;
     int viewMode = 1;
-
-    juce::Label projectNameLabel { "project-name-label" };
-    juce::Label audioStatusLabel { "audio-status-label" };
+    std::unique_ptr<ControllerTopWindow> controllersWindow;
+    std::unique_ptr<ProjectProgressWindow> progressWindow;
+    int projectLoadsSeen = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UiComponent)
 };

@@ -13,7 +13,7 @@ public:
 
     void resized() override;
 
-    /** The picture: 700 × 467 pixels. */
+    /** The embedded splash picture (700 × 467 pixels). */
     static juce::Image createSplashImage();
 
 private:

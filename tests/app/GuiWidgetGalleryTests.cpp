@@ -9,6 +9,7 @@
 #include "app/SpecialLooks.h"
 #include "app/VelunorLook.h"
 #include "rig/MessagePump.h"
+#include "rig/RealPointer.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/VirtualDisplay.h"
 #include "app/FlashingIconButton.h"
@@ -32,31 +33,8 @@ namespace
         return juce::Drawable::createFromImageData (data, (size_t) size);
     }
 
-    /** Runs xdotool on the test's display; false when it failed. */
-    bool galleryXdotool (const juce::StringArray& args)
-    {
-        juce::ChildProcess process;
-        juce::StringArray command ("xdotool");
-        command.addArray (args);
-        if (! process.start (command))
-            return false;
-
-        if (! process.waitForProcessToFinish (5000))
-        {
-            process.kill();
-            return false;
-        }
-
-        return process.getExitCode() == 0;
-    }
-
-    bool galleryPointerTo (juce::Point<int> screen)
-    {
-        // (--sync would wait for ever when the pointer is there already)
-        const auto moved = galleryXdotool ({ "mousemove", juce::String (screen.x), juce::String (screen.y) });
-        velunor::test::pumpFor (30);
-        return moved;
-    }
+    bool galleryXdotool (const juce::StringArray& args)        { return velunor::test::runXdotool (args); }
+    bool galleryPointerTo (juce::Point<int> screen)            { return velunor::test::movePointerTo (screen); }
 
     /** A component that paints one thing through the look-and-feel (meters, palette, slider text). */
     struct GalleryPainter final : public juce::Component

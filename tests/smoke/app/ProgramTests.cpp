@@ -537,3 +537,34 @@ TEST_F (GuiProgramOnJack, TheQuitCommandWrittenWithoutPrefixEndsTheProgramInOrde
     EXPECT_EQ (program.stored ("APPRUNNING"), "");
     EXPECT_FALSE (program.debugLog().exists());
 }
+
+TEST_F (GuiProgramOnJack, TheWindowShowsTheTenSidePanelsInTwoColumnsAndACollapsedColumn)
+{
+    ProgramRun program (newHome());
+    program.presetSettings ({ imagesAnswered });
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash" })) << program.output().loadFileAsString();
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "main-window"); }));
+
+    for (int id : { 100, 110, 120, 140, 600, 610, 620, 640, 650, 660 })
+        EXPECT_TRUE (exists (port, "dock-panel-" + juce::String (id))) << id;
+    EXPECT_TRUE (exists (port, "view-set-bar"));
+    EXPECT_TRUE (exists (port, "chain-mode-button"));
+
+    const auto saveShot = [&] (const juce::String& name)
+    {
+        const auto shot = port.send ("get-screenshot", TestPortClient::args ({ { "component-id", "main-window" } }));
+        juce::MemoryOutputStream png;
+        ASSERT_TRUE ((bool) shot["success"]);
+        ASSERT_TRUE (juce::Base64::convertFromBase64 (png, shot["image"].toString()));
+        velunor::test::VirtualDisplay::getShotsFolder().getChildFile (name).replaceWithData (png.getData(), png.getDataSize());
+    };
+
+    saveShot ("program-docked-panels.png");
+    EXPECT_TRUE ((bool) click (port, "dock-right-expand-button")["success"]);
+    juce::Thread::sleep (300);
+    saveShot ("program-collapsed-column.png");
+
+    pressKey (port, "ctrl + Q");
+    EXPECT_EQ (program.runner.waitForExit (20000), 0);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** A drawable of the embedded image with that resource name ("DockAreaExpand_svg"); null when
+    there is no such image or it does not decode. */
+std::unique_ptr<juce::Drawable> createEmbeddedDrawable (const char* resourceName);

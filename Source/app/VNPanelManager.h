@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/DockManager.h"
+
+class CueListWindowManager;
+class DataModule;
+class PluginWindowManager;
+class WorkspaceManager;
+
+/** The main window's docking area: the ten side panels with their ids, names, icons and
+    contents, in their columns and roll-up states, around the main view. The panels' ids are
+    stored in layouts and addressed by the panel commands. Message thread only. */
+class VNPanelManager final : public DockManager
+{
+public:
+    enum PanelIds
+    {
+        audioPanelId = 100,
+        midiPanelId = 110,
+        pluginSnapshotsPanelId = 120,
+        pluginPresetsPanelId = 140,
+        navigatorPanelId = 600,
+        cueListsPanelId = 610,
+        globalSnapshotsPanelId = 620,
+        transportPanelId = 640,
+        workspacesPanelId = 650,
+        audioPerformancePanelId = 660
+    };
+
+    VNPanelManager (PluginWindowManager& windows, DataModule* dataModule, WorkspaceManager& workspaces,
+                    CueListWindowManager* cueListWindows);
+    ~VNPanelManager() override;
+
+    /** The panels stop reading the model (it is going). */
+    void detachFromModel();
+
+private:
+    PluginWindowManager& windows;
+    DataModule* dataModule = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VNPanelManager)
+};
