@@ -75,9 +75,12 @@ UiComponent::UiComponent (DataModule* root)
 
     cueListWindowManager = std::make_unique<CueListWindowManager> (root != nullptr ? root->getCueListManager() : nullptr, root);
 
-    // The view sets come with the project (the empty project's step adds none here: the
-    // model's view-set cues, remote control and controls count the sets from zero).
     pluginWindowManager = std::make_unique<PluginWindowManager> (root);
+    pluginWindowManager->addViewSet (false);
+    pluginWindowManager->recallViewSet (0);
+
+    if (auto* first = pluginWindowManager->getCurrentViewSet())
+        first->setId (1);
 
     if (dataModule != nullptr)
     {
@@ -126,7 +129,11 @@ UiComponent::UiComponent (DataModule* root)
     setViewMode (1);
 
     if (dataModule != nullptr)
-        dataModule->getProjectManager()->addChangeListener (this);
+    {
+        auto* projects = dataModule->getProjectManager();
+        projects->setStatusMessageCallback ([this] (const juce::String& text) { showProgressMessage (text); });
+        projects->addProjectFileListener (this);
+    }
 }
 
 UiComponent::~UiComponent()
@@ -155,7 +162,8 @@ void UiComponent::detachFromModel()
     if (dataModule == nullptr)
         return;
 
-    dataModule->getProjectManager()->removeChangeListener (this);
+    dataModule->getProjectManager()->removeProjectFileListener (this);
+    dataModule->getProjectManager()->setStatusMessageCallback ({});
     pluginWindowManager->removeChangeListener (dataModule->getProjectManager());
     pluginWindowManager->getSelectionSet().removeChangeListener (dataModule->getProjectManager());
     dataModule->getProcessorManager()->removeProcessorListener (pluginWindowManager.get());
@@ -242,7 +250,7 @@ void UiComponent::showProgressMessage (const juce::String& text)
     progressWindow->toFront (false);
 }
 
-void UiComponent::projectLoaded()
+void UiComponent::projectLoaded (Project&)
 {
     if (patchGrid != nullptr)
     {
@@ -304,6 +312,10 @@ void UiComponent::setViewMode (int mode)
 
 void UiComponent::launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content)
 {
+    // A dialog needs a display to be centred on (a model run without one shows none).
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+
     juce::DialogWindow::LaunchOptions options;
     options.dialogTitle = title;
     options.content.setOwned (content.release());
@@ -529,8 +541,3 @@ void UiComponent::resized()
         progressWindow->centreWithSize (300, 120);
 }
 
-void UiComponent::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    // The project manager's change message: a project was opened.
-    projectLoaded();
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/ProjectFileListener.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -40,7 +42,7 @@ class WorkspaceManager;
 class UiComponent final : public juce::Component,
                           public juce::ApplicationCommandTarget,
                           public juce::MenuBarModel,
-                          private juce::ChangeListener
+                          public ProjectFileListener
 {
 public:
     /** Creates the plug-in window manager and the program-command controllable, attaches itself
@@ -82,7 +84,7 @@ public:
 
     /** A project finished loading: the content is enabled again, the progress window hidden,
         and "Missing Plugins" opens when plug-ins failed to load. */
-    void projectLoaded();
+    void projectLoaded (Project&) override;
 
     /** Opens the bus-layout editor of a plug-in in a call-out box at the mouse. */
     void showIOConfigurationWindow (PluginContainer& processor);
@@ -132,7 +134,6 @@ public:
     void resized() override;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content);
 
     std::unique_ptr<ProgramActionControl> programActionControl;

@@ -11,6 +11,8 @@
 #include "app/VnSplashScreen.h"
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
+#include "model/ProcessorManager.h"
+#include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
 #include "rig/TestEnvironment.h"
@@ -192,11 +194,70 @@ TEST (GuiMainContent, OneTooltipWindowHoweverOftenEnabledAndOneProgressWindowHow
     EXPECT_EQ (progress.getParentComponent(), &content);
     EXPECT_TRUE (progress.isVisible());
     VirtualDisplay::saveSnapshot (rig.window, "GuiMainContent-progress");
+}
 
-    content.setEnabled (false);
-    content.projectLoaded();
+TEST (GuiMainContent, ARealLoadShowsItsStepsAndAMissingPlugInEndsWithMissingPluginsOpen)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    UiContentRig rig;
+    auto& content = *rig.content;
+    auto& projects = *rig.model->getProjectManager();
+
+    // A project whose one plug-in is of a type this machine does not have.
+    juce::PluginDescription gone;
+    gone.pluginFormatName = "VST3";
+    gone.name = gone.descriptiveName = "Gone Reverb";
+    gone.fileOrIdentifier = "/nowhere/Gone Reverb.vst3";
+    auto* processors = rig.model->getProcessorManager();
+    processors->createPlugin (gone, 0, nullptr, true);
+    juce::ValueTree root ("VelunorProjectFile");
+    projects.getProject().writeState (root);
+    auto stored = root.getChildWithName ("Plugins").getChild (0);
+    ASSERT_TRUE (stored.isValid());
+    stored.setProperty ("pluginTypeId", "VST3-Gone Reverb-1-2", nullptr);
+    stored.setProperty ("pluginTypeName", "Gone Reverb", nullptr);
+
+    const auto file = velunor::test::TestEnvironment::getScratchFolder().getChildFile ("missing-reverb.rack2");
+    {
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        root.writeToStream (out);
+    }
+
+    // The progress window shows every step the load reports while it runs.
+    juce::StringArray shown;
+    projects.setStatusMessageCallback ([&] (const juce::String& text)
+    {
+        content.showProgressMessage (text);
+        shown.add (text);
+
+        if (shown.size() == 1)
+            VirtualDisplay::saveSnapshot (rig.window, "GuiMainContent-progress-during-load");
+
+        EXPECT_TRUE (content.getProgressWindow().isVisible());
+    });
+
+    ASSERT_TRUE (projects.openProjectFile (file, false));
+    EXPECT_FALSE (shown.isEmpty());
     EXPECT_TRUE (content.isEnabled());
-    EXPECT_FALSE (progress.isVisible());
+    EXPECT_FALSE (content.getProgressWindow().isVisible());
+    ASSERT_TRUE (projects.getProject().hasMissingPlugins());
+
+    const auto missingPluginsOpen = []
+    {
+        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+            if (juce::TopLevelWindow::getTopLevelWindow (i)->getName() == "Missing Plugins")
+                return true;
+        return false;
+    };
+
+    EXPECT_TRUE (velunor::test::pumpUntil (missingPluginsOpen));
+
+    for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+        if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            if (dialog->getName() == "Missing Plugins")
+                delete dialog;
 }
 
 TEST (GuiMainContent, GoingBeforeTheModelLeavesNothingRegisteredWithIt)

@@ -458,14 +458,15 @@ TEST (GlobalOscController, ARefreshNamesEveryViewSetWithItsIndex)
 {
     OscRemoteRig rig (true);
     auto& windows = *rig.model->getPluginWindowManager();
+    ASSERT_EQ (windows.getNumViewSets(), 1) << "the main content starts with one view set";
     windows.addViewSet ("Keys");
     windows.addViewSet ("Vocals");
 
     rig.client.send (oscMessage ("/ViewSets/Refresh"));
-    const auto replies = rig.client.takeReplies (2);
-    ASSERT_EQ (replies.size(), 2u);
+    const auto replies = rig.client.takeReplies (3);
+    ASSERT_EQ (replies.size(), 3u);
 
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ (replies[(size_t) i].getAddressPattern().toString(), "/ViewSets/Update");
         EXPECT_EQ (replies[(size_t) i][0].getString(), windows.getViewSet (i)->getName());

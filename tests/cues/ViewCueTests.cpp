@@ -21,8 +21,9 @@ TEST (ViewSetCue, RecallsItsViewSetByIdAndNamesItself)
     cue.setViewSetId (stage);
     EXPECT_EQ (cue.getName(), "Recall View Set: Stage");
 
+    // After the main content's own first view set and "Mixing".
     EXPECT_EQ (runActionSteps (cue, *rig.model), 1);
-    EXPECT_EQ (windows.getCurrentViewSetIndex(), 1);
+    EXPECT_EQ (windows.getCurrentViewSetIndex(), 2);
 
     // A view set that is gone changes nothing.
     windows.recallViewSet (0);
