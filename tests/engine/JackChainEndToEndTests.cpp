@@ -39,6 +39,7 @@
 #include "rig/MessagePump.h"
 
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 
 #if JUCE_LINUX
@@ -220,6 +221,7 @@ namespace
     {
         explicit ShowDriver (RemoteControlOnLoopback& r) : remote (r)   { startTimer (50); }
         ~ShowDriver() override                                          { stopTimer(); }
+        void stop()                                                     { stopTimer(); }
 
         void timerCallback() override
         {
@@ -234,6 +236,22 @@ namespace
 
         RemoteControlOnLoopback& remote;
         int polls = 0, sendFailures = 0, activeCueReplies = 0;
+    };
+
+    /** Counts the cues the manager reports fired, by uid. */
+    struct FiredCues final : public CueListListener
+    {
+        explicit FiredCues (CueListManager& m) : manager (m)   { manager.addListener (this); }
+        ~FiredCues() override                                 { manager.removeListener (this); }
+
+        void cueListChanged (int changeCode, int uid) override
+        {
+            if (changeCode == CueListListener::cueFired)
+                ++fired[uid];
+        }
+
+        CueListManager& manager;
+        std::map<int, int> fired;
     };
 
     double soakSeconds()
@@ -476,10 +494,11 @@ TEST (JackEndToEndChains, TheWholeRigPlaysForTenMinutesWithoutXrunOrAllocation)
         return cue;
     };
 
-    addCue (show, snapshotCue ("1", *keysEq, low, 150));
-    addCue (show, audioCue ("2", blip, false));
-    addCue (show, snapshotCue ("3", *keysEq, high, 150));
-    addCue (show, audioCue ("4", blip, false));
+    const Cue* showCues[] { addCue (show, snapshotCue ("1", *keysEq, low, 150)),
+                            addCue (show, audioCue ("2", blip, false)),
+                            addCue (show, snapshotCue ("3", *keysEq, high, 150)),
+                            addCue (show, audioCue ("4", blip, false)) };
+    FiredCues fired (cues);
 
     auto& beds = *cues.addCueList();
     beds.setListNumber ("2");
@@ -502,6 +521,7 @@ TEST (JackEndToEndChains, TheWholeRigPlaysForTenMinutesWithoutXrunOrAllocation)
     const auto heapAfterWarmUp = heapBytesInUse();
     ASSERT_TRUE (rig.recordFor (seconds - warmUp));
     const auto heapGrowth = heapBytesInUse() - heapAfterWarmUp;
+    driver.stop();
     const auto gos = driver.polls / 4;
     const auto bedPlayed = bedCue->isPlaying();
 
@@ -522,6 +542,15 @@ TEST (JackEndToEndChains, TheWholeRigPlaysForTenMinutesWithoutXrunOrAllocation)
 
     EXPECT_EQ (driver.sendFailures, 0);
     EXPECT_GE (driver.activeCueReplies, gos - 5) << "a GO went unanswered; " << gos << " sent";
+
+    // Every GO fired the next cue of the rotation, and each fade reached its snapshot before the
+    // next one began (the last may still be on its way).
+    for (auto* cue : showCues)
+        EXPECT_GE (fired.fired[cue->getUid()], gos / 4 - 2) << "cue " << cue->getCueNumber() << " of " << gos << " GOs";
+
+    EXPECT_TRUE (pumpUntil ([&] { return ! show.isRunningCue (showCues[0]) && ! show.isRunningCue (showCues[2]); }));
+    const auto eqValue = eqParameter->getValue();
+    EXPECT_TRUE (std::abs (eqValue - 0.2f) < 1.0e-6f || std::abs (eqValue - 0.8f) < 1.0e-6f) << eqValue;
     EXPECT_TRUE (bedPlayed) << "the looping audio cue stopped";
     EXPECT_LT (heapGrowth, 1024.0 * 1024.0) << "the heap grew by " << heapGrowth / 1024.0 << " KiB after the warm-up";
     std::printf ("soak: %d GOs, %d active-cue replies, %d status polls; heap %+.1f KiB after the warm-up; %s\n",
