@@ -170,7 +170,7 @@ namespace
     };
 
     /** Stores the plug-in's parameters as a new snapshot of that name and returns it. */
-    SnapshotBase* storeSnapshot (PluginContainer& plugin, const juce::String& name)
+    SnapshotBase* storeShowSnapshot (PluginContainer& plugin, const juce::String& name)
     {
         auto& list = *plugin.getSnapshotList();
         list.addNewSnapshot (name);
@@ -182,7 +182,7 @@ namespace
         return nullptr;
     }
 
-    std::unique_ptr<PluginSnapshotCue> snapshotCue (const juce::String& number, PluginContainer& plugin,
+    std::unique_ptr<PluginSnapshotCue> showSnapshotCue (const juce::String& number, PluginContainer& plugin,
                                                     SnapshotBase* snapshot, juce::int64 fadeMs)
     {
         auto cue = std::make_unique<PluginSnapshotCue>();
@@ -195,7 +195,7 @@ namespace
     }
 
     template <typename CueType>
-    CueType* addCue (CueList& list, std::unique_ptr<CueType> cue)
+    CueType* addShowCue (CueList& list, std::unique_ptr<CueType> cue)
     {
         auto* raw = cue.release();
         list.insertCue (raw, -1, false);
@@ -334,7 +334,7 @@ TEST (JackEndToEndChains, AnOscRecallFadesAPluginSnapshotIntoTheSoundAndAMidiSen
     auto* gainParameter = findParameter (*gain->getPlugin(), "Gain");
     ASSERT_NE (gainParameter, nullptr);
     gainParameter->setValueNotifyingHost (0.125f);
-    auto* quiet = storeSnapshot (*gain, "Quiet");
+    auto* quiet = storeShowSnapshot (*gain, "Quiet");
     ASSERT_NE (quiet, nullptr);
     gainParameter->setValueNotifyingHost (0.25f);
 
@@ -348,12 +348,12 @@ TEST (JackEndToEndChains, AnOscRecallFadesAPluginSnapshotIntoTheSoundAndAMidiSen
     auto& cues = *rig.f.model->getCueListManager();
     auto& list = *cues.addCueList();
     list.setListNumber ("1");
-    auto* fade = addCue (list, snapshotCue ("1", *gain, quiet, fadeMs));
+    auto* fade = addShowCue (list, showSnapshotCue ("1", *gain, quiet, fadeMs));
     auto send = std::make_unique<MidiSendCue>();
     send->setCueNumber ("2");
     send->setOutputId (synth->getDeviceId());
     ASSERT_TRUE (send->setMidiMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
-    auto* sendCue = addCue (list, std::move (send));
+    auto* sendCue = addShowCue (list, std::move (send));
 
     RemoteControlOnLoopback remote (rig.f.model);
     ASSERT_GT (remote.osc.getBoundInputPort(), 0);
@@ -471,9 +471,9 @@ TEST (JackEndToEndChains, TheWholeRigPlaysForTenMinutesWithoutXrunOrAllocation)
     ASSERT_NE (keysEq, nullptr);
     auto* eqParameter = keysEq->getPluginParameters()[0];
     eqParameter->setValue (0.2f);
-    auto* low = storeSnapshot (*keysEq, "Low");
+    auto* low = storeShowSnapshot (*keysEq, "Low");
     eqParameter->setValue (0.8f);
-    auto* high = storeSnapshot (*keysEq, "High");
+    auto* high = storeShowSnapshot (*keysEq, "High");
     ASSERT_TRUE (low != nullptr && high != nullptr);
 
     const auto blip = makeAudioFile ({ "soak-blip", "wav", 48000.0, 0.3, "sine", 440.0, { 0.1, 0.1 } });
@@ -494,15 +494,15 @@ TEST (JackEndToEndChains, TheWholeRigPlaysForTenMinutesWithoutXrunOrAllocation)
         return cue;
     };
 
-    const Cue* showCues[] { addCue (show, snapshotCue ("1", *keysEq, low, 150)),
-                            addCue (show, audioCue ("2", blip, false)),
-                            addCue (show, snapshotCue ("3", *keysEq, high, 150)),
-                            addCue (show, audioCue ("4", blip, false)) };
+    const Cue* showCues[] { addShowCue (show, showSnapshotCue ("1", *keysEq, low, 150)),
+                            addShowCue (show, audioCue ("2", blip, false)),
+                            addShowCue (show, showSnapshotCue ("3", *keysEq, high, 150)),
+                            addShowCue (show, audioCue ("4", blip, false)) };
     FiredCues fired (cues);
 
     auto& beds = *cues.addCueList();
     beds.setListNumber ("2");
-    auto* bedCue = addCue (beds, audioCue ("1", bed, true));
+    auto* bedCue = addShowCue (beds, audioCue ("1", bed, true));
 
     for (int ch = 0; ch < 2; ++ch)
         ASSERT_TRUE (rig.f.router().addConnection (AudioCueEngine::processorId, AudioEngine::Router::hardwareOutputNodeId, ch, ch + 2, false));
