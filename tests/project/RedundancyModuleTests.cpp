@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SettingsKeys.h"
+#include "project/NullSyncModel.h"
 #include "project/RedundancyModule.h"
 
 namespace
@@ -53,27 +54,6 @@ namespace
         juce::String listeningFor, connectingTo;
     };
 
-    struct ModuleNullModel final : public SyncModel
-    {
-        void setListener (Listener*) override {}
-        bool isProjectIdle() const override                                   { return true; }
-        juce::ValueTree writeProject() override                               { return juce::ValueTree ("ProjectData"); }
-        void loadProject (const juce::ValueTree&) override                    {}
-        bool readProcessorState (int, ProcessorState&) const override         { return false; }
-        void applyProcessorState (const ProcessorState&) override             {}
-        TransportState readTransport() const override                         { return {}; }
-        void applyTransport (const TransportState&) override                  {}
-        bool readNextCue (juce::int64&, juce::int64&) const override          { return false; }
-        void applyNextCue (juce::int64, juce::int64) override                 {}
-        juce::ValueTree writeRouting() const override                         { return {}; }
-        void applyRouting (const juce::ValueTree&) override                   {}
-        juce::ValueTree writeGlobalSnapshots() const override                 { return {}; }
-        void loadGlobalSnapshots (const juce::ValueTree&) override            {}
-        void recallGlobalSnapshot (int) override                              {}
-        std::vector<std::pair<int, std::vector<float>>> takeChangedPluginParameters() override   { return {}; }
-        void applyPluginParameters (int, const std::vector<float>&) override  {}
-    };
-
     Device moduleTestDevice (const char* id, const char* name, const char* address, int statusCode = 0)
     {
         Device d;
@@ -111,7 +91,7 @@ namespace
             RedundancyModule::Parts parts;
             parts.settings = &settings;
             parts.discovery = std::move (d);
-            parts.syncModel = std::make_unique<ModuleNullModel>();
+            parts.syncModel = std::make_unique<velunor::test::NullSyncModel>();
             parts.syncLink = std::move (l);
             parts.clock = [this] { return now; };
             parts.runTimers = false;

@@ -3,31 +3,14 @@
 // in the middle of it, under ThreadSanitizer in its build.
 #include <gtest/gtest.h>
 
+#include "project/NullSyncModel.h"
 #include "project/SessionSyncer.h"
 
 namespace
 {
-    struct ConcurrencyNullModel final : public SyncModel
+    struct ConcurrencyNullModel final : public velunor::test::NullSyncModel
     {
-        void setListener (Listener* l) override                                { listener = l; }
-        bool isProjectIdle() const override                                   { return true; }
-        juce::ValueTree writeProject() override                               { return juce::ValueTree ("ProjectData"); }
-        void loadProject (const juce::ValueTree&) override                    {}
         bool readProcessorState (int id, ProcessorState& s) const override    { s.id = id; s.outGain = 0.5; return true; }
-        void applyProcessorState (const ProcessorState&) override             {}
-        TransportState readTransport() const override                         { return {}; }
-        void applyTransport (const TransportState&) override                  {}
-        bool readNextCue (juce::int64&, juce::int64&) const override          { return false; }
-        void applyNextCue (juce::int64, juce::int64) override                 {}
-        juce::ValueTree writeRouting() const override                         { return {}; }
-        void applyRouting (const juce::ValueTree&) override                   {}
-        juce::ValueTree writeGlobalSnapshots() const override                 { return {}; }
-        void loadGlobalSnapshots (const juce::ValueTree&) override            {}
-        void recallGlobalSnapshot (int) override                              {}
-        std::vector<std::pair<int, std::vector<float>>> takeChangedPluginParameters() override   { return {}; }
-        void applyPluginParameters (int, const std::vector<float>&) override  {}
-
-        Listener* listener = nullptr;
     };
 
     /** Sends slowly from the sender thread and counts what it wrote. */

@@ -7,9 +7,11 @@
 #include "model/ProcessorManager.h"
 #include "ui/plugins/PluginWindowManager.h"
 
-PluginEditorBase::PluginEditorBase (PluginWindowManager* windows, DataModule* root)
-    : windowManager (windows), dataModule (root)
+PluginEditorBase::PluginEditorBase (PluginWindowManager* windows, DataModule* root, const juce::String& rowsComponentId)
+    : windowManager (windows), dataModule (root), rows (rowsComponentId)
 {
+    addAndMakeVisible (rows);
+
     if (windowManager != nullptr)
         windowManager->getSelectionSet().addChangeListener (this);
 }
@@ -58,7 +60,7 @@ void PluginEditorBase::updateFromSelection()
     if (processor != nullptr)
         showProcessor();
     else
-        showNothing();
+        rows.setLines ({});
 
     repaint();
 }
@@ -81,4 +83,9 @@ void PluginEditorBase::paint (juce::Graphics& g)
     g.setFont (15.0f);
     g.drawText (getTitleText(), getLocalBounds().removeFromTop (titleHeight).reduced (6, 0),
                 juce::Justification::centredLeft, true);
+}
+
+void PluginEditorBase::resized()
+{
+    rows.setBounds (getContentArea());
 }

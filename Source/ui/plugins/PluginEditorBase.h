@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/plugins/PanelLineList.h"
+
 #include <memory>
 
 class DataModule;
@@ -13,7 +15,8 @@ class VnProcessorBase;
 
     It follows the selection of the PluginWindowManager, looks the first selected processor up
     in the model (a plug-in or a chain), keeps it alive while it is shown and tells the panel to
-    show it or to show its empty state. The panel shows the selection as it is when it is made.
+    show it or to show its empty state. The panel shows the selection as it is when it is made,
+    as lines of text below the title; with nothing selected the lines are empty.
 
     Message thread only.
 */
@@ -21,8 +24,15 @@ class PluginEditorBase : public juce::Component,
                          private juce::ChangeListener
 {
 public:
-    PluginEditorBase (PluginWindowManager* windowManager, DataModule* dataModule);
+    /** rowsComponentId names the list of lines (for tests and the test port). */
+    PluginEditorBase (PluginWindowManager* windowManager, DataModule* dataModule, const juce::String& rowsComponentId);
     ~PluginEditorBase() override;
+
+    /** The lines the panel shows for the selected processor. */
+    const juce::StringArray& getRows() const noexcept   { return rows.getLines(); }
+
+    /** Reads the shown processor again. */
+    void refresh()                                      { updateFromSelection(); }
 
     /** The shown processor (plug-in or chain); null when nothing is selected. */
     VnProcessorBase* getShownProcessor() const noexcept   { return processor.get(); }
@@ -34,6 +44,7 @@ public:
     juce::String getTitleText() const;
 
     void paint (juce::Graphics&) override;
+    void resized() override;
 
 protected:
     /** Reads the selection again and calls showProcessor or showNothing. */
@@ -42,8 +53,8 @@ protected:
     /** Reads the selection again whenever that broadcaster changes too (the router, say). */
     void watch (juce::ChangeBroadcaster* broadcaster);
 
+    /** Shows the selected processor (never null here), usually through rows.setLines. */
     virtual void showProcessor() = 0;
-    virtual void showNothing() = 0;
 
     /** The area below the title. */
     juce::Rectangle<int> getContentArea() const   { return getLocalBounds().withTrimmedTop (titleHeight); }
@@ -52,6 +63,7 @@ protected:
     DataModule* dataModule = nullptr;
     std::shared_ptr<PluginContainer> plugin;
     std::shared_ptr<VnProcessorBase> processor;
+    PanelLineList rows;
 
     static constexpr int titleHeight = 24;
 

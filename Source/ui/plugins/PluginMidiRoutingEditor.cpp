@@ -5,22 +5,15 @@
 #include "model/VnProcessorBase.h"
 
 PluginMidiRoutingEditor::PluginMidiRoutingEditor (PluginWindowManager* windows, DataModule* root, AudioEngine::Router* midiRouter)
-    : PluginEditorBase (windows, root),
-      router (midiRouter),
-      rows ("midi-routing-rows")
+    : PluginEditorBase (windows, root, "midi-routing-rows"),
+      router (midiRouter)
 {
     setComponentID ("midi-routing-panel");
-    addAndMakeVisible (rows);
     watch (router);
     updateFromSelection();
 }
 
 PluginMidiRoutingEditor::~PluginMidiRoutingEditor() = default;
-
-void PluginMidiRoutingEditor::refresh()
-{
-    updateFromSelection();
-}
 
 void PluginMidiRoutingEditor::showProcessor()
 {
@@ -35,14 +28,4 @@ void PluginMidiRoutingEditor::showProcessor()
 
     rows.setLines ({ "MIDI In: " + describe (router->getMidiConnectionText (id, true, nullptr)),
                      "MIDI Out: " + describe (router->getMidiConnectionText (id, false, nullptr)) });
-}
-
-void PluginMidiRoutingEditor::showNothing()
-{
-    rows.setLines ({});
-}
-
-void PluginMidiRoutingEditor::resized()
-{
-    rows.setBounds (getContentArea());
 }

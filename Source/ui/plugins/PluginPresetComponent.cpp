@@ -4,20 +4,13 @@
 #include "model/PluginPresetsFinder.h"
 
 PluginPresetComponent::PluginPresetComponent (PluginWindowManager* windows, DataModule* root)
-    : PluginEditorBase (windows, root),
-      rows ("preset-rows")
+    : PluginEditorBase (windows, root, "preset-rows")
 {
     setComponentID ("plugin-presets-panel");
-    addAndMakeVisible (rows);
     updateFromSelection();
 }
 
 PluginPresetComponent::~PluginPresetComponent() = default;
-
-void PluginPresetComponent::refresh()
-{
-    updateFromSelection();
-}
 
 void PluginPresetComponent::showProcessor()
 {
@@ -40,14 +33,4 @@ void PluginPresetComponent::showProcessor()
     }
 
     rows.setLines (lines);
-}
-
-void PluginPresetComponent::showNothing()
-{
-    rows.setLines ({});
-}
-
-void PluginPresetComponent::resized()
-{
-    rows.setBounds (getContentArea());
 }

@@ -6,11 +6,9 @@
 #include "model/VnProcessorBase.h"
 
 ProcessorAudioRoutingEditor::ProcessorAudioRoutingEditor (PluginWindowManager* windows, DataModule* root)
-    : PluginEditorBase (windows, root),
-      rows ("audio-routing-rows")
+    : PluginEditorBase (windows, root, "audio-routing-rows")
 {
     setComponentID ("audio-routing-panel");
-    addAndMakeVisible (rows);
 
     if (dataModule != nullptr && dataModule->getAudioCore() != nullptr)
         watch (&dataModule->getAudioCore()->getRouter());
@@ -19,11 +17,6 @@ ProcessorAudioRoutingEditor::ProcessorAudioRoutingEditor (PluginWindowManager* w
 }
 
 ProcessorAudioRoutingEditor::~ProcessorAudioRoutingEditor() = default;
-
-void ProcessorAudioRoutingEditor::refresh()
-{
-    updateFromSelection();
-}
 
 void ProcessorAudioRoutingEditor::showProcessor()
 {
@@ -38,14 +31,4 @@ void ProcessorAudioRoutingEditor::showProcessor()
         lines.add ("Out " + juce::String (channel + 1) + ": " + router.getInputConnectionText (id, channel, false, nullptr));
 
     rows.setLines (lines);
-}
-
-void ProcessorAudioRoutingEditor::showNothing()
-{
-    rows.setLines ({});
-}
-
-void ProcessorAudioRoutingEditor::resized()
-{
-    rows.setBounds (getContentArea());
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/plugins/PanelLineList.h"
 #include "ui/plugins/PluginEditorBase.h"
 
 /** The "Audio" side panel: the audio inputs and outputs of the selected processor, one row per
@@ -14,19 +13,8 @@ public:
     ProcessorAudioRoutingEditor (PluginWindowManager* windowManager, DataModule* dataModule);
     ~ProcessorAudioRoutingEditor() override;
 
-    /** The rows the panel shows for the selected processor. */
-    const juce::StringArray& getRows() const noexcept   { return rows.getLines(); }
-
-    /** Reads the shown processor again. */
-    void refresh();
-
-    void resized() override;
-
 private:
     void showProcessor() override;
-    void showNothing() override;
-
-    PanelLineList rows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorAudioRoutingEditor)
 };

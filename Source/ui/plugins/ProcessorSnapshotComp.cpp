@@ -6,20 +6,13 @@
 #include "model/VnProcessorBase.h"
 
 ProcessorSnapshotComp::ProcessorSnapshotComp (PluginWindowManager* windows, DataModule* root)
-    : PluginEditorBase (windows, root),
-      rows ("snapshot-rows")
+    : PluginEditorBase (windows, root, "snapshot-rows")
 {
     setComponentID ("plugin-snapshots-panel");
-    addAndMakeVisible (rows);
     updateFromSelection();
 }
 
 ProcessorSnapshotComp::~ProcessorSnapshotComp() = default;
-
-void ProcessorSnapshotComp::refresh()
-{
-    updateFromSelection();
-}
 
 void ProcessorSnapshotComp::showProcessor()
 {
@@ -32,14 +25,4 @@ void ProcessorSnapshotComp::showProcessor()
                     lines.add (snapshot->getName());
 
     rows.setLines (lines);
-}
-
-void ProcessorSnapshotComp::showNothing()
-{
-    rows.setLines ({});
-}
-
-void ProcessorSnapshotComp::resized()
-{
-    rows.setBounds (getContentArea());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SettingsKeys.h"
+#include "project/NullSyncModel.h"
 #include "rig/MessagePump.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/options/RedundancyOptionsWindow.h"
@@ -47,27 +48,6 @@ namespace
         void close() override {}
     };
 
-    struct OptionsNullModel final : public SyncModel
-    {
-        void setListener (Listener*) override {}
-        bool isProjectIdle() const override                                   { return true; }
-        juce::ValueTree writeProject() override                               { return juce::ValueTree ("ProjectData"); }
-        void loadProject (const juce::ValueTree&) override                    {}
-        bool readProcessorState (int, ProcessorState&) const override         { return false; }
-        void applyProcessorState (const ProcessorState&) override             {}
-        TransportState readTransport() const override                         { return {}; }
-        void applyTransport (const TransportState&) override                  {}
-        bool readNextCue (juce::int64&, juce::int64&) const override          { return false; }
-        void applyNextCue (juce::int64, juce::int64) override                 {}
-        juce::ValueTree writeRouting() const override                         { return {}; }
-        void applyRouting (const juce::ValueTree&) override                   {}
-        juce::ValueTree writeGlobalSnapshots() const override                 { return {}; }
-        void loadGlobalSnapshots (const juce::ValueTree&) override            {}
-        void recallGlobalSnapshot (int) override                              {}
-        std::vector<std::pair<int, std::vector<float>>> takeChangedPluginParameters() override   { return {}; }
-        void applyPluginParameters (int, const std::vector<float>&) override  {}
-    };
-
     OptionsDevice optionsTestDevice (const char* id, const char* name, const char* address, const char* status, int code)
     {
         OptionsDevice d;
@@ -92,7 +72,7 @@ namespace
             RedundancyModule::Parts parts;
             parts.settings = &settings;
             parts.discovery = std::move (d);
-            parts.syncModel = std::make_unique<OptionsNullModel>();
+            parts.syncModel = std::make_unique<velunor::test::NullSyncModel>();
             parts.syncLink = std::make_unique<OptionsFakeLink>();
             parts.clock = [this] { return now; };
             parts.runTimers = false;
