@@ -38,6 +38,7 @@ AboutBox::AboutBox()
         addAndMakeVisible (label);
     }
 
+    setComponentID ("about-box");
     btnOk.setComponentID ("btnOk");
     btnOk.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff8fe954));
     btnOk.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff575757));

@@ -15,6 +15,7 @@ void MainWindow::resized()
 
     if (auto* bar = getMenuBarComponent())
     {
+        bar->setComponentID ("menu-bar");
         const bool fullScreen = isFullScreen() || juce::Desktop::getInstance().getKioskModeComponent() == this;
         bar->setBounds (menuBarX, fullScreen ? menuBarY : menuBarY + 4, menuBarWidth, menuBarHeight);
     }

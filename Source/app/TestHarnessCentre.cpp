@@ -379,6 +379,10 @@ juce::var TestHarnessCentre::carryOut (const juce::String& type, const juce::var
             response = withValue (response, "enabled", component->isEnabled());
             response = withValue (response, "text", getComponentText (*component));
 
+            const auto screen = component->getScreenBounds();
+            response = withValue (response, "screen-bounds", juce::String (screen.getX()) + " " + juce::String (screen.getY()) + " "
+                                                              + juce::String (screen.getWidth()) + " " + juce::String (screen.getHeight()));
+
             if (auto* button = dynamic_cast<juce::Button*> (component))
                 response = withValue (response, "toggled", button->getToggleState());
         }

@@ -6,6 +6,8 @@
 VnSplashScreen::VnSplashScreen()
     : juce::SplashScreen ("Velunor", createSplashImage(), false)
 {
+    setComponentID ("splash-screen");
+
     for (auto* label : { &versionLabel, &copyLabel })
     {
         label->setComponentID (label->getName());

@@ -16,6 +16,7 @@
 #include "project/ProjectManager.h"
 #include "rig/ChildProcessRunner.h"
 #include "rig/JackServer.h"
+#include "rig/RealPointer.h"
 #include "rig/TestPortClient.h"
 #include "rig/TestPlugins.h"
 #include "rig/VirtualDisplay.h"
@@ -564,6 +565,76 @@ TEST_F (GuiProgramOnJack, TheWindowShowsTheTenSidePanelsInTwoColumnsAndACollapse
     EXPECT_TRUE ((bool) click (port, "dock-right-expand-button")["success"]);
     juce::Thread::sleep (300);
     saveShot ("program-collapsed-column.png");
+
+    pressKey (port, "ctrl + Q");
+    EXPECT_EQ (program.runner.waitForExit (20000), 0);
+}
+
+TEST_F (GuiProgramOnJack, TheSplashAFloatedPanelAndTheAboutBoxOfTheRunningProgram)
+{
+    ProgramRun program (newHome());
+    program.presetSettings ({ imagesAnswered });
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port)) << program.output().loadFileAsString();
+
+    const auto saveShot = [&] (const juce::String& id, const juce::String& name)
+    {
+        const auto shot = port.send ("get-screenshot", TestPortClient::args ({ { "component-id", id } }));
+        juce::MemoryOutputStream png;
+        ASSERT_TRUE ((bool) shot["success"]) << id;
+        ASSERT_TRUE (juce::Base64::convertFromBase64 (png, shot["image"].toString()));
+        velunor::test::VirtualDisplay::getShotsFolder().getChildFile (name).replaceWithData (png.getData(), png.getDataSize());
+    };
+
+    const auto screenBounds = [&] (const juce::String& id)
+    {
+        const auto parts = juce::StringArray::fromTokens (port.send ("get-component-state", TestPortClient::args ({ { "component-id", id } }))["screen-bounds"].toString(), " ", {});
+        return parts.size() == 4 ? juce::Rectangle<int> (parts[0].getIntValue(), parts[1].getIntValue(), parts[2].getIntValue(), parts[3].getIntValue())
+                                 : juce::Rectangle<int>();
+    };
+
+    // Without "splash" on the command line the splash screen stands over the start.
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "splash-screen"); }, 5000));
+    saveShot ("splash-screen", "program-splash.png");
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "main-window") && ! exists (port, "splash-screen"); }, 15000));
+
+    // The "Audio" panel's title bar dragged into the main area floats it there.
+    const auto docked = screenBounds ("dock-panel-100");
+    const auto main = screenBounds ("main-window");
+    ASSERT_FALSE (docked.isEmpty());
+    const auto drop = main.getCentre();
+    const auto floated = [&] { return screenBounds ("dock-panel-100").getX() > docked.getRight(); };
+    juce::Thread::sleep (500);
+    ASSERT_TRUE (velunor::test::dragPointer (docked.getTopLeft() + juce::Point<int> (60, 10), drop, 16));
+    ASSERT_TRUE (waitFor (floated, 5000)) << screenBounds ("dock-panel-100").toString();
+    saveShot ("dock-panel-100", "program-floating-panel.png");
+
+    // The whole screen: the panel floats over the main window as a window of its own (once the
+    // drag image has gone).
+    juce::Thread::sleep (800);
+    {
+        juce::ChildProcess capture;
+        const auto file = velunor::test::VirtualDisplay::getShotsFolder().getChildFile ("program-floating-panel-screen.png");
+        juce::StringArray command { "import", "-window", "root" };
+        command.add (file.getFullPathName());
+        ASSERT_TRUE (capture.start (command));
+        ASSERT_TRUE (capture.waitForProcessToFinish (10000));
+        EXPECT_TRUE (file.existsAsFile());
+    }
+
+    // Help, then its first item: the About box.
+    const auto bar = screenBounds ("menu-bar");
+    ASSERT_FALSE (bar.isEmpty());
+    const juce::Font menuFont ((float) bar.getHeight() * 0.8f);
+    int helpX = bar.getX();
+    for (auto* name : { "Project", "Plugins", "Controllers", "View", "Options" })
+        helpX += menuFont.getStringWidth (name) + 12;
+    ASSERT_TRUE (velunor::test::clickPointerAt ({ helpX + 12, bar.getCentreY() }));
+    ASSERT_TRUE (velunor::test::runXdotool ({ "key", "Down", "Return" }));
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "about-box"); }, 5000));
+    saveShot ("about-box", "program-about-box.png");
+    EXPECT_TRUE ((bool) click (port, "btnOk")["success"]);
+    EXPECT_TRUE (waitFor ([&] { return ! exists (port, "about-box"); }, 5000));
 
     pressKey (port, "ctrl + Q");
     EXPECT_EQ (program.runner.waitForExit (20000), 0);
