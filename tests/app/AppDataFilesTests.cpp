@@ -36,10 +36,7 @@ namespace
     std::vector<DamagedAppDataFile> damagedAppDataFiles()
     {
         const auto text = [] (juce::String content) { return [content] (const juce::File& f) { f.replaceWithText (content); }; };
-        juce::String deep;
-
-        for (int i = 0; i < 100000; ++i)
-            deep << "<a>";
+        const auto deep = juce::String::repeatedString ("<a>", 100000);
 
         return {
             { "not XML",                      text ("this is not <xml") },

@@ -158,7 +158,7 @@ TEST (PlainXmlParser, BytesThatAreNotUtf8AndCountsOverTheLimitsAreRefused)
     }
 
     // Many attributes on one element: the repeated-name check stays linear.
-    const auto wide = "<r " + [] { juce::String t; for (int i = 0; i < 20000; ++i) t << " a" << i << "=\"\""; return t; }() + "/>";
+    const auto wide = "<r " + [] { juce::MemoryOutputStream t; for (int i = 0; i < 20000; ++i) t << " a" << i << "=\"\""; return t.toString(); }() + "/>";
     PlainXmlParser::Counts counts;
     EXPECT_EQ (PlainXmlParser::check (wide.toRawUTF8(), wide.getNumBytesAsUTF8(), {}, &counts), juce::String());
     EXPECT_EQ (counts.attributes, 20000);
