@@ -16,14 +16,15 @@
 #include "model/VnProcessorBase.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "project/SyncEnvelope.h"
 
 namespace
 {
-    const juce::Identifier syncProjectDataType { "ProjectData" };
-    const juce::Identifier syncRoutingType { "Routing" };
+    const juce::Identifier syncProjectDataType = SyncEnvelope::getTypeName (SyncEnvelope::Type::projectData);
+    const juce::Identifier syncRoutingType = SyncEnvelope::getTypeName (SyncEnvelope::Type::routing);
     const juce::Identifier syncAudioPatchType { "AudioPatch" };
     const juce::Identifier syncMidiPatchType { "MidiPatch" };
-    const juce::Identifier syncSnapshotsChangedType { "GlobalSnapshotChanged" };
+    const juce::Identifier syncSnapshotsChangedType = SyncEnvelope::getTypeName (SyncEnvelope::Type::globalSnapshotChanged);
 }
 
 DataModuleSyncModel::DataModuleSyncModel (DataModule& d) : dataModule (d) {}

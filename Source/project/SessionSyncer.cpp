@@ -1,19 +1,21 @@
 #include "project/SessionSyncer.h"
 
 #include "project/SessionSyncLink.h"
+#include "project/SyncEnvelope.h"
 
 #include <cmath>
 
 namespace
 {
-    const juce::Identifier projectDataType { "ProjectData" };
-    const juce::Identifier routingType { "Routing" };
-    const juce::Identifier processorStateType { "ProcessorState" };
-    const juce::Identifier transportType { "Transport" };
-    const juce::Identifier nextCueType { "NextCue" };
-    const juce::Identifier pluginParamsType { "PluginParams" };
-    const juce::Identifier snapshotRecallType { "GlobalSnapshotRecall" };
-    const juce::Identifier snapshotChangedType { "GlobalSnapshotChanged" };
+    using SyncType = SyncEnvelope::Type;
+    const juce::Identifier projectDataType = SyncEnvelope::getTypeName (SyncType::projectData);
+    const juce::Identifier routingType = SyncEnvelope::getTypeName (SyncType::routing);
+    const juce::Identifier processorStateType = SyncEnvelope::getTypeName (SyncType::processorState);
+    const juce::Identifier transportType = SyncEnvelope::getTypeName (SyncType::transport);
+    const juce::Identifier nextCueType = SyncEnvelope::getTypeName (SyncType::nextCue);
+    const juce::Identifier pluginParamsType = SyncEnvelope::getTypeName (SyncType::pluginParams);
+    const juce::Identifier snapshotRecallType = SyncEnvelope::getTypeName (SyncType::globalSnapshotRecall);
+    const juce::Identifier snapshotChangedType = SyncEnvelope::getTypeName (SyncType::globalSnapshotChanged);
 
     const juce::Identifier idKey { "id" }, enabledKey { "enabled" }, bypassedKey { "bypassed" },
                            audioMuteKey { "audioMute" }, midiMuteKey { "midiMute" }, nameKey { "name" },

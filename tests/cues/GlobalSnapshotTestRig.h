@@ -17,6 +17,7 @@
 #include "model/PluginContainer.h"
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
+#include "model/ProcessorManagerTestHelpers.h"
 #include "rig/TestPlugins.h"
 
 #include <map>
@@ -62,28 +63,11 @@ namespace velunor::test
         ControllerManager& controllers() const     { return *model->getControllerManager(); }
         GlobalSnapshotList& snapshots() const      { return *model->getGlobalSnapshotList(); }
 
-        juce::PluginDescription scan (const juce::File& file) const
-        {
-            auto& catalogue = *model->getPluginTypeManager();
-            catalogue.addTypes ({ file.getFullPathName() });
-
-            for (const auto& type : catalogue.getKnownPluginList().getTypes())
-                if (type.fileOrIdentifier == file.getFullPathName())
-                    return type;
-
-            ADD_FAILURE() << "no type found in " << file.getFullPathName();
-            return {};
-        }
+        juce::PluginDescription scan (const juce::File& file) const   { return scanPluginType (*model->getPluginTypeManager(), file); }
 
         std::shared_ptr<ProcessorChain> makeStereoChain (const juce::String& name) const
         {
-            auto chain = chains().createChain (name, false, {}, false, nullptr);
-            ProcessorChain::ChainSettings settings;
-            chain->getSettings (settings);
-            settings.busesLayout.inputBuses = { juce::AudioChannelSet::stereo() };
-            settings.busesLayout.outputBuses = { juce::AudioChannelSet::stereo() };
-            chain->applySettings (settings, false, false);
-            return chain;
+            return velunor::test::makeStereoChain (chains(), name);
         }
 
         std::shared_ptr<PluginContainer> addToChain (const juce::PluginDescription& type, ProcessorChain& chain) const

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/AudioCore.h"
+#include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/DummyPlugin.h"
@@ -16,6 +18,32 @@
 
 namespace velunor::test
 {
+    /** Scans the plug-in file into the catalogue and returns its type (an empty description, and
+        a failure, when the scan found nothing). */
+    inline juce::PluginDescription scanPluginType (PluginTypeManager& catalogue, const juce::File& file)
+    {
+        catalogue.addTypes ({ file.getFullPathName() });
+
+        for (const auto& type : catalogue.getKnownPluginList().getTypes())
+            if (type.fileOrIdentifier == file.getFullPathName())
+                return type;
+
+        ADD_FAILURE() << "no type found in " << file.getFullPathName();
+        return {};
+    }
+
+    /** A new chain with a stereo input and a stereo output. */
+    inline std::shared_ptr<ProcessorChain> makeStereoChain (ChainManager& chains, const juce::String& name)
+    {
+        auto chain = chains.createChain (name, false, {}, false, nullptr);
+        ProcessorChain::ChainSettings settings;
+        chain->getSettings (settings);
+        settings.busesLayout.inputBuses = { juce::AudioChannelSet::stereo() };
+        settings.busesLayout.outputBuses = { juce::AudioChannelSet::stereo() };
+        chain->applySettings (settings, false, false);
+        return chain;
+    }
+
     /** A model root whose catalogue has scanned the plug-ins a test asks for. */
     struct ManagerFixture
     {
@@ -27,17 +55,7 @@ namespace velunor::test
 
         /** Scans the plug-in file into the catalogue and returns its type (an empty description
             when the scan found nothing). */
-        juce::PluginDescription scan (const juce::File& file) const
-        {
-            catalogue().addTypes ({ file.getFullPathName() });
-
-            for (const auto& type : catalogue().getKnownPluginList().getTypes())
-                if (type.fileOrIdentifier == file.getFullPathName())
-                    return type;
-
-            ADD_FAILURE() << "no type found in " << file.getFullPathName();
-            return {};
-        }
+        juce::PluginDescription scan (const juce::File& file) const   { return scanPluginType (catalogue(), file); }
 
         /** A new standalone plug-in of a scanned type, resumed, with a new id. */
         std::shared_ptr<PluginContainer> create (const juce::PluginDescription& type) const

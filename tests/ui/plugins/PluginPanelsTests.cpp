@@ -10,6 +10,7 @@
 #include "model/PluginContainer.h"
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
+#include "model/ProcessorManagerTestHelpers.h"
 #include "model/SnapshotListBase.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
@@ -36,26 +37,12 @@ namespace
 
         std::shared_ptr<ProcessorChain> addStereoChain (const juce::String& name) const
         {
-            auto chain = manager().getChainManager()->createChain (name, false, {}, false, nullptr);
-            ProcessorChain::ChainSettings settings;
-            chain->getSettings (settings);
-            settings.busesLayout.inputBuses = { juce::AudioChannelSet::stereo() };
-            settings.busesLayout.outputBuses = { juce::AudioChannelSet::stereo() };
-            chain->applySettings (settings, false, false);
-            return chain;
+            return velunor::test::makeStereoChain (*manager().getChainManager(), name);
         }
 
         juce::PluginDescription scanPanelPlugin (const juce::File& file) const
         {
-            auto& catalogue = *model->getPluginTypeManager();
-            catalogue.addTypes ({ file.getFullPathName() });
-
-            for (const auto& type : catalogue.getKnownPluginList().getTypes())
-                if (type.fileOrIdentifier == file.getFullPathName())
-                    return type;
-
-            ADD_FAILURE() << "no type in " << file.getFullPathName();
-            return {};
+            return velunor::test::scanPluginType (*model->getPluginTypeManager(), file);
         }
 
         DataModule::Ptr model { new DataModule() };

@@ -9,6 +9,7 @@
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/ProcessorManager.h"
+#include "model/ProcessorManagerTestHelpers.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/routing/ChainViewComp.h"
 #include "ui/routing/PatchGridView.h"
@@ -23,13 +24,7 @@ namespace
 
         std::shared_ptr<ProcessorChain> addChain (const juce::String& name) const
         {
-            auto chain = chains().createChain (name, false, {}, false, nullptr);
-            ProcessorChain::ChainSettings settings;
-            chain->getSettings (settings);
-            settings.busesLayout.inputBuses = { juce::AudioChannelSet::stereo() };
-            settings.busesLayout.outputBuses = { juce::AudioChannelSet::stereo() };
-            chain->applySettings (settings, false, false);
-            return chain;
+            return velunor::test::makeStereoChain (chains(), name);
         }
 
         DataModule::Ptr model { new DataModule() };
