@@ -28,6 +28,18 @@ function(velunor_compile_in_batches target)
   endif()
 endfunction()
 
+# _velunor_add_flags(<target> <flags>): a sanitizer build's flags apply to the library and to
+# whatever links it, but for the optimisation level (-O...), which stays the library's own: the
+# targets that link it choose theirs.
+function(_velunor_add_flags target flags)
+  if(flags)
+    set(_passed_on ${flags})
+    list(FILTER _passed_on EXCLUDE REGEX "^-O")
+    target_compile_options(${target} PRIVATE ${flags} INTERFACE ${_passed_on})
+    target_link_options(${target} PUBLIC ${flags})
+  endif()
+endfunction()
+
 # velunor_add_graph(<target> <extra compile/link flags> <JUCE base library>)
 function(velunor_add_graph target flags juce_base)
   add_library(${target} STATIC ${VELUNOR_GRAPH_SOURCES})
@@ -36,10 +48,7 @@ function(velunor_add_graph target flags juce_base)
     INTERFACE ${CMAKE_SOURCE_DIR}/Source)
   target_link_libraries(${target} PUBLIC ${juce_base} PRIVATE juce::juce_recommended_warning_flags)
   velunor_compile_in_batches(${target} <juce_audio_basics/juce_audio_basics.h>)
-  if(flags)
-    target_compile_options(${target} PUBLIC ${flags})
-    target_link_options(${target} PUBLIC ${flags})
-  endif()
+  _velunor_add_flags(${target} "${flags}")
 endfunction()
 
 # The JUCE headers that nearly every file of the program includes, parsed once per target.
@@ -60,8 +69,5 @@ function(velunor_add_core target flags graph)
   target_link_libraries(${target} PUBLIC ${graph} ${juce_lib} velunor_images PkgConfig::LTC
                                   PRIVATE juce::juce_recommended_warning_flags)
   velunor_compile_in_batches(${target} ${VELUNOR_JUCE_PRECOMPILED_HEADERS})
-  if(flags)
-    target_compile_options(${target} PUBLIC ${flags})
-    target_link_options(${target} PUBLIC ${flags})
-  endif()
+  _velunor_add_flags(${target} "${flags}")
 endfunction()
