@@ -36,7 +36,9 @@ TEST (GlobalSnapshotCue, FadesThePluginsThenRecallsTheSnapshotOnTheStepAfter)
             mutes.push_back (rig.loose->isAudioMuted());
 
             if (step == 1 && fadeMs > 0)
+            {
                 EXPECT_EQ (rig.loose->getTriggeringCue(), &cue);
+            }
         });
 
         ASSERT_EQ (done, fadeMs > 0 ? 21 : 1);

@@ -110,7 +110,9 @@ TEST (PluginSnapshotCue, AFadeTakesOneEqualStepPerTickAndEndsOneStepAfterReachin
         EXPECT_NEAR (r.gain->getValue(), 0.2f, 1.0e-4f);
 
         if (c.steps > 0)
+        {
             EXPECT_NEAR (afterFirstStep, 0.8f - 0.6f / (float) c.steps, 1.0e-4f);
+        }
 
         EXPECT_EQ (r.list().getActiveSnapshot(), r.quiet);
         EXPECT_EQ (r.rig.loose->getTriggeringCue(), nullptr) << "released at the end";

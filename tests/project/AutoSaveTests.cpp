@@ -32,7 +32,9 @@ namespace
     {
         file.getParentDirectory().createDirectory();
         if (! file.existsAsFile())
+        {
             EXPECT_TRUE (StoredFileWriter::writeTree (file, juce::ValueTree (Project::projectFileType)).wasOk());
+        }
         EXPECT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (secondsFromNow)));
     }
 
@@ -149,7 +151,9 @@ TEST (AutoSave, SettingsGiveTheTimerAndCountWithDefaultsOfThreeMinutesAndThreeCo
         EXPECT_EQ (autoSave.isRunning(), c.running);
         EXPECT_EQ (autoSave.getIntervalMs(), c.intervalMs);
         if (c.running)
+        {
             EXPECT_EQ (autoSave.getCount(), c.expectedCount);
+        }
     }
 
     // A changed interval takes effect at restart; pausing stops the timer, resuming restarts it.

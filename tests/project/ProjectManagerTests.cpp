@@ -92,7 +92,9 @@ TEST (ProjectManager, RecentListKeepsTenNewestFirstWithoutTemplatesAndPrunesVani
         SCOPED_TRACE (step.what);
 
         if (step.open != juce::File())
+        {
             ASSERT_TRUE (projects.openProjectFile (step.open, true));
+        }
 
         EXPECT_EQ (projects.getRecentProjects(), step.expected);
     }
@@ -200,7 +202,9 @@ TEST (ProjectManager, ASaveThatCannotWriteKeepsTheOldFileTheChangedFlagAndTheRec
         EXPECT_EQ (projects.getRecentProjects().size(), juce::jmax (0, recent.size() - (saveAsTarget != juce::File() ? 1 : 0)));
 
         if (file.existsAsFile())
+        {
             EXPECT_EQ (file.loadFileAsString(), savedBytes) << "the old file is intact";
+        }
 
         folder.setReadOnly (false);
     }

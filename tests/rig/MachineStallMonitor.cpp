@@ -30,7 +30,7 @@ namespace velunor::test
             {
                 cpu_set_t set;
                 CPU_ZERO (&set);
-                CPU_SET (p, &set);
+                CPU_SET ((size_t) p, &set);
                 pthread_setaffinity_np (pthread_self(), sizeof (set), &set);
 
                 // Above jackd (10) and the JACK clients' process threads.
