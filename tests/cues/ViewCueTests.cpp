@@ -49,9 +49,10 @@ TEST (WorkspaceCue, RecallsItsWorkspaceWithItsViewSetAndIgnoresADeletedOne)
     windows.addViewSet ("Stage");
 
     windows.recallViewSet (1);
-    auto* show = workspaces.addWorkspace ("Show");
+    auto* show = workspaces.addNewWorkspace();
+    show->setName ("Show");
     windows.recallViewSet (0);
-    workspaces.addWorkspace ("Rehearsal");
+    workspaces.addNewWorkspace()->setName ("Rehearsal");
 
     WorkspaceCue cue;
     EXPECT_EQ (cue.getName(), "Recall Workspace");
@@ -59,11 +60,11 @@ TEST (WorkspaceCue, RecallsItsWorkspaceWithItsViewSetAndIgnoresADeletedOne)
     EXPECT_EQ (cue.getName(), "Recall Workspace Show");
 
     EXPECT_EQ (runActionSteps (cue, *rig.model), 1);
-    EXPECT_EQ (workspaces.getCurrentWorkspaceIndex(), 0);
+    EXPECT_EQ (workspaces.getActiveWorkspaceIndex(), 0);
     EXPECT_EQ (windows.getCurrentViewSetIndex(), 1);
 
     windows.recallViewSet (0);
-    workspaces.removeWorkspace (0);
+    workspaces.removeWorkspace (0, false);
     EXPECT_EQ (runActionSteps (cue, *rig.model), 1);
     EXPECT_EQ (windows.getCurrentViewSetIndex(), 0) << "a deleted workspace does nothing";
 

@@ -9,6 +9,7 @@
 #include "rig/ChangeCounter.h"
 #include "ui/plugins/PluginWindowManager.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -440,4 +441,128 @@ TEST (ProcessorSelectionSet, ListenersHearEachIdFromTheLastAddedAndMayLeaveDurin
     selection.selectOnly (11);
     EXPECT_EQ (log, juce::StringArray ({ "b-9", "a-9", "b+11", "a+11" }));
     EXPECT_EQ (selection.getFirstSelectedId(), 11u);
+}
+
+TEST (PluginWindowManager, ViewSetOperationsKeepTheListTheCurrentSetAndTheirMessages)
+{
+    WindowManagerFixture f;
+    auto& w = f.windows;
+    WindowTestActions actions (w);
+    actions.take();
+
+    const auto byName = [&w] (const juce::String& name)
+    {
+        for (int i = 0; i < w.getNumViewSets(); ++i)
+            if (w.getViewSet (i)->getName() == name)
+                return w.getViewSet (i);
+
+        return (ViewSet*) nullptr;
+    };
+
+    /** The names in order, the current one marked with a star. */
+    const auto listed = [&w]
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < w.getNumViewSets(); ++i)
+            names.add ((i == w.getCurrentViewSetIndex() ? "*" : "") + w.getViewSet (i)->getName());
+
+        return names.joinIntoString ("|");
+    };
+
+    struct Step { const char* what; std::function<void()> run; const char* list; juce::StringArray messages; };
+    const Step steps[] {
+        { "add",                      [&] { w.addViewSet (false); },                         "*View Set 1|View Set 2",                          { "ViewSetAdded" } },
+        { "add and recall",           [&] { w.addViewSet (true); },                          "View Set 1|View Set 2|*View Set 3",               { "ViewSetRecalled", "ViewSetAdded" } },
+        { "rename",                   [&] { w.renameViewSet (w.getViewSet (0), "Stage"); },  "Stage|View Set 2|*View Set 3",                    { "ViewSetRename" } },
+        { "duplicate",                [&] { w.duplicateViewSet (byName ("Stage")); },        "Stage|View Set 2|View Set 3|*Stage Copy",         { "ViewSetAdded", "ViewSetRecalled" } },
+        { "move to the front",        [&] { w.moveViewSet (byName ("Stage Copy"), 0); },     "*Stage Copy|Stage|View Set 2|View Set 3",         {} },
+        { "move beyond the end",      [&] { w.moveViewSet (byName ("Stage Copy"), 99); },    "Stage|View Set 2|View Set 3|*Stage Copy",         {} },
+        { "recall by id",             [&] { w.recallViewSetById (byName ("View Set 2")->getId()); }, "Stage|*View Set 2|View Set 3|Stage Copy", { "ViewSetRecalled" } },
+        { "recall an unknown id",     [&] { w.recallViewSetById (424242); },                 "Stage|*View Set 2|View Set 3|Stage Copy",         {} },
+        { "remove the current",       [&] { w.removeViewSet (byName ("View Set 2")); },      "*Stage|View Set 3|Stage Copy",                    { "ViewSetRecalled", "ViewSetRemoved" } },
+        { "remove another",           [&] { w.removeViewSet (byName ("View Set 3")); },      "*Stage|Stage Copy",                               { "ViewSetRemoved" } },
+        { "the command adds one",     [&] { w.perform (juce::ApplicationCommandTarget::InvocationInfo (PluginWindowManager::addViewSetCommand)); },
+                                                                                             "Stage|Stage Copy|*View Set 3",                    { "ViewSetRecalled", "ViewSetAdded" } },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.run();
+        EXPECT_EQ (listed(), step.list) << step.what;
+        EXPECT_EQ (actions.take(), step.messages) << step.what;
+    }
+
+    // Saved and restored into a fresh manager: the same names, ids and order.
+    juce::ValueTree stored ("WindowManager");
+    w.saveToValueTree (stored);
+    PluginWindowManager restored (f.model.get());
+    restored.addViewSet (false);
+    restored.recallViewSet (0);
+    restored.restoreFromValueTree (stored);
+
+    ASSERT_EQ (restored.getNumViewSets(), w.getNumViewSets());
+
+    for (int i = 0; i < w.getNumViewSets(); ++i)
+    {
+        EXPECT_EQ (restored.getViewSet (i)->getName(), w.getViewSet (i)->getName());
+        EXPECT_EQ (restored.getViewSet (i)->getId(), w.getViewSet (i)->getId());
+    }
+}
+
+TEST (PluginWindowManager, AStoredViewSetIsRecalledByItsIdOrRebuiltAsANewSet)
+{
+    WindowManagerFixture f;
+    auto& w = f.windows;
+    auto one = windowTestPlugin (*f.model, 200001);
+    auto two = windowTestPlugin (*f.model, 200002);
+    WindowTestActions actions (w);
+
+    w.showWindow (200001, false);
+    auto* band = w.addViewSet (true);
+    w.renameViewSet (band, "Band");
+    w.showWindow (200002, false);
+    juce::ValueTree stored ("storedViewSet");
+    band->saveToValueTree (stored);
+    const auto bandId = band->getId();
+
+    // Existing: recalled, and it takes the stored name and windows back.
+    w.recallViewSet (0);
+    w.renameViewSet (band, "Renamed");
+    band->setWindowVisible (200002, false);
+    actions.take();
+
+    EXPECT_EQ (w.recallStoredViewSet (bandId, stored), band);
+    EXPECT_EQ (w.getCurrentViewSet(), band);
+    EXPECT_EQ (band->getName(), "Band");
+    EXPECT_TRUE (w.isWindowOpen (200002));
+    EXPECT_EQ (actions.take(), juce::StringArray ("ViewSetRecalled"));
+
+    // Gone: a new set with the stored id, name and windows, made current; the others keep theirs.
+    w.recallViewSet (0);
+    w.removeViewSet (band);
+    actions.take();
+    auto* first = w.getViewSet (0);
+
+    auto* rebuilt = w.recallStoredViewSet (bandId, stored);
+    ASSERT_NE (rebuilt, nullptr);
+    EXPECT_EQ (w.getNumViewSets(), 2);
+    EXPECT_EQ (w.getCurrentViewSet(), rebuilt);
+    EXPECT_EQ (rebuilt->getId(), bandId);
+    EXPECT_EQ (rebuilt->getName(), "Band");
+    EXPECT_TRUE (w.isWindowOpen (200002));
+    EXPECT_FALSE (w.isWindowOpen (200001));
+    EXPECT_EQ (first->getId(), 1);
+    EXPECT_EQ (first->getName(), "View Set 1");
+    EXPECT_NE (first->findItem (200001), nullptr);
+    EXPECT_EQ (actions.take(), juce::StringArray ({ "ViewSetAdded", "ViewSetRecalled" }));
+
+    // Nothing stored: nothing changes.
+    for (const auto& empty : { juce::ValueTree(), juce::ValueTree ("storedViewSet") })
+    {
+        EXPECT_EQ (w.recallStoredViewSet (-1, empty), nullptr);
+        EXPECT_EQ (w.getNumViewSets(), 2);
+        EXPECT_EQ (w.getCurrentViewSet(), rebuilt);
+        EXPECT_EQ (rebuilt->getName(), "Band");
+    }
 }
