@@ -25,6 +25,7 @@
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
 #include "rig/VirtualDisplay.h"
+#include "ui/controllers/ControllerTopWindow.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/routing/WireView.h"
@@ -301,6 +302,43 @@ TEST (GuiMainCommands, EachCommandReachesItsTarget)
         EXPECT_TRUE (velunor::test::pumpUntil (c.reached, 2000));
     }
 
+    // Project commands reach the project manager (its questions answered here).
+    auto& projects = *model.getProjectManager();
+    const auto folder = velunor::test::TestEnvironment::getScratchFolder().getChildFile ("project-commands");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto savedAs = folder.getChildFile ("Saved As.rack2");
+    const auto other = folder.getChildFile ("Other.rack2");
+    ASSERT_TRUE (writeEmptyProjectFile (model, other));
+
+    prompts.expectFile (ModalPrompts::Kind::saveFile, savedAs);
+    EXPECT_TRUE (rig.invoke (saveProjectAs));
+    EXPECT_TRUE (savedAs.existsAsFile()) << "Save As";
+    EXPECT_EQ (projects.getProject().getFile(), savedAs);
+
+    projects.getProject().setChanged (true);
+    EXPECT_TRUE (rig.invoke (saveProject));
+    EXPECT_FALSE (projects.getProject().hasChanged()) << "Save Project";
+
+    prompts.expectName ("Renamed");
+    EXPECT_TRUE (rig.invoke (renameProject));
+    EXPECT_EQ (projects.getProject().getFile().getFileNameWithoutExtension(), "Renamed") << "Rename Project";
+
+    prompts.expectFile (ModalPrompts::Kind::openFile, other);
+    EXPECT_TRUE (rig.invoke (openProject));
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return projects.getProject().getFile() == other; }, 5000)) << "Open Project";
+
+    EXPECT_TRUE (rig.invoke (closeProject));
+    EXPECT_EQ (projects.getProject().getFile(), juce::File()) << "Close Project starts an empty project";
+
+    struct TemplateCase { juce::CommandID id; juce::String title; };
+    for (auto& t : { TemplateCase { newProject, "New Project" }, TemplateCase { saveAsTemplate, "New Template" } })
+    {
+        MenuCommandsRig::closeDialogs();
+        EXPECT_TRUE (rig.invoke (t.id));
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return MenuCommandsRig::dialogTitles().contains (t.title); }, 3000)) << t.title;
+    }
+    MenuCommandsRig::closeDialogs();
+
     // Commands without a selection or a list do nothing and are still handled.
     for (auto id : { duplicatePlugin, removePlugin, fireNextCue, firePreviousCue, stopAllCues, stepUp, stepDown, goToTop,
                      recallNextSnapshot, recallPreviousSnapshot, updateGlobalSnapshot, tempoTap, returnToZero, midiPanic,
@@ -455,7 +493,7 @@ TEST (GuiMainMenus, KeysReachTheirCommandsAndCtrlCCopiesInATextEditor)
     // Escape and Shift+Escape: MIDI panic and stop all cues reach the model; the key mapping
     // names their commands.
     EXPECT_EQ (rig.commands.getKeyMappings()->findCommandForKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)), CommandIDs::midiPanic);
-    EXPECT_EQ (rig.commands.getKeyMappings()->findCommandForKeyPress (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)),
+    EXPECT_EQ (rig.commands.getKeyMappings()->findCommandForKeyPress (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys (juce::ModifierKeys::shiftModifier), 0)),
                CommandIDs::stopAllCues);
 
     juce::Array<juce::CommandID> invoked;
