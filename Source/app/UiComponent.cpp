@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/ApplicationGlobals.h"
 #include "app/ApplicationWindow.h"
+#include "app/MainWindow.h"
 #include "app/ProjectProgressWindow.h"
 #include "app/VNPanelManager.h"
 #include "app/CommandTable.h"
@@ -17,7 +18,17 @@
 #include "model/ProcessorManager.h"
 #include "project/ProjectManager.h"
 #include "project/RedundancyKey.h"
+#include "cues/CueListManager.h"
+#include "cues/GlobalSnapshotList.h"
+#include "app/ProjectTemplateDialogs.h"
+#include "ui/controllers/ControllersView.h"
+#include "ui/options/AudioMidiOptionsWindow.h"
+#include "ui/options/GlobalOscControlOptions.h"
+#include "ui/options/PerformanceMonitor.h"
+#include "ui/options/ProgramOptionsWindow.h"
+#include "ui/options/ProjectOptionsWindow.h"
 #include "ui/options/RedundancyOptionsWindow.h"
+#include "ui/plugins/PluginManagerComp.h"
 #include "ui/options/ShortcutEditor.h"
 #include "ui/panels/AppBar.h"
 #include "ui/panels/ViewSetBar.h"
@@ -43,28 +54,44 @@ namespace
 {
     constexpr int aboutMenuItemId = 1001;
 
-    /** The commands this component performs; the others are listed, shown greyed out and left
-        to the command manager's other targets. */
-    bool isPerformedHere (juce::CommandID id)
+    constexpr int addPluginMenuItemId = 10;
+    constexpr int firstRecentProjectItemId = 100;
+    constexpr int lastRecentProjectItemId = 129;
+
+    bool isMainCommand (juce::CommandID id)
+    {
+        return getMainCommandIds().contains (id);
+    }
+
+    /** The side panel a panel command shows and hides; 0 for other commands. */
+    int getPanelIdForCommand (juce::CommandID id)
     {
         using namespace CommandIDs;
         switch (id)
         {
-            case exitApplication: case newProject: case closeProject: case keyboardShortcuts: case fullScreen: case redundancyOptions:
-            case midiPanic: case resetLevelMeters: case addNewChain: case duplicatePlugin: case removePlugin:
-            case startStopTransport: case returnToZero: case tempoTap: case midiClockSync:
-            case viewChains: case viewLiveCueList: case viewPatchGrid: case viewWires: case quickAssign:
-            case missingPlugins:
-                return true;
-            default:
-                return false;
+            case pluginAudioRoutingPanel: return VNPanelManager::audioPanelId;
+            case pluginMidiPanel:         return VNPanelManager::midiPanelId;
+            case pluginSnapshotPanel:     return VNPanelManager::pluginSnapshotsPanelId;
+            case pluginPresetPanel:       return VNPanelManager::pluginPresetsPanelId;
+            case navigatorPanel:          return VNPanelManager::navigatorPanelId;
+            case cueListPanel:            return VNPanelManager::cueListsPanelId;
+            case globalSnapshotsPanel:    return VNPanelManager::globalSnapshotsPanelId;
+            case transportPanel:          return VNPanelManager::transportPanelId;
+            case workspacePanel:          return VNPanelManager::workspacesPanelId;
+            case audioPerformancePanel:   return VNPanelManager::audioPerformancePanelId;
+            default:                      return 0;
         }
+    }
+
+    /** The workspace manager answers its own commands once it is a command target. */
+    juce::ApplicationCommandTarget* asCommandTarget (WorkspaceManager& workspaces)
+    {
+        return dynamic_cast<juce::ApplicationCommandTarget*> (&workspaces);
     }
 
     int getFirstSelectedProcessorId (PluginWindowManager& windows)
     {
-        auto& selection = windows.getSelectionSet();
-        return selection.getNumSelected() > 0 ? (int) selection.getSelectedItem (0) : 0;
+        return (int) windows.getSelectedProcessorId();
     }
 }
 
@@ -390,6 +417,83 @@ void UiComponent::showRedundancyOptions()
         launchDialog ("Redundancy Options", std::make_unique<RedundancyOptionsWindow> (*redundancy, RedundancyKey::getDefaultFile()));
 }
 
+void UiComponent::showAudioMidiOptions()
+{
+    if (dataModule != nullptr)
+        launchDialog ("Audio & Midi Options", std::make_unique<AudioMidiOptionsWindow> (*dataModule->getAudioCore(), dataModule->getMidiHandler(), *dataModule));
+}
+
+void UiComponent::showPluginManager()
+{
+    if (dataModule == nullptr)
+        return;
+
+    PluginMenuComponent::getInstance (dataModule->getPluginTypeManager()).closeIfShowing();
+    launchDialog ("Plugin Manager", std::make_unique<PluginManagerComp> (*dataModule->getPluginTypeManager()));
+}
+
+void UiComponent::showProgramOptions()
+{
+    if (dataModule == nullptr)
+        return;
+
+    juce::Component::SafePointer<UiComponent> safeThis (this);
+    launchDialog ("Program Options", std::make_unique<ProgramOptionsWindow> ([safeThis]
+    {
+        if (safeThis != nullptr)
+            safeThis->setTooltipsEnabled (appProperties == nullptr || appProperties->getBoolValue (SettingsKeys::enableToolTips, true));
+    }, *dataModule));
+}
+
+void UiComponent::showProjectOptions()
+{
+    if (dataModule != nullptr)
+        launchDialog ("Project Options", std::make_unique<ProjectOptionsWindow> (*dataModule->getProjectManager(), *dataModule));
+}
+
+void UiComponent::showPerformanceMonitor()
+{
+    if (dataModule != nullptr)
+        launchDialog ("Performance Monitor", std::make_unique<PerformanceMonitor> (*dataModule, 0));
+}
+
+void UiComponent::showOscControlOptions()
+{
+    if (dataModule == nullptr || dataModule->getGlobalOscController() == nullptr)
+        return;
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setOwned (new GlobalOscControlOptions (*dataModule->getGlobalOscController(), true));
+    options.componentToCentreAround = nullptr;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = false;
+    options.resizable = true;
+    options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
+    options.launchAsync();
+}
+
+void UiComponent::showControllersWindow (bool mapping)
+{
+    if (controllersWindow == nullptr)
+        return;
+
+    if (controllersWindow->controllersView != nullptr)
+        controllersWindow->controllersView->setMappingMode (mapping);
+
+    controllersWindow->setVisible (true);
+
+    if (controllersWindow->getX() == 0)
+        controllersWindow->centreAroundComponent (this, controllersWindow->getWidth(), controllersWindow->getHeight());
+
+    controllersWindow->toFront (true);
+}
+
+void UiComponent::showControllersSetup()     { showControllersWindow (false); }
+void UiComponent::showControllerMapping()    { showControllersWindow (true); }
+
 bool UiComponent::isFullScreen() const
 {
     return juce::Desktop::getInstance().getKioskModeComponent() == getTopLevelComponent()
@@ -398,12 +502,44 @@ bool UiComponent::isFullScreen() const
 
 void UiComponent::toggleFullScreen()
 {
-    if (auto* window = findParentComponentOfClass<ApplicationWindow>())
+    auto* window = dynamic_cast<MainWindow*> (getTopLevelComponent());
+
+    if (window == nullptr)
+        return;
+
+    pluginWindowManager->hideAllWindows();
+
+    juce::ValueTree cueListWindows ("clists");
+
+    if (cueListWindowManager != nullptr)
     {
-        const bool wasFullScreen = isFullScreen();
-        window->setDraggable (wasFullScreen);
-        window->setKioskMode (! wasFullScreen);
+        cueListWindowManager->saveToValueTree (cueListWindows);
+        cueListWindowManager->closeAllWindows();
     }
+
+    const bool wasFullScreen = isFullScreen();
+    juce::ValueTree panels ("panels");
+
+    if (wasFullScreen && panelManager != nullptr)
+    {
+        panelManager->saveLayout (panels);
+        panelManager->dockFloatingPanels();
+    }
+
+    window->setDraggable (wasFullScreen);
+
+    if (auto* applicationWindow = dynamic_cast<ApplicationWindow*> (window))
+        applicationWindow->setKioskMode (! wasFullScreen);
+    else
+        juce::Desktop::getInstance().setKioskModeComponent (wasFullScreen ? nullptr : window, true);
+
+    if (wasFullScreen && panelManager != nullptr)
+        panelManager->restoreLayout (panels);
+
+    pluginWindowManager->showAllWindows();
+
+    if (cueListWindowManager != nullptr)
+        cueListWindowManager->restoreFromValueTree (cueListWindows);
 }
 
 //==============================================================================
@@ -423,20 +559,24 @@ juce::ApplicationCommandTarget* UiComponent::getNextCommandTarget()
 void UiComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
     commands.addArray (getMainCommandIds());
+    pluginWindowManager->getAllCommands (commands);
+
+    if (auto* workspaces = asCommandTarget (*workspaceManager))
+        workspaces->getAllCommands (commands);
 }
 
 void UiComponent::getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& info)
 {
     fillCommandInfo (commandId, info);
 
-    if (! isPerformedHere (commandId))
-    {
-        info.setActive (false);
-        return;
-    }
-
     using namespace CommandIDs;
     auto* audio = dataModule != nullptr ? dataModule->getAudioCore() : nullptr;
+
+    if (const auto panelId = getPanelIdForCommand (commandId); panelId != 0)
+    {
+        auto* panel = panelManager != nullptr ? panelManager->getPanelById (panelId) : nullptr;
+        info.setTicked (panel != nullptr && panel->isVisible());
+    }
 
     switch (commandId)
     {
@@ -448,14 +588,26 @@ void UiComponent::getCommandInfo (juce::CommandID commandId, juce::ApplicationCo
         case viewPatchGrid:      info.setTicked (viewMode == 3); break;
         case viewWires:          info.setTicked (viewMode == 4); break;
         case quickAssign:        info.setTicked (dataModule != nullptr && dataModule->getControllerManager()->isQuickAssignActive()); break;
+        case missingPlugins:     info.setActive (dataModule != nullptr && dataModule->getProjectManager()->getProject().hasMissingPlugins()); break;
         default: break;
     }
+
+    pluginWindowManager->getCommandInfo (commandId, info);
+
+    if (auto* workspaces = asCommandTarget (*workspaceManager))
+        workspaces->getCommandInfo (commandId, info);
 }
 
 bool UiComponent::perform (const InvocationInfo& info)
 {
-    if (! isPerformedHere (info.commandID))
-        return false;
+    if (! isMainCommand (info.commandID))
+    {
+        if (pluginWindowManager->perform (info))
+            return true;
+
+        auto* workspaces = asCommandTarget (*workspaceManager);
+        return workspaces != nullptr && workspaces->perform (info);
+    }
 
     using namespace CommandIDs;
 
@@ -466,35 +618,71 @@ bool UiComponent::perform (const InvocationInfo& info)
         return true;
     }
 
+    if (const auto panelId = getPanelIdForCommand (info.commandID); panelId != 0)
+    {
+        if (panelManager != nullptr)
+            panelManager->togglePanel (panelManager->getPanelById (panelId));
+        return true;
+    }
+
+    // Without a model (it is going) the remaining commands have nothing to act on.
     if (dataModule == nullptr)
-        return false;
+        return true;
 
     auto& audio = *dataModule->getAudioCore();
     auto& processors = *dataModule->getProcessorManager();
+    auto& projects = *dataModule->getProjectManager();
+    auto& snapshots = *dataModule->getGlobalSnapshotList();
+    auto& cues = *dataModule->getCueListManager();
 
     switch (info.commandID)
     {
-        case newProject:
-        case closeProject:       dataModule->getProjectManager()->newProject(); break;
-        case keyboardShortcuts:  showKeyboardShortcuts(); break;
-        case redundancyOptions:  showRedundancyOptions(); break;
-        case fullScreen:         toggleFullScreen(); break;
-        case midiPanic:          processors.releaseAllHeldNotes(); break;
-        case resetLevelMeters:   processors.resetAllMeters(); break;
-        case addNewChain:        processors.getChainManager()->userAddNewChain(); break;
-        case duplicatePlugin:    processors.duplicatePlugin (getFirstSelectedProcessorId (*pluginWindowManager), 0); break;
-        case removePlugin:       processors.removeProcessorWithConfirmation (getFirstSelectedProcessorId (*pluginWindowManager)); break;
-        case startStopTransport: audio.setTransportPlaying (! audio.isTransportPlaying()); break;
-        case returnToZero:       audio.returnToZero(); break;
-        case tempoTap:           audio.tapTempo(); break;
-        case midiClockSync:      audio.setMidiClockSyncActive (! audio.isMidiClockSyncActive()); break;
-        case viewChains:         setViewMode (1); break;
-        case viewLiveCueList:    setViewMode (2); break;
-        case viewPatchGrid:      setViewMode (3); break;
-        case viewWires:          setViewMode (4); break;
-        case quickAssign:        dataModule->getControllerManager()->toggleQuickAssign(); break;
-        case missingPlugins:     showMissingPluginsWindow(); break;
-        default:                 return false;
+        case newProject:             showNewProjectDialog (projects); break;
+        case openProject:            projects.showOpenProjectDialog(); break;
+        case saveProject:            projects.saveProject(); break;
+        case saveProjectAs:          projects.saveProjectAs(); break;
+        case closeProject:           projects.newProject(); break;
+        case renameProject:          projects.renameProject(); break;
+        case saveAsTemplate:         showNewTemplateDialog (projects); break;
+        case midiPanic:              processors.releaseAllHeldNotes(); break;
+        case fullScreen:             toggleFullScreen(); break;
+        case pluginManager:          showPluginManager(); break;
+        case controllersSetup:       showControllersSetup(); break;
+        case mapControllers:         showControllerMapping(); break;
+        case oscControlOptions:      showOscControlOptions(); break;
+        case audioMidiOptions:       showAudioMidiOptions(); break;
+        case programOptions:         showProgramOptions(); break;
+        case projectOptions:         showProjectOptions(); break;
+        case redundancyOptions:      showRedundancyOptions(); break;
+        case keyboardShortcuts:      showKeyboardShortcuts(); break;
+        case performanceMonitor:     showPerformanceMonitor(); break;
+        case duplicatePlugin:        processors.duplicatePlugin (getFirstSelectedProcessorId (*pluginWindowManager), 0); break;
+        case removePlugin:           processors.removeProcessorWithConfirmation (getFirstSelectedProcessorId (*pluginWindowManager)); break;
+        case missingPlugins:         showMissingPluginsWindow(); break;
+        case startStopTransport:     audio.setTransportPlaying (! audio.isTransportPlaying()); break;
+        case returnToZero:           audio.returnToZero(); break;
+        case tempoTap:               audio.tapTempo(); break;
+        case midiClockSync:          audio.setMidiClockSyncActive (! audio.isMidiClockSyncActive()); break;
+        case viewChains:             setViewMode (1); break;
+        case viewLiveCueList:        setViewMode (2); break;
+        case viewPatchGrid:          setViewMode (3); break;
+        case viewWires:              setViewMode (4); break;
+        case addNewChain:            processors.getChainManager()->userAddNewChain(); break;
+        case addGlobalSnapshot:      snapshots.createSnapshot ({}); break;
+        case updateGlobalSnapshot:   snapshots.updateActiveSnapshot(); break;
+        case recallNextSnapshot:     snapshots.recallNext(); break;
+        case recallPreviousSnapshot: snapshots.recallPrevious(); break;
+        case fireNextCue:            cues.goSelectedList(); break;
+        case stopAllCues:            cues.stopAll(); break;
+        case stepUp:                 cues.selectPreviousCueInSelectedList(); break;
+        case stepDown:               cues.selectNextCueInSelectedList(); break;
+        case firePreviousCue:        cues.goBackSelectedList(); break;
+        case goToTop:                cues.resetSelectedList(); break;
+        case quickAssign:            dataModule->getControllerManager()->toggleQuickAssign(); break;
+        case zoomInWireView:         if (wireView != nullptr) wireView->zoomIn(); break;
+        case zoomOutWireView:        if (wireView != nullptr) wireView->zoomOut(); break;
+        case resetLevelMeters:       processors.resetAllMeters(); break;
+        default:                     break;
     }
 
     return true;
@@ -529,12 +717,24 @@ juce::PopupMenu UiComponent::getMenuForIndex (int topLevelMenuIndex, const juce:
     switch (topLevelMenuIndex)
     {
         case 0:
+        {
+            juce::PopupMenu recent;
+
+            if (dataModule != nullptr)
+            {
+                const auto paths = dataModule->getProjectManager()->getRecentProjects();
+
+                for (int i = 0; i < paths.size() && firstRecentProjectItemId + i <= lastRecentProjectItemId; ++i)
+                    recent.addItem (firstRecentProjectItemId + i, paths[i], true, false);
+            }
+
             add ({ newProject, 0, openProject, closeProject });
-            menu.addSubMenu ("Recent Projects", {}, true);
+            menu.addSubMenu ("Recent Projects", recent, true);
             add ({ 0, saveProject, saveProjectAs, saveAsTemplate, renameProject, 0, projectOptions, exitApplication });
             break;
+        }
         case 1:
-            menu.addItem (10, "Add Plugin", false);
+            menu.addItem (addPluginMenuItemId, "Add Plugin", true);
             add ({ duplicatePlugin, removePlugin, missingPlugins });
             break;
         case 2:
@@ -554,7 +754,7 @@ juce::PopupMenu UiComponent::getMenuForIndex (int topLevelMenuIndex, const juce:
             add ({ audioMidiOptions, pluginManager, programOptions, projectOptions, redundancyOptions, keyboardShortcuts });
             break;
         case 5:
-            menu.addItem (aboutMenuItemId, "About");
+            menu.addItem (aboutMenuItemId, "About", true);
             break;
         default:
             break;
@@ -563,17 +763,45 @@ juce::PopupMenu UiComponent::getMenuForIndex (int topLevelMenuIndex, const juce:
     return menu;
 }
 
-void UiComponent::menuItemSelected (int menuItemId, int)
+void UiComponent::menuItemSelected (int menuItemId, int topLevelMenuIndex)
 {
-    // "Add Plugin" and the recent projects open views that this window does not have yet;
-    // their items are greyed out.
-    if (menuItemId == aboutMenuItemId)
+    if (topLevelMenuIndex == 0 && menuItemId >= firstRecentProjectItemId && menuItemId <= lastRecentProjectItemId)
+    {
+        if (dataModule != nullptr)
+            dataModule->getProjectManager()->openRecentProject (menuItemId - firstRecentProjectItemId);
+    }
+    else if (topLevelMenuIndex == 1 && menuItemId == addPluginMenuItemId)
+    {
+        if (dataModule == nullptr)
+            return;
+
+        juce::Rectangle<int> area (119, 11, 13, 20);
+
+        if (auto* window = getTopLevelComponent())
+            area = window->localAreaToGlobal (area);
+
+        dataModule->getProcessorManager()->showAddPluginMenu (area);
+    }
+    else if (topLevelMenuIndex == 5 && menuItemId == aboutMenuItemId)
+    {
         showAboutBox();
+    }
 }
 
 void UiComponent::showAboutBox()
 {
-    launchDialog ("About", std::make_unique<AboutBox>());
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "About";
+    options.content.setOwned (new AboutBox());
+    options.componentToCentreAround = nullptr;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
+    options.launchAsync();
 }
 
 //==============================================================================

@@ -131,7 +131,26 @@ public:
     void showKeyboardShortcuts();
     void showRedundancyOptions();
 
-    /** Full screen on or off for the main window. */
+    /** The dialogs the option commands open: each an asynchronous dialog owning its content,
+        centred around this component (the OSC options on the screen, with their own title
+        bar); each command opens a new one. */
+    void showAudioMidiOptions();
+    void showPluginManager();
+    void showProgramOptions();
+    void showProjectOptions();
+    void showPerformanceMonitor();
+    void showOscControlOptions();
+
+    /** The controllers window in hardware-setup or mapping view, brought to the front; a
+        window never placed is centred around this component. */
+    void showControllersSetup();
+    void showControllerMapping();
+    ControllerTopWindow* getControllersWindow() const noexcept   { return controllersWindow.get(); }
+    CueListWindowManager* getCueListWindowManager() const noexcept   { return cueListWindowManager.get(); }
+
+    /** Full screen on or off for the main window. The plug-in windows of the current view set
+        and the cue-list windows are closed and reopened around the switch; leaving full screen
+        docks the floating panels for the switch and then restores the panel layout. */
     void toggleFullScreen();
     bool isFullScreen() const;
 
@@ -154,6 +173,7 @@ private:
     FolderTree* findGlobalSnapshotFolders() const;
 
     void launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content);
+    void showControllersWindow (bool mapping);
 
     std::unique_ptr<ProgramActionControl> programActionControl;
     std::unique_ptr<PluginWindowManager> pluginWindowManager;

@@ -148,11 +148,13 @@ TEST (CommandTable, TheMainContentRegistersEveryCommandOnceInItsOrderWithTheDefa
     DataModule::Ptr model (new DataModule());
     UiComponent content (model.get());
 
+    // The 56 main commands come first; the plug-in window manager's follow them.
     juce::Array<juce::CommandID> listed;
     content.getAllCommands (listed);
-    EXPECT_EQ (listed, getMainCommandIds());
-    EXPECT_EQ (std::set<juce::CommandID> (listed.begin(), listed.end()).size(), 56u);
-    ASSERT_EQ (manager.getNumCommands(), 56);
+    ASSERT_GE (listed.size(), 56);
+    EXPECT_EQ (juce::Array<juce::CommandID> (listed.begin(), 56), getMainCommandIds());
+    EXPECT_EQ (std::set<juce::CommandID> (listed.begin(), listed.end()).size(), (size_t) listed.size());
+    ASSERT_EQ (manager.getNumCommands(), listed.size());
 
     for (auto& row : commandTableRows)
     {
@@ -180,20 +182,23 @@ TEST (CommandTable, GivesEachRegisteredCommandItsOscAddress)
     EXPECT_TRUE (GlobalOscController::buildCommandAddresses (nullptr).isEmpty());
 }
 
-TEST (CommandTable, TheCommandsOfMissingTargetsAreShownInactive)
+TEST (CommandTable, EveryMainCommandIsActiveExceptMissingPluginsWithoutMissingPlugins)
 {
     juce::ApplicationCommandManager manager;
     const juce::ScopedValueSetter<juce::ApplicationCommandManager*> global (appCommandManager, &manager);
     DataModule::Ptr model (new DataModule());
     UiComponent content (model.get());
 
-    juce::ApplicationCommandInfo save (CommandIDs::saveProject), patch (CommandIDs::viewPatchGrid);
-    content.getCommandInfo (CommandIDs::saveProject, save);
+    for (auto id : getMainCommandIds())
+    {
+        juce::ApplicationCommandInfo info (id);
+        content.getCommandInfo (id, info);
+        EXPECT_EQ ((info.flags & juce::ApplicationCommandInfo::isDisabled) != 0, id == CommandIDs::missingPlugins) << info.shortName;
+    }
+
+    juce::ApplicationCommandInfo patch (CommandIDs::viewPatchGrid);
     content.setViewMode (3);
     content.getCommandInfo (CommandIDs::viewPatchGrid, patch);
-
-    EXPECT_NE (save.flags & juce::ApplicationCommandInfo::isDisabled, 0) << "no project file is written by the program";
-    EXPECT_EQ (patch.flags & juce::ApplicationCommandInfo::isDisabled, 0);
     EXPECT_NE (patch.flags & juce::ApplicationCommandInfo::isTicked, 0);
 }
 

@@ -22,13 +22,16 @@ TEST (ProgramActionControl, TheParameterTreeHasOneGroupPerCategoryInOrderOfFirst
     juce::ValueTree parent ("ProgramActionsTree");
     commands.fillParameterTree (parent);
 
-    // The categories in the order the main content lists its commands.
+    // The categories in the order the main content lists its commands: the main commands,
+    // then the plug-in window manager's.
     juce::StringArray expectedGroups;
+    juce::Array<juce::CommandID> listed;
+    m.content->getAllCommands (listed);
 
-    for (auto id : getMainCommandIds())
+    for (auto id : listed)
     {
         juce::ApplicationCommandInfo info (id);
-        fillCommandInfo (id, info);
+        m.content->getCommandInfo (id, info);
         expectedGroups.addIfNotAlreadyThere (info.categoryName);
     }
 
@@ -44,7 +47,7 @@ TEST (ProgramActionControl, TheParameterTreeHasOneGroupPerCategoryInOrderOfFirst
     }
 
     EXPECT_EQ (groups, expectedGroups);
-    EXPECT_EQ (numCommands, 56 + 1) << "the main commands and Touch'n Turn";
+    EXPECT_EQ (numCommands, listed.size() + 22 + 1) << "the commands, view sets 11 to 32 and Touch'n Turn";
 
     const auto cueLists = parent.getChildWithProperty ("ctrl_ParameterName", "Cue Lists");
     const auto fireNext = cueLists.getChildWithProperty ("ctrl_ParameterId", (int) CommandIDs::fireNextCue);
@@ -55,17 +58,13 @@ TEST (ProgramActionControl, TheParameterTreeHasOneGroupPerCategoryInOrderOfFirst
     EXPECT_EQ ((int) last["ctrl_ParameterId"], 0x201401);
     EXPECT_EQ (last["ctrl_ParameterName"].toString(), "Touch'n Turn");
 
-    // No command reports "View Sets" yet, so the view-set nodes have no group to go into.
-    EXPECT_FALSE (parent.getChildWithProperty ("ctrl_ParameterName", "View Sets").isValid());
-
-    juce::ValueTree withViewSets ("ProgramActionsTree");
-    withViewSets.appendChild (createControllerMapNode (commands, -1, "View Sets"), nullptr);
-    commands.fillParameterTree (withViewSets);
-    const auto viewSets = withViewSets.getChild (0);
-    ASSERT_EQ (viewSets.getNumChildren(), 22);
-    EXPECT_EQ ((int) viewSets.getChild (0)["ctrl_ParameterId"], 0x200100);
-    EXPECT_EQ (viewSets.getChild (0)["ctrl_ParameterName"].toString(), "Recall View Set 11");
-    EXPECT_EQ (viewSets.getChild (21)["ctrl_ParameterName"].toString(), "Recall View Set 32");
+    // "View Sets" holds the recall commands 1 to 10, then the nodes of view sets 11 to 32.
+    const auto viewSets = parent.getChildWithProperty ("ctrl_ParameterName", "View Sets");
+    ASSERT_EQ (viewSets.getNumChildren(), 32);
+    EXPECT_EQ (viewSets.getChild (0)["ctrl_ParameterName"].toString(), "Recall View Set 1");
+    EXPECT_EQ ((int) viewSets.getChild (10)["ctrl_ParameterId"], 0x200100);
+    EXPECT_EQ (viewSets.getChild (10)["ctrl_ParameterName"].toString(), "Recall View Set 11");
+    EXPECT_EQ (viewSets.getChild (31)["ctrl_ParameterName"].toString(), "Recall View Set 32");
 }
 
 TEST (ProgramActionControl, NamesValuesAndViewSetParameters)

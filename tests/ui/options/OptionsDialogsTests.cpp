@@ -1,0 +1,148 @@
+// The contents of the option dialogs the program commands open: program options written as
+// they change and called back on OK, project auto-save settings, the OSC connection with its
+// checks, the performance monitor's lines and the plug-in manager's list and file.
+#include <gtest/gtest.h>
+
+#include "app/ApplicationGlobals.h"
+#include "app/SettingsKeys.h"
+#include "control/GlobalOscController.h"
+#include "engine/AudioCore.h"
+#include "model/DataModule.h"
+#include "model/PluginTypeManager.h"
+#include "project/AutoSave.h"
+#include "project/ProjectManager.h"
+#include "rig/MessagePump.h"
+#include "ui/options/AudioMidiOptionsWindow.h"
+#include "ui/options/GlobalOscControlOptions.h"
+#include "ui/options/PerformanceMonitor.h"
+#include "ui/options/ProgramOptionsWindow.h"
+#include "ui/options/ProjectOptionsWindow.h"
+#include "ui/plugins/PluginManagerComp.h"
+
+TEST (ProgramOptionsWindow, EachSwitchWritesItsSettingAndOnlyOkCallsBack)
+{
+    DataModule::Ptr model (new DataModule());
+    appProperties->removeValue (SettingsKeys::enableToolTips);
+    appProperties->setValue (SettingsKeys::warnOnClose.toString(), true);
+
+    int calls = 0;
+    ProgramOptionsWindow options ([&calls] { ++calls; }, *model);
+
+    auto* tooltips = options.findSwitch (SettingsKeys::enableToolTips);
+    auto* warn = options.findSwitch (SettingsKeys::warnOnClose);
+    ASSERT_NE (tooltips, nullptr);
+    ASSERT_NE (warn, nullptr);
+    EXPECT_TRUE (tooltips->getToggleState()) << "absent: its default, on";
+    EXPECT_TRUE (warn->getToggleState());
+
+    tooltips->triggerClick();
+    velunor::test::pumpFor (50);
+    EXPECT_FALSE (appProperties->getBoolValue (SettingsKeys::enableToolTips, true)) << "written as it changes";
+    EXPECT_EQ (calls, 0);
+
+    options.getButtons().getCancelButton().triggerClick();
+    velunor::test::pumpFor (50);
+    EXPECT_EQ (calls, 0);
+    options.getButtons().getOkButton().triggerClick();
+    velunor::test::pumpFor (50);
+    EXPECT_EQ (calls, 1);
+    appProperties->removeValue (SettingsKeys::enableToolTips);
+}
+
+TEST (ProjectOptionsWindow, AutoSaveSettingsAreWrittenAndTakenAtOnce)
+{
+    DataModule::Ptr model (new DataModule());
+    appProperties->setValue (SettingsKeys::autoSaveEnable.toString(), false);
+    auto& projects = *model->getProjectManager();
+    ProjectOptionsWindow options (projects, *model);
+
+    options.getIntervalSlider().setValue (7);
+    options.getCountSlider().setValue (5);
+    options.getAutoSaveSwitch().triggerClick();
+    velunor::test::pumpFor (50);
+
+    EXPECT_TRUE (appProperties->getBoolValue (SettingsKeys::autoSaveEnable, false));
+    EXPECT_EQ (appProperties->getIntValue (SettingsKeys::autoSaveInterval, 0), 7);
+    EXPECT_EQ (appProperties->getIntValue (SettingsKeys::autoSaveCount, 0), 5);
+    EXPECT_TRUE (projects.getAutoSave().isEnabled());
+
+    options.getAutoSaveSwitch().triggerClick();
+    velunor::test::pumpFor (50);
+    EXPECT_FALSE (projects.getAutoSave().isEnabled());
+}
+
+TEST (GlobalOscControlOptions, ApplyTakesAValidHostAndPortsAndRefusesOthers)
+{
+    GlobalOscController osc;
+    osc.setConnection ("127.0.0.1", 9100, 9101);
+    GlobalOscControlOptions options (osc, true);
+
+    struct Case { const char* host; const char* in; const char* out; bool taken; };
+    const Case cases[] {
+        { "127.0.0.1", "0",     "9001",  false },
+        { "127.0.0.1", "70000", "9001",  false },
+        { "127.0.0.1", "9000",  "",      false },
+        { "",          "9000",  "9001",  false },
+        { "127.0.0.1", "9000",  "9001",  true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.host) + " " + c.in + " " + c.out);
+        osc.setConnection ("127.0.0.1", 9100, 9101);
+        options.getHostEditor().setText (c.host, false);
+        options.getInputPortEditor().setText (c.in, false);
+        options.getOutputPortEditor().setText (c.out, false);
+        options.getApplyButton().triggerClick();
+        velunor::test::pumpFor (20);
+        EXPECT_EQ (osc.getInputPort(), c.taken ? 9000 : 9100);
+        EXPECT_EQ (osc.getOutputPort(), c.taken ? 9001 : 9101);
+    }
+
+    osc.setEnabled (false);
+    options.refresh();
+    EXPECT_EQ (options.getStatusText(), "Off");
+}
+
+TEST (OptionsDialogContents, PerformanceMonitorAndAudioOptionsReadTheAudioCore)
+{
+    DataModule::Ptr model (new DataModule());
+    PerformanceMonitor monitor (*model, 0);
+    EXPECT_FALSE (monitor.getLines().isEmpty());
+
+    AudioMidiOptionsWindow audio (*model->getAudioCore(), model->getMidiHandler(), *model);
+    EXPECT_TRUE (audio.getMidiSummary().startsWith ("MIDI: "));
+    appProperties->setValue (SettingsKeys::slaveSampleRate.toString(), false);
+    audio.getOfflineModeSwitch().triggerClick();
+    velunor::test::pumpFor (20);
+    EXPECT_TRUE (appProperties->getBoolValue (SettingsKeys::slaveSampleRate, false));
+    appProperties->setValue (SettingsKeys::slaveSampleRate.toString(), false);
+}
+
+TEST (PluginManagerComp, HeadsTheListWithItsCountAndWritesItOnClose)
+{
+    DataModule::Ptr model (new DataModule());
+    auto& catalogue = *model->getPluginTypeManager();
+    auto& known = catalogue.getKnownPluginList();
+    known.clear();
+
+    juce::PluginDescription type;
+    type.pluginFormatName = "VST3";
+    type.name = type.descriptiveName = "Listed Gain";
+    type.fileOrIdentifier = "/plugins/Listed Gain.vst3";
+    type.uniqueId = type.deprecatedUid = 77;
+
+    {
+        PluginManagerComp manager (catalogue);
+        EXPECT_EQ (manager.getHeading(), "Active Plugins (0)");
+        known.addType (type);
+        velunor::test::pumpFor (50);
+        EXPECT_EQ (manager.getHeading(), "Active Plugins (1)");
+    }
+
+    const auto file = PluginTypeManager::createKnownPluginsFile();
+    ASSERT_NE (file, nullptr);
+    EXPECT_TRUE (file->getValue ("KnownPluginList").contains ("Listed Gain"));
+    EXPECT_TRUE (file->containsKey ("FailedPluginList"));
+    EXPECT_TRUE (file->getValue ("FailedPluginList").isEmpty());
+}
