@@ -55,6 +55,7 @@ NavigatorItemContent::NavigatorItemContent (std::shared_ptr<VnProcessorBase> p, 
     for (auto* button : { &powerButton, &bypassButton, &audioMuteButton, &midiMuteButton, &viewButton, &isolateButton })
     {
         button->addListener (this);
+        button->addMouseListener (this, false);   // leaving the row over a button ends the hover
         addAndMakeVisible (button);
     }
 

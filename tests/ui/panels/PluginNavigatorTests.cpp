@@ -76,7 +76,7 @@ namespace
             navigator = std::make_unique<PluginNavigator> (model.get(), windows());
             navigator->setSize (320, 420);
             navigator->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            navigator->setTopLeftPosition (700, 40);
+            navigator->setTopLeftPosition (900, 40);
             navigator->setVisible (true);
             velunor::test::pumpUntil ([this] { return navigator->isShowing(); });
             velunor::test::pumpFor (200);
@@ -108,6 +108,13 @@ namespace
         {
             auto* itemComponent = list().getItemComponent (row);
             return itemComponent != nullptr ? itemComponent->getScreenBounds().getTopLeft() + juce::Point<int> (60, 16) : juce::Point<int>();
+        }
+
+        /** A screen point over the row's indicators, where the row notices the pointer. */
+        juce::Point<int> indicatorsOf (juce::TreeViewItem* row) const
+        {
+            auto* rowContent = contentOf (row);
+            return rowContent != nullptr ? rowContent->getScreenBounds().getTopRight() + juce::Point<int> (-60, 16) : juce::Point<int>();
         }
 
         juce::StringArray topLevel() const
@@ -188,10 +195,25 @@ TEST (GuiPluginNavigator, ListsChainsWithTheirPluginsInOrderAndFollowsRemovals)
     velunor::test::pumpFor (50);
     EXPECT_EQ (chainRow->getSubItem (0), rig.item (rig.members[2]));
 
+    // The top level sorts chains by their order, then plug-ins, then folders, each group in place.
+    rig.list().newFolder ("Live");
+    auto keys = velunor::test::makeStereoChain (rig.chains(), "Keys");
+    const auto eq = velunor::test::scanPluginType (*rig.model->getPluginTypeManager(), TestPlugins::dpfThreeBandEq());
+    rig.manager().createPlugin (eq, 0, nullptr, false)->setName ("Solo 2", false);
+    ASSERT_EQ (rig.topLevel(), juce::StringArray ({ "Drums", "Solo", "[Live]", "Keys", "Solo 2" }));
+    keys->setChainOrder (0);
+    rig.drums->setChainOrder (1);
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        rig.list().sortByChainOrder();
+        EXPECT_EQ (rig.topLevel(), juce::StringArray ({ "Keys", "Drums", "Solo", "Solo 2", "[Live]" }));
+    }
+
     const auto soloId = rig.solo->getProcessorId();
     rig.manager().removePluginById (soloId);
     EXPECT_EQ (rig.item (soloId), nullptr);
-    EXPECT_EQ (rig.topLevel(), juce::StringArray ("Drums"));
+    EXPECT_EQ (rig.topLevel(), juce::StringArray ({ "Keys", "Drums", "Solo 2", "[Live]" }));
     rig.list().removeProcessorItem (soloId);   // no row: nothing happens
 }
 
@@ -240,7 +262,7 @@ TEST (GuiPluginNavigator, HoverShowsTheButtonsAndEachSwitchesItsState)
     ASSERT_NE (rowContent, nullptr);
     EXPECT_FALSE (rowContent->getPowerButton().isVisible());
 
-    ASSERT_TRUE (velunor::test::movePointerTo (rig.nameOf (rig.item (rig.solo))));
+    ASSERT_TRUE (velunor::test::movePointerTo (rig.indicatorsOf (rig.item (rig.solo))));
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return rowContent->isHovering(); }));
     EXPECT_TRUE (rowContent->getPowerButton().isVisible());
     EXPECT_TRUE (rowContent->getIsolateButton().isVisible());
@@ -283,7 +305,7 @@ TEST (GuiPluginNavigator, CtrlClickOnMidiMuteMakesItExclusiveWithinTheChain)
     auto* kickRow = rig.item (rig.members[0]);
     auto* rowContent = rig.contentOf (kickRow);
     ASSERT_NE (rowContent, nullptr);
-    ASSERT_TRUE (velunor::test::movePointerTo (rig.nameOf (kickRow)));
+    ASSERT_TRUE (velunor::test::movePointerTo (rig.indicatorsOf (kickRow)));
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return rowContent->isHovering(); }));
 
     ASSERT_TRUE (navigatorCtrlClick (rowContent->getMidiMuteButton().getScreenBounds().getCentre()));
