@@ -9,12 +9,14 @@
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
+#include "ui/panels/PluginNavigator.h"
 
 namespace
 {
     const juce::Identifier windowManagerTreeType ("WindowManager");
     const juce::Identifier windowManagerViewSetType ("ViewSet");
     const juce::Identifier storedViewSetIdKey ("storedViewSetId");
+    const juce::Identifier navigatorOpennessProperty ("navigatorOpenness");
 
     bool readWindowManagerSetting (const juce::Identifier& key, bool defaultValue)
     {
@@ -336,6 +338,8 @@ void PluginWindowManager::saveToValueTree (juce::ValueTree& tree) const
         set->saveToValueTree (entry);
         tree.appendChild (entry, nullptr);
     }
+
+    saveNavigatorOpenness (tree);
 }
 
 void PluginWindowManager::restoreFromValueTree (const juce::ValueTree& tree)
@@ -356,7 +360,40 @@ void PluginWindowManager::restoreFromValueTree (const juce::ValueTree& tree)
         ++index;
     }
 
+    restoreNavigatorOpenness (tree);
+
     sendChangeMessage();
+}
+
+void PluginWindowManager::setPluginNavigator (PluginNavigator* navigator)
+{
+    pluginNavigator = navigator;
+
+    if (pluginNavigator != nullptr)
+        if (auto state = juce::parseXML (navigatorOpenness))
+            pluginNavigator->getList().restoreOpennessStateLater (std::move (state));
+}
+
+void PluginWindowManager::saveNavigatorOpenness (juce::ValueTree& tree) const
+{
+    auto text = navigatorOpenness;
+
+    if (pluginNavigator != nullptr)
+    {
+        const auto state = pluginNavigator->getList().saveOpennessState();
+        text = state != nullptr ? state->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) : juce::String();
+    }
+
+    tree.setProperty (navigatorOpennessProperty, text, nullptr);
+}
+
+void PluginWindowManager::restoreNavigatorOpenness (const juce::ValueTree& tree)
+{
+    navigatorOpenness = tree.getProperty (navigatorOpennessProperty).toString();
+
+    if (pluginNavigator != nullptr)
+        if (auto state = juce::parseXML (navigatorOpenness))
+            pluginNavigator->getList().restoreOpennessStateLater (std::move (state));
 }
 
 juce::ValueTree PluginWindowManager::getViewSetsStructure() const

@@ -7,6 +7,7 @@
 #include "ui/plugins/ViewSet.h"
 
 class DataModule;
+class PluginNavigator;
 
 /** The plug-in windows, the view sets and the processor selection of the whole user interface.
 
@@ -140,6 +141,20 @@ public:
         another type is ignored. No window opens or closes here. */
     void restoreFromValueTree (const juce::ValueTree& tree);
 
+    //==============================================================================
+    /** The navigator panel whose tree openness goes with the stored state; null when none. A
+        navigator set here gets the openness state read last. */
+    void setPluginNavigator (PluginNavigator* navigator);
+    PluginNavigator* getPluginNavigator() const noexcept   { return pluginNavigator; }
+
+    /** Writes the navigator's openness state as XML text into "navigatorOpenness" of the tree;
+        without a navigator, the text read last. */
+    void saveNavigatorOpenness (juce::ValueTree& tree) const;
+
+    /** Reads "navigatorOpenness" of the tree and hands it to the navigator, which applies it
+        500 ms later. */
+    void restoreNavigatorOpenness (const juce::ValueTree& tree);
+
     /** "ViewSetsStructure" with one "ViewSet" child ("name", "id", "index") per view set. */
     juce::ValueTree getViewSetsStructure() const;
 
@@ -164,6 +179,8 @@ private:
     bool windowsHidden = false;
     unsigned int pendingProcessorId = 0;
     int numThumbnailRequests = 0;
+    PluginNavigator* pluginNavigator = nullptr;
+    juce::String navigatorOpenness;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindowManager)
 };

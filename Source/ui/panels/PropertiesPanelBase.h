@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class DataModule;
+
+/** The base of every dockable side panel: a component on the panel background that knows the
+    model root (not owned) and lets the program's keyboard shortcuts work while it has the
+    keyboard focus. Message thread only. */
+class PropertiesPanelBase : public juce::Component
+{
+public:
+    explicit PropertiesPanelBase (DataModule* dataModule);
+    ~PropertiesPanelBase() override;
+
+    DataModule* getDataModule() const noexcept   { return dataModule; }
+
+    /** Fills the panel with 0xff3b3b3b. */
+    void paint (juce::Graphics&) override;
+
+protected:
+    DataModule* dataModule = nullptr;
+
+private:
+    juce::KeyListener* shortcuts = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PropertiesPanelBase)
+};
