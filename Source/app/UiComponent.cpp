@@ -6,6 +6,7 @@
 #include "app/ProjectProgressWindow.h"
 #include "app/VNPanelManager.h"
 #include "app/CommandTable.h"
+#include "app/FolderTree.h"
 #include "app/SettingsKeys.h"
 #include "app/WorkspaceManager.h"
 #include "control/ControllerManager.h"
@@ -30,6 +31,13 @@
 #include "ui/routing/PatchGridView.h"
 #include "ui/routing/WireView.h"
 #include "ui/plugins/PluginWindowManager.h"
+
+namespace UiStateKeys
+{
+    static const juce::Identifier workspaces ("Workspaces");
+    static const juce::Identifier globalSnapshotFolders ("uiComp");
+    static const juce::Identifier wireView ("WireView");
+}
 
 namespace
 {
@@ -88,7 +96,7 @@ UiComponent::UiComponent (DataModule* root)
         dataModule->getProcessorManager()->addProcessorListener (pluginWindowManager.get());
     }
 
-    workspaceManager = std::make_unique<WorkspaceManager> (*pluginWindowManager);
+    workspaceManager = std::make_unique<WorkspaceManager> (root, this);
 
     panelManager = std::make_unique<VNPanelManager> (*pluginWindowManager, root, *workspaceManager, cueListWindowManager.get());
     panelManager->setHostComponent (this);
@@ -182,6 +190,50 @@ void UiComponent::detachFromModel()
     panelManager->detachFromModel();
     removeChildComponent (panelManager.get());
     panelManager.reset();
+}
+
+DockManager* UiComponent::getDockManager() const noexcept
+{
+    return panelManager.get();
+}
+
+void UiComponent::saveUiState (juce::ValueTree& projectTree) const
+{
+    juce::ValueTree workspaces (UiStateKeys::workspaces);
+    workspaceManager->saveToTree (workspaces);
+    projectTree.appendChild (workspaces, nullptr);
+
+    // Written also when the global-snapshot panel has no folder tree to store.
+    juce::ValueTree folders (UiStateKeys::globalSnapshotFolders);
+
+    if (auto* tree = findGlobalSnapshotFolders())
+        tree->storeFolders (folders);
+
+    projectTree.appendChild (folders, nullptr);
+
+    juce::ValueTree wires (UiStateKeys::wireView);
+
+    if (wireView != nullptr)
+        wireView->getGraphView().saveNodePositions (wires);
+
+    projectTree.appendChild (wires, nullptr);
+}
+
+void UiComponent::loadUiState (const juce::ValueTree& projectTree)
+{
+    workspaceManager->loadFromTree (projectTree.getChildWithName (UiStateKeys::workspaces));
+
+    if (auto* tree = findGlobalSnapshotFolders())
+        tree->restoreFolders (projectTree.getChildWithName (UiStateKeys::globalSnapshotFolders));
+
+    if (wireView != nullptr)
+        wireView->getGraphView().restoreNodePositions (projectTree.getChildWithName (UiStateKeys::wireView));
+}
+
+FolderTree* UiComponent::findGlobalSnapshotFolders() const
+{
+    // The "Global Snapshots" panel shows a plain list: it has no folder tree of its own.
+    return nullptr;
 }
 
 void UiComponent::chainMoved (ProcessorChain* chain, int newIndex)

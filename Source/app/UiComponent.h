@@ -11,6 +11,8 @@ class ChainViewComp;
 class ControllerTopWindow;
 class CueListWindowManager;
 class DataModule;
+class DockManager;
+class FolderTree;
 class LiveCueList;
 class PatchGridView;
 class PluginContainer;
@@ -52,6 +54,20 @@ public:
 
     PluginWindowManager& getPluginWindowManager() noexcept   { return *pluginWindowManager; }
     WorkspaceManager& getWorkspaceManager() noexcept         { return *workspaceManager; }
+
+    /** The floating cue-list windows; null once the model is detached. */
+    CueListWindowManager* getCueListWindowManager() const noexcept   { return cueListWindowManager.get(); }
+
+    /** The docking area of the side panels; null once the model is detached. */
+    DockManager* getDockManager() const noexcept;
+
+    /** Appends the user-interface state to a project tree: "Workspaces" (the workspaces),
+        "uiComp" (the folders of the global-snapshot tree) and "WireView" (the wire view's node
+        positions), in that order. */
+    void saveUiState (juce::ValueTree& projectTree) const;
+
+    /** Restores from those children; a project without "Workspaces" keeps the workspaces. */
+    void loadUiState (const juce::ValueTree& projectTree);
 
     /** The controllable of the program's commands; null only while the component is deleted. */
     ProgramActionControl* getProgramActionControl() const noexcept   { return programActionControl.get(); }
@@ -134,6 +150,9 @@ public:
     void resized() override;
 
 private:
+    /** The folder tree of the "Global Snapshots" panel, or null when it has none. */
+    FolderTree* findGlobalSnapshotFolders() const;
+
     void launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content);
 
     std::unique_ptr<ProgramActionControl> programActionControl;

@@ -38,6 +38,7 @@ namespace ProjectTree
     const juce::Identifier plugin ("Plugin");
     const juce::Identifier chains ("Chains");
     const juce::Identifier chain ("Chain");
+    const juce::Identifier windowManager ("WindowManager");
     const juce::Identifier tempoAndSync ("TempoAndSync");
     const juce::Identifier globalSnapshots ("GlobalSnapshots");
     const juce::Identifier globalSnapshot ("GlobalSnapshot");
@@ -176,6 +177,13 @@ void Project::writeState (juce::ValueTree& root)
 
     dataModule->getProcessorManager()->savePluginsAndChains (root);
 
+    if (auto* windows = dataModule->getPluginWindowManager())
+    {
+        juce::ValueTree viewSets (ProjectTree::windowManager);
+        windows->saveToValueTree (viewSets);
+        root.appendChild (viewSets, nullptr);
+    }
+
     juce::ValueTree tempo (ProjectTree::tempoAndSync);
     core->storeTempoAndSync (tempo);
     root.appendChild (tempo, nullptr);
@@ -206,6 +214,9 @@ void Project::writeState (juce::ValueTree& root)
     juce::ValueTree controllers (ProjectTree::hardwareControllers);
     dataModule->getControllerManager()->saveState (controllers);
     root.appendChild (controllers, nullptr);
+
+    if (auto* content = dataModule->getUiComponent())
+        content->saveUiState (root);
 }
 
 //==============================================================================
@@ -256,6 +267,9 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
 
         loadLogger.logAction ("PluginWindowManager");
 
+        if (auto* windows = dataModule->getPluginWindowManager())
+            windows->restoreFromValueTree (childOf (root, ProjectTree::windowManager));
+
         core->restoreTempoAndSync (childOf (root, ProjectTree::tempoAndSync));
 
         loadLogger.logAction ("Globalsnapshots");
@@ -305,6 +319,9 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
         }
 
         core->startAudio();
+
+        if (auto* content = dataModule->getUiComponent())
+            content->loadUiState (root);
     }
 
     if (loadStateCallback)

@@ -14,6 +14,7 @@ namespace
 {
     const juce::Identifier windowManagerTreeType ("WindowManager");
     const juce::Identifier windowManagerViewSetType ("ViewSet");
+    const juce::Identifier storedViewSetIdKey ("storedViewSetId");
 
     bool readWindowManagerSetting (const juce::Identifier& key, bool defaultValue)
     {
@@ -240,6 +241,30 @@ void PluginWindowManager::recallViewSetById (int viewSetId)
     for (int i = 0; i < viewSets.size(); ++i)
         if (viewSets.getUnchecked (i)->getId() == viewSetId)
             recallViewSet (i);
+}
+
+ViewSet* PluginWindowManager::recallStoredViewSet (int viewSetId, const juce::ValueTree& stored)
+{
+    if (! stored.isValid() || ! stored.hasProperty (storedViewSetIdKey))
+        return nullptr;
+
+    for (auto* set : viewSets)
+    {
+        if (set->getId() == viewSetId)
+        {
+            recallViewSetById (viewSetId);
+            set->restoreFromValueTree (stored, true, true);
+            sendChangeMessage();
+            return set;
+        }
+    }
+
+    auto* rebuilt = viewSets.add (new ViewSet ({}, this));
+    rebuilt->restoreFromValueTree (stored, false, true);
+    sendChangeMessage();
+    sendActionMessage ("ViewSetAdded");
+    recallViewSet (viewSets.size() - 1);
+    return rebuilt;
 }
 
 void PluginWindowManager::removeViewSet (ViewSet* set)

@@ -116,6 +116,13 @@ public:
     /** Recalls the view set with that id; nothing when none has it. */
     void recallViewSetById (int viewSetId);
 
+    /** Brings back a view set stored with a workspace ("storedViewSet", see ViewSet): the set
+        with that id is recalled and takes the stored name, id and windows, showing them; when no
+        set has that id, a new set built from the stored state is appended and recalled, so the
+        other sets keep their windows and ids. A tree without a stored set changes nothing.
+        Returns the recalled set, or null. */
+    ViewSet* recallStoredViewSet (int viewSetId, const juce::ValueTree& stored);
+
     /** Removes the set, recalling its neighbour first when it is current; the last set stays. */
     void removeViewSet (ViewSet* set);
     void renameViewSet (ViewSet* set, const juce::String& newName);
