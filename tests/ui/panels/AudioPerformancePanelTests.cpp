@@ -52,9 +52,10 @@ TEST (GuiAudioPerformancePanel, TheNewestLoadIsAtTheRightEdgeAndTheDropoutLineFo
     panel.setSize (300, 160);
 
     auto& overview = panel.getOverview();
+    const auto built = juce::Time::getMillisecondCounter();
     EXPECT_EQ (overview.getDropoutLabel().getText(), "Dropouts detected: 0");
-    overview.timerCallback();
-    EXPECT_EQ (overview.getDropoutLabel().getText(), "Device dropouts reported: 0");
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return overview.getDropoutLabel().getText() == "Device dropouts reported: 0"; }, 6000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - built, 2900u) << "the dropout line waits for its 3 s clock";
 
     // Quiet for most of the history, then a full load for the newest 100 seconds.
     for (int i = 0; i < 500; ++i)
@@ -73,6 +74,7 @@ TEST (GuiAudioPerformancePanel, TheNewestLoadIsAtTheRightEdgeAndTheDropoutLineFo
 
     EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (panel, "GuiAudioPerformancePanel").existsAsFile());
 
+    api.load = 0.0;
     overview.getResetButton().triggerClick();
     velunor::test::pumpFor (100);
     for (auto sample : graph.getHistory())

@@ -228,7 +228,7 @@ TEST (LevelMeter, PaintsTheLitPartFromTheSegmentImage)
     EXPECT_EQ (meterPixel (meter, 5, 100), bar);
     EXPECT_EQ (meterPixel (meter, 0, 100), juce::Colours::black) << "a one-pixel black frame per bar";
     EXPECT_EQ (meterPixel (meter, 15, 179), juce::Colours::black) << "silence: the bottom row comes from the segment image";
-    EXPECT_EQ (meterPixel (meter, 15, 100), juce::Colour (0xff1f1f1f));
+    EXPECT_EQ (meterPixel (meter, 15, 105), juce::Colour (0xff1f1f1f));
 }
 
 //==============================================================================

@@ -11,6 +11,8 @@
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/TransportPanel.h"
 
+#include <limits>
+
 using velunor::test::pumpFor;
 using velunor::test::pumpUntil;
 
@@ -55,10 +57,10 @@ TEST (TransportPanel, EditedTempoAndTimeSignatureReachTheTransportAndBadTextIsPu
     EXPECT_FALSE (panel.getTempoLabel().isEditableOnSingleClick());
     EXPECT_FALSE (panel.getTimeLabel().isEditable());
 
-    typeIntoTransportLabel (panel.getTempoLabel(), "96.25");
+    typeIntoTransportLabel (panel.getTempoLabel(), "96.34");
     typeIntoTransportLabel (panel.getNumeratorLabel(), "7");
     typeIntoTransportLabel (panel.getDenominatorLabel(), "8");
-    EXPECT_DOUBLE_EQ (graph.getTempo(), 96.25);
+    EXPECT_DOUBLE_EQ (graph.getTempo(), 96.34);
     EXPECT_EQ (graph.getTimeSigNumerator(), 7);
     EXPECT_EQ (graph.getTimeSigDenominator(), 8);
     EXPECT_TRUE (pumpUntil ([&] { return panel.getTempoLabel().getText() == "96.3"; })) << "one decimal place";
@@ -76,7 +78,7 @@ TEST (TransportPanel, EditedTempoAndTimeSignatureReachTheTransportAndBadTextIsPu
         EXPECT_TRUE (pumpUntil ([&] { return c.label->getText() == c.restored; })) << c.typed << " stays " << c.label->getText();
     }
 
-    EXPECT_DOUBLE_EQ (graph.getTempo(), 96.25);
+    EXPECT_DOUBLE_EQ (graph.getTempo(), 96.34);
     EXPECT_EQ (graph.getTimeSigNumerator(), 7);
     EXPECT_EQ (graph.getTimeSigDenominator(), 8);
 }

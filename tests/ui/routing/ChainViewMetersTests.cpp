@@ -63,8 +63,8 @@ TEST (GuiJackChainMeters, AnOscillatorInAChainLightsItsOutputMeterAndAClickClear
 
     ChainViewComp view (f.model.get(), &chains, nullptr);
     juce::DocumentWindow window ("Chain meters", juce::Colour (0xff151515), 0);
-    window.setContentNonOwned (&view, false);
     view.setSize (420, 2 * ChainViewComp::rowHeight);
+    window.setContentNonOwned (&view, true);
     window.setVisible (true);
     ASSERT_TRUE (pumpUntil ([&] { return window.isShowing(); }));
 
