@@ -1,19 +1,159 @@
 #include "ui/panels/WorkspacePanel.h"
 
+#include "app/ApplicationGlobals.h"
+#include "app/EmbeddedDrawable.h"
+#include "app/ModalPrompts.h"
 #include "app/WorkspaceManager.h"
 
-WorkspacePanel::WorkspacePanel (DataModule*, WorkspaceManager& workspaces)
-    : SidePanelList ("workspaces-list", [&workspaces]
-      {
-          juce::StringArray names;
-          for (int i = 0; i < workspaces.getNumWorkspaces(); ++i)
-              names.add (workspaces.getWorkspace (i)->getName());
-          return names;
-      })
+namespace
 {
-    setRowAction ([&workspaces] (int row)
+    void setWorkspaceButtonImage (IconButton& button, const char* image)
     {
-        if (auto* workspace = workspaces.getWorkspace (row))
-            workspaces.recallWorkspaceById (workspace->getId());
-    });
+        const auto drawable = createEmbeddedDrawable (image);
+        button.setImages (drawable.get(), nullptr, nullptr);
+        button.setComponentID (button.getName());
+    }
+}
+
+juce::String WorkspacePanel::WorkspaceListItem::getText()
+{
+    return workspace != nullptr ? workspace->getName() : juce::String ("null");
+}
+
+WorkspacePanel::WorkspacePanel (DataModule* root, WorkspaceManager& workspaces)
+    : PropertiesPanelBase (root), manager (workspaces)
+{
+    setComponentID ("workspace-panel");
+
+    list.setComponentID ("workspaceList");
+    list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    addAndMakeVisible (list);
+
+    activeLabel.setComponentID ("labelActive");
+    activeLabel.setFont (juce::Font (15.0f, juce::Font::plain));
+    activeLabel.setJustificationType (juce::Justification::centredLeft);
+    activeLabel.setEditable (false, false, false);
+    activeLabel.setColour (juce::Label::textColourId, juce::Colour (0xffe9e9e9));
+    addAndMakeVisible (activeLabel);
+
+    setWorkspaceButtonImage (createButton, "PlusSymbolGreen_svg");
+    setWorkspaceButtonImage (updateButton, "UpdateIcon_svg");
+    setWorkspaceButtonImage (recallButton, "RecallIcon_svg");
+    setWorkspaceButtonImage (renameButton, "RenameIcon_svg");
+    setWorkspaceButtonImage (deleteButton, "DeleteIcon_svg");
+
+    if (appCommandManager != nullptr)
+    {
+        createButton.setCommandToTrigger (appCommandManager, WorkspaceManager::addNewWorkspaceCommand, true);
+        updateButton.setCommandToTrigger (appCommandManager, WorkspaceManager::updateActiveWorkspaceCommand, true);
+    }
+
+    buttonBar.setComponentID ("buttonBar");
+    buttonBar.setName ("buttonBar");
+
+    for (auto* button : { &createButton, &updateButton, &recallButton, &renameButton, &deleteButton })
+    {
+        button->addListener (this);
+        buttonBar.addAndMakeVisible (button);
+    }
+
+    addAndMakeVisible (buttonBar);
+
+    manager.addChangeListener (this);
+    setSize (300, 300);
+}
+
+WorkspacePanel::~WorkspacePanel()
+{
+    manager.removeChangeListener (this);
+}
+
+void WorkspacePanel::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    list.setBounds (2, 2, w - 4, h - 50);
+    activeLabel.setBounds (0, h - 47, w - 6, 15);
+    buttonBar.setBounds (2, h - 31, w - 4, 29);
+}
+
+int WorkspacePanel::getNumRows()
+{
+    return manager.getNumWorkspaces();
+}
+
+juce::Component* WorkspacePanel::refreshComponentForRow (int row, bool selected, juce::Component* existing)
+{
+    if (row >= manager.getNumWorkspaces())
+    {
+        delete existing;
+        return nullptr;
+    }
+
+    auto* item = dynamic_cast<WorkspaceListItem*> (existing);
+
+    if (item != nullptr)
+        item->setWorkspace (nullptr);
+    else
+    {
+        delete existing;
+        item = new WorkspaceListItem (list);
+    }
+
+    auto* workspace = manager.getWorkspace (row);
+    item->setWorkspace (workspace);
+    item->setSelected (selected);
+    item->setRow (row);
+    item->setActive (workspace != nullptr && workspace == manager.getActiveWorkspace());
+    item->repaint();
+    return item;
+}
+
+void WorkspacePanel::listBoxItemClicked (int, const juce::MouseEvent& e)
+{
+    if (! e.mods.isPopupMenu())
+        return;
+
+    juce::PopupMenu menu;
+    menu.addItem (3, "Update");
+    menu.addItem (1, "Rename");
+    menu.addItem (2, "Delete");
+
+    const auto chosen = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withMousePosition());
+    const auto row = list.getSelectedRow();
+
+    switch (chosen)
+    {
+        case 1: manager.renameWorkspace (row, {}); break;
+        case 2: manager.removeWorkspace (row, true); break;
+        case 3: manager.updateWorkspace (row); break;
+        default: break;
+    }
+}
+
+void WorkspacePanel::listBoxItemDoubleClicked (int, const juce::MouseEvent&)
+{
+    manager.recallWorkspace (list.getSelectedRow());
+}
+
+void WorkspacePanel::buttonClicked (juce::Button* button)
+{
+    const auto row = list.getSelectedRow();
+
+    if (button == &deleteButton)
+        manager.removeWorkspace (row, true);
+    else if (button == &recallButton)
+        manager.recallWorkspace (row);
+    else if (button == &renameButton)
+        manager.renameWorkspace (row, {});
+}
+
+void WorkspacePanel::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    list.updateContent();
+    list.repaint();
+
+    if (auto* active = manager.getActiveWorkspace())
+        activeLabel.setText ("Active: " + active->getName(), juce::dontSendNotification);
+    else
+        activeLabel.setText ("No Active Workspace", juce::dontSendNotification);
 }

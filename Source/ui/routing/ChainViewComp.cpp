@@ -3,16 +3,62 @@
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "model/PluginContainer.h"
+#include "ui/panels/LevelMeter.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 //==============================================================================
-class ChainViewComp::ChainRow final : public juce::Component
+class ChainViewComp::ChainRow final : public juce::Component,
+                                     private juce::AsyncUpdater
 {
 public:
     ChainRow (std::shared_ptr<ProcessorChain> c, PluginWindowManager* windows)
         : chain (std::move (c)), windowManager (windows)
     {
         setComponentID ("chain-row-" + juce::String (getChainId()));
+        inputMeter.setComponentID ("chain-input-meter");
+        addChildComponent (inputMeter);
+        updateMeters();
+    }
+
+    /** The chain's input meter in its head, an output meter in every plug-in box. */
+    void updateMeters()
+    {
+        auto c = chain.lock();
+
+        if (inputMeter.getSource() != c.get())
+            inputMeter.setSource (c.get());
+
+        const auto numPlugins = c != nullptr ? c->getNumPlugins() : 0;
+
+        while (pluginMeters.size() > numPlugins)
+            pluginMeters.removeLast();
+
+        while (pluginMeters.size() < numPlugins)
+        {
+            auto* meter = pluginMeters.add (new LevelMeter (false));
+            meter->setNumSegments (8);
+            addChildComponent (meter);
+        }
+
+        for (int i = 0; i < numPlugins; ++i)
+        {
+            auto plugin = c->getPlugin (i);
+            auto* meter = pluginMeters.getUnchecked (i);
+            meter->setComponentID ("plugin-output-meter-" + juce::String (plugin != nullptr ? plugin->getProcessorId() : 0));
+
+            if (meter->getSource() != plugin.get())
+                meter->setSource (plugin.get());
+        }
+
+        layOutMeters();
+    }
+
+    LevelMeter* getPluginMeter (int index) const   { return pluginMeters[index]; }
+    LevelMeter& getInputMeter() noexcept           { return inputMeter; }
+
+    void resized() override
+    {
+        layOutMeters();
     }
 
     ProcessorChain* getChain() const   { return chain.lock().get(); }
@@ -34,6 +80,9 @@ public:
         g.setFont (15.0f);
         g.drawText (c->getName(), getHeadArea().reduced (6, 0), juce::Justification::centredLeft, true);
 
+        if (pluginMeters.size() != c->getNumPlugins())
+            triggerAsyncUpdate();
+
         for (int i = 0; i < c->getNumPlugins(); ++i)
         {
             const auto box = getPluginBox (i);
@@ -45,7 +94,7 @@ public:
                 g.setColour (pluginSelected ? juce::Colour (0xff379bc0) : juce::Colour (0xff151515));
                 g.fillRect (box);
                 g.setColour (juce::Colours::white);
-                g.drawText (plugin->getName(), box.reduced (4, 0), juce::Justification::centred, true);
+                g.drawText (plugin->getName(), box.withTrimmedRight (meterWidth + 4).reduced (4, 0), juce::Justification::centred, true);
             }
         }
     }
@@ -86,6 +135,21 @@ public:
 private:
     static constexpr int headWidth = 160;
     static constexpr int boxWidth = 120;
+    static constexpr int meterWidth = 10;
+
+    void handleAsyncUpdate() override   { updateMeters(); }
+
+    void layOutMeters()
+    {
+        const auto meterHeight = juce::jmax (0, getHeight() - 20);
+        inputMeter.setBounds (headWidth - meterWidth - 8, 10, meterWidth, meterHeight);
+
+        for (int i = 0; i < pluginMeters.size(); ++i)
+        {
+            const auto box = getPluginBox (i);
+            pluginMeters.getUnchecked (i)->setBounds (box.getRight() - meterWidth - 2, box.getY() + 2, meterWidth, juce::jmax (0, box.getHeight() - 4));
+        }
+    }
 
     juce::Rectangle<int> getHeadArea() const    { return getLocalBounds().withWidth (headWidth); }
 
@@ -96,6 +160,8 @@ private:
 
     std::weak_ptr<ProcessorChain> chain;
     PluginWindowManager* windowManager = nullptr;
+    LevelMeter inputMeter { true };
+    juce::OwnedArray<LevelMeter> pluginMeters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainRow)
 };
@@ -125,6 +191,18 @@ ChainViewComp::~ChainViewComp()
 
     if (windowManager != nullptr)
         windowManager->getSelectionSet().removeChangeListener (this);
+}
+
+LevelMeter* ChainViewComp::getPluginMeter (int row, int pluginIndex) const
+{
+    auto* chainRow = rows[row];
+    return chainRow != nullptr ? chainRow->getPluginMeter (pluginIndex) : nullptr;
+}
+
+LevelMeter* ChainViewComp::getInputMeter (int row) const
+{
+    auto* chainRow = rows[row];
+    return chainRow != nullptr ? &chainRow->getInputMeter() : nullptr;
 }
 
 ProcessorChain* ChainViewComp::getRowChain (int row) const
@@ -180,9 +258,12 @@ void ChainViewComp::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (source == chainManager)
         updateRows();
-    else
-        for (auto* row : rows)
-            row->repaint();
+
+    for (auto* row : rows)
+    {
+        row->updateMeters();
+        row->repaint();
+    }
 }
 
 void ChainViewComp::paint (juce::Graphics& g)

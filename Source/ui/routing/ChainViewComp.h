@@ -5,12 +5,14 @@
 #include <memory>
 
 class ChainManager;
+class LevelMeter;
 class DataModule;
 class PluginWindowManager;
 class ProcessorChain;
 
 /** The chain view (view mode 1): one row per chain, top to bottom, each with the chain's name
-    and its plug-ins in order. Clicking a row selects its chain, clicking a plug-in selects the
+    and its plug-ins in order, the chain's input meter in its head and an output meter in each
+    plug-in box. Clicking a row selects its chain, clicking a plug-in selects the
     plug-in, a double click on a plug-in opens or closes its window.
 
     Rows follow the chain manager: new chains get a row at the bottom, removed chains lose theirs;
@@ -32,6 +34,10 @@ public:
 
     /** The chain of the row; null outside the rows or for a chain that is gone. */
     ProcessorChain* getRowChain (int row) const;
+
+    /** The output meter of the row's plug-in, or the row's chain input meter; null outside. */
+    LevelMeter* getPluginMeter (int row, int pluginIndex) const;
+    LevelMeter* getInputMeter (int row) const;
 
     /** Adds rows for new chains and removes those of chains that are gone. */
     void updateRows();
