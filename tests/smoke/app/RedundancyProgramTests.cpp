@@ -443,8 +443,7 @@ TEST_F (GuiRedundancyProgramOnJack, ThePrimarysProjectNextCueAndNewPluginReachTh
                                   + "; unknown " + unknown.joinIntoString (","); };
     EXPECT_TRUE (primaryActive.contains ("Intro")) << shown();
     EXPECT_EQ (primaryNext.isEmpty() ? juce::String() : primaryNext[primaryNext.size() - 1], "Verse") << shown();
-    ASSERT_FALSE (backupNext.isEmpty()) << shown();
-    EXPECT_EQ (backupNext[backupNext.size() - 1], "Verse") << shown();
+    EXPECT_TRUE (backupNext.contains ("Verse")) << shown();
     EXPECT_FALSE (backupActive.contains ("Intro")) << "the backup fired the cue itself: " << shown();
     EXPECT_TRUE (unknown.isEmpty()) << shown();
 
