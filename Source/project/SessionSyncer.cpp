@@ -172,6 +172,7 @@ SessionSyncer::SessionSyncer (SyncModel& m, std::unique_ptr<Link> l, int port, C
 SessionSyncer::~SessionSyncer()
 {
     stopTimer();
+    cancelPendingUpdate();
     model.setListener (nullptr);
     sender.reset();
 
@@ -198,6 +199,8 @@ void SessionSyncer::setEnabled (bool shouldBeEnabled)
     }
     else
     {
+        cancelPendingUpdate();
+        snapshotChangeCount = 0;
         sender->stopThread (2000);
         sender->clearQueue();
     }
@@ -223,6 +226,8 @@ void SessionSyncer::reset()
     connected = false;
     syncRole = 0;
     resyncQueued = false;
+    snapshotChangeCount = 0;
+    cancelPendingUpdate();
 
     {
         const juce::ScopedLock sl (pendingLock);
@@ -262,6 +267,8 @@ void SessionSyncer::sendProjectData()
 
 void SessionSyncer::advance()
 {
+    handleUpdateNowIfNeeded();
+
     const auto now = clock();
 
     if (resyncQueued && now - lastResyncRequest >= resyncDelayMilliseconds)
@@ -470,6 +477,20 @@ void SessionSyncer::globalSnapshotsChanged()
     if (! enabled || ! gate())
         return;
 
+    ++snapshotChangeCount;
+    triggerAsyncUpdate();
+}
+
+void SessionSyncer::handleAsyncUpdate()
+{
+    if (snapshotChangeCount <= 0)
+        return;
+
+    snapshotChangeCount = 0;
+
+    if (! enabled || ! gate())
+        return;
+
     queueMessage (snapshotChangedType, {}, model.writeGlobalSnapshots());
     flushPending();
 }
@@ -478,6 +499,9 @@ void SessionSyncer::globalSnapshotRecalled (int snapshotId)
 {
     if (! gate())
         return;
+
+    if (snapshotChangeCount > 0)
+        --snapshotChangeCount;
 
     juce::ValueTree tree (snapshotRecallType);
     tree.setProperty (snapshotIdKey, (juce::int64) snapshotId, nullptr);

@@ -14,7 +14,10 @@
     On the primary it turns the model's changes into sync messages, keeps at most one pending
     message per type and target (the latest), and hands the pending ones to its sender thread
     once a second; a whole project replaces every partial message queued before it. Requests for
-    a whole-project send are delayed until 3000 ms have passed without another. On the backup it
+    a whole-project send are delayed until 3000 ms have passed without another. Global-snapshot
+    changes skip the once-a-second wait: every change announced in one round of the message loop
+    gives a single list sent right after it, and a recall sent as such cancels one change that
+    came with it. On the backup it
     checks every received message and applies it to the model; a message with values outside
     their range is dropped and logged.
 
@@ -27,7 +30,8 @@
     pending store has its own lock; the two are never held together.
 */
 class SessionSyncer final : private SyncModel::Listener,
-                            private juce::Timer
+                            private juce::Timer,
+                            private juce::AsyncUpdater
 {
 public:
     static constexpr juce::uint32 flushIntervalMilliseconds = 1000;
@@ -91,8 +95,8 @@ public:
     /** Primary, connected: the whole project becomes pending at once. */
     void sendProjectData();
 
-    /** The timed work: the due whole-project send, then once a second the plug-in parameter
-        poll and the flush. */
+    /** The timed work: global-snapshot changes not yet sent, the due whole-project send, then
+        once a second the plug-in parameter poll and the flush. */
     void advance();
 
     /** Hands the pending project and messages to the sender (dropped when not connected). */
@@ -126,6 +130,7 @@ private:
     class SendWorker;
 
     void timerCallback() override   { advance(); }
+    void handleAsyncUpdate() override;
 
     bool gate() const;
     void queueMessage (const juce::Identifier& type, const juce::String& target, const juce::ValueTree& tree);
@@ -154,6 +159,7 @@ private:
     bool lastPlaying = false;
     int lastNumerator = -1, lastDenominator = -1;
 
+    int snapshotChangeCount = 0;
     bool resyncQueued = false;
     juce::uint32 lastResyncRequest = 0;
     juce::uint32 lastFlush = 0;

@@ -43,7 +43,7 @@ namespace
         void applyNextCue (juce::int64 listUid, juce::int64 cueUid) override   { appliedNextCues.push_back ({ listUid, cueUid }); }
         juce::ValueTree writeRouting() const override                { return juce::ValueTree ("Routing"); }
         void applyRouting (const juce::ValueTree&) override          {}
-        juce::ValueTree writeGlobalSnapshots() const override        { return juce::ValueTree ("GlobalSnapshotChanged"); }
+        juce::ValueTree writeGlobalSnapshots() const override        { return juce::ValueTree ("GlobalSnapshotChanged").setProperty ("version", snapshotVersion, nullptr); }
         void loadGlobalSnapshots (const juce::ValueTree&) override   {}
         void recallGlobalSnapshot (int id) override                  { recalled.push_back (id); }
 
@@ -61,6 +61,7 @@ namespace
         ProcessorState processor { 42, true, false, false, false, "Piano", 1.0, 1.0 };
         TransportState transport;
         juce::int64 nextCue = 3;
+        int snapshotVersion = 0;
         std::vector<std::pair<int, std::vector<float>>> changedParameters;
 
         std::vector<juce::ValueTree> loaded;
@@ -249,6 +250,72 @@ TEST (SessionSyncer, TenResyncRequestsOneSecondApartGiveOneProjectThreeSecondsAf
     EXPECT_EQ (syncerTestTypes (f.tick (100)), juce::StringArray ("ProjectData"));
     EXPECT_EQ (f.model.numProjectsWritten, 2) << "the connection's project and one resync";
     EXPECT_TRUE (f.tick (5000).empty());
+}
+
+TEST (SessionSyncer, GlobalSnapshotChangesOfOneRoundGoOutAsOneLatestListBeforeTheSecondsFlush)
+{
+    SyncerFixture f;
+
+    for (int version = 1; version <= 3; ++version)
+    {
+        f.model.snapshotVersion = version;
+        f.model.listener->globalSnapshotsChanged();
+    }
+
+    EXPECT_TRUE (f.syncer->waitUntilSent (2000));
+    EXPECT_TRUE (f.link->takeSent().empty()) << "nothing before the round ends";
+
+    const auto sent = f.tick (100);
+    ASSERT_EQ (syncerTestTypes (sent), juce::StringArray ("GlobalSnapshotChanged"));
+    EXPECT_EQ ((int) sent[0].payload["version"], 3);
+    EXPECT_TRUE (f.tick (2000).empty());
+}
+
+TEST (SessionSyncer, ARecallCancelsOneSnapshotChangeOfItsRound)
+{
+    struct Case { int changesBefore; juce::StringArray expected; };
+
+    const Case cases[] = {
+        { 0, { "GlobalSnapshotRecall" } },
+        { 1, { "GlobalSnapshotRecall" } },
+        { 2, { "GlobalSnapshotRecall", "GlobalSnapshotChanged" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SyncerFixture f;
+
+        for (int i = 0; i < c.changesBefore; ++i)
+            f.model.listener->globalSnapshotsChanged();
+
+        f.model.listener->globalSnapshotRecalled (5);
+
+        const auto sent = f.tick (100);
+        EXPECT_EQ (syncerTestTypes (sent), c.expected) << c.changesBefore << " changes before the recall";
+        ASSERT_FALSE (sent.empty());
+        EXPECT_EQ ((int) sent[0].payload["snapshotId"], 5);
+    }
+}
+
+TEST (SessionSyncer, SnapshotChangesNotYetSentDieWithAResetOrWhenDisabled)
+{
+    SyncerFixture f;
+
+    f.model.listener->globalSnapshotsChanged();
+    f.syncer->reset();
+    f.syncer->startAsPrimary ("127.0.0.1");
+    f.link->connect();
+    EXPECT_FALSE (syncerTestTypes (f.tick (1000)).contains ("GlobalSnapshotChanged"));
+
+    f.model.listener->globalSnapshotsChanged();
+    f.syncer->setEnabled (false);
+    f.syncer->setEnabled (true);
+    EXPECT_TRUE (f.tick (1000).empty());
+
+    f.model.idle = false;
+    f.model.listener->globalSnapshotsChanged();
+    f.model.idle = true;
+    EXPECT_TRUE (f.tick (100).empty()) << "a change announced during a load is the loaded project's";
 }
 
 TEST (SessionSyncer, DuringALoadNothingIsProducedAndTheProjectGoesWholeWhenItEnds)

@@ -2,15 +2,33 @@
 // device id and crossed discovery ports on loopback (no other address), the same key file, driven
 // through their test ports. They pair from their stored settings; a stopped primary is taken
 // over by its backup (the time is measured and recorded); the woken primary sees the take-over
-// and takes the backup back with "Force Resync"; a machine with another key never pairs.
+// and takes the backup back with "Force Resync"; a machine with another key never pairs. The
+// primary's changes reach the backup: a loaded project, a fired cue's next cue (read through the
+// OSC feedback of each program, told apart by the programs' own UDP ports) and an added plug-in,
+// which the backup hosts as a placeholder when it does not know it.
 #include <gtest/gtest.h>
 
+#include "app/UiComponent.h"
+#include "control/ControllerManager.h"
+#include "control/OSCcontroller.h"
+#include "control/OscPacketParser.h"
+#include "cues/Cue.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
+#include "model/DataModule.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
 #include "rig/ChildProcessRunner.h"
 #include "rig/JackServer.h"
+#include "rig/TestPlugins.h"
 #include "rig/TestPortClient.h"
 #include "rig/VirtualDisplay.h"
+#include "storage/StoredFileWriter.h"
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <sys/stat.h>
 
 using velunor::test::TestPortClient;
@@ -94,10 +112,158 @@ namespace
             return true;
         }
 
+        /** A known-plug-in list of the one VST2 file; the type's name, empty when it cannot be read. */
+        juce::String knowOnly (const juce::File& pluginFile) const
+        {
+            juce::VSTPluginFormat vst;
+            juce::OwnedArray<juce::PluginDescription> found;
+            vst.findAllTypesForFile (found, pluginFile.getFullPathName());
+
+            if (found.isEmpty())
+                return {};
+
+            juce::KnownPluginList list;
+            list.addType (*found.getFirst());
+
+            juce::XmlElement root ("PROPERTIES");
+            auto* entry = root.createNewChildElement ("VALUE");
+            entry->setAttribute ("name", "KnownPluginList");
+            entry->setAttribute ("val", list.createXml()->toString());
+            root.writeTo (appData().getChildFile ("PluginsX64.xml"));
+            return found.getFirst()->name;
+        }
+
+        /** The local UDP ports of the program's own sockets (Linux: its descriptors matched with
+            the kernel's socket table), on the given local address or, when empty, on any. */
+        std::set<int> udpPorts (const juce::String& localAddressHex = {}) const
+        {
+            std::set<int> ports;
+            const auto option = port.getOption();
+
+            std::error_code error;
+
+            for (const auto& entry : std::filesystem::directory_iterator ("/proc", error))
+            {
+                const auto pidText = juce::String (entry.path().filename().string());
+
+                if (! pidText.containsOnly ("0123456789"))
+                    continue;
+
+                // The arguments, each ended by a zero byte.
+                std::ifstream cmdline (entry.path() / "cmdline", std::ios::binary);
+                std::string arguments ((std::istreambuf_iterator<char> (cmdline)), std::istreambuf_iterator<char>());
+
+                if (arguments.find (option.toStdString() + '\0') == std::string::npos)
+                    continue;
+
+                std::set<juce::String> inodes;
+
+                for (const auto& fd : std::filesystem::directory_iterator (entry.path() / "fd", error))
+                {
+                    const auto target = juce::String (std::filesystem::read_symlink (fd.path(), error).string());
+
+                    if (target.startsWith ("socket:["))
+                        inodes.insert (target.fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false));
+                }
+
+                std::ifstream table ("/proc/net/udp");
+
+                for (std::string line; std::getline (table, line);)
+                {
+                    const auto fields = juce::StringArray::fromTokens (juce::String (line), " ", {});
+
+                    if (fields.size() < 10 || inodes.count (fields[9]) == 0)
+                        continue;
+
+                    const auto local = fields[1];
+
+                    if (localAddressHex.isEmpty() || local.startsWith (localAddressHex + ":"))
+                        ports.insert (local.fromFirstOccurrenceOf (":", false, false).getHexValue32());
+                }
+            }
+
+            return ports;
+        }
+
         const juce::File home;
         TestPortClient port;
         velunor::test::ChildProcessRunner runner;
     };
+
+    /** One OSC message the test heard, with the UDP port it came from. */
+    struct HeardOscMessage
+    {
+        int senderPort = 0;
+        juce::String address;
+        juce::String text;
+    };
+
+    /** The OSC feedback of both programs, as it arrives in the test's socket. */
+    std::vector<HeardOscMessage> collectRedundancyOsc (juce::DatagramSocket& socket, int forMs)
+    {
+        std::vector<HeardOscMessage> heard;
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) forMs;
+        char buffer[2048];
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            if (socket.waitUntilReady (true, 100) != 1)
+                continue;
+
+            juce::String senderAddress;
+            int senderPort = 0;
+            const auto size = socket.read (buffer, (int) sizeof (buffer), false, senderAddress, senderPort);
+
+            if (size <= 0)
+                continue;
+
+            const auto parsed = OscPacketParser::parse (buffer, (size_t) size);
+
+            if (parsed.wasRead() && parsed.element->isMessage())
+            {
+                const auto& message = parsed.element->getMessage();
+                HeardOscMessage m { senderPort, message.getAddressPattern().toString(), {} };
+
+                if (message.size() > 0 && message[0].isString())
+                    m.text = message[0].getString();
+
+                heard.push_back (m);
+            }
+        }
+
+        return heard;
+    }
+
+    /** A show for the primary: an OSC client with remote control (input on a port the system
+        chooses, feedback to the test) and a cue list of three cues. */
+    void writeRedundancyShow (const juce::File& file, int feedbackPort)
+    {
+        DataModule::Ptr model (new DataModule());
+        UiComponent content (model.get());
+        auto& controllers = *model->getControllerManager();
+        auto* desk = dynamic_cast<OSCcontroller*> (controllers.addController (std::make_unique<OSCcontroller> (&controllers)));
+        ASSERT_NE (desk, nullptr);
+        desk->setHostIp ("127.0.0.1");
+        desk->setInputPort (0);
+        desk->setOutputPort (feedbackPort);
+        desk->setRemoteControlEnabled (true);
+
+        auto* list = model->getCueListManager()->addCueList();
+
+        for (auto* name : { "Intro", "Verse", "Chorus" })
+        {
+            auto* cue = new Cue();
+            cue->setName (name);
+            list->insertCue (cue, -1, true);
+        }
+
+        model->getCueListManager()->setSelectedCueList (list, true);
+
+        juce::ValueTree root (Project::projectFileType);
+        model->getProjectManager()->getProject().writeState (root);
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (StoredFileWriter::writeTree (file, root).wasOk());
+    }
 }
 
 class GuiRedundancyProgramOnJack : public testing::Test
@@ -213,4 +379,95 @@ TEST_F (GuiRedundancyProgramOnJack, AMachineWithAnotherKeyNeverPairs)
     EXPECT_EQ (primary->status(), "primary machine, backup backup offline");
     EXPECT_EQ (backup->status(), "idle backup, waiting for primary");
     EXPECT_TRUE (primary->text ("redDiagnostics").contains ("Discovery heartbeat: not in device list"));
+}
+
+TEST_F (GuiRedundancyProgramOnJack, ThePrimarysProjectNextCueAndNewPluginReachTheBackupWhichFiresNothing)
+{
+    preparePair (pairKeyText);
+    const auto eqName = primary->knowOnly (velunor::test::TestPlugins::dpfThreeBandEq());
+    ASSERT_TRUE (eqName.isNotEmpty());
+    ASSERT_TRUE (backup->knowOnly (velunor::test::TestPlugins::dpfPingPongPan()).isNotEmpty());
+
+    juce::DatagramSocket feedback (false);
+    ASSERT_TRUE (feedback.bindToPort (0, "127.0.0.1"));
+    const auto show = primary->home.getChildFile ("shows/Sync Show.rack2");
+    writeRedundancyShow (show, feedback.getBoundPort());
+
+    ASSERT_TRUE (backup->start());
+    ASSERT_TRUE (primary->start());
+    ASSERT_TRUE (primary->openOptions());
+    ASSERT_TRUE (backup->openOptions());
+    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); }, 20000))
+        << primary->status() << "\n" << primary->text ("redDiagnostics");
+    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("redDiagnostics").contains ("TCP sync link: connected"); }, 5000));
+
+    // A project loaded on the primary goes over whole.
+    EXPECT_TRUE ((bool) primary->port.send ("LoadProject", TestPortClient::args ({ { "projectPath", show.getFullPathName() } }))["success"]);
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->port.send ("ProjectName")["projectname"].toString() == "Sync Show"; }, 5000))
+        << backup->port.send ("ProjectName")["projectname"].toString();
+
+    // Each program's OSC client listens on a port of its own; the primary's is found from outside.
+    std::set<int> primaryOscPorts;
+    ASSERT_TRUE (RedundantProgram::waitUntil ([&]
+    {
+        primaryOscPorts = primary->udpPorts ("0100007F");
+        primaryOscPorts.erase (primaryDiscoveryPort);
+        return primaryOscPorts.size() == 1;
+    }, 5000)) << primaryOscPorts.size() << " loopback UDP ports";
+    juce::Thread::sleep (1500);   // the backup's copy of the show comes up
+    collectRedundancyOsc (feedback, 200);
+
+    // A cue fired on the primary: the backup's next cue follows, and nothing fires there.
+    juce::OSCSender desk;
+    ASSERT_TRUE (desk.connect ("127.0.0.1", *primaryOscPorts.begin()));
+    ASSERT_TRUE (desk.send (juce::OSCMessage ("/Cue/Recall")));
+    const auto heard = collectRedundancyOsc (feedback, 3000);
+    const auto primaryPorts = primary->udpPorts();
+    const auto backupPorts = backup->udpPorts();
+
+    juce::StringArray primaryNext, primaryActive, backupNext, backupActive, unknown;
+
+    for (const auto& m : heard)
+    {
+        const bool fromPrimary = primaryPorts.count (m.senderPort) > 0;
+        const bool fromBackup = backupPorts.count (m.senderPort) > 0;
+
+        if (m.address == "/CueLists/NextCue")
+            (fromPrimary ? primaryNext : fromBackup ? backupNext : unknown).add (m.text);
+        else if (m.address == "/CueLists/ActiveCue")
+            (fromPrimary ? primaryActive : fromBackup ? backupActive : unknown).add (m.text);
+    }
+
+    const auto shown = [&] { return "primary next " + primaryNext.joinIntoString (",") + " active " + primaryActive.joinIntoString (",")
+                                  + "; backup next " + backupNext.joinIntoString (",") + " active " + backupActive.joinIntoString (",")
+                                  + "; unknown " + unknown.joinIntoString (","); };
+    EXPECT_TRUE (primaryActive.contains ("Intro")) << shown();
+    EXPECT_EQ (primaryNext.isEmpty() ? juce::String() : primaryNext[primaryNext.size() - 1], "Verse") << shown();
+    EXPECT_TRUE (backupNext.contains ("Verse")) << shown();
+    EXPECT_FALSE (backupActive.contains ("Intro")) << "the backup fired the cue itself: " << shown();
+    EXPECT_TRUE (unknown.isEmpty()) << shown();
+
+    // A plug-in added on the primary: one whole project about 3 s later, a placeholder on the
+    // backup, which does not know the type.
+    const auto added = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE ((bool) primary->port.send ("LoadPlugin", TestPortClient::args ({ { "pluginName", "band eq" } }))["success"]);
+    const auto arrived = RedundantProgram::waitUntil ([&] { return backup->port.send ("PluginCount")["plugincount"].toString() == "1"; }, 10000);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - added) / 1000.0;
+    ASSERT_TRUE (arrived);
+    EXPECT_GE (seconds, 2.5) << "the resync waits 3 s for quiet";
+    EXPECT_LE (seconds, 6.0);
+    EXPECT_EQ (backup->port.send ("ProjectName")["projectname"].toString(), "Sync Show");
+
+    const auto exists = [] (RedundantProgram& p, const char* id)
+    {
+        return (bool) p.port.send ("get-component-state", TestPortClient::args ({ { "component-id", id } }))["exists"];
+    };
+
+    if (! exists (*backup, "missing-plugins-view"))
+        backup->port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", "0x100720" } }));
+
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return exists (*backup, "replace-button-0"); }, 5000))
+        << "the backup lists the plug-in as a placeholder";
+    EXPECT_FALSE (exists (*primary, "replace-button-0"));
+    EXPECT_EQ (primary->port.send ("PluginCount")["plugincount"].toString(), "1");
 }
