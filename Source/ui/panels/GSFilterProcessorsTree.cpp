@@ -16,29 +16,29 @@ GSFilterProcessorsTree::gsTreeItem::~gsTreeItem() = default;
 void GSFilterProcessorsTree::gsTreeItem::paintItem (juce::Graphics& g, int width, int height)
 {
     auto* snapshot = ownerTree.getSnapshot();
-    auto* processor = getProcessor();
+    auto* shownProcessor = getProcessor();
 
-    if (snapshot == nullptr || processor == nullptr)
+    if (snapshot == nullptr || shownProcessor == nullptr)
         return;
 
-    const auto isChain = dynamic_cast<ProcessorChain*> (processor) != nullptr;
+    const auto isChain = dynamic_cast<ProcessorChain*> (shownProcessor) != nullptr;
     const auto area = juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height);
-    g.setColour (juce::Colour (snapshot->getFilter().isProcessorIncluded (processor->getProcessorId()) ? 0xffff097a : 0xff99eb3f));
+    g.setColour (juce::Colour (snapshot->getFilter().isProcessorIncluded (shownProcessor->getProcessorId()) ? 0xffff097a : 0xff99eb3f));
     g.fillRoundedRectangle (area, 4.0f);
     g.setColour (juce::Colours::black);
     g.drawRoundedRectangle (area, 4.0f, 1.0f);
 
     const auto x = isChain ? 17 : 3;
 
-    if (snapshot->hasStateForProcessor (processor))
+    if (snapshot->hasStateForProcessor (shownProcessor))
     {
         g.setFont (juce::Font ((float) height * 0.8f));
-        g.drawFittedText (processor->getName(), x, 0, width, height, juce::Justification::centredLeft, 1);
+        g.drawFittedText (shownProcessor->getName(), x, 0, width, height, juce::Justification::centredLeft, 1);
     }
     else
     {
         g.setFont (g.getCurrentFont().italicised());
-        g.drawFittedText (processor->getName(), x, 0, width / 2 - 3, height, juce::Justification::centredLeft, 1);
+        g.drawFittedText (shownProcessor->getName(), x, 0, width / 2 - 3, height, juce::Justification::centredLeft, 1);
         g.drawFittedText ("No Data In Snapshot", width / 2, 0, width / 2 - 3, height, juce::Justification::centredRight, 1, 0.7f);
     }
 
@@ -58,22 +58,22 @@ void GSFilterProcessorsTree::gsTreeItem::itemClicked (const juce::MouseEvent& e)
     }
 
     auto* snapshot = ownerTree.getSnapshot();
-    auto* processor = getProcessor();
+    auto* shownProcessor = getProcessor();
 
-    if (snapshot == nullptr || processor == nullptr)
+    if (snapshot == nullptr || shownProcessor == nullptr)
         return;
 
     auto& filter = snapshot->getFilter();
-    const auto newFlag = ! filter.isProcessorIncluded (processor->getProcessorId());
+    const auto newFlag = ! filter.isProcessorIncluded (shownProcessor->getProcessorId());
 
-    if (auto* chain = dynamic_cast<ProcessorChain*> (processor))
+    if (auto* chain = dynamic_cast<ProcessorChain*> (shownProcessor))
         for (int i = 0; i < chain->getNumPlugins(); ++i)
             if (auto plugin = chain->getPlugin (i))
                 filter.setProcessorIncluded (plugin->getProcessorId(), newFlag);
 
     // The snapshot may have been deleted through a listener of the edits above.
     if (auto* still = ownerTree.getSnapshot())
-        still->getFilter().setProcessorIncluded (processor->getProcessorId(), newFlag);
+        still->getFilter().setProcessorIncluded (shownProcessor->getProcessorId(), newFlag);
 
     repaintItem();
     ownerTree.repaint();

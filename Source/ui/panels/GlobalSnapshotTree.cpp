@@ -133,11 +133,11 @@ void GlobalSnapshotTree::GlobalSnapshotTreeItem::paintItem (juce::Graphics& g, i
     if (live == nullptr)
         return;
 
-    const auto selected = isSelected();
-    auto background = juce::Colour (selected ? 0xffa9b3c2 : 0xff282828);
+    const auto rowSelected = isSelected();
+    auto background = juce::Colour (rowSelected ? 0xffa9b3c2 : 0xff282828);
 
     if (live->isActive())
-        background = selected ? juce::Colour (0xff379bc0).brighter (1.0f) : juce::Colour (0xff379bc0);
+        background = rowSelected ? juce::Colour (0xff379bc0).brighter (1.0f) : juce::Colour (0xff379bc0);
 
     if (flashCounter > 0)
     {
@@ -157,13 +157,13 @@ void GlobalSnapshotTree::GlobalSnapshotTreeItem::paintItem (juce::Graphics& g, i
     for (int i = 0; i < 12; ++i)
     {
         const juce::Rectangle<int> block (blockWidth * i + 2, height - 7, blockWidth - 2, 6);
-        g.setColour (snapshotStripColour (states[(size_t) i], selected));
+        g.setColour (snapshotStripColour (states[(size_t) i], rowSelected));
         g.fillRect (block);
         g.setColour (juce::Colours::black);
         g.drawRect (block, 1);
     }
 
-    g.setColour (selected ? juce::Colours::black : juce::Colours::white);
+    g.setColour (rowSelected ? juce::Colours::black : juce::Colours::white);
     g.setFont (juce::Font ((float) height * 0.5f, juce::Font::plain));
     g.drawFittedText (live->getName(), 5, 1, width, height / 2, juce::Justification::centredLeft, 1);
 }

@@ -10,7 +10,7 @@
 #include "ui/panels/GlobalSnapshotFilterEditor.h"
 
 using velunor::test::ScriptedPrompts;
-namespace Keys = GlobalSnapshotFilterKeys;
+namespace FilterEditorKeys = GlobalSnapshotFilterKeys;
 
 namespace
 {
@@ -54,10 +54,10 @@ namespace
 
         juce::Array<juce::Identifier> functionIds() const
         {
-            return { Keys::bypassProcessing, Keys::pluginSettings, Keys::routingCategory, Keys::audioPatch, Keys::midiPatch,
-                     Keys::pluginGain, Keys::audioMute, Keys::midiMute, Keys::signalChainsCategory, Keys::chainSettings,
-                     Keys::chainName, Keys::chainOrder, Keys::midiCategory, Keys::midiModifiers, Keys::midiKeyZone,
-                     Keys::midiFilter, Keys::controllerMap, Keys::workspace, Keys::viewSet, Keys::tempoSync, Keys::pluginProgramChunk };
+            return { FilterEditorKeys::bypassProcessing, FilterEditorKeys::pluginSettings, FilterEditorKeys::routingCategory, FilterEditorKeys::audioPatch, FilterEditorKeys::midiPatch,
+                     FilterEditorKeys::pluginGain, FilterEditorKeys::audioMute, FilterEditorKeys::midiMute, FilterEditorKeys::signalChainsCategory, FilterEditorKeys::chainSettings,
+                     FilterEditorKeys::chainName, FilterEditorKeys::chainOrder, FilterEditorKeys::midiCategory, FilterEditorKeys::midiModifiers, FilterEditorKeys::midiKeyZone,
+                     FilterEditorKeys::midiFilter, FilterEditorKeys::controllerMap, FilterEditorKeys::workspace, FilterEditorKeys::viewSet, FilterEditorKeys::tempoSync, FilterEditorKeys::pluginProgramChunk };
         }
 
         velunor::test::GlobalSnapshotRig rig;
@@ -65,7 +65,7 @@ namespace
         std::unique_ptr<GlobalSnapshotFilterEditor> editor { std::make_unique<GlobalSnapshotFilterEditor> (juce::WeakReference<GlobalSnapshot>(), rig.model.get()) };
     };
 
-    const juce::Colour pink (0xffff097a), green (0xff99eb3f), orange (0xffffa500);
+    const juce::Colour filterEditorPink (0xffff097a), filterEditorGreen (0xff99eb3f), filterEditorOrange (0xffffa500);
 }
 
 //==============================================================================
@@ -79,16 +79,16 @@ TEST (GuiGlobalSnapshotFilterEditor, AllAndNoneSetAndClearEveryFunctionAndEveryP
     dynamic_cast<juce::Button*> (f.editor->findChildWithID ("allButton"))->triggerClick();
     velunor::test::pumpFor (30);
     for (auto& id : f.functionIds())
-        EXPECT_EQ (f.function (id).getItemColour(), pink) << id.toString();
+        EXPECT_EQ (f.function (id).getItemColour(), filterEditorPink) << id.toString();
     for (auto& plugin : f.rig.plugins())
         EXPECT_TRUE (f.processorFlag (*plugin)) << plugin->getName();
     EXPECT_TRUE (f.processorFlag (*f.rig.drums));
-    EXPECT_TRUE (f.snapshot->getFilter().isPropertyIncluded (Keys::chainEffectType));
+    EXPECT_TRUE (f.snapshot->getFilter().isPropertyIncluded (FilterEditorKeys::chainEffectType));
 
     dynamic_cast<juce::Button*> (f.editor->findChildWithID ("noneButton"))->triggerClick();
     velunor::test::pumpFor (30);
     for (auto& id : f.functionIds())
-        EXPECT_EQ (f.function (id).getItemColour(), green) << id.toString();
+        EXPECT_EQ (f.function (id).getItemColour(), filterEditorGreen) << id.toString();
     for (auto& plugin : f.rig.plugins())
         EXPECT_FALSE (f.processorFlag (*plugin));
     EXPECT_FALSE (f.processorFlag (*f.rig.keys));
@@ -100,32 +100,32 @@ TEST (GuiGlobalSnapshotFilterEditor, FunctionClicksToggleAFlagAndCategoriesGoFro
     f.editor->setSnapshot (f.snapshot);
     auto& filter = f.snapshot->getFilter();
 
-    f.clickFunction (Keys::tempoSync);
-    EXPECT_TRUE (filter.isPropertyIncluded (Keys::tempoSync));
-    f.clickFunction (Keys::tempoSync);
-    EXPECT_FALSE (filter.isPropertyIncluded (Keys::tempoSync));
+    f.clickFunction (FilterEditorKeys::tempoSync);
+    EXPECT_TRUE (filter.isPropertyIncluded (FilterEditorKeys::tempoSync));
+    f.clickFunction (FilterEditorKeys::tempoSync);
+    EXPECT_FALSE (filter.isPropertyIncluded (FilterEditorKeys::tempoSync));
 
     // Some set: orange, a click clears all; none set: a click sets all.
-    f.clickFunction (Keys::chainName);
-    EXPECT_EQ (f.function (Keys::signalChainsCategory).getItemColour(), orange);
-    f.clickFunction (Keys::signalChainsCategory);
-    for (auto& id : { Keys::chainSettings, Keys::chainName, Keys::chainOrder })
+    f.clickFunction (FilterEditorKeys::chainName);
+    EXPECT_EQ (f.function (FilterEditorKeys::signalChainsCategory).getItemColour(), filterEditorOrange);
+    f.clickFunction (FilterEditorKeys::signalChainsCategory);
+    for (auto& id : { FilterEditorKeys::chainSettings, FilterEditorKeys::chainName, FilterEditorKeys::chainOrder })
         EXPECT_FALSE (filter.isPropertyIncluded (id));
-    f.clickFunction (Keys::signalChainsCategory);
-    for (auto& id : { Keys::chainSettings, Keys::chainName, Keys::chainOrder })
+    f.clickFunction (FilterEditorKeys::signalChainsCategory);
+    for (auto& id : { FilterEditorKeys::chainSettings, FilterEditorKeys::chainName, FilterEditorKeys::chainOrder })
         EXPECT_TRUE (filter.isPropertyIncluded (id));
-    EXPECT_EQ (f.function (Keys::signalChainsCategory).getItemColour(), pink);
-    f.clickFunction (Keys::signalChainsCategory);
-    EXPECT_EQ (f.function (Keys::signalChainsCategory).getItemColour(), green);
+    EXPECT_EQ (f.function (FilterEditorKeys::signalChainsCategory).getItemColour(), filterEditorPink);
+    f.clickFunction (FilterEditorKeys::signalChainsCategory);
+    EXPECT_EQ (f.function (FilterEditorKeys::signalChainsCategory).getItemColour(), filterEditorGreen);
 
     // Left of 20 pixels opens and closes; other buttons do nothing.
-    auto& routing = f.function (Keys::routingCategory);
+    auto& routing = f.function (FilterEditorKeys::routingCategory);
     EXPECT_FALSE (routing.isOpen());
     routing.itemClicked (filterEditorClick (f.editor->getFunctionsTree(), 10));
     EXPECT_TRUE (routing.isOpen());
-    EXPECT_EQ (filter.getCategoryState (Keys::routingCategory), 0);
-    f.function (Keys::workspace).itemClicked (filterEditorClick (f.editor->getFunctionsTree(), 100, juce::ModifierKeys::rightButtonModifier));
-    EXPECT_FALSE (filter.isPropertyIncluded (Keys::workspace));
+    EXPECT_EQ (filter.getCategoryState (FilterEditorKeys::routingCategory), 0);
+    f.function (FilterEditorKeys::workspace).itemClicked (filterEditorClick (f.editor->getFunctionsTree(), 100, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_FALSE (filter.isPropertyIncluded (FilterEditorKeys::workspace));
 }
 
 TEST (GuiGlobalSnapshotFilterEditor, AChainRowGivesTheChainAndAllItsPluginsItsNewFlag)
@@ -206,7 +206,7 @@ TEST (GuiGlobalSnapshotFilterEditor, ThePresetsMenuSavesLoadsDeletesAndSetsTheDe
     };
 
     // Save New Preset, cancelled: nothing kept, no file written.
-    filter.setPropertyIncluded (Keys::tempoSync, true);
+    filter.setPropertyIncluded (FilterEditorKeys::tempoSync, true);
     filter.setProcessorIncluded (f.rig.loose->getProcessorId(), true);
     prompts.expect (ModalPrompts::Kind::nameBox, { 0, {}, {} });
     choose (2);
@@ -232,16 +232,16 @@ TEST (GuiGlobalSnapshotFilterEditor, ThePresetsMenuSavesLoadsDeletesAndSetsTheDe
     // Load: the snapshot takes the preset's flags, keeping its own name.
     filter.copyFrom (GlobalSnapshotFilter());
     choose (100);
-    EXPECT_TRUE (filter.isPropertyIncluded (Keys::tempoSync));
+    EXPECT_TRUE (filter.isPropertyIncluded (FilterEditorKeys::tempoSync));
     EXPECT_TRUE (filter.isProcessorIncluded (f.rig.loose->getProcessorId()));
     EXPECT_TRUE (listed.contains ("100:Keep Tempo"));
     EXPECT_TRUE (listed.contains ("1000:Keep Tempo"));
     prompts.onMenu = nullptr;
 
     // Use as Default Filter: the list's default, written first in the file.
-    filter.setPropertyIncluded (Keys::viewSet, true);
+    filter.setPropertyIncluded (FilterEditorKeys::viewSet, true);
     choose (1);
-    EXPECT_TRUE (f.rig.snapshots().getDefaultFilter().isPropertyIncluded (Keys::viewSet));
+    EXPECT_TRUE (f.rig.snapshots().getDefaultFilter().isPropertyIncluded (FilterEditorKeys::viewSet));
     auto xml = juce::parseXML (file);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), 2);
@@ -265,7 +265,7 @@ TEST (GuiGlobalSnapshotFilterEditor, ThePresetsFileIsValidXmlAndReadsBack)
     FilterEditorFixture f;
     f.editor->setSnapshot (f.snapshot);
     auto& filter = f.snapshot->getFilter();
-    filter.setPropertyIncluded (Keys::midiFilter, true);
+    filter.setPropertyIncluded (FilterEditorKeys::midiFilter, true);
     filter.setProcessorIncluded (f.rig.eqInDrums->getProcessorId(), true);
     filter.setProcessorIncluded (f.rig.loose->getProcessorId(), false);   // written as "0"
     ScriptedPrompts::current().expectName ("EQ Held");
@@ -287,7 +287,7 @@ TEST (GuiGlobalSnapshotFilterEditor, ThePresetsFileIsValidXmlAndReadsBack)
     ASSERT_EQ (reader.getNumPresets(), 1);
     const auto& preset = *reader.getPreset (0);
     EXPECT_EQ (preset.getName(), "EQ Held");
-    EXPECT_TRUE (preset.isPropertyIncluded (Keys::midiFilter));
+    EXPECT_TRUE (preset.isPropertyIncluded (FilterEditorKeys::midiFilter));
     EXPECT_TRUE (preset.isProcessorIncluded (f.rig.eqInDrums->getProcessorId()));
     EXPECT_FALSE (preset.isProcessorIncluded (f.rig.loose->getProcessorId()));
     EXPECT_TRUE (preset.getFilterTree().getChildWithName ("PluginFilter").hasProperty (juce::String (f.rig.loose->getProcessorId())))
@@ -311,16 +311,20 @@ TEST (GuiGlobalSnapshotFilterEditor, AFileWithOnlyTheDefaultSetsTheDefaultAndNoP
     {
         velunor::test::GlobalSnapshotRig rig;
         auto& defaults = rig.snapshots().getDefaultFilter();
-        defaults.setPropertyIncluded (Keys::viewSet, false);
+        defaults.setPropertyIncluded (FilterEditorKeys::viewSet, false);
         ASSERT_TRUE (GlobalSnapshotFilterEditor::getPresetsFile().replaceWithText (c.content));
 
         GlobalSnapshotFilterEditor editor ({}, rig.model.get());
         EXPECT_EQ (editor.getNumPresets(), 0) << c.name;
-        EXPECT_EQ (defaults.isPropertyIncluded (Keys::viewSet), c.setsDefault) << c.name;
+        EXPECT_EQ (defaults.isPropertyIncluded (FilterEditorKeys::viewSet), c.setsDefault) << c.name;
         if (c.setsDefault)
+        {
             EXPECT_EQ (defaults.getName(), "Mine") << c.name;
+        }
         if (juce::String (c.name) == "default only")
+        {
             EXPECT_TRUE (defaults.isProcessorIncluded (77));
+        }
         GlobalSnapshotFilterEditor::getPresetsFile().deleteFile();
     }
 }
@@ -348,7 +352,7 @@ TEST (GuiGlobalSnapshotFilterEditor, ASnapshotDeletedWhileTheDialogShowsItLeaves
     EXPECT_EQ (dialog.getContentComponent()->getHeight(), 500);
     auto& editor = dialog.getEditor();
     editor.setSnapshot (f.snapshot);
-    f.snapshot->getFilter().setPropertyIncluded (Keys::chainOrder, true);
+    f.snapshot->getFilter().setPropertyIncluded (FilterEditorKeys::chainOrder, true);
     dialog.showWindow();
     velunor::test::pumpFor (200);
     velunor::test::VirtualDisplay::saveSnapshot (dialog, "GuiGlobalSnapshotFilterEditor-dialog");
@@ -358,8 +362,8 @@ TEST (GuiGlobalSnapshotFilterEditor, ASnapshotDeletedWhileTheDialogShowsItLeaves
     EXPECT_EQ (editor.getProcessorsTree().getSnapshot(), nullptr);
 
     // Every action does nothing; painting and clicking are safe.
-    editor.getFunctionsTree().findItem (Keys::tempoSync)->itemClicked (filterEditorClick (editor.getFunctionsTree(), 100));
-    editor.getFunctionsTree().findItem (Keys::midiCategory)->itemClicked (filterEditorClick (editor.getFunctionsTree(), 100));
+    editor.getFunctionsTree().findItem (FilterEditorKeys::tempoSync)->itemClicked (filterEditorClick (editor.getFunctionsTree(), 100));
+    editor.getFunctionsTree().findItem (FilterEditorKeys::midiCategory)->itemClicked (filterEditorClick (editor.getFunctionsTree(), 100));
     dynamic_cast<juce::Button*> (editor.findChildWithID ("allButton"))->triggerClick();
     editor.saveNewPreset();
     editor.useAsDefaultFilter();

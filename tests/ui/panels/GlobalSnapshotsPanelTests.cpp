@@ -13,10 +13,11 @@
 #include "rig/ScriptedPrompts.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/GlobalSnapshotFilterDialog.h"
+#include "ui/panels/GlobalSnapshotFilterEditor.h"
 #include "ui/panels/GlobalSnapshotsPanel.h"
 
 using velunor::test::ScriptedPrompts;
-using SnapshotRow = GlobalSnapshotTree::GlobalSnapshotTreeItem;
+using PanelSnapshotRow = GlobalSnapshotTree::GlobalSnapshotTreeItem;
 
 namespace
 {
@@ -36,7 +37,7 @@ namespace
 
         GlobalSnapshot* add (const juce::String& name) const   { return list().createSnapshot (name); }
 
-        SnapshotRow* row (const GlobalSnapshot* snapshot)   { return tree().findRow (snapshot); }
+        PanelSnapshotRow* row (const GlobalSnapshot* snapshot)   { return tree().findRow (snapshot); }
 
         /** The snapshot names in list order. */
         juce::String listOrder() const
@@ -56,7 +57,7 @@ namespace
                 auto* item = parent.getSubItem (i);
                 if (auto* folder = dynamic_cast<FolderItem*> (item))
                     parts.add (folder->getName() + "[" + describe (*folder) + "]");
-                else if (auto* r = dynamic_cast<SnapshotRow*> (item))
+                else if (auto* r = dynamic_cast<PanelSnapshotRow*> (item))
                     parts.add (r->getSnapshot() != nullptr ? r->getSnapshot()->getName() : "?");
             }
             return parts.joinIntoString (",");
@@ -179,7 +180,7 @@ TEST (GuiGlobalSnapshotsPanel, TheFilterStripShowsEachFlagAndEachCategoryState)
         for (auto& key : c.set)
             filter.setPropertyIncluded (key, true);
 
-        EXPECT_EQ (SnapshotRow::getFilterStripStates (*snapshot), c.states) << c.set.size();
+        EXPECT_EQ (PanelSnapshotRow::getFilterStripStates (*snapshot), c.states) << c.set.size();
     }
 
     // Painted: 12 blocks int((w - 57) / 12) wide, pink for held back, green for applied.
@@ -319,7 +320,7 @@ TEST (GuiGlobalSnapshotsPanel, TheRowMenuCopiesAndPastesAFilterUntilItsSourceIsG
     const auto openMenuOf = [&] (GlobalSnapshot* snapshot, int choice)
     {
         prompts.expectMenuItem (choice);
-        auto* content = dynamic_cast<SnapshotRow::GlobalSnapItemContent*> (f.tree().getItemComponent (f.row (snapshot)));
+        auto* content = dynamic_cast<PanelSnapshotRow::GlobalSnapItemContent*> (f.tree().getItemComponent (f.row (snapshot)));
         ASSERT_NE (content, nullptr);
         content->getOptionsButton().triggerClick();
         velunor::test::pumpFor (30);
@@ -438,7 +439,7 @@ TEST (GuiGlobalSnapshotsPanel, RowButtonsOpenTheFilterDialogAndTheTriggerCallOut
     f.add ("Chorus");
     velunor::test::pumpFor (100);
 
-    auto* content = dynamic_cast<SnapshotRow::GlobalSnapItemContent*> (f.tree().getItemComponent (f.row (snapshot)));
+    auto* content = dynamic_cast<PanelSnapshotRow::GlobalSnapItemContent*> (f.tree().getItemComponent (f.row (snapshot)));
     ASSERT_NE (content, nullptr);
     EXPECT_EQ (content->getFilterButton().getWidth(), 20);
     bool takesOwnClicks = true, childrenTakeClicks = false;
