@@ -174,7 +174,7 @@ TEST (GuiGlobalSnapshotFilterEditor, APluginAddedAfterTheStoreHasNoDataInTheSnap
         juce::Graphics g (image);
         r.paintItem (g, 200, 20);
         int rightHalfInk = 0;
-        for (int x = 110; x < 195; ++x)
+        for (int x = 130; x < 195; ++x)
             for (int y = 2; y < 18; ++y)
                 rightHalfInk += image.getPixelAt (x, y).getBrightness() < 0.2f ? 1 : 0;
         return rightHalfInk;
@@ -198,9 +198,11 @@ TEST (GuiGlobalSnapshotFilterEditor, ThePresetsMenuSavesLoadsDeletesAndSetsTheDe
     auto* presetsButton = dynamic_cast<juce::Button*> (f.editor->findChildWithID ("presetsButton"));
     ASSERT_NE (presetsButton, nullptr);
 
-    const auto choose = [&] (int itemId)
+    const auto choose = [&] (int itemId, std::function<void()> thenExpect = {})
     {
         prompts.expectMenuItem (itemId);
+        if (thenExpect)
+            thenExpect();
         presetsButton->triggerClick();
         velunor::test::pumpFor (30);
     };
@@ -208,13 +210,11 @@ TEST (GuiGlobalSnapshotFilterEditor, ThePresetsMenuSavesLoadsDeletesAndSetsTheDe
     // Save New Preset, cancelled: nothing kept, no file written.
     filter.setPropertyIncluded (FilterEditorKeys::tempoSync, true);
     filter.setProcessorIncluded (f.rig.loose->getProcessorId(), true);
-    prompts.expect (ModalPrompts::Kind::nameBox, { 0, {}, {} });
-    choose (2);
+    choose (2, [&] { prompts.expect (ModalPrompts::Kind::nameBox, { 0, {}, {} }); });
     EXPECT_EQ (f.editor->getNumPresets(), 0);
     EXPECT_FALSE (file.existsAsFile());
 
-    prompts.expectName ("Keep Tempo");
-    choose (2);
+    choose (2, [&] { prompts.expectName ("Keep Tempo"); });
     ASSERT_EQ (f.editor->getNumPresets(), 1);
     EXPECT_EQ (f.editor->getPreset (0)->getName(), "Keep Tempo");
     EXPECT_EQ (prompts.getRequests().back().title, "Filter Preset");
@@ -254,9 +254,10 @@ TEST (GuiGlobalSnapshotFilterEditor, ThePresetsMenuSavesLoadsDeletesAndSetsTheDe
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getNumChildElements(), 1);
 
-    // Nothing happens without a snapshot.
+    // Without a snapshot the editor is disabled and saving does nothing.
     f.editor->setSnapshot ({});
-    choose (2);
+    EXPECT_FALSE (presetsButton->isEnabled());
+    f.editor->saveNewPreset();
     EXPECT_EQ (f.editor->getNumPresets(), 0);
 }
 

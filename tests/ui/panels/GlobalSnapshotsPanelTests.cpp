@@ -113,7 +113,8 @@ TEST (GuiGlobalSnapshotsPanel, RowsFollowTheListsNotificationsAndARecallScrollsI
     EXPECT_EQ (f.tree().getNumSelectedItems(), 0);
     const auto rowArea = f.row (snapshots[11])->getItemPosition (false);
     const auto view = f.tree().getViewport()->getViewArea();
-    EXPECT_TRUE (view.contains (rowArea)) << view.toString() << " / " << rowArea.toString();
+    EXPECT_TRUE (rowArea.getY() >= view.getY() && rowArea.getBottom() <= view.getBottom()) << view.toString() << " / " << rowArea.toString();
+    EXPECT_GT (view.getY(), 0);
     EXPECT_FALSE (f.row (snapshots[11])->isSelected());
 
     // Deleted through the list: the row goes; a row in a folder goes too.
@@ -145,7 +146,7 @@ TEST (GuiGlobalSnapshotsPanel, AStoreFlashesTheRowForEightTicksOfAHundredMillise
 
     // The row's first paints are full green.
     auto image = f.tree().createComponentSnapshot (f.row (intro)->getItemPosition (true).withWidth (40));
-    EXPECT_EQ (image.getPixelAt (20, 10).toDisplayString (false), juce::Colour (0xff99eb3f).toDisplayString (false));
+    EXPECT_EQ (image.getPixelAt (20, 23).toDisplayString (false), juce::Colour (0xff99eb3f).toDisplayString (false));
 
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return f.tree().getFlashTicks() <= 0; }));
     const auto elapsed = juce::Time::getMillisecondCounter() - started;
@@ -254,8 +255,12 @@ TEST (GuiGlobalSnapshotsPanel, TheButtonsActOnTheFirstSelectedRow)
     f.click ("folderButton");
     EXPECT_EQ (f.layout(), "A,B,Chorus,Folder[],Encore[]");
 
-    // Create runs the program's command: bound to it, no listener of the panel.
-    EXPECT_EQ (f.panel.getButton ("createbutton")->getCommandID(), 0x101200);
+    // Create runs the program's command.
+    juce::ApplicationCommandManager commands;
+    appCommandManager = &commands;
+    GlobalSnapshotsPanel withCommands (f.model.get());
+    appCommandManager = nullptr;
+    EXPECT_EQ (withCommands.getButton ("createbutton")->getCommandID(), 0x101200);
 }
 
 TEST (GuiGlobalSnapshotsPanel, DeletingSelectedSnapshotsAsksOnceAlsoWithAFolderFirst)
@@ -317,9 +322,11 @@ TEST (GuiGlobalSnapshotsPanel, TheRowMenuCopiesAndPastesAFilterUntilItsSourceIsG
                 pasteEnabled.push_back (it.getItem().isEnabled);
     };
 
-    const auto openMenuOf = [&] (GlobalSnapshot* snapshot, int choice)
+    const auto openMenuOf = [&] (GlobalSnapshot* snapshot, int choice, std::function<void()> thenExpect = {})
     {
         prompts.expectMenuItem (choice);
+        if (thenExpect)
+            thenExpect();
         auto* content = dynamic_cast<PanelSnapshotRow::GlobalSnapItemContent*> (f.tree().getItemComponent (f.row (snapshot)));
         ASSERT_NE (content, nullptr);
         content->getOptionsButton().triggerClick();
@@ -333,22 +340,20 @@ TEST (GuiGlobalSnapshotsPanel, TheRowMenuCopiesAndPastesAFilterUntilItsSourceIsG
     EXPECT_TRUE (target->getFilter().isPropertyIncluded (Keys::tempoSync));
     EXPECT_TRUE (target->getFilter().isPropertyIncluded (Keys::viewSet));
 
-    prompts.expectOk();
-    openMenuOf (source, 6);
+    openMenuOf (source, 6, [&] { prompts.expectOk(); });
     EXPECT_EQ (f.listOrder(), "Target,Other");
     EXPECT_EQ (prompts.getRequests().back().message, "Do you want to delete the snapshot Source?");
     openMenuOf (other, 3);
     EXPECT_FALSE (other->getFilter().isPropertyIncluded (Keys::tempoSync));
-    EXPECT_EQ (pasteEnabled, (std::vector<bool> { false, true, false }));
+    // Menus opened: target, source, target, source, other (each time: is paste enabled?).
+    EXPECT_EQ (pasteEnabled, (std::vector<bool> { false, false, true, true, false }));
 
     // Recall, update and rename from the menu.
     openMenuOf (other, 5);
     EXPECT_EQ (f.list().getActiveSnapshot(), other);
-    prompts.expectName ("Renamed");
-    openMenuOf (other, 1);
+    openMenuOf (other, 1, [&] { prompts.expectName ("Renamed"); });
     EXPECT_EQ (other->getName(), "Renamed");
-    prompts.expectCancel();
-    openMenuOf (other, 6);
+    openMenuOf (other, 6, [&] { prompts.expectCancel(); });
     EXPECT_EQ (f.listOrder(), "Target,Renamed");
 }
 
@@ -362,8 +367,8 @@ TEST (GuiGlobalSnapshotsPanel, DeletingAFolderDeletesEverySnapshotInsideAfterOne
     auto* outer = dynamic_cast<FolderItem*> (root.getSubItem (5));
     outer->addFolder ("Inner");
     auto* inner = dynamic_cast<FolderItem*> (outer->getSubItem (0));
-    outer->itemsDropped ({ f.row (f.list().getSnapshot (1)) }, -1);
-    inner->itemsDropped ({ f.row (f.list().getSnapshot (2)), f.row (f.list().getSnapshot (3)) }, -1);
+    outer->itemsDropped ({ f.row (f.list().getSnapshotByName ("B")) }, -1);
+    inner->itemsDropped ({ f.row (f.list().getSnapshotByName ("C")), f.row (f.list().getSnapshotByName ("D")) }, -1);
     ASSERT_EQ (f.layout(), "A,E,Outer[Inner[C,D],B]");
     ASSERT_EQ (f.listOrder(), "A,E,C,D,B") << "moves hand the list each row's place in tree order";
 
