@@ -1,18 +1,114 @@
 #include "ui/panels/GlobalSnapshotsPanel.h"
 
-#include "cues/GlobalSnapshot.h"
+#include "BinaryData.h"
+#include "app/ApplicationGlobals.h"
+#include "app/CommandTable.h"
+#include "app/SettingsKeys.h"
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"
+#include "project/ApiController.h"
 
-GlobalSnapshotsPanel::GlobalSnapshotsPanel (DataModule* dataModule)
-    : SidePanelList ("global-snapshots-list", [dataModule]
-      {
-          juce::StringArray names;
-          if (dataModule != nullptr)
-              if (auto* snapshots = dataModule->getGlobalSnapshotList())
-                  for (int i = 0; i < snapshots->getNumSnapshots(); ++i)
-                      names.add (snapshots->getSnapshot (i)->getName());
-          return names;
-      })
+GlobalSnapshotsPanel::GlobalSnapshotsPanel (DataModule* model)
+    : dataModule (model)
 {
+    tree = std::make_unique<GlobalSnapshotTree> (model);
+    tree->setName ("snapshotTree");
+    tree->setComponentID ("snapshotTree");
+    addAndMakeVisible (*tree);
+
+    buttonBar.setName ("buttonBar");
+    buttonBar.setComponentID ("buttonBar");
+    addAndMakeVisible (buttonBar);
+
+    struct Kind
+    {
+        std::unique_ptr<IconButton>& button;
+        const char* name;
+        juce::String tooltip;
+        const char* image;
+        int imageSize;
+    };
+
+    const Kind kinds[] = {
+        { createButton, "createbutton", {}, BinaryData::PlusSymbolGreen_svg, BinaryData::PlusSymbolGreen_svgSize },
+        { updateButton, "updateButton", "Update the active snapshot. \nThis will update the snapshot that was last recalled",
+          BinaryData::UpdateIcon_svg, BinaryData::UpdateIcon_svgSize },
+        { recallButton, "recallButton", "Recall the snapshot selected in the list", BinaryData::RecallIcon_svg, BinaryData::RecallIcon_svgSize },
+        { renameButton, "renameButton", "Rename the selected snapshot", BinaryData::RenameIcon_svg, BinaryData::RenameIcon_svgSize },
+        { deleteButton, "deleteButton", "Delete the selected snapshot", BinaryData::DeleteIcon_svg, BinaryData::DeleteIcon_svgSize },
+        { folderButton, "folderButton", "Add folder", BinaryData::Folder_svg, BinaryData::Folder_svgSize }
+    };
+
+    for (const auto& kind : kinds)
+    {
+        kind.button = std::make_unique<IconButton> (kind.name, kind.tooltip);
+        kind.button->setComponentID (kind.name);
+
+        if (auto image = juce::Drawable::createFromImageData (kind.image, (size_t) kind.imageSize))
+            kind.button->setImages (image.get(), nullptr, nullptr);
+
+        buttonBar.addAndMakeVisible (*kind.button);
+
+        if (kind.button != createButton)
+            kind.button->addListener (this);
+    }
+
+    // Creating is the program's command: its tooltip names the command and its keys.
+    if (appCommandManager != nullptr)
+        createButton->setCommandToTrigger (appCommandManager, CommandIDs::addGlobalSnapshot, true);
+
+    setSize (200, 200);
+}
+
+GlobalSnapshotsPanel::~GlobalSnapshotsPanel()
+{
+    for (auto* button : { updateButton.get(), recallButton.get(), renameButton.get(), deleteButton.get(), folderButton.get() })
+        button->removeListener (this);
+}
+
+IconButton* GlobalSnapshotsPanel::getButton (const juce::String& componentId) const
+{
+    for (auto* button : { createButton.get(), updateButton.get(), recallButton.get(), renameButton.get(), deleteButton.get(), folderButton.get() })
+        if (button->getComponentID() == componentId)
+            return button;
+
+    return nullptr;
+}
+
+void GlobalSnapshotsPanel::resized()
+{
+    tree->setBounds (2, 2, getWidth() - 4, getHeight() - 34);
+    buttonBar.setBounds (2, getHeight() - 31, getWidth() - 4, 29);
+}
+
+void GlobalSnapshotsPanel::buttonClicked (juce::Button* button)
+{
+    if (button == deleteButton.get())
+    {
+        tree->deleteSelectedSnapshots();
+    }
+    else if (button == renameButton.get())
+    {
+        tree->renameSelectedSnapshot();
+    }
+    else if (button == recallButton.get())
+    {
+        tree->recallSelectedSnapshot();
+    }
+    else if (button == updateButton.get())
+    {
+        const auto updatesActive = appProperties == nullptr
+                                || appProperties->getBoolValue (SettingsKeys::updateButtonUpdatesActiveSnapshot, true);
+
+        if (! updatesActive)
+            tree->updateSelectedSnapshot();
+        else if (appApiController != nullptr)
+            appApiController->updateActiveGlobalSnapshot();
+        else if (dataModule != nullptr && dataModule->getGlobalSnapshotList() != nullptr)
+            dataModule->getGlobalSnapshotList()->updateActiveSnapshot();
+    }
+    else if (button == folderButton.get())
+    {
+        tree->newFolder ({});
+    }
 }

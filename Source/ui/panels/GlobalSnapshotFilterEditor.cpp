@@ -1,0 +1,330 @@
+#include "ui/panels/GlobalSnapshotFilterEditor.h"
+
+#include "BinaryData.h"
+#include "app/AppDataFiles.h"
+#include "app/ApplicationGlobals.h"
+#include "app/ModalPrompts.h"
+#include "cues/GlobalSnapshot.h"
+#include "cues/GlobalSnapshotList.h"
+#include "model/DataModule.h"
+
+namespace FilterPresetIds
+{
+    static const juce::Identifier presets ("GlobalSnapshotFilterPresets");
+    static const juce::Identifier filter ("GlobalSnapshotFilter");
+    static const juce::Identifier pluginFilter ("PluginFilter");
+    static const juce::Identifier processor ("Processor");
+    static const juce::Identifier id ("id");
+    static const juce::Identifier filtered ("filtered");
+}
+
+namespace
+{
+    constexpr int presetLoadBase = 100;
+    constexpr int presetDeleteBase = 1000;
+    constexpr int maxMenuPresets = 900;
+
+    void setUpFilterEditorLabel (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight,
+                                 juce::Rectangle<int> bounds)
+    {
+        label.setName (name);
+        label.setComponentID (name);
+        label.setText (text, juce::dontSendNotification);
+        label.setFont (juce::Font (fontHeight, juce::Font::plain));
+        label.setJustificationType (juce::Justification::centredLeft);
+        label.setEditable (false);
+        label.setBounds (bounds);
+    }
+}
+
+GlobalSnapshotFilterEditor::GlobalSnapshotFilterEditor (juce::WeakReference<GlobalSnapshot> snapshotToEdit, DataModule* model)
+    : dataModule (model),
+      processorsTree ("pluginFilter", model)
+{
+    setUpFilterEditorLabel (titleLabel, "new label", "Global Snapshot Filter:", 18.0f, { 0, 0, 184, 24 });
+    setUpFilterEditorLabel (recalledLabel, "new label", "Recalled", 15.0f, { 13, 18, 80, 24 });
+    setUpFilterEditorLabel (notRecalledLabel, "new label", "Not Recalled", 15.0f, { 91, 18, 88, 24 });
+    setUpFilterEditorLabel (functionsLabel, "globalFilter", "Functions", 17.0f, { 0, 38, 150, 18 });
+    setUpFilterEditorLabel (processorsLabel, "pluginFilter", "Plugins", 17.0f, { 229, 38, 150, 18 });
+
+    functionsTree.setName ("filterTree");
+    functionsTree.setComponentID ("filterTree");
+    processorsTree.setComponentID ("pluginFilter");
+
+    presetsButton.setComponentID ("presetsButton");
+    presetsButton.setButtonText ("Presets");
+
+    if (auto cog = juce::Drawable::createFromImageData (BinaryData::SmallCogWheel_svg, BinaryData::SmallCogWheel_svgSize))
+        presetsButton.setImages (cog.get(), nullptr, nullptr);
+
+    allButton.setComponentID ("allButton");
+    noneButton.setComponentID ("noneButton");
+
+    for (auto* child : std::initializer_list<juce::Component*> { &functionsLabel, &processorsTree, &processorsLabel, &functionsTree,
+                                                                 &titleLabel, &recalledLabel, &notRecalledLabel, &presetsButton,
+                                                                 &allButton, &noneButton })
+        addAndMakeVisible (child);
+
+    loadPresets();
+    setSnapshot (snapshotToEdit);
+
+    presetsButton.addListener (this);
+    allButton.addListener (this);
+    noneButton.addListener (this);
+
+    setSize (450, 500);
+}
+
+GlobalSnapshotFilterEditor::~GlobalSnapshotFilterEditor() = default;
+
+GlobalSnapshotList* GlobalSnapshotFilterEditor::getList() const
+{
+    return dataModule != nullptr ? dataModule->getGlobalSnapshotList() : nullptr;
+}
+
+juce::File GlobalSnapshotFilterEditor::getPresetsFile()
+{
+    return getAppDataFile ("filterPresets.xml");
+}
+
+void GlobalSnapshotFilterEditor::setSnapshot (juce::WeakReference<GlobalSnapshot> newSnapshot)
+{
+    snapshot = newSnapshot;
+    setEnabled (snapshot != nullptr);
+    processorsTree.setSnapshot (snapshot);
+    processorsTree.repaint();
+    functionsTree.setSnapshot (snapshot);
+}
+
+void GlobalSnapshotFilterEditor::repaintTrees()
+{
+    functionsTree.repaint();
+    processorsTree.repaint();
+}
+
+void GlobalSnapshotFilterEditor::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (0xeb99ff00));
+    g.fillRoundedRectangle (5.0f, 26.0f, 10.0f, 10.0f, 2.0f);
+    g.setColour (juce::Colour (0xffff097a));
+    g.fillRoundedRectangle (83.0f, 26.0f, 10.0f, 10.0f, 2.0f);
+}
+
+void GlobalSnapshotFilterEditor::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    functionsTree.setBounds (4, 56, 220, h - 63);
+    processorsTree.setBounds (233, 56, 207, h - 63);
+    presetsButton.setBounds (w - 53, 4, 49, 25);
+    allButton.setBounds (w - 158, 4, 49, 24);
+    noneButton.setBounds (w - 106, 4, 49, 24);
+}
+
+void GlobalSnapshotFilterEditor::buttonClicked (juce::Button* button)
+{
+    if (button == &presetsButton)
+    {
+        showPresetsMenu();
+        return;
+    }
+
+    if (snapshot == nullptr || dataModule == nullptr)
+        return;
+
+    if (button == &allButton)
+        snapshot->getFilter().includeAll (*dataModule);
+    else if (button == &noneButton)
+        snapshot->getFilter().excludeAll (*dataModule);
+
+    repaintTrees();
+}
+
+//==============================================================================
+void GlobalSnapshotFilterEditor::showPresetsMenu()
+{
+    juce::PopupMenu menu, loadMenu, deleteMenu;
+    menu.addItem (1, "Use as Default Filter");
+    menu.addItem (2, "Save New Preset");
+
+    for (int i = 0; i < juce::jmin (presets.size(), maxMenuPresets); ++i)
+    {
+        loadMenu.addItem (presetLoadBase + i, presets[i]->getName());
+        deleteMenu.addItem (presetDeleteBase + i, presets[i]->getName());
+    }
+
+    menu.addSubMenu ("Load Preset", loadMenu);
+    menu.addSubMenu ("Delete Preset", deleteMenu);
+
+    const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&presetsButton));
+
+    if (result == 1)
+        useAsDefaultFilter();
+    else if (result == 2)
+        saveNewPreset();
+    else if (result >= presetLoadBase && result < presetLoadBase + maxMenuPresets)
+        loadPreset (result - presetLoadBase);
+    else if (result >= presetDeleteBase && result < presetDeleteBase + maxMenuPresets)
+        deletePreset (result - presetDeleteBase);
+}
+
+void GlobalSnapshotFilterEditor::loadPreset (int index)
+{
+    auto* preset = presets[index];
+
+    if (snapshot == nullptr || preset == nullptr)
+        return;
+
+    snapshot->getFilter().copyFrom (*preset);
+
+    // copyFrom writes without telling anyone: the rows of the panel follow through the list.
+    if (auto* list = getList())
+        if (auto* s = snapshot.get())
+            list->notifySnapshotChanged (*s);
+
+    repaintTrees();
+}
+
+void GlobalSnapshotFilterEditor::useAsDefaultFilter()
+{
+    auto* list = getList();
+
+    if (snapshot == nullptr || list == nullptr)
+        return;
+
+    list->setDefaultFilter (&snapshot->getFilter());
+    savePresets();
+}
+
+void GlobalSnapshotFilterEditor::saveNewPreset()
+{
+    if (snapshot == nullptr)
+        return;
+
+    auto preset = std::make_unique<GlobalSnapshotFilter>();
+    preset->copyFrom (snapshot->getFilter());
+
+    juce::String name ("Preset");
+
+    if (! ModalPrompts::runNameBox ("Filter Preset", "Name of preset", name))
+        return;
+
+    preset->setName (name);
+    presets.add (preset.release());
+    savePresets();
+}
+
+void GlobalSnapshotFilterEditor::deletePreset (int index)
+{
+    if (juce::isPositiveAndBelow (index, presets.size()))
+        presets.remove (index);
+
+    savePresets();
+}
+
+//==============================================================================
+juce::ValueTree GlobalSnapshotFilterEditor::toPresetsFileForm (const juce::ValueTree& filterNode)
+{
+    auto result = filterNode.createCopy();
+
+    for (auto switches : result)
+    {
+        auto plugins = switches.getChildWithName (FilterPresetIds::pluginFilter);
+
+        if (! plugins.isValid())
+            continue;
+
+        juce::ValueTree rewritten (FilterPresetIds::pluginFilter);
+
+        for (int i = 0; i < plugins.getNumProperties(); ++i)
+        {
+            const auto key = plugins.getPropertyName (i);
+            juce::ValueTree entry (FilterPresetIds::processor);
+            entry.setProperty (FilterPresetIds::id, key.toString(), nullptr);
+            entry.setProperty (FilterPresetIds::filtered, (bool) plugins[key] ? 1 : 0, nullptr);
+            rewritten.appendChild (entry, nullptr);
+        }
+
+        switches.removeChild (plugins, nullptr);
+        switches.appendChild (rewritten, nullptr);
+    }
+
+    return result;
+}
+
+juce::ValueTree GlobalSnapshotFilterEditor::fromPresetsFileForm (const juce::ValueTree& fileNode)
+{
+    auto result = fileNode.createCopy();
+
+    for (auto switches : result)
+    {
+        auto plugins = switches.getChildWithName (FilterPresetIds::pluginFilter);
+
+        if (! plugins.isValid())
+            continue;
+
+        for (int i = plugins.getNumChildren(); --i >= 0;)
+        {
+            const auto entry = plugins.getChild (i);
+
+            if (! entry.hasType (FilterPresetIds::processor))
+                continue;
+
+            const auto id = entry[FilterPresetIds::id].toString().trim();
+
+            if (id.isNotEmpty() && id.containsOnly ("0123456789"))
+                plugins.setProperty (id, (bool) entry[FilterPresetIds::filtered], nullptr);
+
+            plugins.removeChild (i, nullptr);
+        }
+    }
+
+    return result;
+}
+
+void GlobalSnapshotFilterEditor::savePresets()
+{
+    juce::ValueTree tree (FilterPresetIds::presets);
+
+    const auto addFilter = [&tree] (const GlobalSnapshotFilter& filter)
+    {
+        juce::ValueTree node (FilterPresetIds::filter);
+        filter.saveToValueTree (node);
+        tree.appendChild (toPresetsFileForm (node), nullptr);
+    };
+
+    if (auto* list = getList())
+        addFilter (list->getDefaultFilter());
+
+    for (auto* preset : presets)
+        addFilter (*preset);
+
+    if (auto xml = tree.createXml())
+        xml->writeTo (getPresetsFile());
+}
+
+void GlobalSnapshotFilterEditor::loadPresets()
+{
+    auto xml = AppDataFiles::readXml (getPresetsFile(), {});
+
+    if (xml == nullptr)
+        return;
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+    {
+        const auto node = fromPresetsFileForm (tree.getChild (i));
+
+        if (i == 0)
+        {
+            if (auto* list = getList())
+                list->getDefaultFilter().loadFromValueTree (node);
+
+            continue;
+        }
+
+        auto preset = std::make_unique<GlobalSnapshotFilter>();
+        preset->loadFromValueTree (node);
+        presets.add (preset.release());
+    }
+}
