@@ -7,7 +7,7 @@
 #include "app/ProjectProgressWindow.h"
 #include "app/VNPanelManager.h"
 #include "app/CommandTable.h"
-#include "app/FolderTree.h"
+#include "app/DockablePanelComponent.h"
 #include "app/SettingsKeys.h"
 #include "app/WorkspaceManager.h"
 #include "control/ControllerManager.h"
@@ -31,6 +31,8 @@
 #include "ui/plugins/PluginManagerComp.h"
 #include "ui/options/ShortcutEditor.h"
 #include "ui/panels/AppBar.h"
+#include "ui/panels/GlobalSnapshotTree.h"
+#include "ui/panels/GlobalSnapshotsPanel.h"
 #include "ui/panels/ViewSetBar.h"
 #include "ui/controllers/ControllerTopWindow.h"
 #include "ui/cues/CueListWindowManager.h"
@@ -251,15 +253,21 @@ void UiComponent::loadUiState (const juce::ValueTree& projectTree)
     workspaceManager->loadFromTree (projectTree.getChildWithName (UiStateKeys::workspaces));
 
     if (auto* tree = findGlobalSnapshotFolders())
-        tree->restoreFolders (projectTree.getChildWithName (UiStateKeys::globalSnapshotFolders));
+        tree->restoreFolderLayout (projectTree.getChildWithName (UiStateKeys::globalSnapshotFolders));
 
     if (wireView != nullptr)
         wireView->getGraphView().restoreNodePositions (projectTree.getChildWithName (UiStateKeys::wireView));
 }
 
-FolderTree* UiComponent::findGlobalSnapshotFolders() const
+GlobalSnapshotTree* UiComponent::findGlobalSnapshotFolders() const
 {
-    // The "Global Snapshots" panel shows a plain list: it has no folder tree of its own.
+    if (panelManager == nullptr)
+        return nullptr;
+
+    if (auto* panel = panelManager->getPanelById (VNPanelManager::globalSnapshotsPanelId))
+        if (auto* snapshots = dynamic_cast<GlobalSnapshotsPanel*> (panel->getContentComponent()))
+            return &snapshots->getSnapshotTree();
+
     return nullptr;
 }
 

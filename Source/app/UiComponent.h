@@ -12,7 +12,7 @@ class ControllerTopWindow;
 class CueListWindowManager;
 class DataModule;
 class DockManager;
-class FolderTree;
+class GlobalSnapshotTree;
 class LiveCueList;
 class PatchGridView;
 class PluginContainer;
@@ -170,7 +170,7 @@ public:
 
 private:
     /** The folder tree of the "Global Snapshots" panel, or null when it has none. */
-    FolderTree* findGlobalSnapshotFolders() const;
+    GlobalSnapshotTree* findGlobalSnapshotFolders() const;
 
     void launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content);
     void showControllersWindow (bool mapping);
