@@ -3,8 +3,8 @@
 #include "app/ModalPrompts.h"
 #include "ui/plugins/PluginWindowManager.h"
 
-ViewSetGridButton::ViewSetGridButton (int setId, const juce::String& name, const juce::String& text, const juce::String& tooltip)
-    : FlatButton (name, text, tooltip),
+ViewSetGridButton::ViewSetGridButton (int setId, const juce::String& name, const juce::String& buttonText, const juce::String& tooltip)
+    : FlatButton (name, buttonText, tooltip),
       viewSetId (setId)
 {
 }

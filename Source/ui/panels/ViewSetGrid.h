@@ -12,7 +12,7 @@ class PluginWindowManager;
 class ViewSetGridButton final : public FlatButton
 {
 public:
-    ViewSetGridButton (int viewSetId, const juce::String& name, const juce::String& text, const juce::String& tooltip);
+    ViewSetGridButton (int viewSetId, const juce::String& name, const juce::String& buttonText, const juce::String& tooltip);
 
     int getViewSetId() const noexcept   { return viewSetId; }
 
