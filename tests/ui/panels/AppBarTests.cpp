@@ -17,7 +17,11 @@
 #include "rig/VirtualDisplay.h"
 #include "ui/controllers/ControllerMapListComp.h"
 #include "ui/panels/AppBar.h"
+#include "ui/panels/AudioStatusBar.h"
 #include "ui/panels/ControllerEditBarComp.h"
+#include "ui/panels/CueListApplicationBar.h"
+#include "ui/panels/GlobalSnapshotBarComp.h"
+#include "ui/panels/ProjectStatusBar.h"
 #include "ui/panels/RedundancyStatusComponent.h"
 #include "ui/panels/SelectedProcessorBarComp.h"
 #include "ui/panels/TempoBarComponent.h"
@@ -123,8 +127,10 @@ TEST (GuiAppBar, EverySectionSitsInItsItemAndTheHiddenRedundancySectionKeepsItsS
                                             bar.getControllerBar(), bar.getCueListBar(), bar.getGlobalSnapshotBar(),
                                             bar.getTempoBar(), bar.getRedundancyStatus(), nullptr, bar.getViewModeSelector() };
         for (int i = 0; i < 10; ++i)
+        {
             if (sections[i] != nullptr)
                 EXPECT_EQ (sections[i]->getBounds(), items[i]) << width << " px, item " << i;
+        }
 
         EXPECT_FALSE (bar.getRedundancyStatus()->isVisible());
         EXPECT_GT (bar.getRedundancyStatus()->getWidth(), 0) << "hidden, it keeps its width";
