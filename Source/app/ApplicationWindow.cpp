@@ -68,13 +68,15 @@ ApplicationWindow::~ApplicationWindow()
     if (juce::Desktop::getInstance().getKioskModeComponent() == this)
         juce::Desktop::getInstance().setKioskModeComponent (nullptr, false);
 
-    if (appApiController == apiController.get())
-        appApiController = nullptr;
-    apiController.reset();
-
+    // The content goes first: its views take their listeners off the model through the model
+    // interface, which must still exist then.
     setMenuBar (nullptr);
     clearContentComponent();
     content = nullptr;
+
+    if (appApiController == apiController.get())
+        appApiController = nullptr;
+    apiController.reset();
 
     dataModule = nullptr;
 }

@@ -395,6 +395,10 @@ void UiComponent::setViewMode (int mode)
 
     if (auto* view = getView (mode); view != nullptr && panelManager != nullptr)
         panelManager->setMainComponent (view);
+
+    // The view-mode buttons follow the ticked command.
+    if (appCommandManager != nullptr)
+        appCommandManager->commandStatusChanged();
 }
 
 void UiComponent::launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content)

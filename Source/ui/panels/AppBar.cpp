@@ -1,53 +1,108 @@
 #include "ui/panels/AppBar.h"
 
-#include "app/ApplicationGlobals.h"
-#include "app/CommandTable.h"
-#include "engine/AudioCore.h"
 #include "model/DataModule.h"
-#include "project/ProjectManager.h"
+#include "project/RedundancyModule.h"
+#include "ui/panels/AudioStatusBar.h"
+#include "ui/panels/ControllerEditBarComp.h"
+#include "ui/panels/CueListApplicationBar.h"
+#include "ui/panels/GlobalSnapshotBarComp.h"
+#include "ui/panels/ProjectStatusBar.h"
+#include "ui/panels/RedundancyStatusComponent.h"
+#include "ui/panels/SelectedProcessorBarComp.h"
+#include "ui/panels/TempoBarComponent.h"
+#include "ui/panels/ViewModeSelectorComponent.h"
+#include "ui/plugins/PluginWindowManager.h"
 
-AppBar::AppBar (PluginWindowManager&, DataModule* root)
-    : dataModule (root)
+namespace
+{
+    /** One item of the bar's flex row: grow factor, limits and right margin. */
+    struct AppBarItemSpec { float grow; float minWidth; float maxWidth; float rightMargin; };
+
+    constexpr float appBarNoLimit = -1.0f;
+
+    const AppBarItemSpec appBarItems[] {
+        { 0.2f,  appBarNoLimit, 224.0f,        0.0f },   // selected plug-in
+        { 0.2f,  100.0f,        200.0f,        0.0f },   // project
+        { 0.2f,  appBarNoLimit, 400.0f,        0.0f },   // audio
+        { 0.2f,  140.0f,        250.0f,        0.0f },   // hardware controllers
+        { 0.15f, appBarNoLimit, 240.0f,        0.0f },   // cue list
+        { 0.15f, appBarNoLimit, 240.0f,        0.0f },   // global snapshot
+        { 0.1f,  appBarNoLimit, 120.0f,        0.1f },   // tempo
+        { 0.1f,  appBarNoLimit, 120.0f,        0.1f },   // redundancy (its share stays while it is hidden)
+        { 0.02f, appBarNoLimit, appBarNoLimit, 0.0f },   // empty
+        { 0.2f,  224.0f,        348.0f,        0.0f },   // view modes
+    };
+
+    juce::FlexBox makeAppBarBox (const juce::Array<juce::Component*>& components)
+    {
+        juce::FlexBox box;
+
+        for (int i = 0; i < (int) std::size (appBarItems); ++i)
+        {
+            const auto& spec = appBarItems[i];
+            auto item = components[i] != nullptr ? juce::FlexItem (*components[i]) : juce::FlexItem();
+            item.flexGrow = spec.grow;
+            item.flexShrink = 1.0f;
+            item.flexBasis = 0.0f;
+
+            if (spec.minWidth >= 0.0f)
+                item.minWidth = spec.minWidth;
+            if (spec.maxWidth >= 0.0f)
+                item.maxWidth = spec.maxWidth;
+
+            item.margin = juce::FlexItem::Margin (0.0f, spec.rightMargin, 0.0f, 0.0f);
+            box.items.add (item);
+        }
+
+        return box;
+    }
+}
+
+AppBar::AppBar (PluginWindowManager& windows, DataModule* root)
+    : windowManager (windows),
+      dataModule (root)
 {
     setComponentID ("app-bar");
 
-    struct ViewButton { const char* text; const char* id; juce::CommandID command; };
-    const ViewButton buttons[] {
-        { "Chains", "chain-mode-button", CommandIDs::viewChains },
-        { "Cues", "live-mode-button", CommandIDs::viewLiveCueList },
-        { "Patch", "patch-mode-button", CommandIDs::viewPatchGrid },
-        { "Wires", "wire-mode-button", CommandIDs::viewWires },
-    };
+    selectedProcessorBar = std::make_unique<SelectedProcessorBarComp>();
+    addAndMakeVisible (*selectedProcessorBar);
 
-    for (const auto& b : buttons)
-    {
-        auto* button = viewButtons.add (new juce::TextButton (b.text));
-        button->setComponentID (b.id);
-        button->setClickingTogglesState (false);
-        button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff379bc0));
-
-        if (appCommandManager != nullptr)
-            button->setCommandToTrigger (appCommandManager, b.command, true);
-
-        addAndMakeVisible (button);
-    }
-
-    for (auto* label : { &projectNameLabel, &audioStatusLabel })
-    {
-        label->setComponentID (label->getName());
-        label->setFont (juce::Font (15.0f));
-        label->setColour (juce::Label::textColourId, juce::Colours::white);
-        addAndMakeVisible (label);
-    }
-    audioStatusLabel.setJustificationType (juce::Justification::centredRight);
+    viewModeSelector = std::make_unique<ViewModeSelectorComponent>();
+    addAndMakeVisible (*viewModeSelector);
 
     if (dataModule != nullptr)
     {
-        dataModule->getProjectManager()->addChangeListener (this);
-        dataModule->getAudioCore()->addChangeListener (this);
+        controllerBar = std::make_unique<ControllerEditBarComp> (*dataModule->getControllerManager());
+        addAndMakeVisible (*controllerBar);
     }
 
-    updateStatus();
+    tempoBar = std::make_unique<TempoBarComponent>();
+    addAndMakeVisible (*tempoBar);
+
+    if (dataModule != nullptr)
+    {
+        audioStatusBar = std::make_unique<AudioStatusBar> (*dataModule->getAudioCore());
+        addAndMakeVisible (*audioStatusBar);
+    }
+
+    projectStatusBar = std::make_unique<ProjectStatusBar>();
+    addAndMakeVisible (*projectStatusBar);
+
+    cueListBar = std::make_unique<CueListApplicationBar>();
+    addAndMakeVisible (*cueListBar);
+
+    globalSnapshotBar = std::make_unique<GlobalSnapshotBarComp>();
+    addAndMakeVisible (*globalSnapshotBar);
+
+    if (dataModule != nullptr)
+    {
+        auto& redundancy = *dataModule->getRedundancyModule();
+        redundancyStatus = std::make_unique<RedundancyStatusComponent> (redundancy);
+        addAndMakeVisible (*redundancyStatus);
+        redundancyStatus->setVisible (redundancy.isEnabled());
+    }
+
+    windowManager.getSelectionSet().addListener (selectedProcessorBar.get());
 }
 
 AppBar::~AppBar()
@@ -57,48 +112,61 @@ AppBar::~AppBar()
 
 void AppBar::detachFromModel()
 {
-    if (dataModule == nullptr)
-        return;
+    if (selectedProcessorBar != nullptr)
+        windowManager.getSelectionSet().removeListener (selectedProcessorBar.get());
 
-    dataModule->getProjectManager()->removeChangeListener (this);
-    dataModule->getAudioCore()->removeChangeListener (this);
+    selectedProcessorBar.reset();
+    viewModeSelector.reset();
+    controllerBar.reset();
+    tempoBar.reset();
+    audioStatusBar.reset();
+    projectStatusBar.reset();
+    cueListBar.reset();
+    globalSnapshotBar.reset();
+    redundancyStatus.reset();
     dataModule = nullptr;
 }
 
 void AppBar::updateStatus()
 {
-    if (dataModule == nullptr)
-        return;
+    if (projectStatusBar != nullptr)
+        projectStatusBar->resized();
+}
 
-    projectNameLabel.setText ("Project: " + dataModule->getProjectManager()->getProject().getName(), juce::dontSendNotification);
+juce::Array<juce::Rectangle<int>> AppBar::layOutItems (juce::Rectangle<int> bounds)
+{
+    juce::Array<juce::Component*> none;
+    none.insertMultiple (0, nullptr, (int) std::size (appBarItems));
 
-    juce::String status;
-    if (auto* device = dataModule->getAudioCore()->getCurrentAudioDevice())
-        status << "Audio: " << device->getTypeName() << " / " << device->getName() << ", "
-               << juce::String (device->getCurrentSampleRate(), 0) << " Hz, "
-               << device->getCurrentBufferSizeSamples() << " samples";
-    else
-        status << "No audio device";
+    auto box = makeAppBarBox (none);
+    box.performLayout (bounds);
 
-    audioStatusLabel.setText (status, juce::dontSendNotification);
+    juce::Array<juce::Rectangle<int>> result;
+    for (auto& item : box.items)
+        result.add (juce::Rectangle<int>::leftTopRightBottom ((int) item.currentBounds.getX(), (int) item.currentBounds.getY(),
+                                                              (int) item.currentBounds.getRight(), (int) item.currentBounds.getBottom()));
+
+    return result;
 }
 
 void AppBar::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff3b3b3b));
+    g.fillAll (juce::Colour (0xff2a2a2a));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x9c000000), 0.0f, 0.0f,
+                                             juce::Colours::transparentBlack, 0.0f, 15.0f, false));
+    g.fillRect (0, 0, getWidth(), 20);
 }
 
 void AppBar::resized()
 {
-    auto area = getLocalBounds().reduced (8, 5);
+    const juce::Array<juce::Component*> components {
+        selectedProcessorBar.get(), projectStatusBar.get(), audioStatusBar.get(), controllerBar.get(),
+        cueListBar.get(), globalSnapshotBar.get(), tempoBar.get(), redundancyStatus.get(),
+        nullptr, viewModeSelector.get()
+    };
 
-    for (auto* button : viewButtons)
-    {
-        button->setBounds (area.removeFromLeft (64));
-        area.removeFromLeft (4);
-    }
-
-    area.removeFromLeft (8);
-    projectNameLabel.setBounds (area.removeFromLeft (area.getWidth() / 2));
-    audioStatusLabel.setBounds (area);
+    const auto areas = layOutItems (getLocalBounds());
+    for (int i = 0; i < components.size(); ++i)
+        if (components[i] != nullptr)
+            components[i]->setBounds (areas[i]);
 }

@@ -2,30 +2,54 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/FlatButton.h"
+#include "app/IconButton.h"
+
 class PluginWindowManager;
 
-/** The view-set bar at the top of the main area, in its least form: one button per view set
-    (the current one lit); a click recalls that set. Message thread only. */
+/** The view-set bar at the top of the main area: the add button, one button per view set (a
+    click recalls it, a right click offers rename, renumber, clone and delete), the grid button
+    and the button that shows or hides all plug-in windows. A click on the background opens the
+    grid. The current set's button is lit. Message thread only. */
 class ViewSetBar final : public juce::Component,
-                         private juce::ChangeListener
+                         private juce::ChangeListener,
+                         private juce::Button::Listener
 {
 public:
     explicit ViewSetBar (PluginWindowManager& windows);
     ~ViewSetBar() override;
 
-    /** Makes the buttons again from the view sets. */
-    void rebuild();
+    /** One button per view set, with its name and its position + 1 in the corner. */
+    void rebuildButtons();
 
-    int getNumButtons() const noexcept   { return buttons.size(); }
+    /** Names and toggle states from the view sets: only the current set's button is lit. */
+    void updateButtons();
 
+    /** Opens the grid of all view sets in a call-out box below the bar. */
+    void showViewSetGrid();
+
+    int getNumButtons() const noexcept                 { return viewSetButtons.size(); }
+    FlatButton* getViewSetButton (int index) const     { return viewSetButtons[index]; }
+    IconButton& getToggleWindowsButton() noexcept      { return toggleWindowsButton; }
+    IconButton& getAddViewSetButton() noexcept         { return addViewSetButton; }
+    IconButton& getDropDownButton() noexcept           { return dropDownButton; }
+
+    static constexpr int buttonWidth = 90;
+
+    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override   { rebuild(); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void buttonClicked (juce::Button*) override;
+    void showButtonMenu (int index);
 
     PluginWindowManager& windows;
-    juce::OwnedArray<juce::TextButton> buttons;
+    juce::OwnedArray<FlatButton> viewSetButtons;
+    IconButton toggleWindowsButton { "Toggle All Plugin Windows", "Toggle All Plugin Windows" };
+    IconButton addViewSetButton { "Add New View Set", "Add New View Set" };
+    IconButton dropDownButton { "Show all View Sets", "Show all View Sets" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewSetBar)
 };

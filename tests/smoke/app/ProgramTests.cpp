@@ -163,8 +163,8 @@ TEST_F (GuiProgramOnJack, StartsWithItsWindowAndAnEmptyProjectAndQuitsInOrderOnC
     ASSERT_TRUE (waitFor ([&] { return exists (port, "question-box"); })) << "first start: the plug-in images question";
     EXPECT_TRUE ((bool) click (port, "create-only-button")["success"]);
 
-    EXPECT_EQ (textOf (port, "project-name-label"), "Project: No Project");
-    EXPECT_TRUE (textOf (port, "audio-status-label").startsWith ("Audio: JACK")) << textOf (port, "audio-status-label");
+    EXPECT_EQ (textOf (port, "project-name-label"), "No Project");
+    EXPECT_TRUE (textOf (port, "buffer-label").endsWith ("@48K")) << "the JACK device: " << textOf (port, "buffer-label");
     EXPECT_EQ (program.stored ("APPRUNNING"), "1");
     EXPECT_TRUE (program.debugLog().existsAsFile());
 
@@ -265,7 +265,7 @@ TEST_F (GuiProgramOnJack, ASecondStartHandsOverAQuotedPathAndEnds)
     ASSERT_TRUE (second.start ({ "\"" + show.getFullPathName() + "\"" }));
     EXPECT_EQ (second.runner.waitForExit (20000), 0) << second.output().loadFileAsString();
 
-    EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "Project: My Show"; }))
+    EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "My Show"; }))
         << textOf (port, "project-name-label");
     EXPECT_TRUE (first.runner.isRunning());
 
@@ -378,7 +378,7 @@ TEST_F (GuiProgramOnJack, EachDamagedApplicationDataFileIsKeptAsACopyAndReported
 
         TestPortClient port;
         ASSERT_TRUE (program.startDriven (port, { "--nosplash" })) << program.output().loadFileAsString();
-        EXPECT_TRUE (waitFor ([&] { return exists (port, "main-window") && textOf (port, "project-name-label") == "Project: No Project"; }));
+        EXPECT_TRUE (waitFor ([&] { return exists (port, "main-window") && textOf (port, "project-name-label") == "No Project"; }));
 
         const auto kept = file.getSiblingFile (file.getFileNameWithoutExtension() + ".unusable.xml");
         EXPECT_TRUE (waitFor ([&] { return kept.existsAsFile(); }));
@@ -507,7 +507,7 @@ TEST_F (GuiProgramOnJack, TheProgramsOwnCommandsLoadAndReadTheRealModel)
     EXPECT_EQ (port.send ("ProjectName")["projectname"].toString(), "E2E Show");
     EXPECT_EQ (port.send ("PluginCount")["plugincount"].toString(), "0");
     EXPECT_EQ (port.send ("ControllerMap")["mapcount"].toString(), "2");
-    EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "Project: E2E Show"; }));
+    EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "E2E Show"; }));
 
     for (const auto* action : { "add", "remove" })
         EXPECT_TRUE ((bool) port.send ("ChainPatch", TestPortClient::args ({ { "type", "hw-input" }, { "chainnr", 0 }, { "action", action }, { "sourceCh", 0 } }))["success"]);

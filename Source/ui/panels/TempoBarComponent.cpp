@@ -1,0 +1,69 @@
+#include "ui/panels/TempoBarComponent.h"
+
+#include "app/ApplicationGlobals.h"
+#include "app/CommandTable.h"
+#include "project/ApiController.h"
+#include "ui/panels/AppBarIcons.h"
+
+TempoBarComponent::TempoBarComponent()
+{
+    setComponentID ("tempo-bar");
+
+    tempoLabel.setComponentID ("tempo-label");
+    tempoLabel.setEditable (true, false, false);
+    tempoLabel.addListener (this);
+
+    tapButton.setComponentID ("tap-button");
+    tapButton.setImages (AppBarIcons::tap (juce::Colour (163, 211, 156)).get(),
+                         AppBarIcons::tap (juce::Colours::black).get(), nullptr);
+
+    if (appCommandManager != nullptr)
+        tapButton.setCommandToTrigger (appCommandManager, CommandIDs::tempoTap, true);
+
+    addAndMakeVisible (section);
+    addAndMakeVisible (tempoLabel);
+    addAndMakeVisible (tapButton);
+
+    if (appApiController != nullptr)
+        appApiController->addTransportListener (this);
+}
+
+TempoBarComponent::~TempoBarComponent()
+{
+    if (appApiController != nullptr)
+        appApiController->removeTransportListener (this);
+}
+
+void TempoBarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (appApiController == nullptr)
+        return;
+
+    const auto tempo = appApiController->getTempo();
+    tempoLabel.setText (juce::String (tempo, 1), juce::dontSendNotification);
+
+    if (tempo > 0.0)
+        tapButton.startFlashing ((int) (60000.0 / tempo));
+}
+
+void TempoBarComponent::labelTextChanged (juce::Label* label)
+{
+    if (label != &tempoLabel || appApiController == nullptr)
+        return;
+
+    // A tempo that is no positive number is ignored: nothing is broadcast and the label keeps
+    // what was typed.
+    const auto tempo = (double) tempoLabel.getText().getFloatValue();
+    if (tempo > 0.0)
+        appApiController->setTempo (tempo);
+}
+
+void TempoBarComponent::resized()
+{
+    section.setBounds (getLocalBounds());
+
+    juce::FlexBox box;
+    box.items.add (juce::FlexItem (tempoLabel).withFlex (0.6f));
+    box.items.add (juce::FlexItem (tapButton).withFlex (0.4f).withMinWidth (18.0f).withMaxWidth ((float) getHeight()));
+    box.performLayout (section.getContentBounds());
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/FlashingIconButton.h"
+#include "ui/panels/AppBarSection.h"
+
+/** The project-tempo section of the application bar: the tempo, editable on a single click,
+    and the tap button, which blinks with the beat. Message thread only. */
+class TempoBarComponent final : public juce::Component,
+                                private juce::ChangeListener,
+                                private juce::Label::Listener
+{
+public:
+    TempoBarComponent();
+    ~TempoBarComponent() override;
+
+    juce::Label& getTempoLabel() noexcept           { return tempoLabel; }
+    FlashingIconButton& getTapButton() noexcept     { return tapButton; }
+
+    void resized() override;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void labelTextChanged (juce::Label*) override;
+
+    AppBarSection section { "Project Tempo", "Effect can sync to this tempo" };
+    juce::Label tempoLabel { "tempo-label" };
+    FlashingIconButton tapButton { "Tap", "Tap tempo" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TempoBarComponent)
+};
