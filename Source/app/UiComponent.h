@@ -146,7 +146,6 @@ public:
     void showControllersSetup();
     void showControllerMapping();
     ControllerTopWindow* getControllersWindow() const noexcept   { return controllersWindow.get(); }
-    CueListWindowManager* getCueListWindowManager() const noexcept   { return cueListWindowManager.get(); }
 
     /** Full screen on or off for the main window. The plug-in windows of the current view set
         and the cue-list windows are closed and reopened around the switch; leaving full screen
