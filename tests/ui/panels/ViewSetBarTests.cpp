@@ -196,18 +196,32 @@ TEST (GuiViewSetBar, TheBackgroundOpensAGridOfFiveCellsPerRowWhoseDragTheBarFoll
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     ViewSetBarRig rig;
-    for (auto* name : { "Four", "Five", "Six" })
-        rig.windows.addViewSet (name);
-    rig.windows.recallViewSet (0);
-    pumpFor (200);
-    ASSERT_EQ (rig.bar->getNumButtons(), 6);
 
-    // The background, right of the last visible button, with the right button: the grid opens.
+    // The background, right of the third button, with the right button: the grid opens.
     ASSERT_TRUE (movePointerTo (rig.bar->getScreenPosition() + juce::Point<int> (500 - 100, 20)));
     ASSERT_EQ (rig.bar->getComponentAt (500 - 100, 20), rig.bar.get());
     ASSERT_TRUE (runXdotool ({ "click", "3" }));
     pumpFor (500);
     auto* grid = rig.openGrid();
+    ASSERT_NE (grid, nullptr);
+    EXPECT_EQ (grid->getWidth(), 500);
+    EXPECT_EQ (grid->getHeight(), 42) << "three sets, one row";
+    EXPECT_TRUE (grid->getGridButton (1)->getToggleState());
+    grid->findParentComponentOfClass<juce::CallOutBox>()->dismiss();
+    pumpUntil ([&] { return rig.openGrid() == nullptr; });
+    ASSERT_EQ (rig.openGrid(), nullptr);
+
+    // Six 90-pixel buttons cover the 500-pixel bar up to its right-hand buttons: the drop-down
+    // button opens the grid then.
+    for (auto* name : { "Four", "Five", "Six" })
+        rig.windows.addViewSet (name);
+    rig.windows.recallViewSet (0);
+    pumpFor (200);
+    ASSERT_EQ (rig.bar->getNumButtons(), 6);
+    EXPECT_NE (rig.bar->getComponentAt (500 - 100, 20), rig.bar.get());
+
+    ASSERT_TRUE (clickPointerAt (rig.bar->getDropDownButton().getScreenBounds().getCentre()));
+    grid = rig.openGrid();
     ASSERT_NE (grid, nullptr);
     EXPECT_EQ (grid->getWidth(), 500);
     EXPECT_EQ (grid->getHeight(), 2 * 42) << "six sets, five 96-pixel cells per row";
