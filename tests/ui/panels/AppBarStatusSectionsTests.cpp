@@ -340,6 +340,8 @@ TEST (GuiGlobalSnapshotBar, ShowsTheSnapshotRecalledOrMadeLastThroughRenamesDele
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     StatusModelRig rig;
+    rig.model->attachUi (nullptr);   // the global snapshot list comes with the user interface
+    ASSERT_NE (rig.model->getGlobalSnapshotList(), nullptr);
     auto& snapshots = *rig.model->getGlobalSnapshotList();
     GlobalSnapshotBarComp bar;
     auto& label = bar.getNameLabel();
