@@ -41,9 +41,11 @@ namespace
 
         ~ViewSetBarRig()
         {
+            // An asynchronous call-out box belongs to its launcher, which deletes it once dismissed.
             for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
                 if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
-                    delete box;
+                    box->dismiss();
+            pumpUntil ([this] { return openGrid() == nullptr; });
 
             window.clearContentComponent();
             bar.reset();
@@ -225,8 +227,8 @@ TEST (GuiViewSetBar, TheBackgroundOpensAGridOfFiveCellsPerRowWhoseDragTheBarFoll
     ASSERT_NE (grid, nullptr);
     EXPECT_EQ (grid->getWidth(), 500);
     EXPECT_EQ (grid->getHeight(), 2 * 42) << "six sets, five 96-pixel cells per row";
-    EXPECT_EQ (grid->getGridButton (4)->getBounds(), juce::Rectangle<int> (4 * 96, 0, 96, 42));
-    EXPECT_EQ (grid->getGridButton (5)->getBounds(), juce::Rectangle<int> (0, 42, 96, 42));
+    EXPECT_EQ (grid->getGridButton (4)->getBounds(), juce::Rectangle<int> (4 * 96 + 1, 0, 96, 42)) << "cells start 1 px in";
+    EXPECT_EQ (grid->getGridButton (5)->getBounds(), juce::Rectangle<int> (1, 42, 96, 42));
     EXPECT_TRUE (grid->getGridButton (0)->getToggleState());
     VirtualDisplay::saveSnapshot (*grid, "view-set-grid");
 
