@@ -167,6 +167,7 @@ void ProcessingTimeTracker::resetPeak() noexcept
 void ProcessingTimeTracker::resetXRunCount()
 {
     overloadCount = 0;
+    xrunCount = 0;
     loadSource->resetLoadMeasurer();
     xrunBase = loadSource->getTotalXRunCount();
 }

@@ -78,8 +78,8 @@ public:
     /** CPU usage and peak to 0. */
     void resetPeak() noexcept;
 
-    /** Overload count to 0, the load measurer restarted, and the xrun base set to the current
-        total, so the next sample shows no xruns. */
+    /** Overload and xrun counts to 0, the load measurer restarted, and the xrun base set to the
+        current total, so the next sample also shows no xruns. */
     void resetXRunCount();
 
     static constexpr int timerIntervalMs = 500;

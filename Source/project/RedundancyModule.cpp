@@ -309,8 +309,8 @@ void RedundancyModule::handleGenericMessage (const juce::String& message, const 
     {
         if (message == "RequestBackup")
         {
-            // A backup with a bond serves that primary only; forgetting the device frees it.
-            if (bondedPeer.id.isEmpty() || bonded)
+            // An idle backup takes any primary; a syncing one serves its bonded primary only.
+            if (state != backupSyncing || bonded)
                 acceptPrimary (sender, false);
         }
         else if (message == "ForceResync" && bonded)

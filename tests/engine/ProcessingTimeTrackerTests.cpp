@@ -159,6 +159,7 @@ TEST (ProcessingTimeTracker, ResetsStartTheCountsAfresh)
 
     f.tracker.resetXRunCount();
     EXPECT_EQ (f.tracker.getOverloadCount(), 0);
+    EXPECT_EQ (f.tracker.getXRunCount(), 0) << "at once, before the next sample";
     EXPECT_EQ (f.figures.measurerResets, 1);
 
     f.tick (0.3, 62, 0);

@@ -165,6 +165,20 @@ TEST (RedundancyModule, ABackupIsAdoptedAndConnectsToItsPrimary)
     EXPECT_EQ (f.discovery->statusProvider(), "Backup Syncing");
 }
 
+TEST (RedundancyModule, AnIdleBackupWithABackupStoredFromItsPrimaryDaysIsAdoptedByAnyPrimary)
+{
+    ModuleFixture f (2);
+    f.settings.setValue (SettingsKeys::redundancyBackupId, "B1");
+    f.settings.setValue (SettingsKeys::redundancyBackupDevice, "Stage Right");
+    f.make();
+    ASSERT_EQ (f.module->getState(), RedundancyModule::idleBackup);
+
+    f.discovery->devices = { moduleTestPrimary };
+    f.module->handleGenericMessage ("RequestBackup", moduleTestPrimary);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing);
+    EXPECT_EQ (f.module->getBondedPeer().id, "P1");
+}
+
 TEST (RedundancyModule, ABondedBackupTakesPairingMessagesOnlyFromItsPrimaryAtItsAddress)
 {
     ModuleFixture f (2);

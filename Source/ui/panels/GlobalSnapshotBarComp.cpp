@@ -51,8 +51,13 @@ void GlobalSnapshotBarComp::snapshotAdded (GlobalSnapshot* snapshot)
 
 void GlobalSnapshotBarComp::snapshotRemoved (GlobalSnapshot* snapshot)
 {
+    // The list renames the freed place after a removal; a deleted snapshot is no longer the
+    // active one, so that rename leaves the label empty.
     if (snapshot != nullptr && (int) snapshot->getId() == activeSnapshotId)
+    {
         nameLabel.setText ({}, juce::dontSendNotification);
+        activeSnapshotId = 0;
+    }
 }
 
 void GlobalSnapshotBarComp::snapshotsCleared()

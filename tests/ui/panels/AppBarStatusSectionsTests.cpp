@@ -204,8 +204,8 @@ TEST (GuiAudioStatusBar, TheLoadBarShowsThePeakAndSinksByNinePercentPerTickAfter
     EXPECT_DOUBLE_EQ (rig.bar->getShownLoad(), 0.8);
 
     rig.figures->load = 0.5;
-    double expected = 0.8;
-    for (int i = 0; i < 5; ++i)
+    double expected = 0.8;   // 0.8 x 0.91^5 = 0.499 is below the load: the sixth tick follows it
+    for (int i = 0; i < 6; ++i)
     {
         rig.tick();
         expected = expected > 0.5 ? expected * 0.91 : 0.5;
@@ -316,6 +316,7 @@ TEST (GuiCueListApplicationBar, CueLabelsAreRenewedOnAFiredCueAndANewNextCueOnly
     addCountingCue (*list, "2");
     addCountingCue (*list, "3");
     lists.setSelectedCueList (list, true);
+    list->resetToFirstCue();   // a new list has no next cue until its first GO
 
     CueListApplicationBar bar;
     pumpFor (50);
@@ -339,6 +340,8 @@ TEST (GuiGlobalSnapshotBar, ShowsTheSnapshotRecalledOrMadeLastThroughRenamesDele
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     StatusModelRig rig;
+    rig.model->attachUi (nullptr);   // the global snapshot list comes with the user interface
+    ASSERT_NE (rig.model->getGlobalSnapshotList(), nullptr);
     auto& snapshots = *rig.model->getGlobalSnapshotList();
     GlobalSnapshotBarComp bar;
     auto& label = bar.getNameLabel();

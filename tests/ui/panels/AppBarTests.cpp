@@ -85,11 +85,12 @@ namespace
 TEST (AppBarLayout, SectionWidthsAtThreeBarWidths)
 {
     // Widths of: plug-in, project, audio, controllers, cue list, snapshot, tempo, redundancy,
-    // empty, view modes.
+    // empty, view modes. JUCE's FlexBox gives an item with a minimum width its share of the
+    // space left after the minimums on top of that minimum, up to its maximum (800 px: 100 + 44).
     struct Case { int barWidth; std::vector<int> widths; };
     const Case cases[] {
-        { 800,  { 73, 100, 73, 140, 54, 55, 37, 36, 8, 224 } },
-        { 1400, { 178, 178, 178, 178, 134, 133, 89, 89, 17, 224 } },
+        { 800,  { 44, 144, 44, 184, 33, 34, 22, 22, 4, 269 } },
+        { 1400, { 130, 200, 131, 250, 98, 98, 66, 65, 14, 348 } },
         { 3000, { 224, 200, 400, 250, 240, 240, 120, 120, 858, 348 } },
     };
 
@@ -194,9 +195,10 @@ TEST (GuiAppBar, TheViewModeButtonsSwitchTheViewAndLightForTheCurrentMode)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     AppBarContentRig rig;
-    rig.window.setSize (1400, 700);
+    rig.window.setSize (1200, 700);   // the view-mode buttons, at the right end, stay on the 1280-pixel display
     pumpFor (200);
     auto& selector = *rig.bar().getViewModeSelector();
+    ASSERT_LE (selector.getScreenBounds().getRight(), 1280);
 
     const char* texts[] { "Chains", "Cue List", "Audio Patch", "Wire" };
     for (int mode : { 3, 4, 2, 1 })

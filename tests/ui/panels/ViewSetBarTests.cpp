@@ -41,9 +41,11 @@ namespace
 
         ~ViewSetBarRig()
         {
+            // An asynchronous call-out box belongs to its launcher, which deletes it once dismissed.
             for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
                 if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
-                    delete box;
+                    box->dismiss();
+            pumpUntil ([this] { return openGrid() == nullptr; });
 
             window.clearContentComponent();
             bar.reset();
@@ -196,13 +198,8 @@ TEST (GuiViewSetBar, TheBackgroundOpensAGridOfFiveCellsPerRowWhoseDragTheBarFoll
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     ViewSetBarRig rig;
-    for (auto* name : { "Four", "Five", "Six" })
-        rig.windows.addViewSet (name);
-    rig.windows.recallViewSet (0);
-    pumpFor (200);
-    ASSERT_EQ (rig.bar->getNumButtons(), 6);
 
-    // The background, right of the last visible button, with the right button: the grid opens.
+    // The background, right of the third button, with the right button: the grid opens.
     ASSERT_TRUE (movePointerTo (rig.bar->getScreenPosition() + juce::Point<int> (500 - 100, 20)));
     ASSERT_EQ (rig.bar->getComponentAt (500 - 100, 20), rig.bar.get());
     ASSERT_TRUE (runXdotool ({ "click", "3" }));
@@ -210,9 +207,28 @@ TEST (GuiViewSetBar, TheBackgroundOpensAGridOfFiveCellsPerRowWhoseDragTheBarFoll
     auto* grid = rig.openGrid();
     ASSERT_NE (grid, nullptr);
     EXPECT_EQ (grid->getWidth(), 500);
+    EXPECT_EQ (grid->getHeight(), 42) << "three sets, one row";
+    EXPECT_TRUE (grid->getGridButton (1)->getToggleState());
+    grid->findParentComponentOfClass<juce::CallOutBox>()->dismiss();
+    pumpUntil ([&] { return rig.openGrid() == nullptr; });
+    ASSERT_EQ (rig.openGrid(), nullptr);
+
+    // Six 90-pixel buttons cover the 500-pixel bar up to its right-hand buttons: the drop-down
+    // button opens the grid then.
+    for (auto* name : { "Four", "Five", "Six" })
+        rig.windows.addViewSet (name);
+    rig.windows.recallViewSet (0);
+    pumpFor (200);
+    ASSERT_EQ (rig.bar->getNumButtons(), 6);
+    EXPECT_NE (rig.bar->getComponentAt (500 - 100, 20), rig.bar.get());
+
+    ASSERT_TRUE (clickPointerAt (rig.bar->getDropDownButton().getScreenBounds().getCentre()));
+    grid = rig.openGrid();
+    ASSERT_NE (grid, nullptr);
+    EXPECT_EQ (grid->getWidth(), 500);
     EXPECT_EQ (grid->getHeight(), 2 * 42) << "six sets, five 96-pixel cells per row";
-    EXPECT_EQ (grid->getGridButton (4)->getBounds(), juce::Rectangle<int> (4 * 96, 0, 96, 42));
-    EXPECT_EQ (grid->getGridButton (5)->getBounds(), juce::Rectangle<int> (0, 42, 96, 42));
+    EXPECT_EQ (grid->getGridButton (4)->getBounds(), juce::Rectangle<int> (4 * 96 + 1, 0, 96, 42)) << "cells start 1 px in";
+    EXPECT_EQ (grid->getGridButton (5)->getBounds(), juce::Rectangle<int> (1, 42, 96, 42));
     EXPECT_TRUE (grid->getGridButton (0)->getToggleState());
     VirtualDisplay::saveSnapshot (*grid, "view-set-grid");
 
