@@ -240,6 +240,13 @@ void RedundancyModule::setRole (int newRole)
     sendLeavingMessage();
     resetLink();
 
+    // A bond belongs to the role it was made in: a primary's backup is no primary to a backup.
+    if (newRole != role)
+    {
+        bondedPeer = {};
+        storeBond ({}, {});
+    }
+
     switch (newRole)
     {
         case 1:  becomePrimary(); break;
@@ -309,8 +316,8 @@ void RedundancyModule::handleGenericMessage (const juce::String& message, const 
     {
         if (message == "RequestBackup")
         {
-            // An idle backup takes any primary; a syncing one serves its bonded primary only.
-            if (state != backupSyncing || bonded)
+            // A backup with a bond serves that primary only; forgetting the device frees it.
+            if (bondedPeer.id.isEmpty() || bonded)
                 acceptPrimary (sender, false);
         }
         else if (message == "ForceResync" && bonded)

@@ -165,13 +165,16 @@ TEST (RedundancyModule, ABackupIsAdoptedAndConnectsToItsPrimary)
     EXPECT_EQ (f.discovery->statusProvider(), "Backup Syncing");
 }
 
-TEST (RedundancyModule, AnIdleBackupWithABackupStoredFromItsPrimaryDaysIsAdoptedByAnyPrimary)
+TEST (RedundancyModule, APrimarySwitchedToBackupForgetsItsBackupAndIsAdoptedByAnyPrimary)
 {
-    ModuleFixture f (2);
-    f.settings.setValue (SettingsKeys::redundancyBackupId, "B1");
-    f.settings.setValue (SettingsKeys::redundancyBackupDevice, "Stage Right");
-    f.make();
+    ModuleFixture f (1);
+    f.discovery->devices = { moduleTestBackup };
+    f.module->selectBackupDevice (moduleTestBackup);
+    ASSERT_EQ (f.settings.getValue (SettingsKeys::redundancyBackupId), "B1");
+
+    f.module->setRole (2);
     ASSERT_EQ (f.module->getState(), RedundancyModule::idleBackup);
+    EXPECT_TRUE (f.settings.getValue (SettingsKeys::redundancyBackupId).isEmpty());
 
     f.discovery->devices = { moduleTestPrimary };
     f.module->handleGenericMessage ("RequestBackup", moduleTestPrimary);
