@@ -248,7 +248,14 @@ void ChainViewComp::moveChain (ProcessorChain* chain, int newIndex)
         if (rows.getUnchecked (i)->getChain() == chain)
         {
             rows.move (i, juce::isPositiveAndBelow (newIndex, rows.size()) ? newIndex : rows.size() - 1);
+
+            // Every chain takes its row's index as its place in the chain order.
+            for (int row = 0; row < rows.size(); ++row)
+                if (auto* rowChain = rows.getUnchecked (row)->getChain())
+                    rowChain->setChainOrder (row);
+
             resized();
+            chain->notifyStructureChanged (vnProcessorListener::chainRestoredOrMoved);
             return;
         }
     }

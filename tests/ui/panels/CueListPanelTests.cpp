@@ -146,8 +146,11 @@ TEST (GuiCueListPanel, ADoubleClickOpensTheClickedListsWindow)
     f.panel.setSize (200, 200);
     velunor::test::pumpFor (30);
 
-    auto* row = f.panel.getListBox().getComponentForRowNumber (1);
+    // The list paints its rows, so the row has no custom component: take the row component itself.
+    auto& listBox = f.panel.getListBox();
+    auto* row = listBox.getComponentAt (listBox.getRowPosition (1, true).getCentre());
     ASSERT_NE (row, nullptr);
+    ASSERT_EQ (listBox.getRowNumberOfComponent (row), 1);
     row->mouseDown (cueListPanelClick (*row, 1));
     row->mouseUp (cueListPanelClick (*row, 1));
     row->mouseDoubleClick (cueListPanelClick (*row, 2));

@@ -394,7 +394,8 @@ TEST (GuiPluginNavigator, DragsMoveStandAlonePluginsIntoFoldersAndChainsOnlyInTh
     folder->setOpen (true);
     velunor::test::pumpFor (100);
     ASSERT_TRUE (velunor::test::dragPointer (rig.nameOf (drumsRow), rig.nameOf (rig.item (rig.solo)) + juce::Point<int> (0, 10)));
-    EXPECT_EQ (rig.topLevel(), juce::StringArray ({ "Drums", "Keys", "[Live]" }));
+    // The chain stays out of the folder; the top level follows the new chain order.
+    EXPECT_EQ (rig.topLevel(), juce::StringArray ({ "Keys", "Drums", "[Live]" }));
     EXPECT_EQ (folder->getNumSubItems(), 1);
     EXPECT_EQ (chainView->getRowChain (0), keys.get());
     EXPECT_EQ (chainView->getRowChain (1), rig.drums.get());
@@ -463,10 +464,14 @@ TEST (GuiPluginNavigator, AFolderDeleteEndsWithRowsTheManagerDoesNotRemove)
     rig.list().addProcessorItem (stranger);
     rig.list().newFolder ("Odd");
     auto* folder = dynamic_cast<FolderItem*> (rig.list().getRootFolder().getSubItem (rig.list().getRootFolder().getNumSubItems() - 1));
-    folder->itemsDropped ({ rig.item (stranger->getProcessorId()), rig.item (rig.solo) }, -1);
-    auto* drumsRow = rig.item (rig.drums->getProcessorId());
-    rig.list().getRootFolder().removeSubItem (drumsRow->getIndexInParent(), false);
-    folder->addSubItem (drumsRow);
+    folder->itemsDropped ({ rig.item (rig.solo) }, -1);
+
+    // A dropped chain stays where it is, so the chain rows are moved into the folder by hand.
+    for (auto* chainRow : { rig.item (stranger->getProcessorId()), rig.item (rig.drums->getProcessorId()) })
+    {
+        rig.list().getRootFolder().removeSubItem (chainRow->getIndexInParent(), false);
+        folder->addSubItem (chainRow);
+    }
     ASSERT_EQ (folder->getNumSubItems(), 3);
 
     rig.list().deleteFolder (folder, false);

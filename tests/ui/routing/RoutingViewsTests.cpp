@@ -67,6 +67,8 @@ TEST (ChainViewComp, RowsFollowTheChainsAndMoveToANewIndex)
 
     view.moveChain (vocals.get(), 0);
     EXPECT_EQ (chainRowNames (view), juce::StringArray ({ "Vocals", "Drums", "Keys" }));
+    EXPECT_EQ (juce::Array<int> ({ vocals->getChainOrder(), drums->getChainOrder(), keys->getChainOrder() }), juce::Array<int> ({ 0, 1, 2 }))
+        << "the chain order follows the rows";
     view.moveChain (vocals.get(), 17);
     EXPECT_EQ (chainRowNames (view), juce::StringArray ({ "Drums", "Keys", "Vocals" }));
 
