@@ -26,6 +26,7 @@
 #include "rig/TestEnvironment.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/controllers/ControllerTopWindow.h"
+#include "ui/panels/GlobalSnapshotFilterDialog.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/routing/WireView.h"
@@ -110,20 +111,30 @@ namespace
             velunor::test::pumpFor (100);
         }
 
+        /** The dialogs that commands launched, which own themselves. The global snapshots
+            tree's filter window is a dialog too, but its tree owns it and it is never launched. */
+        static juce::Array<juce::DialogWindow*> launchedDialogs()
+        {
+            juce::Array<juce::DialogWindow*> dialogs;
+            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+                if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+                    if (dynamic_cast<GlobalSnapshotFilterDialog*> (dialog) == nullptr)
+                        dialogs.add (dialog);
+            return dialogs;
+        }
+
         static juce::StringArray dialogTitles()
         {
             juce::StringArray titles;
-            for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-                if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-                    titles.add (dialog->getName());
+            for (auto* dialog : launchedDialogs())
+                titles.add (dialog->getName());
             return titles;
         }
 
         static void closeDialogs()
         {
-            for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
-                if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-                    delete dialog;
+            for (auto* dialog : launchedDialogs())
+                delete dialog;
             velunor::test::pumpFor (50);
         }
 
@@ -362,9 +373,8 @@ TEST (GuiMainCommands, EachCommandReachesItsTarget)
         const auto titles = MenuCommandsRig::dialogTitles();
         EXPECT_EQ (titles.size(), 1) << titles.joinIntoString (", ");
 
-        for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
-                VirtualDisplay::saveSnapshot (*dialog, juce::String ("GuiMainCommands-dialog-") + (juce::String (d.title).isEmpty() ? "OSC Control Options" : d.title));
+        for (auto* dialog : MenuCommandsRig::launchedDialogs())
+            VirtualDisplay::saveSnapshot (*dialog, juce::String ("GuiMainCommands-dialog-") + (juce::String (d.title).isEmpty() ? "OSC Control Options" : d.title));
     }
     MenuCommandsRig::closeDialogs();
 

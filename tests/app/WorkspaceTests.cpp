@@ -369,6 +369,7 @@ TEST (WorkspaceManager, ACancelledDeleteOrRenameChangesNothingAndAnEmptyNameMayB
 
     WorkspaceEventLog log (workspaces);
     ChangeCounter changes (workspaces);
+    changes.takeDispatched();   // the change the adds above broadcast
 
     prompts.expectCancel();
     workspaces.removeWorkspace (1, true);
@@ -416,6 +417,7 @@ TEST (WorkspaceManager, LoadingSkipsStrayChildrenAndATreeOfAnotherTypeChangesNot
     const auto keptId = workspaces.getWorkspace (0)->getId();
 
     ChangeCounter changes (workspaces);
+    changes.takeDispatched();   // the change the add above broadcast
 
     for (const auto& other : { juce::ValueTree(), juce::ValueTree ("Workspace"), juce::ValueTree ("WorkspaceList") })
     {
