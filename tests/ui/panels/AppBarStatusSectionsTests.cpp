@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
+#include "app/UiComponent.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "cues/CueTestHelpers.h"
@@ -339,6 +340,7 @@ TEST (GuiGlobalSnapshotBar, ShowsTheSnapshotRecalledOrMadeLastThroughRenamesDele
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     StatusModelRig rig;
+    UiComponent ui (rig.model.get());   // the main content brings the model's snapshot list
     auto& snapshots = *rig.model->getGlobalSnapshotList();
     GlobalSnapshotBarComp bar;
     auto& label = bar.getNameLabel();
