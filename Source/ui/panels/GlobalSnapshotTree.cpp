@@ -472,6 +472,21 @@ void GlobalSnapshotTree::snapshotRecalled (GlobalSnapshot* snapshot, int)
 {
     clearSelectedItems();
 
+    if (snapshot == nullptr)
+        return;
+
     if (auto* row = findRow (snapshot))
         scrollToKeepItemVisible (row);
+
+    // The tree places rows added in this same message callback (a project load, say) only on
+    // its next layout pass, queued before this call: scroll once more after that pass.
+    juce::Component::SafePointer<GlobalSnapshotTree> safeTree (this);
+    juce::WeakReference<GlobalSnapshot> recalled (snapshot);
+
+    juce::MessageManager::callAsync ([safeTree, recalled]
+    {
+        if (safeTree != nullptr)
+            if (auto* row = safeTree->findRow (recalled.get()))
+                safeTree->scrollToKeepItemVisible (row);
+    });
 }

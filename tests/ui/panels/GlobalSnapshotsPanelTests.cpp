@@ -91,6 +91,11 @@ namespace
         {
             appProperties->setValue (SettingsKeys::updateButtonUpdatesActiveSnapshot.toString(), updatesActive);
         }
+
+        ~PanelSettingOverride()
+        {
+            appProperties->setValue (SettingsKeys::updateButtonUpdatesActiveSnapshot.toString(), true);
+        }
     };
 }
 
@@ -106,11 +111,13 @@ TEST (GuiGlobalSnapshotsPanel, RowsFollowTheListsNotificationsAndARecallScrollsI
     EXPECT_EQ (f.row (snapshots[3])->getUniqueName(), juce::String (snapshots[3]->getId()));
     EXPECT_EQ (f.row (snapshots[3])->getItemHeight(), 36);
 
-    // Recall of the last one from outside the panel: its row comes into view, selection is cleared.
+    // Recall of the last one from outside the panel, in the same message callback that added the
+    // rows: its row comes into view once the tree has laid them out, selection is cleared.
     f.select ({ f.row (snapshots[0]) });
     ASSERT_EQ (f.tree().getViewport()->getViewPositionY(), 0);
     f.list().recallSnapshot (snapshots[11]);
     EXPECT_EQ (f.tree().getNumSelectedItems(), 0);
+    velunor::test::pumpFor (50);
     const auto rowArea = f.row (snapshots[11])->getItemPosition (false);
     const auto view = f.tree().getViewport()->getViewArea();
     EXPECT_TRUE (rowArea.getY() >= view.getY() && rowArea.getBottom() <= view.getBottom()) << view.toString() << " / " << rowArea.toString();
@@ -208,13 +215,15 @@ TEST (GuiGlobalSnapshotsPanel, TheButtonsActOnTheFirstSelectedRow)
     f.tree().getRootFolder().addFolder ("Folder");
     auto* folder = dynamic_cast<FolderItem*> (f.tree().getRootFolder().getSubItem (3));
     ASSERT_NE (folder, nullptr);
+    auto* d = f.add ("D");   // below the folder
     auto& prompts = ScriptedPrompts::current();
 
-    // Recall: the first selected row only; nothing selected or a folder first: nothing.
-    f.select ({ f.row (b), f.row (c) });
+    // The first selected row is the topmost one in the tree, whatever order the rows were
+    // selected in. Recall: that row only; nothing selected or a folder first: nothing.
+    f.select ({ f.row (c), f.row (b) });
     f.click ("recallButton");
     EXPECT_EQ (f.list().getActiveSnapshot(), b);
-    f.select ({ folder, f.row (c) });
+    f.select ({ f.row (d), folder });
     f.click ("recallButton");
     f.select ({});
     f.click ("recallButton");
@@ -224,7 +233,8 @@ TEST (GuiGlobalSnapshotsPanel, TheButtonsActOnTheFirstSelectedRow)
     f.select ({ f.row (c), f.row (a) });
     prompts.expectName ("Chorus");
     f.click ("renameButton");
-    EXPECT_EQ (c->getName(), "Chorus");
+    EXPECT_EQ (a->getName(), "Chorus");
+    EXPECT_EQ (c->getName(), "C");
     f.select ({ folder });
     f.click ("renameButton");   // no prompt: nothing to rename
 
@@ -253,7 +263,7 @@ TEST (GuiGlobalSnapshotsPanel, TheButtonsActOnTheFirstSelectedRow)
     f.click ("folderButton");
     prompts.expect (ModalPrompts::Kind::nameBox, { 0, {}, {} });
     f.click ("folderButton");
-    EXPECT_EQ (f.layout(), "A,B,Chorus,Folder[],Encore[]");
+    EXPECT_EQ (f.layout(), "Chorus,B,C,Folder[],D,Encore[]");
 
     // Create runs the program's command.
     juce::ApplicationCommandManager commands;
