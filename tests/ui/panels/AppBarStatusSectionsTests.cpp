@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
-#include "app/UiComponent.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "cues/CueTestHelpers.h"

@@ -349,9 +349,9 @@ TEST (GuiGlobalSnapshotFilterEditor, ASnapshotDeletedWhileTheDialogShowsItLeaves
 {
     FilterEditorFixture f;
     GlobalSnapshotFilterDialog dialog (f.rig.model.get());
-    EXPECT_EQ (dialog.getContentComponent()->getWidth(), 450);
-    EXPECT_EQ (dialog.getContentComponent()->getHeight(), 500);
     auto& editor = dialog.getEditor();
+    EXPECT_EQ (editor.getWidth(), 450);
+    EXPECT_EQ (editor.getHeight(), 500);
     editor.setSnapshot (f.snapshot);
     f.snapshot->getFilter().setPropertyIncluded (FilterEditorKeys::chainOrder, true);
     dialog.showWindow();

@@ -39,6 +39,24 @@ namespace
 
         PanelSnapshotRow* row (const GlobalSnapshot* snapshot)   { return tree().findRow (snapshot); }
 
+        /** The row's own component: the tree wraps it in a row component of its own. */
+        PanelSnapshotRow::GlobalSnapItemContent* content (const GlobalSnapshot* snapshot)
+        {
+            auto* item = tree().getItemComponent (row (snapshot));
+
+            if (item == nullptr)
+                return nullptr;
+
+            if (auto* own = dynamic_cast<PanelSnapshotRow::GlobalSnapItemContent*> (item))
+                return own;
+
+            for (auto* child : item->getChildren())
+                if (auto* own = dynamic_cast<PanelSnapshotRow::GlobalSnapItemContent*> (child))
+                    return own;
+
+            return nullptr;
+        }
+
         /** The snapshot names in list order. */
         juce::String listOrder() const
         {
@@ -337,7 +355,7 @@ TEST (GuiGlobalSnapshotsPanel, TheRowMenuCopiesAndPastesAFilterUntilItsSourceIsG
         prompts.expectMenuItem (choice);
         if (thenExpect)
             thenExpect();
-        auto* content = dynamic_cast<PanelSnapshotRow::GlobalSnapItemContent*> (f.tree().getItemComponent (f.row (snapshot)));
+        auto* content = f.content (snapshot);
         ASSERT_NE (content, nullptr);
         content->getOptionsButton().triggerClick();
         velunor::test::pumpFor (30);
@@ -454,7 +472,7 @@ TEST (GuiGlobalSnapshotsPanel, RowButtonsOpenTheFilterDialogAndTheTriggerCallOut
     f.add ("Chorus");
     velunor::test::pumpFor (100);
 
-    auto* content = dynamic_cast<PanelSnapshotRow::GlobalSnapItemContent*> (f.tree().getItemComponent (f.row (snapshot)));
+    auto* content = f.content (snapshot);
     ASSERT_NE (content, nullptr);
     EXPECT_EQ (content->getFilterButton().getWidth(), 20);
     bool takesOwnClicks = true, childrenTakeClicks = false;
