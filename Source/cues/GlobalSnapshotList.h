@@ -178,5 +178,6 @@ private:
     juce::OwnedArray<GlobalSnapshotMidiTrigger> triggers;
     MidiMessageFifo midiQueue;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (GlobalSnapshotList)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshotList)
 };

@@ -8,8 +8,8 @@ GlobalSnapshotFilterDialog::GlobalSnapshotFilterDialog (DataModule* dataModule)
     setComponentID ("globalSnapshotFilterDialog");
     auto content = std::make_unique<GlobalSnapshotFilterEditor> (juce::WeakReference<GlobalSnapshot>(), dataModule);
     editor = content.get();
+    setUsingNativeTitleBar (true);   // before the content, which the window is then sized around
     setContentOwned (content.release(), true);
-    setUsingNativeTitleBar (true);
 }
 
 GlobalSnapshotFilterDialog::~GlobalSnapshotFilterDialog() = default;

@@ -125,7 +125,8 @@ public:
 private:
     void timerCallback() override;
 
-    GlobalSnapshotList* list = nullptr;
+    // A model that gets a second user interface replaces its list: the tree may outlive this one.
+    juce::WeakReference<GlobalSnapshotList> list;
     DataModule* dataModule = nullptr;
     std::unique_ptr<FolderItem> rootFolder;
     std::unique_ptr<GlobalSnapshotFilterDialog> filterDialog;
