@@ -111,7 +111,7 @@ void FolderItem::itemsDropped (const juce::Array<juce::TreeViewItem*>& items, in
     {
         auto* item = items.getUnchecked (i);
 
-        if (movesWithAnother (item))
+        if (movesWithAnother (item) || moveDroppedItemElsewhere (item, insertIndex))
             continue;
 
         if (auto* parent = item->getParentItem())
@@ -123,6 +123,11 @@ void FolderItem::itemsDropped (const juce::Array<juce::TreeViewItem*>& items, in
         if (auto* tree = dynamic_cast<FolderTree*> (getOwnerView()))
             tree->itemMoved (item, index);
     }
+}
+
+bool FolderItem::moveDroppedItemElsewhere (juce::TreeViewItem*, int)
+{
+    return false;
 }
 
 void FolderItem::writeToValueTree (juce::ValueTree& node) const

@@ -44,6 +44,10 @@ public:
         (or any ancestor) is in the list moves with it and is skipped. */
     virtual void itemsDropped (const juce::Array<juce::TreeViewItem*>& items, int insertIndex);
 
+    /** Called for each item dropped on this folder before it is moved into it: true when the
+        folder has moved it some other way, so that it stays where it is in the tree. */
+    virtual bool moveDroppedItemElsewhere (juce::TreeViewItem* item, int insertIndex);
+
     bool mightContainSubItems() override    { return true; }
     juce::String getUniqueName() const override;
     void paintItem (juce::Graphics&, int width, int height) override;

@@ -50,41 +50,16 @@ FolderItem* PluginNavigatorList::PluginNavigatorFolder::createSubItem (const juc
     return folder;
 }
 
-void PluginNavigatorList::PluginNavigatorFolder::itemsDropped (const juce::Array<juce::TreeViewItem*>& items, int insertIndex)
+bool PluginNavigatorList::PluginNavigatorFolder::moveDroppedItemElsewhere (juce::TreeViewItem* item, int insertIndex)
 {
-    if (items.isEmpty())
-        return;
-
-    const auto firstIndex = items.getFirst()->getIndexInParent();
-
-    const auto movesWithAnother = [&items] (juce::TreeViewItem* item)
+    // A chain keeps its place in the tree: dropping it moves it in the chain view.
+    if (auto* processorItem = dynamic_cast<PluginNavigatorItem*> (item); processorItem != nullptr && processorItem->isChainItem())
     {
-        for (auto* parent = item->getParentItem(); parent != nullptr; parent = parent->getParentItem())
-            if (items.contains (parent))
-                return true;
-
-        return false;
-    };
-
-    for (int i = 0; i < items.size(); ++i)
-    {
-        auto* item = items.getUnchecked (i);
-
-        if (movesWithAnother (item))
-            continue;
-
-        if (auto* processorItem = dynamic_cast<PluginNavigatorItem*> (item); processorItem != nullptr && processorItem->isChainItem())
-        {
-            processorItem->getChain()->moveInChainView (insertIndex);
-            continue;
-        }
-
-        if (auto* parent = item->getParentItem())
-            parent->removeSubItem (item->getIndexInParent(), false);
-
-        const auto index = insertIndex < 0 ? -1 : (firstIndex <= insertIndex ? insertIndex : insertIndex + i);
-        addSubItem (item, index);
+        processorItem->getChain()->moveInChainView (insertIndex);
+        return true;
     }
+
+    return false;
 }
 
 //==============================================================================

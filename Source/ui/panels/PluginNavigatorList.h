@@ -34,7 +34,7 @@ public:
         explicit PluginNavigatorFolder (const juce::String& folderName) : FolderItem (folderName) {}
 
         FolderItem* createSubItem (const juce::String& folderName) override;
-        void itemsDropped (const juce::Array<juce::TreeViewItem*>& items, int insertIndex) override;
+        bool moveDroppedItemElsewhere (juce::TreeViewItem* item, int insertIndex) override;
 
     private:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginNavigatorFolder)
