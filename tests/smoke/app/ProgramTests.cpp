@@ -20,6 +20,7 @@
 #include "rig/TestPortClient.h"
 #include "rig/TestPlugins.h"
 #include "rig/VirtualDisplay.h"
+#include "smoke/app/KnownPluginsFile.h"
 #include "storage/StoredFileWriter.h"
 
 #include <csignal>
@@ -411,23 +412,7 @@ namespace
     /** The program's plug-in list holding DPF's 3 Band EQ (VST2), as a scan would leave it. */
     juce::String writeKnownPlugins (const ProgramRun& program)
     {
-        juce::VSTPluginFormat vst;
-        juce::OwnedArray<juce::PluginDescription> found;
-        vst.findAllTypesForFile (found, velunor::test::TestPlugins::dpfThreeBandEq().getFullPathName());
-
-        if (found.isEmpty())
-            return {};
-
-        juce::KnownPluginList list;
-        list.addType (*found.getFirst());
-
-        juce::XmlElement root ("PROPERTIES");
-        auto* entry = root.createNewChildElement ("VALUE");
-        entry->setAttribute ("name", "KnownPluginList");
-        entry->setAttribute ("val", list.createXml()->toString());
-        program.appData().createDirectory();
-        root.writeTo (program.appData().getChildFile ("PluginsX64.xml"));
-        return found.getFirst()->name;
+        return velunor::test::writeKnownPluginsFile (velunor::test::TestPlugins::dpfThreeBandEq(), program.appData());
     }
 
     /** A project file with one chain and an active controller map of two assignments (an OSC

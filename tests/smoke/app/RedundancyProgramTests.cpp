@@ -23,6 +23,7 @@
 #include "rig/TestPlugins.h"
 #include "rig/TestPortClient.h"
 #include "rig/VirtualDisplay.h"
+#include "smoke/app/KnownPluginsFile.h"
 #include "storage/StoredFileWriter.h"
 
 #include <csignal>
@@ -115,22 +116,7 @@ namespace
         /** A known-plug-in list of the one VST2 file; the type's name, empty when it cannot be read. */
         juce::String knowOnly (const juce::File& pluginFile) const
         {
-            juce::VSTPluginFormat vst;
-            juce::OwnedArray<juce::PluginDescription> found;
-            vst.findAllTypesForFile (found, pluginFile.getFullPathName());
-
-            if (found.isEmpty())
-                return {};
-
-            juce::KnownPluginList list;
-            list.addType (*found.getFirst());
-
-            juce::XmlElement root ("PROPERTIES");
-            auto* entry = root.createNewChildElement ("VALUE");
-            entry->setAttribute ("name", "KnownPluginList");
-            entry->setAttribute ("val", list.createXml()->toString());
-            root.writeTo (appData().getChildFile ("PluginsX64.xml"));
-            return found.getFirst()->name;
+            return velunor::test::writeKnownPluginsFile (pluginFile, appData());
         }
 
         /** The local UDP ports of the program's own sockets (Linux: its descriptors matched with
