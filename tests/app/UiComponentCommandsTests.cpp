@@ -56,6 +56,9 @@ namespace
             window.setTopLeftPosition (0, 0);
             window.setVisible (true);
             velunor::test::pumpUntil ([this] { return window.isShowing(); });
+
+            // The program starts its empty project once the window shows.
+            model->getProjectManager()->startEmptyProject();
             velunor::test::pumpFor (200);
         }
 
@@ -272,8 +275,7 @@ TEST (GuiMainCommands, TicksAndEnabledStatesFollowWhatTheyShow)
     EXPECT_TRUE (rig.isEnabled (saveProject));
 }
 
-// Disabled until mended: "New Project" opens no dialog that the test finds.
-TEST (GuiMainCommands, DISABLED_EachCommandReachesItsTarget)
+TEST (GuiMainCommands, EachCommandReachesItsTarget)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     MenuCommandsRig rig;
@@ -342,6 +344,18 @@ TEST (GuiMainCommands, DISABLED_EachCommandReachesItsTarget)
     EXPECT_TRUE (rig.invoke (closeProject));
     EXPECT_EQ (projects.getProject().getFile(), juce::File()) << "Close Project starts an empty project";
 
+    // Without a templates folder "New Project" starts an empty project at once; with one it
+    // offers the templates first.
+    getTemplatesFolder().deleteRecursively();
+    ASSERT_TRUE (writeEmptyProjectFile (model, other));
+    prompts.expectFile (ModalPrompts::Kind::openFile, other);
+    EXPECT_TRUE (rig.invoke (openProject));
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return projects.getProject().getFile() == other; }, 5000));
+    EXPECT_TRUE (rig.invoke (newProject));
+    EXPECT_EQ (projects.getProject().getFile(), juce::File()) << "New Project with no templates";
+    EXPECT_TRUE (MenuCommandsRig::dialogTitles().isEmpty());
+    ASSERT_TRUE (getTemplatesFolder().createDirectory());
+
     struct TemplateCase { juce::CommandID id; juce::String title; };
     for (auto& t : { TemplateCase { newProject, "New Project" }, TemplateCase { saveAsTemplate, "New Template" } })
     {
@@ -390,8 +404,7 @@ TEST (GuiMainCommands, DISABLED_EachCommandReachesItsTarget)
     }
 }
 
-// Disabled until mended: opening a recent project asks "Save Project?" first.
-TEST (GuiMainMenus, DISABLED_SixMenusThroughTheMenuBarRecentProjectsAddPluginAndAbout)
+TEST (GuiMainMenus, SixMenusThroughTheMenuBarRecentProjectsAddPluginAndAbout)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
 
@@ -399,6 +412,7 @@ TEST (GuiMainMenus, DISABLED_SixMenusThroughTheMenuBarRecentProjectsAddPluginAnd
     ASSERT_TRUE (folder.createDirectory());
     MenuCommandsRig rig;
     auto& projects = *rig.model->getProjectManager();
+    EXPECT_FALSE (projects.getProject().hasChanged()) << "the empty project is untouched";
 
     // Eight recent projects; the list holds the newest first.
     juce::Array<juce::File> files;
@@ -449,31 +463,35 @@ TEST (GuiMainMenus, DISABLED_SixMenusThroughTheMenuBarRecentProjectsAddPluginAnd
     EXPECT_EQ (recentIds, juce::Array<int> ({ 100, 101, 102, 103, 104, 105, 106, 107 }));
 
     // Choosing 103 with real keys opens the fourth entry: Project, down to "Recent Projects"
-    // (fourth item), into the submenu, down to its fourth item.
+    // (fourth item), into the submenu, which lights its first item, down to its fourth.
     rig.focusContent();
     dynamic_cast<juce::MenuBarComponent*> (menuBar)->showMenu (0);
     ASSERT_TRUE (velunor::test::pumpUntil ([] { return findOpenMenuWindow() != nullptr; }, 3000));
     velunor::test::pumpFor (300);
-    EXPECT_TRUE (rig.pressKeys ({ "Down", "Down", "Down", "Down", "Right", "Down", "Down", "Down", "Down" }));
+    EXPECT_TRUE (rig.pressKeys ({ "Down", "Down", "Down", "Down", "Right", "Down", "Down", "Down" }));
     velunor::test::pumpFor (200);
     if (auto* menuWindow = findOpenMenuWindow())
         VirtualDisplay::saveSnapshot (*menuWindow, "GuiMainMenus-RecentProjects");
     EXPECT_TRUE (rig.pressKeys ({ "Return" }));
-    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return projects.getProject().getFile() == juce::File (recent[3]); }, 5000))
-        << projects.getProject().getFile().getFullPathName();
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return projects.getProject().getFile() == folder.getChildFile (recent[3] + ".rack2"); }, 5000))
+        << projects.getProject().getFile().getFullPathName() << " is open, not " << recent[3];
 
-    // Add Plugin (id 10, first item of Plugins) shows the plug-in chooser.
+    // Add Plugin (id 10, first item of Plugins) shows the plug-in chooser, a pop-up menu of
+    // the known plug-ins, here answered through the prompt seam.
     juce::PopupMenu::dismissAllActiveMenus();
     velunor::test::pumpFor (200);
+    auto& prompts = velunor::test::ScriptedPrompts::current();
+    int chooserItems = -1;
+    prompts.onMenu = [&] (const juce::PopupMenu& chooser) { chooserItems = chooser.getNumItems(); };
+    prompts.expectMenuItem (0);
     rig.focusContent();
     dynamic_cast<juce::MenuBarComponent*> (menuBar)->showMenu (1);
     ASSERT_TRUE (velunor::test::pumpUntil ([] { return findOpenMenuWindow() != nullptr; }, 3000));
     velunor::test::pumpFor (300);
     EXPECT_TRUE (rig.pressKeys ({ "Down", "Return" }));
-    EXPECT_TRUE (velunor::test::pumpUntil ([] { return findOpenMenuWindow() != nullptr; }, 3000)) << "the chooser is showing";
-    velunor::test::pumpFor (300);
-    if (auto* chooser = findOpenMenuWindow())
-        VirtualDisplay::saveSnapshot (*chooser, "GuiMainMenus-AddPlugin-chooser");
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return chooserItems >= 0; }, 3000)) << "the chooser is shown";
+    EXPECT_EQ (prompts.numUnanswered(), 0);
+    prompts.onMenu = nullptr;
     juce::PopupMenu::dismissAllActiveMenus();
     velunor::test::pumpUntil ([] { return findOpenMenuWindow() == nullptr; }, 2000);
 
