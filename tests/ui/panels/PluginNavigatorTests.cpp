@@ -73,11 +73,18 @@ namespace
             solo = manager().createPlugin (eq, 0, nullptr, false);
             solo->setName ("Solo", false);
 
+            // The newest plug-in opens its window half a second after it is added, as the
+            // program's default asks; the tests start with every window closed.
+            velunor::test::pumpUntil ([this] { return windows().isWindowOpen (solo->getProcessorId()); }, 2000);
+            windows().hideWindow (solo->getProcessorId());
+
             navigator = std::make_unique<PluginNavigator> (model.get(), windows());
             navigator->setSize (320, 420);
-            navigator->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            navigator->setTopLeftPosition (900, 40);
-            navigator->setVisible (true);
+            panel.setSize (320, 420);
+            panel.addAndMakeVisible (*navigator);
+            panel.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            panel.setTopLeftPosition (900, 40);
+            panel.setVisible (true);
             velunor::test::pumpUntil ([this] { return navigator->isShowing(); });
             velunor::test::pumpFor (200);
         }
@@ -85,6 +92,7 @@ namespace
         ~NavigatorRig()
         {
             navigator.reset();
+            panel.removeFromDesktop();
             window.clearContentComponent();
             content.reset();
             model = nullptr;
@@ -103,11 +111,13 @@ namespace
             return itemComponent != nullptr ? dynamic_cast<NavigatorContent*> (itemComponent->getChildComponent (0)) : nullptr;
         }
 
-        /** A screen point on the row's name, where clicks reach the tree. */
+        /** A screen point on the row's name, half way down, where clicks reach the tree and a
+            drop goes into a folder. */
         juce::Point<int> nameOf (juce::TreeViewItem* row) const
         {
             auto* itemComponent = list().getItemComponent (row);
-            return itemComponent != nullptr ? itemComponent->getScreenBounds().getTopLeft() + juce::Point<int> (60, 16) : juce::Point<int>();
+            return itemComponent != nullptr ? itemComponent->getScreenBounds().getTopLeft() + juce::Point<int> (60, itemComponent->getHeight() / 2)
+                                            : juce::Point<int>();
         }
 
         /** A screen point over the row's indicators, where the row notices the pointer. */
@@ -141,6 +151,12 @@ namespace
         juce::Array<std::shared_ptr<PluginContainer>> members;
         std::shared_ptr<PluginContainer> solo;
         std::unique_ptr<PluginNavigator> navigator;
+
+        /** The navigator's window: a drag container, as the program's dock panels are. */
+        struct DragContainer final : public juce::Component,
+                                     public juce::DragAndDropContainer
+        {
+        } panel;
     };
 
     bool navigatorCtrlClick (juce::Point<int> screen)
@@ -320,8 +336,7 @@ TEST (GuiPluginNavigator, CtrlClickOnMidiMuteMakesItExclusiveWithinTheChain)
     EXPECT_FALSE (rig.members[1]->isMidiMuted());
 }
 
-// Disabled until mended: the view button does not open the window of a stand-alone plug-in.
-TEST (GuiPluginNavigator, DISABLED_ClicksSelectDoubleClicksOpenAndTheTreeFollowsTheSelection)
+TEST (GuiPluginNavigator, ClicksSelectDoubleClicksOpenAndTheTreeFollowsTheSelection)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     ScriptedPrompts prompts;
@@ -358,8 +373,7 @@ TEST (GuiPluginNavigator, DISABLED_ClicksSelectDoubleClicksOpenAndTheTreeFollows
     rig.windows().hideAllWindows();
 }
 
-// Disabled until mended: the drop of a stand-alone plug-in on a folder leaves it at the top level.
-TEST (GuiPluginNavigator, DISABLED_DragsMoveStandAlonePluginsIntoFoldersAndChainsOnlyInTheChainView)
+TEST (GuiPluginNavigator, DragsMoveStandAlonePluginsIntoFoldersAndChainsOnlyInTheChainView)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     ScriptedPrompts prompts;
