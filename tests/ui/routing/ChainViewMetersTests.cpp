@@ -21,8 +21,7 @@
 
 using namespace velunor::test;
 
-// Disabled until mended: the click on the meter leaves the clip mark.
-TEST (GuiJackChainMeters, DISABLED_AnOscillatorInAChainLightsItsOutputMeterAndAClickClearsTheClipMarks)
+TEST (GuiJackChainMeters, AnOscillatorInAChainLightsItsOutputMeterAndAClickClearsTheClipMarks)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     const juce::File oscillatorFile ("/usr/lib/vst/lsp-plugins/oscillator-mono.so");
@@ -58,9 +57,15 @@ TEST (GuiJackChainMeters, DISABLED_AnOscillatorInAChainLightsItsOutputMeterAndAC
     ASSERT_NE (oscillator, nullptr) << f.manager().getLastError();
     chain->insertPlugin (oscillator, -1);
 
+    // The oscillator's full-scale sine would set the clip marks itself: about -5 dB leaves
+    // them to the loud block below.
     juce::StringArray parameterNames;
     for (auto* p : oscillator->getPlugin()->getParameters())
+    {
+        if (p->getName (40) == "gain")
+            p->setValueNotifyingHost (0.75f);
         parameterNames.add (p->getName (40) + "=" + p->getCurrentValueAsText());
+    }
 
     ChainViewComp view (f.model.get(), &chains, nullptr);
     juce::DocumentWindow window ("Chain meters", juce::Colour (0xff151515), 0);
@@ -78,6 +83,7 @@ TEST (GuiJackChainMeters, DISABLED_AnOscillatorInAChainLightsItsOutputMeterAndAC
     EXPECT_TRUE (VirtualDisplay::saveSnapshot (view, "GuiJackChainMeters-playing").existsAsFile());
 
     // A clip mark shows until a click on a meter of the processor.
+    EXPECT_FALSE (meter->getClipFlag (0)) << "the tone stays below the clip threshold";
     juce::AudioBuffer<float> loud (meter->getNumChannels(), 32);
     loud.clear();
     loud.setSample (0, 0, 1.5f);
