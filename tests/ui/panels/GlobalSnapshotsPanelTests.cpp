@@ -465,8 +465,7 @@ TEST (GuiGlobalSnapshotsPanel, TheFolderLayoutRoundTripsWithoutReorderingTheList
     EXPECT_EQ (SnapshotPanelFixture::describe (third.getSnapshotTree().getRootFolder()), "B,D,Live[Encores[],A]");
 }
 
-// Disabled until mended: it crashes once the row's buttons have been found.
-TEST (GuiGlobalSnapshotsPanel, DISABLED_RowButtonsOpenTheFilterDialogAndTheTriggerCallOut)
+TEST (GuiGlobalSnapshotsPanel, RowButtonsOpenTheFilterDialogAndTheTriggerCallOut)
 {
     SnapshotPanelFixture f;
     auto* snapshot = f.add ("Verse");
@@ -489,7 +488,7 @@ TEST (GuiGlobalSnapshotsPanel, DISABLED_RowButtonsOpenTheFilterDialogAndTheTrigg
     EXPECT_EQ (dialog.getEditor().getSnapshot(), snapshot);
 
     content->getMidiButton().triggerClick();
-    juce::CallOutBox* box = nullptr;
+    juce::Component::SafePointer<juce::CallOutBox> box;
     ASSERT_TRUE (velunor::test::pumpUntil ([&]
     {
         for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
@@ -501,7 +500,10 @@ TEST (GuiGlobalSnapshotsPanel, DISABLED_RowButtonsOpenTheFilterDialogAndTheTrigg
 
     velunor::test::pumpFor (200);
     velunor::test::VirtualDisplay::saveSnapshot (f.panel, "GuiGlobalSnapshotsPanel-rows");
-    box->dismiss();
+
+    // The call-out closes by itself when its window loses the focus.
+    if (box != nullptr)
+        box->dismiss();
     velunor::test::pumpFor (100);
 }
 
