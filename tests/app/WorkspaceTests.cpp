@@ -6,11 +6,13 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
+#include "app/FolderItem.h"
 #include "app/UiComponent.h"
 #include "app/VNPanelManager.h"
 #include "app/WorkspaceManager.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
+#include "cues/GlobalSnapshotList.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
@@ -22,6 +24,8 @@
 #include "rig/ScriptedPrompts.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/CueListWindowManager.h"
+#include "ui/panels/GlobalSnapshotTree.h"
+#include "ui/panels/GlobalSnapshotsPanel.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/routing/WireView.h"
 
@@ -564,7 +568,7 @@ TEST (Workspaces, ARecalledWorkspaceWhoseViewSetWentRebuildsItAsANewCurrentSet)
     EXPECT_EQ (first->getId(), 1);
 }
 
-TEST (Workspaces, AProjectRoundTripKeepsWorkspacesViewSetsAndWireViewPositions)
+TEST (Workspaces, AProjectRoundTripKeepsWorkspacesViewSetsSnapshotFoldersAndWireViewPositions)
 {
     WorkspaceTestContent f;
     auto& project = f.model->getProjectManager()->getProject();
@@ -589,6 +593,34 @@ TEST (Workspaces, AProjectRoundTripKeepsWorkspacesViewSetsAndWireViewPositions)
         t.setProperty ("WorkspaceId", (juce::int64) 3000000000LL, nullptr);
         return t;
     }());
+
+    // Global snapshots, one in a folder of the snapshot panel's tree.
+    auto& snapshots = *f.model->getGlobalSnapshotList();
+    auto* verse = snapshots.createSnapshot ("Verse");
+    snapshots.createSnapshot ("Chorus");
+    auto* snapshotPanel = dynamic_cast<GlobalSnapshotsPanel*> (f.ui->getPanelManager().getPanelById (620)->getContentComponent());
+    ASSERT_NE (snapshotPanel, nullptr);
+    auto* folders = &snapshotPanel->getSnapshotTree();
+    folders->getRootFolder().addFolder ("Act 2");
+    auto* act = dynamic_cast<FolderItem*> (folders->getRootFolder().getSubItem (2));
+    ASSERT_NE (act, nullptr);
+    act->itemsDropped ({ folders->findRow (verse) }, -1);
+
+    const auto describeFolders = [&folders]
+    {
+        juce::StringArray parts;
+        auto& rootFolder = folders->getRootFolder();
+        for (int i = 0; i < rootFolder.getNumSubItems(); ++i)
+        {
+            auto* item = rootFolder.getSubItem (i);
+            if (auto* folder = dynamic_cast<FolderItem*> (item))
+                parts.add (folder->getName() + "[" + juce::String (folder->getNumSubItems()) + "]");
+            else if (auto* row = dynamic_cast<GlobalSnapshotTree::GlobalSnapshotTreeItem*> (item))
+                parts.add (row->getSnapshot() != nullptr ? row->getSnapshot()->getName() : "?");
+        }
+        return parts.joinIntoString (",");
+    };
+    ASSERT_EQ (describeFolders(), "Chorus,Act 2[1]");
 
     juce::ValueTree root (Project::projectFileType);
     project.writeState (root);
@@ -639,6 +671,7 @@ TEST (Workspaces, AProjectRoundTripKeepsWorkspacesViewSetsAndWireViewPositions)
     graph.setNodePosition (node, { 10, 10 });
 
     project.initEmptyProject();
+    ASSERT_EQ (describeFolders(), "") << "no snapshots and no folders";
     project.loadProject (read, true);
 
     ASSERT_EQ (f.workspaces().getNumWorkspaces(), 2);
@@ -657,6 +690,7 @@ TEST (Workspaces, AProjectRoundTripKeepsWorkspacesViewSetsAndWireViewPositions)
     ASSERT_EQ (f.windows().getNumViewSets(), 2);
     EXPECT_EQ (f.windows().getViewSet (1)->getId(), viewSetIds[1]) << "the view sets came back with their ids";
     EXPECT_EQ (graph.getNodePosition (node), juce::Point<int> (321, 123));
+    EXPECT_EQ (describeFolders(), "Chorus,Act 2[1]") << "the snapshot folders came back from \"uiComp\"";
 
     // A project without the user-interface children keeps the workspaces.
     juce::ValueTree bare (Project::projectFileType);
