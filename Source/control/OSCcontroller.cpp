@@ -205,6 +205,10 @@ void OSCcontroller::connectReceiver()
 {
     receiver->setAllowedSenders (getAllowedSenders());
     receiverConnected = receiver->connect (inputPort, getReceiverAddress());
+
+    if (! receiverConnected && inputPort != 0)
+        juce::Logger::writeToLog ("OSC controller " + getName() + ": the input port " + juce::String (inputPort)
+                                  + " on " + getReceiverAddress() + " cannot be opened");
 }
 
 void OSCcontroller::connectSender()

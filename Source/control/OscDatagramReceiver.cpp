@@ -26,6 +26,10 @@ bool OscDatagramReceiver::connect (int port, const juce::String& localAddress)
 
     auto newSocket = std::make_unique<juce::DatagramSocket> (false);
 
+    // JUCE makes its datagram sockets reusable: a second program binding the same port would
+    // then take this one's messages without either side knowing. The port is held alone.
+    newSocket->setEnablePortReuse (false);
+
     if (! newSocket->bindToPort (port, localAddress))
         return false;
 

@@ -35,8 +35,9 @@ public:
     ~OscDatagramReceiver() override;
 
     /** Message thread: closes the socket it had, then binds a new one to the port (0 lets the
-        system choose a free one) on the local address and starts reading. False, and nothing
-        open, when the bind fails. */
+        system choose a free one) on the local address and starts reading. The port is not
+        shared: while it is open, another socket cannot bind it. False, and nothing open, when
+        the bind fails. */
     bool connect (int port, const juce::String& localAddress);
 
     /** Message thread: stops reading (within waitMilliseconds), closes the socket and forgets

@@ -428,7 +428,8 @@ void DataModuleSyncModel::changeListenerCallback (juce::ChangeBroadcaster* sourc
 
 void DataModuleSyncModel::cueListChanged (int changeCode, int)
 {
-    if (listener != nullptr && changeCode == CueListListener::nextCueChanged)
+    // A fired cue moves the next cue without a next-cue notification of its own.
+    if (listener != nullptr && (changeCode == CueListListener::nextCueChanged || changeCode == CueListListener::cueFired))
         listener->nextCueChanged();
 }
 

@@ -20,6 +20,7 @@
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"
 #include "project/ApiController.h"
+#include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
 
 using namespace velunor::test;
@@ -205,6 +206,25 @@ TEST (OSCcontroller, MessagesFromAnyOtherSenderThanTheHostAreIgnored)
     rig.controller.setHostIp ("127.0.0.1");
     rig.play ({ message ("/fader", 0.5f) });
     EXPECT_EQ (fader.values, std::vector<float> { 0.5f });
+}
+
+TEST (OSCcontroller, APortAnotherControllerHoldsIsNotOpenedAgainAndTheHolderKeepsItsMessages)
+{
+    OscControllerRig rig;
+    FrontEndControlListener fader;
+    rig.addControl ("/fader", &fader);
+    const auto port = rig.controller.getBoundInputPort();
+    ASSERT_GT (port, 0);
+
+    // A second program's desk on the same port: its bind fails and says so.
+    OSCcontroller second (nullptr);
+    second.setHostIp ("127.0.0.1");
+    second.setInputPort (port);
+    EXPECT_LT (second.getBoundInputPort(), 0) << "not listening";
+    EXPECT_TRUE (CapturingLogger::current().getLines().joinIntoString ("\n").contains ("the input port " + juce::String (port)));
+
+    rig.play ({ message ("/fader", 0.25f) });
+    EXPECT_EQ (fader.values, std::vector<float> { 0.25f });
 }
 
 TEST (OSCcontroller, TheReceiverListensOnLoopbackAndRemoteControlIsOffUnlessChosen)

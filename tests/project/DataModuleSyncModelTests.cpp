@@ -1,6 +1,7 @@
 // The session syncer's view of the real model: what the backup's apply calls change (the
 // next cue of a list found by uid, none when the cue uid is 0, nothing for an unknown list;
-// the transport) and that every registration goes with the view.
+// the transport), that a fired cue reports its new next cue, and that every registration goes
+// with the view.
 #include <gtest/gtest.h>
 
 #include "cues/CueList.h"
@@ -62,6 +63,30 @@ TEST (DataModuleSyncModel, NextCueFollowsTheListByUidAndAnUnknownListChangesNoth
 
     view.applyNextCue (second.getUid(), 424242);
     EXPECT_EQ (second.getNextCue(), nullptr) << "a cue the list does not have: none";
+}
+
+TEST (DataModuleSyncModel, AFiredCueReportsTheNextCueItMovedOn)
+{
+    DataModule::Ptr model (new DataModule());
+    auto& cues = *model->getCueListManager();
+    auto& list = *cues.addCueList();
+    velunor::test::addCountingCue (list, "1");
+    auto* second = velunor::test::addCountingCue (list, "2");
+    cues.setSelectedCueList (&list, true);
+    list.setNextCue (list.getCue (0));
+
+    SyncModelRecorder recorder;
+    DataModuleSyncModel view (*model);
+    view.setListener (&recorder);
+
+    // GO fires the next cue and moves the next cue on: the backup must hear of the move, or it
+    // would fire the same cue again after a take-over.
+    list.go();
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return recorder.events.contains ("next cue"); }));
+
+    juce::int64 listUid = 0, cueUid = 0;
+    ASSERT_TRUE (view.readNextCue (listUid, cueUid));
+    EXPECT_EQ (cueUid, second->getUid());
 }
 
 TEST (DataModuleSyncModel, TransportIsAppliedAndEveryRegistrationGoesWithTheView)
