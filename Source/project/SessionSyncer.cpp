@@ -588,7 +588,7 @@ void SessionSyncer::apply (const SyncEnvelope::Contents& contents)
         case SyncEnvelope::Type::processorState:
         {
             SyncModel::ProcessorState state;
-            state.id = (int) (juce::int64) tree[idKey];
+            state.id = (int) SyncEnvelope::readWholeNumber (tree[idKey]);
             state.enabled = tree[enabledKey];
             state.bypassed = tree[bypassedKey];
             state.audioMute = tree[audioMuteKey];
@@ -611,20 +611,23 @@ void SessionSyncer::apply (const SyncEnvelope::Contents& contents)
             SyncModel::TransportState state;
             state.tempo = tree[tempoKey];
             state.playing = tree[playingKey];
-            state.numerator = tree[tsNumKey];
-            state.denominator = tree[tsDenKey];
+            const auto numerator = SyncEnvelope::readWholeNumber (tree[tsNumKey]);
+            const auto denominator = SyncEnvelope::readWholeNumber (tree[tsDenKey]);
 
             if (! std::isfinite (state.tempo) || state.tempo < minTempo || state.tempo > maxTempo
-                || state.numerator < 1 || state.numerator > maxTimeSigPart
-                || ! isPowerOfTwo (state.denominator) || state.denominator > maxTimeSigPart)
+                || numerator < 1 || numerator > maxTimeSigPart
+                || denominator < 1 || denominator > maxTimeSigPart || ! isPowerOfTwo ((int) denominator))
                 return reject ("transport");
+
+            state.numerator = (int) numerator;
+            state.denominator = (int) denominator;
 
             model.applyTransport (state);
             break;
         }
 
         case SyncEnvelope::Type::nextCue:
-            model.applyNextCue ((juce::int64) tree[listUidKey], (juce::int64) tree[cueUidKey]);
+            model.applyNextCue (SyncEnvelope::readWholeNumber (tree[listUidKey]), SyncEnvelope::readWholeNumber (tree[cueUidKey]));
             break;
 
         case SyncEnvelope::Type::pluginParams:
@@ -634,8 +637,8 @@ void SessionSyncer::apply (const SyncEnvelope::Contents& contents)
             if (block == nullptr)
                 return;
 
-            const auto count = juce::jmax (0, (int) tree[countKey]);
             const auto available = (int) (block->getSize() / sizeof (float));
+            const auto count = (int) juce::jlimit ((juce::int64) 0, (juce::int64) available, SyncEnvelope::readWholeNumber (tree[countKey]));
             std::vector<float> values;
             values.reserve ((size_t) juce::jmin (count, available));
 
@@ -651,12 +654,12 @@ void SessionSyncer::apply (const SyncEnvelope::Contents& contents)
                 values.push_back (juce::jlimit (0.0f, 1.0f, value));
             }
 
-            model.applyPluginParameters ((int) (juce::int64) tree[idKey], values);
+            model.applyPluginParameters ((int) SyncEnvelope::readWholeNumber (tree[idKey]), values);
             break;
         }
 
         case SyncEnvelope::Type::globalSnapshotRecall:
-            model.recallGlobalSnapshot ((int) (juce::int64) tree[snapshotIdKey]);
+            model.recallGlobalSnapshot ((int) SyncEnvelope::readWholeNumber (tree[snapshotIdKey]));
             break;
 
         case SyncEnvelope::Type::globalSnapshotChanged:

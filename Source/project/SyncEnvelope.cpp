@@ -1,5 +1,7 @@
 #include "project/SyncEnvelope.h"
 
+#include <cmath>
+
 #include "storage/TreeDataReader.h"
 
 const juce::Identifier SyncEnvelope::envelopeType { "SessionSyncerData" };
@@ -86,7 +88,7 @@ SyncEnvelope::Contents SyncEnvelope::read (const void* data, size_t numBytes, co
     }
 
     contents.typeName = name;
-    contents.sequenceNumber = (juce::int64) envelope.getProperty (seqProperty);
+    contents.sequenceNumber = readWholeNumber (envelope.getProperty (seqProperty));
 
     if (contents.type == Type::graphChange)
     {
@@ -104,4 +106,22 @@ SyncEnvelope::Contents SyncEnvelope::read (const void* data, size_t numBytes, co
 
     contents.toApply = true;
     return contents;
+}
+
+juce::int64 SyncEnvelope::readWholeNumber (const juce::var& value) noexcept
+{
+    if (value.isInt() || value.isInt64() || value.isBool())
+        return (juce::int64) value;
+
+    if (value.isDouble())
+    {
+        // 2^63 as a double: below it every finite double converts.
+        constexpr double limit = 9223372036854775808.0;
+        const auto number = (double) value;
+
+        if (std::isfinite (number) && number > -limit && number < limit)
+            return (juce::int64) number;
+    }
+
+    return 0;
 }

@@ -58,6 +58,12 @@ public:
     /** Reads an envelope within the limits. */
     static Contents read (const void* data, size_t numBytes, const TreeDataLimits& limits = {});
 
+    /** A received property as a whole number: integers and booleans as they are, a finite
+        double inside the 64-bit range without its fraction, anything else (text, a double out
+        of range or not finite, a missing property) 0. juce::var's own conversion of such a
+        double is undefined. */
+    static juce::int64 readWholeNumber (const juce::var& value) noexcept;
+
 private:
     SyncEnvelope() = delete;
 };

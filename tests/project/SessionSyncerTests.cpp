@@ -436,6 +436,10 @@ TEST (SessionSyncerBackup, ValuesOutOfRangeDropTheMessageWithALogLine)
         { "denominator 6",         transport (120.0, 4, 6), false },
         { "denominator 0",         transport (120.0, 4, 0), false },
         { "denominator -4",        transport (120.0, 4, -4), false },
+        // Whole numbers sent as doubles: they count when they fit, else they are refused.
+        { "7/8 as doubles",        syncerTestTree ("Transport", { { "tempo", 98.5 }, { "tsNum", 7.0 }, { "tsDen", 8.0 } }), true },
+        { "numerator 1e300",       syncerTestTree ("Transport", { { "tempo", 98.5 }, { "tsNum", 1.0e300 }, { "tsDen", 4 } }), false },
+        { "denominator 2^32 + 4",  syncerTestTree ("Transport", { { "tempo", 98.5 }, { "tsNum", 4 }, { "tsDen", (juce::int64) 4294967300LL } }), false },
         // The bounded tree reader reads a non-finite double as 0 before the syncer sees it.
         { "gain NaN reads as 0",   syncerTestTree ("ProcessorState", { { "id", (juce::int64) 42 }, { "inGain", nan }, { "outGain", 1.0 } }), true },
         { "gain 1e9 clamped",      syncerTestTree ("ProcessorState", { { "id", (juce::int64) 42 }, { "inGain", 1.0 }, { "outGain", 1.0e9 } }), true },

@@ -1,8 +1,11 @@
 // The sync envelope: every message type round-trips through the binary form; the reserved
-// "GraphChange", unknown types, a missing payload and damaged bytes give nothing to apply.
+// "GraphChange", unknown types, a missing payload and damaged bytes give nothing to apply; a
+// received number becomes a whole number only when it fits.
 #include <gtest/gtest.h>
 
 #include "project/SyncEnvelope.h"
+
+#include <limits>
 
 namespace
 {
@@ -133,4 +136,37 @@ TEST (SyncEnvelope, UnknownTypesMissingPayloadsAndDamagedBytesGiveNothingToApply
         EXPECT_FALSE (contents.payload.isValid()) << c.name;
         EXPECT_TRUE (contents.reason.isNotEmpty()) << c.name;
     }
+}
+
+TEST (SyncEnvelope, ReceivedNumbersBecomeWholeNumbersOnlyWhenTheyFit)
+{
+    struct Case { const char* what; juce::var value; juce::int64 expected; };
+    const Case cases[] = {
+        { "int",                 7, 7 },
+        { "int64",               (juce::int64) 5000000000LL, 5000000000LL },
+        { "bool",                true, 1 },
+        { "double 3.9",          3.9, 3 },
+        { "double -2.5",         -2.5, -2 },
+        { "double 9e18",         9.0e18, (juce::int64) 9.0e18 },
+        { "double 2^63",         9223372036854775808.0, 0 },
+        { "double 5e226",        5.03982e226, 0 },
+        { "double -1e300",       -1.0e300, 0 },
+        { "NaN",                 std::numeric_limits<double>::quiet_NaN(), 0 },
+        { "infinity",            std::numeric_limits<double>::infinity(), 0 },
+        { "text",                "12", 0 },
+        { "nothing",             juce::var(), 0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (SyncEnvelope::readWholeNumber (c.value), c.expected) << c.what;
+
+    // A sequence number out of range, as the fuzzer found it, reads as 0.
+    juce::ValueTree envelope ("SessionSyncerData");
+    envelope.setProperty ("TypeId", "NextCue", nullptr).setProperty ("Seq", 5.03982e226, nullptr);
+    envelope.appendChild (juce::ValueTree ("NextCue"), nullptr);
+    juce::MemoryOutputStream out;
+    envelope.writeToStream (out);
+    const auto contents = SyncEnvelope::read (out.getData(), out.getDataSize());
+    EXPECT_TRUE (contents.toApply);
+    EXPECT_EQ (contents.sequenceNumber, 0);
 }
