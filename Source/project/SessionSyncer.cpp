@@ -640,11 +640,11 @@ void SessionSyncer::apply (const SyncEnvelope::Contents& contents)
             const auto available = (int) (block->getSize() / sizeof (float));
             const auto count = (int) juce::jlimit ((juce::int64) 0, (juce::int64) available, SyncEnvelope::readWholeNumber (tree[countKey]));
             std::vector<float> values;
-            values.reserve ((size_t) juce::jmin (count, available));
+            values.reserve ((size_t) count);
 
             juce::MemoryInputStream in (*block, false);
 
-            for (int i = 0; i < juce::jmin (count, available); ++i)
+            for (int i = 0; i < count; ++i)
             {
                 const auto value = in.readFloat();
 

@@ -1,8 +1,8 @@
 #include "project/SyncEnvelope.h"
 
-#include <cmath>
-
 #include "storage/TreeDataReader.h"
+
+#include <cmath>
 
 const juce::Identifier SyncEnvelope::envelopeType { "SessionSyncerData" };
 const juce::Identifier SyncEnvelope::typeIdProperty { "TypeId" };
