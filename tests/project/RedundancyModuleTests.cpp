@@ -5,35 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "app/SettingsKeys.h"
+#include "project/FakeRedundancyParts.h"
 #include "project/NullSyncModel.h"
 #include "project/RedundancyModule.h"
 
 namespace
 {
     using Device = RedundancyModule::NetworkDevice;
-
-    struct ModuleFakeDiscovery final : public RedundancyModule::Discovery
-    {
-        std::vector<Device> getDevices() const override       { return devices; }
-        void start() override                                  { running = true; }
-        void stop() override                                   { running = false; }
-        void announce() override                               { ++numAnnounces; }
-        void broadcastIdMessage() override                     { ++numIdBroadcasts; }
-        void sendGenericMessage (const juce::String& data, const juce::String& address) override   { sent.add (data + "@" + address); }
-        void removeDevice (const juce::String& id) override    { removed.add (id); }
-        void setProtocol (int p) override                      { protocol = p; }
-        void setStatusProvider (std::function<juce::String()> p) override   { statusProvider = std::move (p); }
-        void setStatusCodeProvider (std::function<int()> p) override        { statusCodeProvider = std::move (p); }
-        void setGenericMessageHandler (MarvessaNetworkDiscovery::GenericMessageHandler) override {}
-        juce::String getKeyProblem() const override            { return {}; }
-
-        std::vector<Device> devices;
-        bool running = false;
-        int numAnnounces = 0, numIdBroadcasts = 0, protocol = 0;
-        juce::StringArray sent, removed;
-        std::function<juce::String()> statusProvider;
-        std::function<int()> statusCodeProvider;
-    };
 
     struct ModuleFakeLink final : public SessionSyncer::Link
     {
@@ -56,15 +34,7 @@ namespace
 
     Device moduleTestDevice (const char* id, const char* name, const char* address, int statusCode = 0)
     {
-        Device d;
-        d.id = id;
-        d.name = name;
-        d.address = juce::IPAddress (address);
-        d.statusCode = statusCode;
-        d.status = statusCode == 4 ? "Backup Take Over" : "Primary";
-        d.protocol = 1;
-        d.lastSeen = juce::Time::getCurrentTime() + juce::RelativeTime::hours (1);   // heard just now, however long the test runs
-        return d;
+        return velunor::test::fakeNetworkDevice (id, name, address, statusCode == 4 ? "Backup Take Over" : "Primary", statusCode);
     }
 
     const Device moduleTestPrimary = moduleTestDevice ("P1", "Stage Left", "10.0.0.1");
@@ -83,7 +53,7 @@ namespace
         void make()
         {
             module.reset();
-            auto d = std::make_unique<ModuleFakeDiscovery>();
+            auto d = std::make_unique<velunor::test::FakeDiscovery>();
             auto l = std::make_unique<ModuleFakeLink>();
             discovery = d.get();
             link = l.get();
@@ -118,7 +88,7 @@ namespace
 
         juce::uint32 now = 100000;
         juce::PropertySet settings;
-        ModuleFakeDiscovery* discovery = nullptr;
+        velunor::test::FakeDiscovery* discovery = nullptr;
         ModuleFakeLink* link = nullptr;
         std::unique_ptr<RedundancyModule> module;
     };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/SettingsKeys.h"
+#include "project/FakeRedundancyParts.h"
 #include "project/NullSyncModel.h"
 #include "rig/MessagePump.h"
 #include "rig/VirtualDisplay.h"
@@ -15,65 +16,19 @@ using namespace velunor::test;
 
 namespace
 {
-    using OptionsDevice = RedundancyModule::NetworkDevice;
-
-    struct OptionsFakeDiscovery final : public RedundancyModule::Discovery
-    {
-        std::vector<OptionsDevice> getDevices() const override     { return devices; }
-        void start() override {}
-        void stop() override {}
-        void announce() override {}
-        void broadcastIdMessage() override {}
-        void sendGenericMessage (const juce::String& data, const juce::String& address) override   { sent.add (data + "@" + address); }
-        void removeDevice (const juce::String& id) override
-        {
-            devices.erase (std::remove_if (devices.begin(), devices.end(), [&] (auto& d) { return d.id == id; }), devices.end());
-        }
-        void setProtocol (int) override {}
-        void setStatusProvider (std::function<juce::String()>) override {}
-        void setStatusCodeProvider (std::function<int()>) override {}
-        void setGenericMessageHandler (MarvessaNetworkDiscovery::GenericMessageHandler) override {}
-        juce::String getKeyProblem() const override   { return keyProblem; }
-
-        std::vector<OptionsDevice> devices;
-        juce::StringArray sent;
-        juce::String keyProblem;
-    };
-
-    struct OptionsFakeLink final : public SessionSyncer::Link
-    {
-        bool listen (int, const juce::String&) override      { return true; }
-        void connectTo (const juce::String&, int) override   {}
-        bool sendMessage (const juce::MemoryBlock&) override { return true; }
-        void close() override {}
-    };
-
-    OptionsDevice optionsTestDevice (const char* id, const char* name, const char* address, const char* status, int code)
-    {
-        OptionsDevice d;
-        d.id = id;
-        d.name = name;
-        d.address = juce::IPAddress (address);
-        d.status = status;
-        d.statusCode = code;
-        d.protocol = 1;
-        d.lastSeen = juce::Time::getCurrentTime() + juce::RelativeTime::hours (1);   // heard just now, however long the test runs
-        return d;
-    }
-
     struct OptionsFixture
     {
         OptionsFixture()
         {
             keyFolder.createDirectory();
-            auto d = std::make_unique<OptionsFakeDiscovery>();
+            auto d = std::make_unique<FakeDiscovery>();
             discovery = d.get();
 
             RedundancyModule::Parts parts;
             parts.settings = &settings;
             parts.discovery = std::move (d);
             parts.syncModel = std::make_unique<velunor::test::NullSyncModel>();
-            parts.syncLink = std::make_unique<OptionsFakeLink>();
+            parts.syncLink = std::make_unique<QuietSyncLink>();
             parts.clock = [this] { return now; };
             parts.runTimers = false;
             parts.machineName = "FOH";
@@ -119,7 +74,7 @@ namespace
         juce::uint32 now = 50000;
         juce::PropertySet settings;
         juce::File keyFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("redundancy-options", "");
-        OptionsFakeDiscovery* discovery = nullptr;
+        FakeDiscovery* discovery = nullptr;
         std::unique_ptr<RedundancyModule> module;
         std::unique_ptr<RedundancyOptionsWindow> window;
     };
@@ -140,8 +95,8 @@ TEST (GuiRedundancyOptionsWindow, APrimaryIsEnabledPairedAndTakenBackThroughTheP
     EXPECT_EQ (f.shot ("redundancy-2-primary-no-backup"), "primary machine with no backup selected");
     EXPECT_FALSE (f.child<juce::Button> ("redSelectBackup").isEnabled()) << "no device chosen";
 
-    f.discovery->devices = { optionsTestDevice ("B1", "Stage Right", "10.0.0.2", "Idle Backup", 2),
-                             optionsTestDevice ("X9", "Office PC", "10.0.0.77", "Standalone", 0) };
+    f.discovery->devices = { fakeNetworkDevice ("B1", "Stage Right", "10.0.0.2", "Idle Backup", 2),
+                             fakeNetworkDevice ("X9", "Office PC", "10.0.0.77", "Standalone", 0) };
     f.window->refresh();
     f.child<juce::ListBox> ("redDevices").selectRow (0);
     f.click ("redSelectBackup");
@@ -152,7 +107,7 @@ TEST (GuiRedundancyOptionsWindow, APrimaryIsEnabledPairedAndTakenBackThroughTheP
     f.module->handleGenericMessage ("BackupAccepted", f.discovery->devices[0]);
     EXPECT_EQ (f.shot ("redundancy-4-primary-with-backup"), "primary machine with backup on Stage Right");
 
-    f.discovery->devices[0] = optionsTestDevice ("B1", "Stage Right", "10.0.0.2", "Backup Take Over", 4);
+    f.discovery->devices[0] = fakeNetworkDevice ("B1", "Stage Right", "10.0.0.2", "Backup Take Over", 4);
     f.module->checkPeer();
     EXPECT_EQ (f.shot ("redundancy-5-primary-backup-took-over"), "primary machine, backup Stage Right has taken over (resync needed)");
     EXPECT_TRUE (f.child<juce::TextEditor> ("redDiagnostics").getText().contains ("TAKEN OVER"));
@@ -177,7 +132,7 @@ TEST (GuiRedundancyOptionsWindow, ABackupShowsItsSyncAndItsTakeOver)
     EXPECT_EQ (f.shot ("redundancy-6-idle-backup"), "idle backup, waiting for primary");
     EXPECT_FALSE (f.child<juce::Button> ("redResync").isEnabled()) << "no primary to ask";
 
-    const auto primary = optionsTestDevice ("P1", "Stage Left", "10.0.0.1", "Primary", 1);
+    const auto primary = fakeNetworkDevice ("P1", "Stage Left", "10.0.0.1", "Primary", 1);
     f.discovery->devices = { primary };
     f.module->handleGenericMessage ("RequestBackup", primary);
     EXPECT_EQ (f.shot ("redundancy-7-backup-syncing"), "Syncing data from Stage Left");

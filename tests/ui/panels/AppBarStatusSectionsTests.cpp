@@ -14,6 +14,7 @@
 #include "engine/ProcessingTimeTracker.h"
 #include "model/DataModule.h"
 #include "project/ApiController.h"
+#include "project/FakeRedundancyParts.h"
 #include "project/NullSyncModel.h"
 #include "project/RedundancyModule.h"
 #include "rig/JackServer.h"
@@ -85,45 +86,6 @@ namespace
             if (auto* c = juce::Desktop::getInstance().getComponent (i); wanted (c))
                 found.add (c);
         return found;
-    }
-
-    struct StatusFakeDiscovery final : public RedundancyModule::Discovery
-    {
-        std::vector<RedundancyModule::NetworkDevice> getDevices() const override   { return devices; }
-        void start() override {}
-        void stop() override {}
-        void announce() override {}
-        void broadcastIdMessage() override {}
-        void sendGenericMessage (const juce::String&, const juce::String&) override {}
-        void removeDevice (const juce::String&) override {}
-        void setProtocol (int) override {}
-        void setStatusProvider (std::function<juce::String()>) override {}
-        void setStatusCodeProvider (std::function<int()>) override {}
-        void setGenericMessageHandler (MarvessaNetworkDiscovery::GenericMessageHandler) override {}
-        juce::String getKeyProblem() const override   { return {}; }
-
-        std::vector<RedundancyModule::NetworkDevice> devices;
-    };
-
-    struct StatusFakeLink final : public SessionSyncer::Link
-    {
-        bool listen (int, const juce::String&) override      { return true; }
-        void connectTo (const juce::String&, int) override   {}
-        bool sendMessage (const juce::MemoryBlock&) override { return true; }
-        void close() override {}
-    };
-
-    RedundancyModule::NetworkDevice statusPeer (const char* id, const char* name, const char* address, const char* status, int code)
-    {
-        RedundancyModule::NetworkDevice d;
-        d.id = id;
-        d.name = name;
-        d.address = juce::IPAddress (address);
-        d.status = status;
-        d.statusCode = code;
-        d.protocol = 1;
-        d.lastSeen = juce::Time::getCurrentTime() + juce::RelativeTime::hours (1);
-        return d;
     }
 }
 
@@ -384,13 +346,13 @@ TEST (GuiRedundancyStatus, ColourTextAndTooltipPerStateAndAClickOpensTheOptions)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     juce::PropertySet settings;
-    auto discoveryOwned = std::make_unique<StatusFakeDiscovery>();
+    auto discoveryOwned = std::make_unique<FakeDiscovery>();
     auto* discovery = discoveryOwned.get();
     RedundancyModule::Parts parts;
     parts.settings = &settings;
     parts.discovery = std::move (discoveryOwned);
     parts.syncModel = std::make_unique<NullSyncModel>();
-    parts.syncLink = std::make_unique<StatusFakeLink>();
+    parts.syncLink = std::make_unique<QuietSyncLink>();
     parts.clock = [] { return (juce::uint32) 50000; };
     parts.runTimers = false;
     parts.machineName = "FOH";
@@ -418,7 +380,7 @@ TEST (GuiRedundancyStatus, ColourTextAndTooltipPerStateAndAClickOpensTheOptions)
     module.setRole (1);
     check ("redundancy-bar-2-primary-no-backup", "Primary", grey);
 
-    discovery->devices = { statusPeer ("B1", "Stage Right", "10.0.0.2", "Idle Backup", 2) };
+    discovery->devices = { fakeNetworkDevice ("B1", "Stage Right", "10.0.0.2", "Idle Backup", 2) };
     module.selectBackupDevice (discovery->devices[0]);
     check ("redundancy-bar-3-primary-backup-offline", "Primary", pink);
 
@@ -428,7 +390,7 @@ TEST (GuiRedundancyStatus, ColourTextAndTooltipPerStateAndAClickOpensTheOptions)
     module.setRole (2);
     check ("redundancy-bar-5-idle-backup", "Idle Backup", grey);
 
-    const auto primary = statusPeer ("P1", "Stage Left", "10.0.0.1", "Primary", 1);
+    const auto primary = fakeNetworkDevice ("P1", "Stage Left", "10.0.0.1", "Primary", 1);
     discovery->devices = { primary };
     module.handleGenericMessage ("RequestBackup", primary);
     check ("redundancy-bar-6-backup-syncing", "Backup Syncing", green);
