@@ -212,6 +212,20 @@ protected:
                          backupKey);
     }
 
+    /** Starts the backup, then the primary, shows each one's redundancy page and waits until
+        they are paired and the sync link is up. */
+    void startLinkedPair()
+    {
+        ASSERT_TRUE (backup->start());
+        ASSERT_TRUE (primary->start());
+        ASSERT_TRUE (primary->openOptions());
+        ASSERT_TRUE (backup->openOptions());
+        ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); }, 20000))
+            << primary->status() << "\n" << primary->text ("redDiagnostics");
+        ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("redDiagnostics").contains ("TCP sync link: connected"); }, 5000))
+            << backup->status();
+    }
+
     int primaryDiscoveryPort = 0, backupDiscoveryPort = 0, syncPort = 0;
     std::unique_ptr<RedundantProgram> primary, backup;
     juce::Array<juce::File> homes;
@@ -220,16 +234,10 @@ protected:
 TEST_F (GuiRedundancyProgramOnJack, TheBackupTakesOverAStoppedPrimaryAndForceResyncTakesItBack)
 {
     preparePair (pairKeyText);
-    ASSERT_TRUE (backup->start());
-    ASSERT_TRUE (primary->start());
-    ASSERT_TRUE (primary->openOptions());
-    ASSERT_TRUE (backup->openOptions());
-
-    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); }, 20000))
-        << primary->status() << "\n" << primary->text ("redDiagnostics");
-    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return backup->status().startsWith ("Syncing data from"); }, 5000))
+    startLinkedPair();
+    ASSERT_FALSE (HasFatalFailure());
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->status().startsWith ("Syncing data from"); }, 5000))
         << backup->status();
-    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("redDiagnostics").contains ("TCP sync link: connected"); }, 5000));
 
     // The primary stops answering: the backup takes over.
     const auto stopped = juce::Time::getMillisecondCounterHiRes();
@@ -285,13 +293,8 @@ TEST_F (GuiRedundancyProgramOnJack, ThePrimarysProjectTempoNextCueAndNewPluginRe
     const auto show = primary->home.getChildFile ("shows/Sync Show.rack2");
     writeRedundancyShow (show, deskPort);
 
-    ASSERT_TRUE (backup->start());
-    ASSERT_TRUE (primary->start());
-    ASSERT_TRUE (primary->openOptions());
-    ASSERT_TRUE (backup->openOptions());
-    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); }, 20000))
-        << primary->status() << "\n" << primary->text ("redDiagnostics");
-    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("redDiagnostics").contains ("TCP sync link: connected"); }, 5000));
+    startLinkedPair();
+    ASSERT_FALSE (HasFatalFailure());
 
     // A project loaded on the primary goes over whole (the cue fired below finds its list on
     // the backup). A show received this way has no file there, so its name stays "No Project".
