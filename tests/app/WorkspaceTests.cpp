@@ -598,7 +598,7 @@ TEST (Workspaces, AProjectRoundTripKeepsWorkspacesViewSetsSnapshotFoldersAndWire
     auto& snapshots = *f.model->getGlobalSnapshotList();
     auto* verse = snapshots.createSnapshot ("Verse");
     snapshots.createSnapshot ("Chorus");
-    auto* snapshotPanel = dynamic_cast<GlobalSnapshotsPanel*> (f.ui->getPanelManager().getPanelById (620)->getContentComponent());
+    auto* snapshotPanel = dynamic_cast<GlobalSnapshotsPanel*> (f.ui->getPanelManager().getPanelById (VNPanelManager::globalSnapshotsPanelId)->getContentComponent());
     ASSERT_NE (snapshotPanel, nullptr);
     auto* folders = &snapshotPanel->getSnapshotTree();
     folders->getRootFolder().addFolder ("Act 2");
