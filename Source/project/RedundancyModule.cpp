@@ -485,7 +485,10 @@ void RedundancyModule::checkPeer()
                         sendChangeMessage();
                     }
 
-                    if (now - lastConnectAttempt >= 2000)
+                    // A backup whose connection is on its way up is not asked again: a new
+                    // request would cut that connection off, and on a busy machine every
+                    // attempt would be cut off by the next one.
+                    if (now - lastConnectAttempt >= 2000 && ! syncer->isConnecting())
                         connectToBackup (device);
                 }
                 else if (! backupActive)

@@ -387,6 +387,12 @@ int SessionSyncLink::getServerPort() const
     return server != nullptr ? server->getPort() : -1;
 }
 
+bool SessionSyncLink::isConnecting() const
+{
+    const juce::ScopedLock sl (connectionLock);
+    return connection != nullptr && connection->isThreadRunning() && ! connected;
+}
+
 void SessionSyncLink::connectTo (const juce::String& host, int port)
 {
     disconnect (true);

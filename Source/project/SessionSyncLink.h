@@ -76,6 +76,10 @@ public:
     /** The link is up as the message thread has been told. */
     bool isConnected() const noexcept   { return connected; }
 
+    /** A connection is being made or runs its handshake: it ends connected or lost within the
+        connect and handshake time-outs. */
+    bool isConnecting() const;
+
     /** Any thread: sends one message over the link; false when there is no link or the send
         failed. */
     bool sendMessage (const juce::MemoryBlock& body);

@@ -45,6 +45,7 @@ namespace
         bool listen (int port, const juce::String& allowedAddress) override   { return link.startServer (port, allowedAddress); }
         void connectTo (const juce::String& host, int port) override          { link.connectTo (host, port); }
         bool sendMessage (const juce::MemoryBlock& body) override             { return link.sendMessage (body); }
+        bool isConnecting() const override                                    { return link.isConnecting(); }
 
         void close() override
         {

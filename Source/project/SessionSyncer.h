@@ -54,6 +54,8 @@ public:
         virtual void close() = 0;
         /** Any thread. */
         virtual bool sendMessage (const juce::MemoryBlock& body) = 0;
+        /** A connection is on its way up (connecting or in its handshake). */
+        virtual bool isConnecting() const   { return false; }
     };
 
     /** The link over SessionSyncLink with the pair's key. */
@@ -78,6 +80,7 @@ public:
     /** Sync role: 0 none, 1 primary (listens), 2 backup (connects). */
     int getSyncRole() const noexcept        { return syncRole; }
     bool isConnected() const noexcept       { return connected; }
+    bool isConnecting() const               { return ! connected && link->isConnecting(); }
 
     /** Listens for the backup at allowedAddress. */
     void startAsPrimary (const juce::String& allowedAddress);

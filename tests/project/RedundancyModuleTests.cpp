@@ -18,9 +18,11 @@ namespace
         bool listen (int, const juce::String& allowed) override   { listeningFor = allowed; return true; }
         void connectTo (const juce::String& host, int) override    { connectingTo = host; }
         bool sendMessage (const juce::MemoryBlock&) override       { return true; }
+        bool isConnecting() const override                         { return connecting; }
         void close() override
         {
             listeningFor = connectingTo = {};
+            connecting = false;
 
             if (std::exchange (up, false) && onConnectionLost)
                 onConnectionLost();
@@ -28,7 +30,7 @@ namespace
 
         void connect()   { up = true; onConnectionMade(); }
 
-        bool up = false;
+        bool up = false, connecting = false;
         juce::String listeningFor, connectingTo;
     };
 
@@ -296,6 +298,16 @@ TEST (RedundancyModule, APrimaryAdoptsItsBackupAndStopsAtATakeOver)
     f.discovery->sent.clear();
     f.tickSeconds (1);
     EXPECT_TRUE (f.discovery->sent.isEmpty());
+    f.tickSeconds (1);
+    EXPECT_EQ (f.discovery->sent, juce::StringArray ("RequestBackup@10.0.0.2"));
+
+    // While the backup's connection is on its way up it is not asked again (a new request
+    // would cut that connection off); once the attempt has failed, it is.
+    f.link->connecting = true;
+    f.discovery->sent.clear();
+    f.tickSeconds (4);
+    EXPECT_TRUE (f.discovery->sent.isEmpty());
+    f.link->connecting = false;
     f.tickSeconds (1);
     EXPECT_EQ (f.discovery->sent, juce::StringArray ("RequestBackup@10.0.0.2"));
 

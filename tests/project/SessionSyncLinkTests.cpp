@@ -176,14 +176,19 @@ TEST (SessionSyncLink, RefusesAWrongKeyASecondClientAndAnotherAddress)
         pair.backup.setKey (linkTestKey ("another key, not the pair's one"));
         ASSERT_TRUE (pair.primary.startServer (0, "127.0.0.1"));
         pair.backup.connectTo ("127.0.0.1", pair.primary.getServerPort());
+        EXPECT_TRUE (pair.backup.isConnecting()) << "on its way until the handshake fails";
         pumpFor (500);
         EXPECT_FALSE (pair.primary.isConnected());
         EXPECT_FALSE (pair.backup.isConnected());
+        EXPECT_TRUE (pumpUntil ([&] { return ! pair.primary.isConnecting() && ! pair.backup.isConnecting(); }))
+            << "a refused handshake leaves nothing on its way";
 
         // The slot is free again for the right backup.
         pair.backup.setKey (linkTestKey());
         pair.backup.connectTo ("127.0.0.1", pair.primary.getServerPort());
         EXPECT_TRUE (pumpUntil ([&] { return pair.primary.isConnected() && pair.backup.isConnected(); }));
+        EXPECT_FALSE (pair.primary.isConnecting());
+        EXPECT_FALSE (pair.backup.isConnecting());
     }
 
     // A second client, with the right key, while the bonded backup is connected.

@@ -213,7 +213,8 @@ protected:
     }
 
     /** Starts the backup, then the primary, shows each one's redundancy page and waits until
-        they are paired and the sync link is up. */
+        they are paired and the sync link is up. The primary asks again every 2 s while the link
+        is down; on a busy two-core machine the first attempts can miss, hence the long waits. */
     void startLinkedPair()
     {
         ASSERT_TRUE (backup->start());
@@ -222,8 +223,8 @@ protected:
         ASSERT_TRUE (backup->openOptions());
         ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); }, 20000))
             << primary->status() << "\n" << primary->text ("redDiagnostics");
-        ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("redDiagnostics").contains ("TCP sync link: connected"); }, 5000))
-            << backup->status();
+        ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("redDiagnostics").contains ("TCP sync link: connected"); }, 15000))
+            << backup->status() << "\n" << backup->text ("redDiagnostics");
     }
 
     int primaryDiscoveryPort = 0, backupDiscoveryPort = 0, syncPort = 0;
