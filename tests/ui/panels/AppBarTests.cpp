@@ -161,6 +161,8 @@ TEST (GuiAppBar, TheSelectedPluginsNameIsRenamedByDoubleClickAndReturnAndFollows
     EXPECT_EQ (label.getText(), "A");
     EXPECT_TRUE (label.isEnabled());
 
+    // Past the double-click time of the clicks above, so that this one counts alone.
+    pumpFor (2 * juce::MouseEvent::getDoubleClickTimeout());
     ASSERT_TRUE (runXdotool ({ "click", "1" }));
     pumpFor (600);
     EXPECT_EQ (label.getCurrentTextEditor(), nullptr) << "a single click does not edit";
