@@ -19,11 +19,15 @@ endforeach()
 
 # velunor_compile_in_batches(<target> <headers...>): our files are small and the JUCE headers
 # they include are large, so they are compiled in batches of 16 (unity build) with those headers
-# precompiled. VELUNOR_UNITY_BUILD=OFF compiles every file alone without precompiled headers, which
-# checks that each file includes what it uses.
+# precompiled. Without batches (VELUNOR_UNITY_BUILD=OFF, the dev preset) a header edit rebuilds only
+# the files that include it, each still with the precompiled headers; with both off
+# (VELUNOR_PRECOMPILED_HEADERS=OFF too) every file compiles alone, which checks that each includes
+# what it uses.
 function(velunor_compile_in_batches target)
   if(VELUNOR_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
+  if(VELUNOR_PRECOMPILED_HEADERS)
     target_precompile_headers(${target} PRIVATE ${ARGN})
   endif()
 endfunction()

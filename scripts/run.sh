@@ -7,7 +7,7 @@ build=${BUILD_DIR:-$here/build}
 
 "$here/scripts/setup.sh"
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$here" -B "$build" --preset ci
 cmake --build "$build" --target Velunor2 --parallel "$(nproc)"
 
 exec "$build/Velunor2_artefacts/RelWithDebInfo/Velunor 2" "$@"

@@ -13,10 +13,10 @@ jobs=${JOBS:-$(nproc)}
 
 "$here/scripts/setup.sh"
 
-# Line tables only (-g1): stack traces keep function, file and line, and the build takes about a
-# third less time than with full debug information.
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+# The "ci" preset (CMakePresets.json): unity batches, the sanitizer builds, and line tables only
+# (-g1): stack traces keep function, file and line, and the build takes about a third less time
+# than with full debug information.
+cmake -S "$here" -B "$build" --preset ci
 cmake --build "$build" --parallel "$jobs"
 
 export VELUNOR_SOAK_SECONDS="${VELUNOR_SOAK_SECONDS:-120}"
