@@ -3,6 +3,8 @@
 #include "app/ModalPrompts.h"
 #include "storage/StoredFileWriter.h"
 
+#include <cstdio>
+
 namespace
 {
     juce::File unusableSibling (const juce::File& file)
@@ -85,7 +87,7 @@ std::unique_ptr<juce::PropertiesFile> AppDataFiles::openPropertiesFile (const ju
                                                        readOnly);
     }
 
-    return std::make_unique<juce::PropertiesFile> (StoredFileWriter::resolveLinks (file), options);
+    return std::make_unique<juce::PropertiesFile> (StoredFileWriter::resolveTarget (file), options);
 }
 
 std::unique_ptr<juce::PropertiesFile> AppDataFiles::openPropertiesFile (const juce::File& file,
@@ -130,8 +132,10 @@ std::unique_ptr<juce::XmlElement> AppDataFiles::readXmlSetting (juce::Properties
 
 juce::File AppDataFiles::setAside (const juce::File& file)
 {
+    // A rename moves whatever stands at the path, also a link that leads nowhere (which
+    // juce::File's move refuses as a missing file).
     const auto destination = unusableSibling (file);
-    return file.moveFileTo (destination) ? destination : juce::File();
+    return std::rename (file.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) == 0 ? destination : juce::File();
 }
 
 juce::File AppDataFiles::keepCopy (const juce::File& file)

@@ -25,8 +25,9 @@ public:
     static std::unique_ptr<juce::XmlElement> readXml (const juce::File& file, const juce::String& expectedTag);
 
     /** Opens a settings store on the file once the file is checked: a damaged file is set
-        aside first, so JUCE never reads it and the store starts empty. The store is opened on
-        the file a link leads to, so that saving writes there. */
+        aside first, so JUCE never reads it and the store starts empty. In the application-data
+        folder the store is opened on the path itself, so that saving replaces a link standing
+        there with the program's own file; elsewhere on the file a link leads to. */
     static std::unique_ptr<juce::PropertiesFile> openPropertiesFile (const juce::File& file,
                                                                      const juce::PropertiesFile::Options& options);
 

@@ -1,12 +1,11 @@
 #include "app/ApplicationGlobals.h"
 
 #include "app/AppDataFiles.h"
+#include "storage/StoredFileWriter.h"
 
 juce::File getAppDataFile (const juce::String& relativePath)
 {
-    const auto file = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                          .getChildFile ("marvessa/Velunor 2")
-                          .getChildFile (relativePath.trimCharactersAtStart ("/\\"));
+    const auto file = StoredFileWriter::getOwnedFolder().getChildFile (relativePath.trimCharactersAtStart ("/\\"));
 
     if (! file.getParentDirectory().isDirectory())
         file.getParentDirectory().createDirectory();

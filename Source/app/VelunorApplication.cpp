@@ -12,6 +12,7 @@
 #include "app/VnSplashScreen.h"
 #include "engine/AudioCore.h"
 #include "project/ProjectManager.h"
+#include "storage/StoredFileWriter.h"
 #include "ui/panels/MeterUpdater.h"
 
 #include <iostream>
@@ -147,6 +148,8 @@ void VelunorApplication::initialise (const juce::String& commandLine)
     for (const auto& handedOver : juce::StringArray (std::move (earlyCommandLines)))
         anotherInstanceStarted (handedOver);
 
+    // The logger appends in place: a link or FIFO standing where the log goes is removed first.
+    StoredFileWriter::removeForeignEntry (getDebugLogFile());
     logger = std::make_unique<juce::FileLogger> (getDebugLogFile(), "DebugLog", maxInitialLogSize);
     appFileLogger = logger.get();
     juce::Logger::setCurrentLogger (logger.get());

@@ -12,6 +12,7 @@
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"
+#include "model/TempoRange.h"
 #include "project/ApiController.h"
 
 #include <cmath>
@@ -712,7 +713,7 @@ void GlobalOscController::handleRemoteMessage (const juce::OSCMessage& message,
         else
             return;
 
-        if (std::isfinite (bpm) && bpm > 0.0 && bpm <= maxTempo)
+        if (TempoRange::contains (bpm))
             api->setTempo (bpm);
     }
 }

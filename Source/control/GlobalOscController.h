@@ -157,7 +157,6 @@ public:
     static bool argumentToText (const juce::OSCArgument& argument, bool allowFloat, juce::String& text);
 
     static constexpr int maxTextLength = 256;
-    static constexpr double maxTempo = 999.0;
 
 private:
     void connectReceiver();

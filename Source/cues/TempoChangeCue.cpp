@@ -3,6 +3,7 @@
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"
+#include "model/TempoRange.h"
 
 namespace
 {
@@ -30,7 +31,7 @@ std::unique_ptr<Cue> TempoChangeCue::clone() const
 
 void TempoChangeCue::setTempo (float bpm)
 {
-    if (! (bpm >= 1.0f))
+    if (! TempoRange::contains ((double) bpm))
         return;
 
     tempo = bpm;
@@ -116,7 +117,10 @@ void TempoChangeCue::save (juce::ValueTree& tree) const
 void TempoChangeCue::load (const juce::ValueTree& tree, bool newUid)
 {
     CueAction::load (tree, newUid);
-    tempo = (float) (double) tree.getProperty (CueIds::tempo, (double) tempo);
+
+    // A stored tempo outside the range keeps the cue's tempo: the transport would refuse it.
+    if (const auto stored = (double) tree.getProperty (CueIds::tempo, (double) tempo); TempoRange::contains (stored))
+        tempo = (float) stored;
 
     const auto upper = (int) tree.getProperty (CueIds::timeSigUpper, timeSigUpper);
     const auto lower = (int) tree.getProperty (CueIds::timeSigLower, timeSigLower);

@@ -11,7 +11,7 @@ public:
     TempoChangeCue();
     ~TempoChangeCue() override;
 
-    /** Below 1.0 is ignored. */
+    /** A tempo outside TempoRange is ignored. */
     void setTempo (float bpm);
 
     /** 0 and below are ignored. */

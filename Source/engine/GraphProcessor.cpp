@@ -1,5 +1,7 @@
 #include "engine/GraphProcessor.h"
 
+#include "model/TempoRange.h"
+
 #include <cmath>
 
 GraphProcessor::GraphProcessor()
@@ -16,7 +18,7 @@ GraphProcessor::~GraphProcessor()
 
 bool GraphProcessor::isValidTempo (double bpm) noexcept
 {
-    return std::isfinite (bpm) && bpm > 0.0;
+    return TempoRange::contains (bpm);
 }
 
 //==============================================================================

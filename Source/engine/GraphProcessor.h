@@ -19,7 +19,7 @@
     from the TempoTapper base, MIDI beat clock from the MidiBeatClockListener base; the change
     broadcaster of the TempoTapper base announces every change.
 
-    Every tempo that reaches the transport (setters, taps, beat clock) must be finite and above 0;
+    Every tempo that reaches the transport (setters, taps, beat clock) must lie within TempoRange;
     anything else is ignored.
 */
 class GraphProcessor final : public ProcessorPlayer,
@@ -75,15 +75,14 @@ public:
     double getTimeInSeconds() const noexcept;
 
     //==============================================================================
-    /** Message thread. A tempo that is not finite and above 0 is ignored; a change is broadcast
-        either way. */
+    /** Message thread. A tempo outside TempoRange is ignored; a change is broadcast either way. */
     void setTempo (double bpm);
 
     /** Message thread. Values of 0 or below are ignored; a change is broadcast either way. */
     void setTimeSigNumerator (int numerator);
     void setTimeSigDenominator (int denominator);
 
-    /** Message thread. Stores all three in one locked step when the tempo is finite and above 0
+    /** Message thread. Stores all three in one locked step when the tempo is within TempoRange
         (numerator and denominator are taken as given; the play head leaves out a time signature
         with a part of 0 or below). A change is broadcast either way. */
     void setTempoAndTimeSignature (double bpm, int numerator, int denominator);
@@ -107,10 +106,10 @@ public:
     /** Message thread: what the beat clock reports (command 0 stop, 1 start, 2 continue, or
         noCommand for the tempo alone, and its tempo). A stop while playing stops and returns to
         zero; a start or continue while stopped starts; any other command moves nothing. Then the
-        tempo is taken when it is finite and above 0, and a change broadcast. */
+        tempo is taken when it is within TempoRange, and a change broadcast. */
     void handleBeatClock (int command, double bpm);
 
-    /** True for a tempo that the transport accepts: finite and above 0. */
+    /** True for a tempo that the transport accepts: within TempoRange. */
     static bool isValidTempo (double bpm) noexcept;
 
 private:

@@ -3,6 +3,7 @@
 #include "engine/AudioCore.h"
 #include "engine/ProcessorChain.h"
 #include "model/PluginTreeIds.h"
+#include "storage/PlainXmlParser.h"
 #include "storage/StoredChannelLayout.h"
 
 //==============================================================================
@@ -162,15 +163,29 @@ void PluginContainerBase::getCurrentProgramStateInformation (juce::MemoryBlock& 
         plugin->getCurrentProgramStateInformation (destData);
 }
 
+bool PluginContainerBase::isStateReadable (const void* data, int sizeInBytes) const
+{
+    if (sizeInBytes <= 0)
+        return true;
+
+    const auto problem = PlainXmlParser::checkXmlInBinary (data, (size_t) sizeInBytes);
+
+    if (problem.isEmpty())
+        return true;
+
+    juce::Logger::writeToLog ("The stored state of " + getName().quoted() + " was not used: " + problem);
+    return false;
+}
+
 void PluginContainerBase::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (plugin != nullptr)
+    if (plugin != nullptr && isStateReadable (data, sizeInBytes))
         plugin->setStateInformation (data, sizeInBytes);
 }
 
 void PluginContainerBase::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
 {
-    if (plugin != nullptr)
+    if (plugin != nullptr && isStateReadable (data, sizeInBytes))
         plugin->setCurrentProgramStateInformation (data, sizeInBytes);
 }
 

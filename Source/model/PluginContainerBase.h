@@ -107,6 +107,9 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    /** A state whose bytes hold XML (as JUCE's VST3 host keeps every state) reaches the
+        instance only when that XML is plain and bounded (PlainXmlParser::checkXmlInBinary);
+        another is logged and not applied, and the instance keeps the state it has. */
     void setStateInformation (const void* data, int sizeInBytes) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
 
@@ -160,6 +163,7 @@ private:
     };
 
     static BusesProperties busesPropertiesOf (const juce::AudioPluginInstance* instance);
+    bool isStateReadable (const void* data, int sizeInBytes) const;
     void handleInstanceChange();
     bool collectStoredBuses (const juce::ValueTree& busses, bool isInput, BusesLayout& working);
 

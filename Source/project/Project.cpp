@@ -265,35 +265,59 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
         dataModule->getProcessorManager()->getChainManager()
             ->restoreChains (onlyChildrenOfType (childOf (root, ProjectTree::chains), ProjectTree::chain), &loadLogger);
 
-        loadLogger.logAction ("PluginWindowManager");
+        // A step that crashed the previous load is offered for skipping.
+        const auto runStep = [this] (const juce::String& step, const std::function<void()>& restore)
+        {
+            loadLogger.logAction (step);
 
-        if (auto* windows = dataModule->getPluginWindowManager())
-            windows->restoreFromValueTree (childOf (root, ProjectTree::windowManager));
+            if (! loadLogger.shouldSkip (step))
+                restore();
+        };
+
+        runStep ("PluginWindowManager", [&]
+        {
+            if (auto* windows = dataModule->getPluginWindowManager())
+                windows->restoreFromValueTree (childOf (root, ProjectTree::windowManager));
+        });
 
         core->restoreTempoAndSync (childOf (root, ProjectTree::tempoAndSync));
 
-        loadLogger.logAction ("Globalsnapshots");
-
-        if (auto* snapshots = dataModule->getGlobalSnapshotList())
+        runStep ("Globalsnapshots", [&]
         {
-            const auto block = childOf (root, ProjectTree::globalSnapshots);
+            if (auto* snapshots = dataModule->getGlobalSnapshotList())
+            {
+                const auto block = childOf (root, ProjectTree::globalSnapshots);
 
-            if (block.isValid())
-                snapshots->loadFromValueTree (block);
-        }
+                if (block.isValid())
+                    snapshots->loadFromValueTree (block);
+            }
+        });
 
-        loadLogger.logAction ("Global OSC controller");
-        dataModule->getGlobalOscController()->loadState (childOf (root, ProjectTree::globalOscController));
+        runStep ("Global OSC controller", [&]
+        {
+            dataModule->getGlobalOscController()->loadState (childOf (root, ProjectTree::globalOscController));
+        });
 
-        loadLogger.logAction ("Cuelists");
-        dataModule->getCueListManager()->loadFromValueTree (childOf (root, ProjectTree::cueLists));
+        runStep ("Cuelists", [&]
+        {
+            dataModule->getCueListManager()->loadFromValueTree (childOf (root, ProjectTree::cueLists));
+        });
 
-        loadLogger.logAction ("Controllers");
-        dataModule->getControllerManager()->loadState (childOf (root, ProjectTree::hardwareControllers));
+        runStep ("Controllers", [&]
+        {
+            dataModule->getControllerManager()->loadState (childOf (root, ProjectTree::hardwareControllers));
+        });
 
-        saveIsolateStates();
-        recallLastState (childOf (root, ProjectTree::globalSnapshot));
-        restoreIsolateStates();
+        for (auto& container : dataModule->getProcessorManager()->getPlugins())
+            if (container != nullptr)
+                container->setSuspended (false);
+
+        runStep ("Last state", [&]
+        {
+            saveIsolateStates();
+            recallLastState (childOf (root, ProjectTree::globalSnapshot));
+            restoreIsolateStates();
+        });
 
         if (fixGainBug)
             for (auto& container : dataModule->getProcessorManager()->getPlugins())
@@ -321,7 +345,13 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
         core->startAudio();
 
         if (auto* content = dataModule->getUiComponent())
-            content->loadUiState (root);
+        {
+            const juce::String uiStep ("User interface");
+            loadLogger.logAction (uiStep);
+
+            if (! loadLogger.shouldSkip (uiStep))
+                content->loadUiState (root);
+        }
     }
 
     if (loadStateCallback)
@@ -414,10 +444,6 @@ void Project::restoreIsolateStates()
 
 void Project::recallLastState (const juce::ValueTree& lastState)
 {
-    for (auto& container : dataModule->getProcessorManager()->getPlugins())
-        if (container != nullptr)
-            container->setSuspended (false);
-
     // A project without a stored last state has nothing to recall: an empty snapshot applied
     // would only undo what the steps before restored.
     if (! lastState.isValid())

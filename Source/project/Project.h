@@ -66,7 +66,11 @@ public:
         first. A tree that is not a project changes nothing. silent holds for this load
         alone: no buffer-size or device question, no message about the hardware settings or the
         chains, and the crash guard skips a step that crashed before without asking (it also
-        does so while the setting "silentProjectLoad" is on). "PROJECTLOADING" is set and
+        does so while the setting "silentProjectLoad" is on). Every step is logged before it
+        runs and can be skipped: the device setup, each plug-in, "PluginWindowManager",
+        "Globalsnapshots", "Global OSC controller", "Cuelists", "Controllers", "Last state" (the
+        recall of the rig's last state) and "User interface"; a skipped step leaves what it
+        restores as the empty project has it. "PROJECTLOADING" is set and
         saved at once before the first step and cleared and saved at the end, so that a crash
         during the load is known at the next start. */
     void loadProject (const juce::ValueTree& root, bool silent);

@@ -82,17 +82,25 @@ bool ProjectLoadLogger::shouldSkip (const juce::String& step)
     if (crashedStep.isEmpty() || step != crashedStep)
         return false;
 
+    const auto skipped = [&step] (bool skip)
+    {
+        juce::Logger::writeToLog ("Project load: " + step.quoted() + ", the step the last load crashed in, was "
+                                  + (skip ? "skipped." : "run again."));
+        return skip;
+    };
+
     if (userAgreedToSkip || silent)
-        return true;
+        return skipped (true);
 
     if (appProperties != nullptr && appProperties->getBoolValue (SettingsKeys::silentProjectLoad, false))
-        return true;
+        return skipped (true);
 
+    juce::Logger::writeToLog ("Project load: the last load crashed in " + step.quoted() + "; asking whether to skip it.");
     userAgreedToSkip = ModalPrompts::showOkCancel (juce::translate ("Potential problem?"),
                                                    juce::translate ("The system seems to have crashed last time it tried to load: ")
                                                        + step + juce::translate (". Do you want to skip this?"),
                                                    "Yes", "No");
-    return userAgreedToSkip;
+    return skipped (userAgreedToSkip);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "project/SessionSyncer.h"
 
+#include "model/TempoRange.h"
 #include "project/SessionSyncLink.h"
 #include "project/SyncEnvelope.h"
 
@@ -25,7 +26,6 @@ namespace
     const juce::Identifier countKey { "count" }, valuesKey { "values" };
     const juce::Identifier snapshotIdKey { "snapshotId" };
 
-    constexpr double minTempo = 1.0, maxTempo = 999.0;
     constexpr int maxTimeSigPart = 64;
     constexpr double maxGain = 4.0;
 
@@ -615,7 +615,7 @@ void SessionSyncer::apply (const SyncEnvelope::Contents& contents)
             const auto numerator = SyncEnvelope::readWholeNumber (tree[tsNumKey]);
             const auto denominator = SyncEnvelope::readWholeNumber (tree[tsDenKey]);
 
-            if (! std::isfinite (state.tempo) || state.tempo < minTempo || state.tempo > maxTempo
+            if (! TempoRange::contains (state.tempo)
                 || numerator < 1 || numerator > maxTimeSigPart
                 || denominator < 1 || denominator > maxTimeSigPart || ! isPowerOfTwo ((int) denominator))
                 return reject ("transport");

@@ -587,6 +587,29 @@ std::unique_ptr<juce::XmlElement> PlainXmlParser::parse (const juce::String& tex
     return buildFromCheckedText (text, error);
 }
 
+juce::String PlainXmlParser::checkXmlInBinary (const void* data, size_t numBytes, const Limits& limits)
+{
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+
+    if (data == nullptr || numBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+
+    const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (declared <= 0)
+        return {};
+
+    // Exactly the text JUCE's reader would parse.
+    const auto available = (juce::int64) numBytes - 8;
+    const auto length = (juce::int64) declared < available ? (juce::int64) declared : available;
+
+    if (length > limits.maxBytes)
+        return "the state's text is larger than " + juce::File::descriptionOfSizeInBytes (limits.maxBytes);
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) length);
+    return check (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);
+}
+
 std::unique_ptr<juce::XmlElement> PlainXmlParser::parse (const void* data, size_t numBytes, juce::String& error, const Limits& limits)
 {
     error.clear();

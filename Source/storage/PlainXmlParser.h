@@ -63,6 +63,12 @@ public:
         plain XML within the limits, the reason otherwise. */
     static juce::String check (const char* utf8, size_t numBytes, const Limits& limits, Counts* counts = nullptr);
 
+    /** A state block as juce::AudioProcessor::copyXmlToBinary writes it (a magic number, the text's
+        length, the text), which juce::AudioProcessor::getXmlFromBinary hands to JUCE's own parser
+        (the VST3 host does so for every plug-in state): empty when the block is not in that form
+        or its text is plain XML within the limits, the reason otherwise. */
+    static juce::String checkXmlInBinary (const void* data, size_t numBytes, const Limits& limits = {});
+
     /** True when the bytes are well-formed UTF-8 without NUL and without encoded surrogates. */
     static bool isValidUtf8 (const char* data, size_t numBytes) noexcept;
 

@@ -1,5 +1,11 @@
 #include "storage/StoredFileWriter.h"
 
+#include <cstdio>
+
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+ #include <sys/stat.h>
+#endif
+
 juce::File StoredFileWriter::resolveLinks (const juce::File& file)
 {
     auto target = file;
@@ -17,18 +23,66 @@ juce::File StoredFileWriter::resolveLinks (const juce::File& file)
     return target;
 }
 
+juce::File StoredFileWriter::getOwnedFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("marvessa/Velunor 2");
+}
+
+bool StoredFileWriter::isInOwnedFolder (const juce::File& file)
+{
+    return file.isAChildOf (getOwnedFolder());
+}
+
+juce::File StoredFileWriter::resolveTarget (const juce::File& file)
+{
+    return isInOwnedFolder (file) ? file : resolveLinks (file);
+}
+
+namespace
+{
+    /** What stands at the path itself, links not followed. */
+    bool isLinkOrSpecial (const juce::File& file)
+    {
+       #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+        struct stat info {};
+
+        if (lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return false;
+
+        return ! S_ISREG (info.st_mode) && ! S_ISDIR (info.st_mode);
+       #else
+        return file.isSymbolicLink();
+       #endif
+    }
+
+    /** A folder at the path itself (not one a link leads to). */
+    bool isRealFolder (const juce::File& file)
+    {
+        return ! file.isSymbolicLink() && file.isDirectory();
+    }
+}
+
+bool StoredFileWriter::removeForeignEntry (const juce::File& file)
+{
+    if (! isInOwnedFolder (file) || ! isLinkOrSpecial (file))
+        return true;
+
+    return std::remove (file.getFullPathName().toRawUTF8()) == 0;
+}
+
 juce::Result StoredFileWriter::write (const juce::File& file, const std::function<bool (juce::OutputStream&)>& writeContent)
 {
-    const auto target = resolveLinks (file);
+    const auto owned = isInOwnedFolder (file);
+    const auto target = owned ? file : resolveLinks (file);
     const auto name = file.getFullPathName().quoted();
 
     if (target == juce::File())
         return juce::Result::fail ("There is no file to write.");
 
-    if (target.isDirectory())
+    if (owned ? isRealFolder (target) : target.isDirectory())
         return juce::Result::fail ("The file " + name + " could not be written: a folder of that name stands where it goes.");
 
-    if (target.isSymbolicLink())
+    if (! owned && target.isSymbolicLink())
         return juce::Result::fail ("The file " + name + " could not be written: its links do not end.");
 
     if (! target.getParentDirectory().isDirectory())
@@ -59,7 +113,8 @@ juce::Result StoredFileWriter::write (const juce::File& file, const std::functio
         return juce::Result::fail ("The file " + name + " could not be written whole (is the disk full?).");
 
     // The folder check again, right before the move: a folder that appeared meanwhile stays.
-    if (target.isDirectory() || ! temporary.overwriteTargetFileWithTemporary())
+    // In the owned folder the rename replaces a link, FIFO or device node at the path itself.
+    if ((owned ? isRealFolder (target) : target.isDirectory()) || ! temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("The file " + name + " could not be replaced.");
 
     return juce::Result::ok();

@@ -4,8 +4,10 @@
 
 #include "app/AppDataFiles.h"
 #include "app/ApplicationGlobals.h"
+#include "project/ProjectLoadLogger.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
+#include "storage/StoredFileWriter.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -145,4 +147,107 @@ TEST (AppDataFiles, ADamagedEntryOfAGoodStoreIsReportedAndTheFileKeptBeforeItIsW
     EXPECT_EQ (AppDataFiles::readXmlSetting (*store, "KnownPluginList"), nullptr);
     EXPECT_EQ (damagedFileTitles().size(), 1);
     EXPECT_EQ (file.getSiblingFile ("PluginsX64.unusable.xml").loadFileAsString(), original);
+}
+
+//==============================================================================
+namespace
+{
+    /** What stands at the path itself: "file", "link", "fifo", "folder", "missing" or "other". */
+    juce::String appDataEntryKind (const juce::File& file)
+    {
+        struct stat info {};
+
+        if (lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return "missing";
+
+        if (S_ISLNK (info.st_mode))  return "link";
+        if (S_ISREG (info.st_mode))  return "file";
+        if (S_ISFIFO (info.st_mode)) return "fifo";
+        if (S_ISDIR (info.st_mode))  return "folder";
+        return "other";
+    }
+}
+
+TEST (AppDataFiles, ALinkOrFifoWhereTheProgramsOwnFileGoesIsReplacedAndWhatItNamedIsUntouched)
+{
+    const auto elsewhere = velunor::test::TestEnvironment::getScratchFolder().getChildFile ("elsewhere");
+    elsewhere.deleteRecursively();
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto victim = elsewhere.getChildFile ("victim.txt");
+    const auto victimFolder = elsewhere.getChildFile ("folder");
+    const auto victimFifo = elsewhere.getChildFile ("pipe");
+
+    // What is planted at the path of the program's file.
+    struct Planted { const char* what; std::function<void (const juce::File&)> plant; };
+    const Planted planted[] {
+        { "link to a file",    [&] (const juce::File& f) { victim.replaceWithText ("theirs"); victim.createSymbolicLink (f, true); } },
+        { "link to a folder",  [&] (const juce::File& f) { victimFolder.createDirectory(); victimFolder.createSymbolicLink (f, true); } },
+        { "link to nothing",   [&] (const juce::File& f) { elsewhere.getChildFile ("none").createSymbolicLink (f, true); } },
+        { "link to a fifo",    [&] (const juce::File& f) { mkfifo (victimFifo.getFullPathName().toRawUTF8(), 0600); victimFifo.createSymbolicLink (f, true); } },
+        { "fifo",              [&] (const juce::File& f) { mkfifo (f.getFullPathName().toRawUTF8(), 0600); } },
+    };
+
+    // The program's files, each written by its own writer: the crash guard's step file, a
+    // settings store, and the debug log that is appended to in place.
+    struct Written { const char* name; std::function<void (const juce::File&)> write; };
+    const Written written[] {
+        { "ProjectLoad.xml", [] (const juce::File&)
+          {
+              ProjectLoadLogger logger;
+              logger.beginLoad (true);
+              logger.logAction ("Cuelists");
+          } },
+        { "filterPresets.xml", [] (const juce::File& f)
+          {
+              juce::PropertiesFile::Options options;
+              options.storageFormat = juce::PropertiesFile::storeAsXML;
+              auto store = AppDataFiles::openPropertiesFile (f, options);
+              store->setValue ("key", "ours");
+              store->saveIfNeeded();
+          } },
+        { "CrashLogs/debuglog.log", [] (const juce::File& f)
+          {
+              StoredFileWriter::removeForeignEntry (f);
+              juce::FileLogger log (f, "ours", 0);
+              log.logMessage ("ours");
+          } },
+    };
+
+    for (const auto& w : written)
+    {
+        for (const auto& p : planted)
+        {
+            SCOPED_TRACE (juce::String (w.name) + ", " + p.what);
+            const auto file = getAppDataFile (w.name);
+            ::remove (file.getFullPathName().toRawUTF8());
+            elsewhere.deleteRecursively();
+            elsewhere.createDirectory();
+            p.plant (file);
+            ASSERT_NE (appDataEntryKind (file), "file");
+
+            w.write (file);
+
+            EXPECT_EQ (appDataEntryKind (file), "file");
+            EXPECT_TRUE (file.loadFileAsString().contains (juce::String (w.name) == "ProjectLoad.xml" ? "Cuelists" : "ours"));
+
+            // What the link named is as it was.
+            EXPECT_EQ (victim.exists() ? victim.loadFileAsString() : "theirs", "theirs");
+            EXPECT_EQ (victimFolder.exists() ? victimFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) : 0, 0);
+            EXPECT_TRUE (appDataEntryKind (victimFifo) == "missing" || appDataEntryKind (victimFifo) == "fifo");
+            EXPECT_EQ (appDataEntryKind (elsewhere.getChildFile ("none")), "missing");
+
+            ::remove (file.getFullPathName().toRawUTF8());
+        }
+    }
+
+    // Outside the application-data folder a link is still followed (a project or chain the
+    // user keeps behind a link is written where the link leads).
+    const auto outside = velunor::test::TestEnvironment::getScratchFolder().getChildFile ("show-link.xml");
+    outside.deleteFile();
+    victim.replaceWithText ("theirs");
+    ASSERT_TRUE (victim.createSymbolicLink (outside, true));
+    ASSERT_TRUE (StoredFileWriter::writeXml (outside, juce::XmlElement ("ours")).wasOk());
+    EXPECT_EQ (appDataEntryKind (outside), "link");
+    EXPECT_TRUE (victim.loadFileAsString().contains ("ours"));
+    elsewhere.deleteRecursively();
 }

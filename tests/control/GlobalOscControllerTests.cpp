@@ -19,9 +19,11 @@
 #include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "model/TempoRangeCases.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -381,16 +383,19 @@ TEST (GlobalOscController, StatusPollCommandsAndTempoAnswerAndActOnlyOnValidArgu
 
     // Tempo: whole and fractional beats per minute, each answered with the tempo; anything else
     // leaves it.
-    struct Case { const char* name; juce::OSCArgument argument; bool taken; double tempo; };
-    const Case cases[] {
+    struct Case { juce::String name; juce::OSCArgument argument; bool taken; double tempo; };
+    std::vector<Case> cases {
         { "int", 140, true, 140.0 },
-        { "float", 99.5f, true, 99.5 },
-        { "zero", 0, false, 99.5 },
-        { "negative", -20.0f, false, 99.5 },
-        { "out of range", 5000, false, 99.5 },
-        { "not a number", std::numeric_limits<float>::quiet_NaN(), false, 99.5 },
-        { "text", juce::String ("120"), false, 99.5 },
+        { "zero", 0, false, 140.0 },
+        { "int out of range", 5000, false, 140.0 },
+        { "text", juce::String ("120"), false, 140.0 },
     };
+
+    // The tempo range, as float32 arguments.
+    for (const auto& c : velunor::test::tempoRangeCases())
+        if (! std::isnan (c.value))
+            cases.push_back ({ juce::String ("float ") + c.text, (float) c.value, c.accepted,
+                               c.accepted ? c.value : cases.back().tempo });
 
     rig.client.takeReplies (0, 0);
 

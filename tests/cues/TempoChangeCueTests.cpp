@@ -3,6 +3,7 @@
 
 #include "cues/TempoChangeCue.h"
 #include "cues/RigCueHelpers.h"
+#include "model/TempoRangeCases.h"
 
 using namespace velunor::test;
 
@@ -56,7 +57,7 @@ TEST (TempoChangeCue, RampsTheTempoInFixedStepsAndNeverPastTheTarget)
     }
 }
 
-TEST (TempoChangeCue, TheTimeSignatureIsNeverZeroWhileAStoredTempoLoadsUnchecked)
+TEST (TempoChangeCue, TheTimeSignatureIsNeverZeroAndAStoredTempoOutsideTheRangeIsNotTaken)
 {
     TempoChangeCue cue;
     EXPECT_EQ (cue.getName(), "Tempo Change Action");
@@ -76,14 +77,32 @@ TEST (TempoChangeCue, TheTimeSignatureIsNeverZeroWhileAStoredTempoLoadsUnchecked
 
     TempoChangeCue loaded;
     loaded.load (tree, true);
-    EXPECT_FLOAT_EQ (loaded.getTempo(), 0.5f);
+    EXPECT_FLOAT_EQ (loaded.getTempo(), 120.0f) << "a stored 0.5 keeps the cue's tempo";
     EXPECT_EQ (loaded.getTimeSigUpper(), 4) << "a stored 0 keeps the current numerator";
     EXPECT_EQ (loaded.getTimeSigLower(), 16);
 
     GlobalSnapshotRig rig;
     rig.graph().setTempoAndTimeSignature (120.0, 3, 4);
     EXPECT_EQ (runActionSteps (loaded, *rig.model), 1);
-    EXPECT_DOUBLE_EQ (rig.graph().getTempo(), 0.5);
+    EXPECT_DOUBLE_EQ (rig.graph().getTempo(), 120.0);
     EXPECT_EQ (rig.graph().getTimeSigNumerator(), 4);
     EXPECT_EQ (rig.graph().getTimeSigDenominator(), 16);
+
+    // The tempo range, through the setter and through a stored cue that is fired.
+    for (const auto& c : velunor::test::tempoRangeCases())
+    {
+        SCOPED_TRACE (c.text);
+        TempoChangeCue set;
+        set.setTempo ((float) c.value);
+        EXPECT_FLOAT_EQ (set.getTempo(), c.accepted ? (float) c.value : 120.0f);
+
+        tree.setProperty ("Tempo", c.value, nullptr);
+        TempoChangeCue stored;
+        stored.load (tree, true);
+        EXPECT_FLOAT_EQ (stored.getTempo(), c.accepted ? (float) c.value : 120.0f);
+
+        rig.graph().setTempo (77.0);
+        runActionSteps (stored, *rig.model);
+        EXPECT_DOUBLE_EQ (rig.graph().getTempo(), c.accepted ? (double) (float) c.value : 120.0);
+    }
 }

@@ -6,7 +6,9 @@
 #include "app/ApplicationGlobals.h"
 #include "app/SettingsKeys.h"
 #include "app/UiComponent.h"
+#include "app/WorkspaceManager.h"
 #include "control/ControllerManager.h"
+#include "control/GlobalOscController.h"
 #include "control/OSCcontroller.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
@@ -15,12 +17,17 @@
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "model/ProcessorManagerTestHelpers.h"
+#include "project/DataModuleSyncModel.h"
 #include "project/Project.h"
 #include "project/ProjectLoadLogger.h"
 #include "project/ProjectManager.h"
+#include "project/ProjectXmlTricks.h"
+#include "rig/CapturingLogger.h"
 #include "rig/ScriptedPrompts.h"
 #include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
+#include "ui/plugins/PluginWindowManager.h"
+#include "ui/plugins/ViewSet.h"
 
 using namespace velunor::test;
 
@@ -480,25 +487,81 @@ TEST (Project, AStepLeftByACrashIsOfferedOnceAndYesSkipsEveryPluginOfThatType)
     EXPECT_EQ (rig.manager().getNumPlugins(), 4);
 }
 
-TEST (Project, ARecordedOnlyStepIsRunAgainWithoutAQuestion)
+TEST (Project, EveryStepAfterThePluginsIsOfferedAndYesSkipsOnlyThatStep)
 {
     ProjectRig rig;
+    auto* windows = rig.model->getPluginWindowManager();
+    auto& workspaces = rig.ui.getWorkspaceManager();
+    auto& controllers = *rig.model->getControllerManager();
+    auto* osc = rig.model->getGlobalOscController();
+
+    windows->getViewSet (0)->setName ("Band");
+    rig.snapshots().createSnapshot ("Verse");
     rig.model->getCueListManager()->addCueList()->setName ("Act 1");
+    controllers.addController (std::make_unique<OSCcontroller> (&controllers))->setName ("Desk");
+    osc->setConnection ("127.0.0.1", 50123, 50124);
+    workspaces.addNewWorkspace();
     const auto root = rig.write();
-    rig.project().initEmptyProject();
 
-    for (const auto* step : { "Cuelists", "Globalsnapshots", "Controllers", "PluginWindowManager" })
+    const auto hasDesk = [&]
     {
-        SCOPED_TRACE (step);
-        rig.project().initEmptyProject();
-        writeStepFile (step);
-        const auto asked = ScriptedPrompts::current().getRequests().size();
+        for (int i = 0; i < controllers.getNumControllers(); ++i)
+            if (auto* c = controllers.getController (i); c != nullptr && c->getName() == "Desk")
+                return true;
+        return false;
+    };
 
-        rig.project().loadProject (root, false);
+    // What each step restores, seen from outside; null where the step leaves nothing to see
+    // that the empty project does not also have.
+    struct Case { const char* step; std::function<bool()> restored; };
+    const Case cases[] = {
+        { "PluginWindowManager",   [&] { return windows->getViewSet (0)->getName() == "Band"; } },
+        { "Globalsnapshots",       [&] { return rig.snapshots().getNumSnapshots() == 1; } },
+        { "Global OSC controller", [&] { return osc->getInputPort() == 50123; } },
+        { "Cuelists",              [&] { return rig.model->getCueListManager()->getNumCueLists() == 1; } },
+        { "Controllers",           hasDesk },
+        { "Last state",            nullptr },
+        { "User interface",        [&] { return workspaces.getNumWorkspaces() == 1; } },
+    };
 
-        EXPECT_EQ (ScriptedPrompts::current().getRequests().size(), asked);
-        ASSERT_EQ (rig.model->getCueListManager()->getNumCueLists(), 1);
-        EXPECT_EQ (rig.model->getCueListManager()->getCueList (0)->getName(), "Act 1");
+    for (const auto& c : cases)
+    {
+        for (const int answer : { 1, 0 })
+        {
+            SCOPED_TRACE (juce::String (c.step) + (answer == 1 ? ": Yes" : ": No"));
+            rig.project().initEmptyProject();
+
+            // A state that tells whether the step ran: a fresh view set, no workspaces, another port.
+            juce::ValueTree scratch ("WindowManager");
+            windows->restoreFromValueTree (scratch);
+            windows->getViewSet (0)->setName ("Scratch");
+            workspaces.loadFromTree (juce::ValueTree ("Workspaces"));
+            osc->setConnection ("127.0.0.1", 50055, 50056);
+
+            writeStepFile (c.step);
+            ScriptedPrompts::current().expect (ModalPrompts::Kind::okCancel, { answer, {}, {} });
+            const auto asked = ScriptedPrompts::current().countOf (ModalPrompts::Kind::okCancel);
+
+            rig.project().loadProject (root, false);
+
+            ASSERT_EQ (ScriptedPrompts::current().countOf (ModalPrompts::Kind::okCancel) - asked, 1);
+            EXPECT_EQ (ScriptedPrompts::current().getRequests().back().message,
+                       "The system seems to have crashed last time it tried to load: " + juce::String (c.step)
+                           + ". Do you want to skip this?");
+            EXPECT_FALSE (ProjectLoadLogger::getLogFile().exists()) << "the load went to its end";
+
+            if (c.restored != nullptr)
+            {
+                EXPECT_EQ (c.restored(), answer == 0);
+            }
+
+            // Every other step ran.
+            for (const auto& other : cases)
+                if (other.restored != nullptr && juce::String (other.step) != c.step)
+                {
+                    EXPECT_TRUE (other.restored()) << other.step;
+                }
+        }
     }
 }
 
@@ -552,4 +615,52 @@ TEST (Project, AMissingPluginLoadsAsAPlaceholderThatAReplacementSwaps)
     EXPECT_FALSE (rig.project().hasMissingPlugins());
     ASSERT_NE (rig.manager().getPluginById (id), nullptr);
     EXPECT_FALSE (isPlaceholderInstance (*rig.manager().getPluginById (id)));
+}
+
+//==============================================================================
+TEST (Project, XmlTricksInAPluginStateOrTheNavigatorsOpennessAreRefusedAndTheRestLoads)
+{
+    ProjectRig rig;
+    auto gain = rig.manager().createPlugin (rig.vst3, 0, nullptr, false);
+    ASSERT_NE (gain, nullptr);
+    rig.model->getCueListManager()->addCueList()->setName ("Act 1");
+    const auto clean = rig.write();
+    DataModuleSyncModel syncModel (*rig.model);
+    const auto file = TestEnvironment::getScratchFolder().getChildFile ("Tricks.rack2");
+
+    for (const auto& [what, text] : projectXmlTricks())
+    {
+        auto root = clean.createCopy();
+        plantXmlTrick (root, text, xmlStateBlock (text));
+
+        // Opened from a file, and received by a backup as the primary's project.
+        for (const auto* way : { "file", "backup" })
+        {
+            SCOPED_TRACE (juce::String (what) + " through the " + way);
+            rig.project().initEmptyProject();
+            velunor::test::CapturingLogger logger;
+
+            if (juce::String (way) == "file")
+            {
+                ASSERT_TRUE (StoredFileWriter::writeTree (file, root).wasOk());
+                ASSERT_TRUE (rig.model->getProjectManager()->openProjectFile (file, false));
+            }
+            else
+            {
+                juce::ValueTree received ("ProjectData");
+                received.copyPropertiesAndChildrenFrom (root, nullptr);
+                syncModel.loadProject (received);
+            }
+
+            EXPECT_EQ (rig.project().getLoadState(), Project::idle);
+            EXPECT_EQ (rig.manager().getNumPlugins(), 1);
+            ASSERT_EQ (rig.model->getCueListManager()->getNumCueLists(), 1);
+            EXPECT_EQ (rig.model->getCueListManager()->getCueList (0)->getName(), "Act 1");
+            EXPECT_TRUE (logger.contains ("open folders stored in the project were not used"));
+
+            // A long attribute is plain XML within the bounds of a state: the plug-in gets it.
+            EXPECT_EQ (logger.contains ("The stored state of"), ! juce::String (what).contains ("17 MB"))
+                << logger.getLines().joinIntoString ("\n");
+        }
+    }
 }

@@ -4,6 +4,7 @@
 // what the backup applies of each received message, values checked first.
 #include <gtest/gtest.h>
 
+#include "model/TempoRangeCases.h"
 #include "project/SessionSyncer.h"
 #include "rig/CapturingLogger.h"
 
@@ -449,7 +450,12 @@ TEST (SessionSyncerBackup, ValuesOutOfRangeDropTheMessageWithALogLine)
                                                                      { "values", syncerTestFloats ({ 7.0f, -1.0f }) } }), true },
     };
 
-    for (const auto& c : cases)
+    std::vector<Case> all (std::begin (cases), std::end (cases));
+
+    for (const auto& c : velunor::test::tempoRangeCases())
+        all.push_back ({ c.text, transport (c.value, 4, 4), c.accepted });
+
+    for (const auto& c : all)
     {
         SyncerFixture f (false);
         velunor::test::CapturingLogger logger;

@@ -178,3 +178,34 @@ TEST (PlainXmlParser, TheCheckCountsWhatJuceBuilds)
     EXPECT_EQ (counts.attributes, 3);
     EXPECT_EQ (counts.depth, 3);
 }
+
+TEST (PlainXmlParser, XmlKeptInAPluginStateIsCheckedOnlyWhenTheStateIsInJucesXmlForm)
+{
+    const auto block = [] (juce::uint32 magic, int declared, const juce::String& text)
+    {
+        juce::MemoryBlock b;
+        juce::MemoryOutputStream out (b, false);
+        out.writeInt ((int) magic);
+        out.writeInt (declared);
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return b;
+    };
+
+    constexpr juce::uint32 xmlForm = 0x21324356;
+    const juce::String dtd ("<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>");
+
+    struct Case { const char* what; juce::MemoryBlock state; bool refused; };
+    const Case cases[] {
+        { "plain XML",                  block (xmlForm, 10, "<a b=\"1\"/>"), false },
+        { "the text cut by its length", block (xmlForm, 6, "<a b=\"1\"/>"), true },
+        { "a document type",            block (xmlForm, dtd.length(), dtd), true },
+        { "deep nesting",               block (xmlForm, 300000, juce::String::repeatedString ("<a>", 100000)), true },
+        { "length past the end",        block (xmlForm, 1 << 30, dtd), true },
+        { "length 0: JUCE reads none",  block (xmlForm, 0, dtd), false },
+        { "another form (a VST2 bank)", block (0x4b6e6343, dtd.length(), dtd), false },
+        { "eight bytes only",           block (xmlForm, 5, {}), false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PlainXmlParser::checkXmlInBinary (c.state.getData(), c.state.getSize()).isNotEmpty(), c.refused) << c.what;
+}

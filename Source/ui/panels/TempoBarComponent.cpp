@@ -2,6 +2,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
+#include "model/TempoRange.h"
 #include "project/ApiController.h"
 #include "ui/panels/AppBarIcons.h"
 
@@ -42,7 +43,7 @@ void TempoBarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
     const auto tempo = appApiController->getTempo();
     tempoLabel.setText (juce::String (tempo, 1), juce::dontSendNotification);
 
-    if (tempo > 0.0)
+    if (TempoRange::contains (tempo))
         tapButton.startFlashing ((int) (60000.0 / tempo));
 }
 
@@ -51,11 +52,11 @@ void TempoBarComponent::labelTextChanged (juce::Label* label)
     if (label != &tempoLabel || appApiController == nullptr)
         return;
 
-    // A tempo that is no positive number is ignored: nothing is broadcast and the label keeps
-    // what was typed.
-    const auto tempo = (double) tempoLabel.getText().getFloatValue();
-    if (tempo > 0.0)
-        appApiController->setTempo (tempo);
+    // Text that is no tempo within the range changes nothing and puts the current tempo back.
+    if (const auto tempo = TempoRange::parse (tempoLabel.getText()))
+        appApiController->setTempo (*tempo);
+    else
+        tempoLabel.setText (juce::String (appApiController->getTempo(), 1), juce::dontSendNotification);
 }
 
 void TempoBarComponent::resized()

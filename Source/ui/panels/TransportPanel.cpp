@@ -6,6 +6,7 @@
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"
+#include "model/TempoRange.h"
 
 #include <cmath>
 
@@ -188,7 +189,13 @@ void TransportPanel::labelTextChanged (juce::Label* label)
     const auto text = label->getText();
 
     if (label == &tempoLabel)
-        graph->setTempo (text.getDoubleValue());
+    {
+        // Text that is no tempo within the range puts the current tempo back.
+        if (const auto bpm = TempoRange::parse (text))
+            graph->setTempo (*bpm);
+        else
+            tempoLabel.setText (juce::String (graph->getTempo(), 1), juce::dontSendNotification);
+    }
     else if (label == &numeratorLabel)
         graph->setTimeSigNumerator (text.getIntValue());
     else if (label == &denominatorLabel)

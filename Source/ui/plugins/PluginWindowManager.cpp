@@ -9,6 +9,7 @@
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
+#include "storage/StoredFileReader.h"
 #include "ui/panels/PluginNavigator.h"
 
 namespace
@@ -370,8 +371,26 @@ void PluginWindowManager::setPluginNavigator (PluginNavigator* navigator)
     pluginNavigator = navigator;
 
     if (pluginNavigator != nullptr)
-        if (auto state = juce::parseXML (navigatorOpenness))
+        if (auto state = readNavigatorOpenness (false))
             pluginNavigator->getList().restoreOpennessStateLater (std::move (state));
+}
+
+std::unique_ptr<juce::XmlElement> PluginWindowManager::readNavigatorOpenness (bool reportRefusal) const
+{
+    if (navigatorOpenness.isEmpty())
+        return {};
+
+    // The text comes from a project file or a peer: it is read as the program's plain XML only,
+    // so a document type, entities or deep nesting in it cannot hang or crash the load.
+    PlainXmlParser::Limits limits;
+    limits.maxBytes = 16 * 1024 * 1024;
+    juce::String error;
+    auto state = StoredFileReader::parseXmlText (navigatorOpenness, error, limits);
+
+    if (state == nullptr && reportRefusal)
+        juce::Logger::writeToLog ("The navigator's open folders stored in the project were not used: " + error);
+
+    return state;
 }
 
 void PluginWindowManager::saveNavigatorOpenness (juce::ValueTree& tree) const
@@ -391,9 +410,10 @@ void PluginWindowManager::restoreNavigatorOpenness (const juce::ValueTree& tree)
 {
     navigatorOpenness = tree.getProperty (navigatorOpennessProperty).toString();
 
-    if (pluginNavigator != nullptr)
-        if (auto state = juce::parseXML (navigatorOpenness))
-            pluginNavigator->getList().restoreOpennessStateLater (std::move (state));
+    auto state = readNavigatorOpenness (true);
+
+    if (pluginNavigator != nullptr && state != nullptr)
+        pluginNavigator->getList().restoreOpennessStateLater (std::move (state));
 }
 
 juce::ValueTree PluginWindowManager::getViewSetsStructure() const

@@ -155,6 +155,10 @@ public:
         500 ms later. */
     void restoreNavigatorOpenness (const juce::ValueTree& tree);
 
+    /** The openness state read last, parsed as plain XML (StoredFileReader); nullptr when there
+        is none or it is not plain XML within bounds (then logged when reportRefusal is set). */
+    std::unique_ptr<juce::XmlElement> readNavigatorOpenness (bool reportRefusal) const;
+
     /** "ViewSetsStructure" with one "ViewSet" child ("name", "id", "index") per view set. */
     juce::ValueTree getViewSetsStructure() const;
 

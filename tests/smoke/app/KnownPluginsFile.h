@@ -5,19 +5,27 @@
 namespace velunor::test
 {
     /** Writes the program's plug-in list ("PluginsX64.xml" in its application-data folder)
-        holding the one VST2 plug-in file, as a scan would leave it. Returns the plug-in type's
-        name, empty when the file cannot be read. */
-    inline juce::String writeKnownPluginsFile (const juce::File& vst2PluginFile, const juce::File& appDataFolder)
+        holding the types of the plug-in files (each of the format's kind), as a scan would leave
+        it. Returns the first type's name, empty when a file cannot be read. */
+    inline juce::String writeKnownPluginsFile (juce::AudioPluginFormat& format, const juce::Array<juce::File>& pluginFiles,
+                                               const juce::File& appDataFolder)
     {
-        juce::VSTPluginFormat vst;
-        juce::OwnedArray<juce::PluginDescription> found;
-        vst.findAllTypesForFile (found, vst2PluginFile.getFullPathName());
-
-        if (found.isEmpty())
-            return {};
-
         juce::KnownPluginList list;
-        list.addType (*found.getFirst());
+        juce::String firstName;
+
+        for (const auto& file : pluginFiles)
+        {
+            juce::OwnedArray<juce::PluginDescription> found;
+            format.findAllTypesForFile (found, file.getFullPathName());
+
+            if (found.isEmpty())
+                return {};
+
+            list.addType (*found.getFirst());
+
+            if (firstName.isEmpty())
+                firstName = found.getFirst()->name;
+        }
 
         juce::XmlElement root ("PROPERTIES");
         auto* entry = root.createNewChildElement ("VALUE");
@@ -25,6 +33,13 @@ namespace velunor::test
         entry->setAttribute ("val", list.createXml()->toString());
         appDataFolder.createDirectory();
         root.writeTo (appDataFolder.getChildFile ("PluginsX64.xml"));
-        return found.getFirst()->name;
+        return firstName;
+    }
+
+    /** The list holding the one VST2 plug-in file. */
+    inline juce::String writeKnownPluginsFile (const juce::File& vst2PluginFile, const juce::File& appDataFolder)
+    {
+        juce::VSTPluginFormat vst;
+        return writeKnownPluginsFile (vst, { vst2PluginFile }, appDataFolder);
     }
 }

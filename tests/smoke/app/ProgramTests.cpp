@@ -8,12 +8,16 @@
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
 #include "control/OSCcontroller.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
 #include "model/ProcessorManager.h"
+#include "model/ProcessorManagerTestHelpers.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "project/ProjectXmlTricks.h"
 #include "rig/ChildProcessRunner.h"
 #include "rig/JackServer.h"
 #include "rig/RealPointer.h"
@@ -24,6 +28,7 @@
 #include "storage/StoredFileWriter.h"
 
 #include <csignal>
+#include <sys/stat.h>
 
 using velunor::test::TestPortClient;
 
@@ -623,4 +628,166 @@ TEST_F (GuiProgramOnJack, TheSplashAFloatedPanelAndTheAboutBoxOfTheRunningProgra
 
     pressKey (port, "ctrl + Q");
     EXPECT_EQ (program.runner.waitForExit (20000), 0);
+}
+
+//==============================================================================
+// Crafted projects, a load step that crashed, and links planted in the application-data
+// folder, each through the real program.
+namespace
+{
+    /** A project file with the test gain plug-in (VST3) and a cue list "Act 1", with the text
+        planted into the plug-in's states and the navigator's openness. */
+    void writeCraftedShow (const juce::File& file, const juce::String& text)
+    {
+        DataModule::Ptr model (new DataModule());
+        UiComponent content (model.get());
+        const auto gain = velunor::test::scanPluginType (*model->getPluginTypeManager(), velunor::test::TestPlugins::testGain());
+        ASSERT_NE (model->getProcessorManager()->createPlugin (gain, 0, nullptr, false), nullptr);
+        model->getCueListManager()->addCueList()->setName ("Act 1");
+
+        juce::ValueTree root (Project::projectFileType);
+        model->getProjectManager()->getProject().writeState (root);
+
+        if (text.isNotEmpty())
+            velunor::test::plantXmlTrick (root, text, velunor::test::xmlStateBlock (text));
+
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (StoredFileWriter::writeTree (file, root).wasOk());
+    }
+
+    /** The program's plug-in list holding the test gain plug-in. */
+    bool writeKnownTestGain (const ProgramRun& program)
+    {
+        juce::VST3PluginFormat vst3;
+        return velunor::test::writeKnownPluginsFile (vst3, { velunor::test::TestPlugins::testGain() }, program.appData()).isNotEmpty();
+    }
+
+    juce::String programLog (const ProgramRun& program)
+    {
+        return program.output().loadFileAsString() + program.debugLog().loadFileAsString();
+    }
+}
+
+TEST_F (GuiProgramOnJack, CraftedProjectsOpenedFromTheCommandLineOrByTheOpenCommandLoadWithoutTheirXmlTricks)
+{
+    const auto home = newHome();
+    ProgramRun program (home);
+    program.presetSettings ({ imagesAnswered, { "ShowSaveDialogOnClose", "0" } });
+    ASSERT_TRUE (writeKnownTestGain (program));
+
+    const auto tricks = velunor::test::projectXmlTricks();
+    juce::Array<juce::File> shows;
+
+    for (size_t i = 0; i < tricks.size(); ++i)
+    {
+        shows.add (home.getChildFile ("shows/Trick " + juce::String ((int) i + 1) + ".rack2"));
+        writeCraftedShow (shows.getLast(), tricks[i].second);
+    }
+
+    // The first from the command line, the rest by the command that "Open" runs.
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash", shows[0].getFullPathName() })) << program.output().loadFileAsString();
+
+    for (int i = 0; i < shows.size(); ++i)
+    {
+        SCOPED_TRACE (tricks[(size_t) i].first);
+        const auto name = shows[i].getFileNameWithoutExtension();
+
+        if (i > 0)
+        {
+            const auto opened = port.send ("LoadProject", TestPortClient::args ({ { "projectPath", shows[i].getFullPathName() } }));
+            EXPECT_TRUE ((bool) opened["success"]) << juce::JSON::toString (opened);
+        }
+
+        EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == name; })) << textOf (port, "project-name-label");
+        EXPECT_EQ (port.send ("PluginCount")["plugincount"].toString(), "1");
+    }
+
+    const auto log = programLog (program);
+    EXPECT_TRUE (log.contains ("open folders stored in the project were not used")) << log;
+    EXPECT_TRUE (log.contains ("The stored state of")) << log;
+
+    pressKey (port, "ctrl + Q");
+    EXPECT_EQ (program.runner.waitForExit (20000), 0) << program.output().loadFileAsString();
+}
+
+TEST_F (GuiProgramOnJack, AProjectThatCrashedTheWindowManagersStepIsOfferedToSkipItAtTheNextStart)
+{
+    const auto home = newHome();
+    const auto show = home.getChildFile ("shows/Crash Show.rack2");
+    writeCraftedShow (show, {});
+
+    for (const auto& [key, skipped] : { std::pair<const char*, bool> { "Return", true }, { "Escape", false } })
+    {
+        SCOPED_TRACE (key);
+        ProgramRun program (home);
+        // As a start after a crash during the window manager's step leaves it.
+        program.presetSettings ({ imagesAnswered, { "ShowSaveDialogOnClose", "0" }, { "APPRUNNING", "1" }, { "PROJECTLOADING", "1" } });
+        ASSERT_TRUE (writeKnownTestGain (program));
+        juce::XmlElement step ("root");
+        step.setAttribute ("lastAction", "PluginWindowManager");
+        ASSERT_TRUE (step.writeTo (program.appData().getChildFile ("ProjectLoad.xml")));
+
+        // The question comes while the window is being built, before the test port is up: it is
+        // answered on the display, where the question box has the keyboard (Return Yes, Escape No).
+        TestPortClient port;
+        ASSERT_TRUE (program.start ({ port.getOption(), "--nosplash", show.getFullPathName() }));
+        ASSERT_TRUE (waitFor ([&] { return programLog (program).contains ("the last load crashed in \"PluginWindowManager\""); }))
+            << programLog (program);
+        EXPECT_TRUE (waitFor ([&] { return velunor::test::runXdotool ({ "search", "--name", "Potential problem", "windowfocus", "--sync", "key", key }); }));
+        ASSERT_TRUE (port.acceptConnection (30000) && port.authenticateWithTokenFile (program.appData().getChildFile ("TestPortToken")))
+            << programLog (program);
+
+        EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "Crash Show"; }));
+        EXPECT_TRUE (programLog (program).contains (juce::String ("\"PluginWindowManager\", the step the last load crashed in, was ")
+                                                    + (skipped ? "skipped." : "run again.")));
+        EXPECT_EQ (port.send ("PluginCount")["plugincount"].toString(), "1");
+        EXPECT_FALSE (program.appData().getChildFile ("ProjectLoad.xml").exists()) << "the load went to its end";
+
+        pressKey (port, "ctrl + Q");
+        EXPECT_EQ (program.runner.waitForExit (20000), 0) << program.output().loadFileAsString();
+    }
+}
+
+TEST_F (GuiProgramOnJack, LinksAndAFifoWhereItsOwnFilesGoAreReplacedAndWhatTheyNamedIsUntouched)
+{
+    const auto home = newHome();
+    ProgramRun program (home);
+    const auto show = home.getChildFile ("shows/Link Show.rack2");
+    writeCraftedShow (show, {});
+    ASSERT_TRUE (writeKnownTestGain (program));
+
+    // The settings the link leads to, a file the step file's link leads to, and a FIFO where
+    // the debug log goes (a logger that opened it would wait for a reader for ever).
+    const auto elsewhere = home.getChildFile ("elsewhere");
+    elsewhere.createDirectory();
+    program.presetSettings ({ imagesAnswered, { "ShowSaveDialogOnClose", "0" } });
+    const auto theirSettings = elsewhere.getChildFile ("settings.xml");
+    ASSERT_TRUE (program.settingsFile().moveFileTo (theirSettings));
+    const auto settingsText = theirSettings.loadFileAsString();
+    ASSERT_TRUE (theirSettings.createSymbolicLink (program.settingsFile(), true));
+
+    const auto theirFile = elsewhere.getChildFile ("precious.txt");
+    ASSERT_TRUE (theirFile.replaceWithText ("precious"));
+    const auto stepFile = program.appData().getChildFile ("ProjectLoad.xml");
+    ASSERT_TRUE (theirFile.createSymbolicLink (stepFile, true));
+
+    program.debugLog().getParentDirectory().createDirectory();
+    ASSERT_EQ (mkfifo (program.debugLog().getFullPathName().toRawUTF8(), 0600), 0);
+
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash", show.getFullPathName() })) << program.output().loadFileAsString();
+    EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "Link Show"; }));
+    EXPECT_EQ (port.send ("PluginCount")["plugincount"].toString(), "1");
+    EXPECT_TRUE (program.debugLog().existsAsFile() && ! program.debugLog().isSymbolicLink());
+
+    pressKey (port, "ctrl + Q");
+    EXPECT_EQ (program.runner.waitForExit (20000), 0) << program.output().loadFileAsString();
+
+    EXPECT_FALSE (stepFile.isSymbolicLink());
+    EXPECT_FALSE (stepFile.exists()) << "written at each step, deleted at the end of the load";
+    EXPECT_EQ (theirFile.loadFileAsString(), "precious");
+    EXPECT_FALSE (program.settingsFile().isSymbolicLink());
+    EXPECT_EQ (program.stored ("APPRUNNING"), "") << "the program's own settings file";
+    EXPECT_EQ (theirSettings.loadFileAsString(), settingsText);
 }

@@ -27,6 +27,7 @@
 #include "ui/panels/TempoBarComponent.h"
 #include "ui/panels/ViewModeSelectorComponent.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "model/TempoRangeCases.h"
 
 using namespace velunor::test;
 
@@ -242,11 +243,16 @@ TEST (GuiAppBar, TypedTemposAndTheTapButtonBlinkingWithTheBeat)
     EXPECT_EQ (label.getText(), "98.5");
     EXPECT_EQ (tempoBar.getTapButton().getTimerInterval(), 609 / 2) << "one blink per beat: 60000 / 98.5 = 609 ms";
 
-    for (auto* bad : { "abc", "0", "-20" })
+    // Text outside the tempo range changes nothing and puts the current tempo back.
+    for (const auto& c : velunor::test::tempoRangeCases())
     {
-        type (bad);
-        EXPECT_DOUBLE_EQ (rig.api.getTempo(), 98.5) << bad;
-        EXPECT_EQ (label.getText(), bad) << "the label keeps what was typed";
+        SCOPED_TRACE (c.text);
+        const auto before = rig.api.getTempo();
+        type (c.text);
+        const auto expected = c.accepted ? c.value : before;
+        EXPECT_DOUBLE_EQ (rig.api.getTempo(), expected);
+        EXPECT_EQ (label.getText(), juce::String (expected, 1));
+        EXPECT_EQ (tempoBar.getTapButton().getTimerInterval(), (int) (60000.0 / expected) / 2);
     }
 
     rig.api.setTempo (120.0);

@@ -10,6 +10,7 @@
 #include "rig/MessagePump.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/TransportPanel.h"
+#include "model/TempoRangeCases.h"
 
 #include <limits>
 
@@ -81,6 +82,17 @@ TEST (TransportPanel, EditedTempoAndTimeSignatureReachTheTransportAndBadTextIsPu
     EXPECT_DOUBLE_EQ (graph.getTempo(), 96.34);
     EXPECT_EQ (graph.getTimeSigNumerator(), 7);
     EXPECT_EQ (graph.getTimeSigDenominator(), 8);
+
+    for (const auto& c : velunor::test::tempoRangeCases())
+    {
+        SCOPED_TRACE (c.text);
+        const auto before = graph.getTempo();
+        typeIntoTransportLabel (panel.getTempoLabel(), c.text);
+        const auto expected = c.accepted ? c.value : before;
+        EXPECT_DOUBLE_EQ (graph.getTempo(), expected);
+        EXPECT_TRUE (pumpUntil ([&] { return panel.getTempoLabel().getText() == juce::String (expected, 1); }))
+            << panel.getTempoLabel().getText();
+    }
 }
 
 TEST (TransportPanel, ThePositionClockRunsOnlyWhileThePlayButtonShowsPlaying)
