@@ -2,6 +2,9 @@
 
 #include "project/ProjectManager.h"
 
+#include <deque>
+#include <map>
+
 namespace
 {
     const juce::Identifier templateRowType ("template");
@@ -16,11 +19,129 @@ namespace
         label.setEditable (false, false, false);
         label.setBounds (bounds);
     }
+
+    /** A file as the listing saw it: a file whose size or modification time differ has changed. */
+    struct TemplateFileStamp
+    {
+        juce::int64 size = 0;
+        juce::Time modified;
+
+        bool operator== (const TemplateFileStamp& other) const noexcept
+        {
+            return size == other.size && modified == other.modified;
+        }
+    };
+
+    /** What a template file held when it was last read: its root properties, none for a file
+        that is not a readable project. */
+    struct TemplateFileRecord
+    {
+        TemplateFileStamp stamp;
+        juce::NamedValueSet properties;
+    };
+
+    /** The records of every template file read so far, by full path, for all browsers of the
+        program. Message thread only. */
+    std::map<juce::String, TemplateFileRecord>& templateFileRecords()
+    {
+        static std::map<juce::String, TemplateFileRecord> records;
+        return records;
+    }
 }
 
-TemplateBrowser::TemplateBrowser (std::function<void (juce::File)> callback)
+//==============================================================================
+/** The files waiting to be read and the results waiting for the message thread. The search
+    thread reads one file per time slice, outside the lock; each result wakes the browser's
+    async update. */
+class TemplateBrowser::FileReadQueue final : public juce::TimeSliceClient
+{
+public:
+    struct Job
+    {
+        juce::File file;
+        TemplateFileStamp stamp;
+    };
+
+    struct Result
+    {
+        Job job;
+        juce::NamedValueSet properties;
+    };
+
+    FileReadQueue (TemplateReader readerToUse, juce::AsyncUpdater& resultsReady)
+        : reader (std::move (readerToUse)), onResult (resultsReady) {}
+
+    /** Message thread. */
+    void add (Job job)
+    {
+        const juce::ScopedLock sl (lock);
+        pending.push_back (std::move (job));
+    }
+
+    /** The files queued and not yet taken back as results, with the stamp they were queued
+        with. Message thread only. */
+    std::map<juce::String, TemplateFileStamp> queuedStamps;
+
+    /** Message thread. */
+    std::vector<Result> takeResults()
+    {
+        const juce::ScopedLock sl (lock);
+        std::vector<Result> taken;
+        taken.swap (results);
+        return taken;
+    }
+
+    /** The "TemplateSearchThread". */
+    int useTimeSlice() override
+    {
+        Job job;
+
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (pending.empty())
+                return idleWaitMs;
+
+            job = pending.front();
+            pending.pop_front();
+        }
+
+        Result result { job, {} };
+        juce::ValueTree row (templateRowType);
+
+        if (reader (job.file, row))
+            for (int i = 0; i < row.getNumProperties(); ++i)
+                result.properties.set (row.getPropertyName (i), row.getProperty (row.getPropertyName (i)));
+
+        bool morePending = false;
+
+        {
+            const juce::ScopedLock sl (lock);
+            results.push_back (std::move (result));
+            morePending = ! pending.empty();
+        }
+
+        onResult.triggerAsyncUpdate();
+        return morePending ? 0 : idleWaitMs;
+    }
+
+private:
+    // New work moves the client to the front of the thread's queue; this only bounds the wait.
+    static constexpr int idleWaitMs = 500;
+
+    const TemplateReader reader;
+    juce::AsyncUpdater& onResult;
+    juce::CriticalSection lock;
+    std::deque<Job> pending;
+    std::vector<Result> results;
+};
+
+//==============================================================================
+TemplateBrowser::TemplateBrowser (std::function<void (juce::File)> callback, TemplateReader reader)
     : searchThread (std::make_unique<juce::TimeSliceThread> ("TemplateSearchThread")),
       directoryList (std::make_unique<juce::DirectoryContentsList> (nullptr, *searchThread)),
+      readQueue (std::make_unique<FileReadQueue> (reader != nullptr ? std::move (reader) : TemplateReader (loadProjectTree),
+                                                     static_cast<juce::AsyncUpdater&> (*this))),
       newButton ("newButton"),
       cancelButton ("cancelButton"),
       templateList (std::make_unique<juce::ListBox> ("templateList", this)),
@@ -42,20 +163,31 @@ TemplateBrowser::TemplateBrowser (std::function<void (juce::File)> callback)
     cancelButton.addListener (this);
     setSize (400, 400);
 
-    changeListenerCallback (nullptr);   // "Empty Project" before the first scan reports
+    rebuildRows();   // "Empty Project" before the first listing reports
     directoryList->addChangeListener (this);
     directoryList->setDirectory (getTemplatesFolder(), false, true);
+    searchThread->addTimeSliceClient (readQueue.get());
     searchThread->startThread();
     templateList->setModel (this);
 }
 
 TemplateBrowser::~TemplateBrowser()
 {
-    searchThread->stopThread (100);
+    // A file being read is finished first (a read stops at the limit of the root's
+    // properties): a thread stopped by force could end the process.
+    searchThread->stopThread (4000);
+    searchThread->removeTimeSliceClient (readQueue.get());
+    cancelPendingUpdate();
     directoryList->removeChangeListener (this);
     templateList->setModel (nullptr);
     newButton.removeListener (this);
     cancelButton.removeListener (this);
+}
+
+bool TemplateBrowser::isStillLoading() const
+{
+    return directoryList->isStillLoading() || numFilesListed != directoryList->getNumFiles()
+            || numReadsOutstanding > 0;
 }
 
 juce::File TemplateBrowser::getSelectedTemplate() const
@@ -97,6 +229,69 @@ void TemplateBrowser::paintListBoxItem (int row, juce::Graphics& g, int width, i
 
 void TemplateBrowser::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    // The listing grows while the folder is scanned: only files not read yet, or changed since,
+    // are queued, each once.
+    const auto& records = templateFileRecords();
+    numFilesListed = directoryList->getNumFiles();
+    bool queued = false;
+
+    for (int i = 0; i < numFilesListed; ++i)
+    {
+        juce::DirectoryContentsList::FileInfo info;
+
+        if (! directoryList->getFileInfo (i, info))
+            continue;
+
+        const auto file = directoryList->getFile (i);
+        const auto path = file.getFullPathName();
+        const TemplateFileStamp stamp { info.fileSize, info.modificationTime };
+
+        if (const auto known = records.find (path); known != records.end() && known->second.stamp == stamp)
+            continue;
+
+        auto& queuedStamps = readQueue->queuedStamps;
+
+        if (const auto waiting = queuedStamps.find (path); waiting != queuedStamps.end() && waiting->second == stamp)
+            continue;
+
+        queuedStamps[path] = stamp;
+        readQueue->add ({ file, stamp });
+        ++numReadsOutstanding;
+        queued = true;
+    }
+
+    if (queued)
+        searchThread->moveToFrontOfQueue (readQueue.get());
+
+    rebuildRows();
+}
+
+void TemplateBrowser::handleAsyncUpdate()
+{
+    auto& records = templateFileRecords();
+
+    for (auto& result : readQueue->takeResults())
+    {
+        const auto path = result.job.file.getFullPathName();
+        records[path] = { result.job.stamp, std::move (result.properties) };
+
+        auto& queuedStamps = readQueue->queuedStamps;
+
+        if (const auto waiting = queuedStamps.find (path); waiting != queuedStamps.end() && waiting->second == result.job.stamp)
+            queuedStamps.erase (waiting);
+
+        --numReadsOutstanding;
+    }
+
+    rebuildRows();
+}
+
+void TemplateBrowser::rebuildRows()
+{
+    // Rows come and go while the folder is read: the selection follows its file.
+    const auto selectedRow = templateList->getSelectedRow();
+    const auto selectedPath = selectedRow >= 0 ? templates.getChild (selectedRow)[templatePathKey].toString() : juce::String();
+
     templates = juce::ValueTree ("templateList");
 
     juce::ValueTree empty (templateRowType);
@@ -104,17 +299,41 @@ void TemplateBrowser::changeListenerCallback (juce::ChangeBroadcaster*)
     empty.setProperty (templatePathKey, juce::String(), nullptr);
     templates.appendChild (empty, nullptr);
 
-    for (int i = 0; i < directoryList->getNumFiles(); ++i)
+    const auto& records = templateFileRecords();
+    int rowToSelect = selectedRow == 0 ? 0 : -1;
+
+    for (int i = 0; i < numFilesListed; ++i)
     {
         const auto file = directoryList->getFile (i);
+        const auto record = records.find (file.getFullPathName());
+
+        if (record == records.end())
+            continue;
+
         juce::ValueTree row (templateRowType);
-        loadProjectTree (file, row);
+
+        for (const auto& property : record->second.properties)
+            row.setProperty (property.name, property.value, nullptr);
+
         row.setProperty (templateNameKey, file.getFileNameWithoutExtension(), nullptr);
         row.setProperty (templatePathKey, file.getFullPathName(), nullptr);
+
+        if (selectedPath.isNotEmpty() && file.getFullPathName() == selectedPath)
+            rowToSelect = templates.getNumChildren();
+
         templates.appendChild (row, nullptr);
     }
 
     templateList->updateContent();
+
+    if (rowToSelect != selectedRow)
+    {
+        if (rowToSelect >= 0)
+            templateList->selectRow (rowToSelect);
+        else
+            templateList->deselectAllRows();
+    }
+
     templateList->repaint();
 }
 

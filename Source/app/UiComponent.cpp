@@ -9,6 +9,7 @@
 #include "app/CommandTable.h"
 #include "app/DockablePanelComponent.h"
 #include "app/SettingsKeys.h"
+#include "app/Workspace.h"
 #include "app/WorkspaceManager.h"
 #include "control/ControllerManager.h"
 #include "control/ProgramActionControl.h"
@@ -833,3 +834,55 @@ void UiComponent::resized()
         progressWindow->centreWithSize (300, 120);
 }
 
+
+//==============================================================================
+namespace
+{
+    const juce::Identifier uiWorkspaceTreeType ("Workspace");
+
+    juce::ValueTree uiStoredFormOf (const Workspace& workspace)
+    {
+        juce::ValueTree tree (uiWorkspaceTreeType);
+        workspace.saveToTree (tree);
+        return tree;
+    }
+}
+
+juce::ValueTree UiComponent::readWorkspaceTree (const juce::ValueTree& stored)
+{
+    Workspace workspace (this);
+    workspace.restoreFromTree (stored);
+    return uiStoredFormOf (workspace);
+}
+
+juce::ValueTree UiComponent::captureWorkspace (const juce::ValueTree& stored)
+{
+    // A new workspace's empty parts under the stored id and name: a stored tree that lacks a
+    // part (never captured, or damaged) is captured whole all the same.
+    auto source = uiStoredFormOf (Workspace (this));
+
+    for (int i = 0; i < stored.getNumProperties(); ++i)
+    {
+        const auto key = stored.getPropertyName (i);
+        source.setProperty (key, stored[key], nullptr);
+    }
+
+    Workspace workspace (this);
+    workspace.restoreFromTree (source);
+    workspace.update();
+    return uiStoredFormOf (workspace);
+}
+
+void UiComponent::recallWorkspace (const juce::ValueTree& stored, bool withViewSet)
+{
+    Workspace workspace (this);
+    workspace.restoreFromTree (stored);
+    workspace.recall (withViewSet);
+}
+
+void UiComponent::recallWorkspaceViewSet (const juce::ValueTree& stored)
+{
+    Workspace workspace (this);
+    workspace.restoreFromTree (stored);
+    workspace.recallViewSet();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/WorkspaceHost.h"
 #include "project/ProjectFileListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,7 +45,8 @@ class WorkspaceManager;
 class UiComponent final : public juce::Component,
                           public juce::ApplicationCommandTarget,
                           public juce::MenuBarModel,
-                          public ProjectFileListener
+                          public ProjectFileListener,
+                          public WorkspaceHost
 {
 public:
     /** Creates the plug-in window manager and the program-command controllable, attaches itself
@@ -152,6 +154,14 @@ public:
         docks the floating panels for the switch and then restores the panel layout. */
     void toggleFullScreen();
     bool isFullScreen() const;
+
+    //==============================================================================
+    /** The window layout of global snapshots, each stored workspace read, captured and
+        recalled through a Workspace of this component. */
+    juce::ValueTree readWorkspaceTree (const juce::ValueTree& stored) override;
+    juce::ValueTree captureWorkspace (const juce::ValueTree& stored) override;
+    void recallWorkspace (const juce::ValueTree& stored, bool withViewSet) override;
+    void recallWorkspaceViewSet (const juce::ValueTree& stored) override;
 
     //==============================================================================
     juce::ApplicationCommandTarget* getNextCommandTarget() override;

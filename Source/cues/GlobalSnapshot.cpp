@@ -11,6 +11,7 @@
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
+#include "model/WorkspaceHost.h"
 
 #include <cmath>
 #include <limits>
@@ -73,6 +74,9 @@ int GlobalSnapshot::getIndex() const
 void GlobalSnapshot::store()
 {
     updateTime = juce::Time::getCurrentTime();
+
+    if (auto* host = dataModule.getWorkspaceHost())
+        workspaceTree = host->captureWorkspace (workspaceTree);
 
     pruneMissingProcessors();
 
@@ -210,6 +214,8 @@ void GlobalSnapshot::apply()
         graph.setTempo (tempo);
     }
 
+    recallWorkspace();
+
     if (auto* controllers = dataModule.getControllerManager())
     {
         if (filter.isPropertyIncluded (K::controllerMap))
@@ -224,6 +230,25 @@ void GlobalSnapshot::apply()
     }
 
     router.sendChangeMessage();
+}
+
+void GlobalSnapshot::recallWorkspace()
+{
+    namespace K = GlobalSnapshotFilterKeys;
+
+    auto* host = dataModule.getWorkspaceHost();
+
+    // A layout that was never captured (a snapshot stored without a user interface, or written
+    // by a version that kept none) holds none of the workspace's parts: nothing to recall.
+    if (host == nullptr || workspaceTree.getNumChildren() == 0)
+        return;
+
+    const bool withViewSet = ! filter.isPropertyIncluded (K::viewSet);
+
+    if (! filter.isPropertyIncluded (K::workspace))
+        host->recallWorkspace (workspaceTree, withViewSet);
+    else if (withViewSet)
+        host->recallWorkspaceViewSet (workspaceTree);
 }
 
 void GlobalSnapshot::recall()
@@ -390,8 +415,16 @@ void GlobalSnapshot::loadFromValueTree (const juce::ValueTree& tree)
     name = tree.getProperty (T::name).toString();
     updateTime = juce::Time ((juce::int64) tree.getProperty (T::updateTime, 0));
 
+    // With a main content the layout is read as a workspace; without one it is kept as it was
+    // stored, so that a model without user interface writes back what it read.
     const auto storedWorkspace = tree.getChildWithName (T::workspace);
-    workspaceTree = storedWorkspace.isValid() ? storedWorkspace.createCopy() : juce::ValueTree (T::workspace);
+
+    if (! storedWorkspace.isValid())
+        workspaceTree = juce::ValueTree (T::workspace);
+    else if (auto* host = dataModule.getWorkspaceHost())
+        workspaceTree = host->readWorkspaceTree (storedWorkspace);
+    else
+        workspaceTree = storedWorkspace.createCopy();
 
     midiPatch.clear();
     midiPatch.restoreFromValueTree (tree.getChildWithName (T::midiPatch));

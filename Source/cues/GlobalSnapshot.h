@@ -21,8 +21,10 @@ class VnProcessorBase;
     The list owns its snapshots; the project keeps one more without a list (its last state).
     Cues, triggers and the list refer to a snapshot through juce::WeakReference.
 
-    The window layout ("Workspace") is kept as stored and written back unchanged; this program
-    has no workspace to capture or recall yet.
+    The window layout is held as a stored workspace ("Workspace"): store captures it and apply
+    recalls it, with or without its view set as the filter's "workspace" and "viewSet" switches
+    say, through the main content (WorkspaceHost). A model without main content keeps the stored
+    tree as it was read and writes it back unchanged.
 
     Message thread only.
 */
@@ -124,8 +126,12 @@ public:
     bool isMidiClockActive() const noexcept                                { return midiClockActive; }
     juce::uint32 getControllerMapId() const noexcept                       { return controllerMapId; }
 
+    /** The stored window layout, a "Workspace" tree. */
+    const juce::ValueTree& getWorkspaceTree() const noexcept                { return workspaceTree; }
+
 private:
     void removeStatesOf (int processorId);
+    void recallWorkspace();
 
     DataModule& dataModule;
     GlobalSnapshotFilter filter;

@@ -199,6 +199,11 @@ UiComponent* DataModule::getUiComponent() const noexcept
     return uiComponent.getComponent();
 }
 
+WorkspaceHost* DataModule::getWorkspaceHost() const noexcept
+{
+    return getUiComponent();
+}
+
 PluginWindowManager* DataModule::getPluginWindowManager() const noexcept
 {
     if (auto* ui = getUiComponent())

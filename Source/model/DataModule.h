@@ -22,6 +22,7 @@ class ProjectManager;
 class RedundancyModule;
 class UiComponent;
 class VnProcessorBase;
+class WorkspaceHost;
 
 /** The root of the whole model.
 
@@ -70,6 +71,9 @@ public:
     RedundancyModule* getRedundancyModule() const noexcept         { return redundancyModule.get(); }
     UiComponent* getUiComponent() const noexcept;
     PluginWindowManager* getPluginWindowManager() const noexcept;
+
+    /** The main content as global snapshots reach the window layout; null while none is attached. */
+    WorkspaceHost* getWorkspaceHost() const noexcept;
 
     //==============================================================================
     /** True when a processor, a chain or a router node has the id. */

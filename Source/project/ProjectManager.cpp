@@ -15,6 +15,7 @@
 #include "model/VnProcessorBase.h"
 #include "project/ProjectFileReader.h"
 #include "storage/RegularFileReader.h"
+#include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
 #include "storage/TreeDataReader.h"
 #include "ui/panels/MeterUpdater.h"
@@ -72,17 +73,18 @@ juce::File getTemplatesFolder()
 
 bool loadProjectTree (const juce::File& file, juce::ValueTree& tree)
 {
-    bool couldNotAccess = false;
     juce::String error;
-    const auto root = readProjectFile (file, couldNotAccess, error);
+    const auto root = StoredFileReader::readTreeRoot (file, error);
 
-    if (! root.isValid())
+    if (! ProjectFileReader::isProjectTree (root))
         return false;
 
     for (int i = 0; i < root.getNumProperties(); ++i)
     {
         const auto name = root.getPropertyName (i);
-        tree.setProperty (name, root[name], nullptr);
+
+        if (name != ProjectFileReader::filePathKey)
+            tree.setProperty (name, root[name], nullptr);
     }
 
     return true;

@@ -175,7 +175,8 @@ bool isSilentProjectLoad();
 juce::File getTemplatesFolder();
 
 /** Copies the root properties of the project file into the tree; false (and the tree as it
-    was) for a file that cannot be read or is not a project. */
+    was) for a file that cannot be read or is not a project. Only the start of the file that
+    holds them is read (StoredFileReader::readTreeRoot). Any thread. */
 bool loadProjectTree (const juce::File& file, juce::ValueTree& tree);
 
 /** The project file patterns of the file choosers: templates are saved as ".RACK2". */

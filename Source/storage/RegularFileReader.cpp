@@ -31,6 +31,17 @@ bool RegularFileReader::isRegularFile (const juce::File& file)
 
 RegularFileReader::Result RegularFileReader::read (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination)
 {
+    return readBytes (file, maxBytes, true, destination);
+}
+
+RegularFileReader::Result RegularFileReader::readStart (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination)
+{
+    return readBytes (file, maxBytes, false, destination);
+}
+
+RegularFileReader::Result RegularFileReader::readBytes (const juce::File& file, juce::int64 maxBytes, bool refuseLonger,
+                                                        juce::MemoryBlock& destination)
+{
     destination.reset();
 
     if (file == juce::File() || ! file.exists())
@@ -43,7 +54,7 @@ RegularFileReader::Result RegularFileReader::read (const juce::File& file, juce:
     // limit whatever it reported.
     const auto reported = file.getSize();
 
-    if (reported > maxBytes)
+    if (refuseLonger && reported > maxBytes)
         return { Status::tooLarge, "The file " + file.getFullPathName().quoted() + " is larger than "
                                        + describeSize (maxBytes) + " and was not read." };
 
@@ -62,9 +73,12 @@ RegularFileReader::Result RegularFileReader::read (const juce::File& file, juce:
         constexpr int chunkSize = 65536;
         juce::HeapBlock<char> chunk (chunkSize);
 
-        while (total <= maxBytes)
+        // A file that must fit is read one byte past the limit, to see whether it does.
+        const auto lastByte = refuseLonger ? maxBytes + 1 : maxBytes;
+
+        while (total < lastByte)
         {
-            const auto wanted = (int) juce::jmin ((juce::int64) chunkSize, maxBytes + 1 - total);
+            const auto wanted = (int) juce::jmin ((juce::int64) chunkSize, lastByte - total);
             const auto numRead = in.read (chunk.get(), wanted);
 
             if (numRead < 0)

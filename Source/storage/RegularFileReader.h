@@ -36,9 +36,15 @@ public:
         maxBytes bytes; otherwise destination is left empty and the result says why. */
     static Result read (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination);
 
+    /** Replaces destination with the first bytes of a regular file, at most maxBytes of them;
+        a longer file is not refused, its rest is not read. */
+    static Result readStart (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination);
+
     /** True when the path names a regular file, directly or through links. */
     static bool isRegularFile (const juce::File& file);
 
 private:
+    static Result readBytes (const juce::File& file, juce::int64 maxBytes, bool refuseLonger, juce::MemoryBlock& destination);
+
     RegularFileReader() = delete;
 };

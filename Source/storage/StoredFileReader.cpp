@@ -63,6 +63,40 @@ juce::ValueTree StoredFileReader::readTree (const juce::File& file, juce::String
     return tree;
 }
 
+juce::ValueTree StoredFileReader::readTreeRoot (const juce::File& file, juce::String& error, juce::int64 maxRootBytes)
+{
+    error.clear();
+
+    // The root's properties come first and are short in every file this program writes: a
+    // small start is read first, and only when they run past it the start up to the limit.
+    constexpr juce::int64 firstBytes = 64 * 1024;
+    juce::String reason;
+
+    for (auto numBytes = juce::jmin (firstBytes, maxRootBytes);; numBytes = maxRootBytes)
+    {
+        juce::MemoryBlock data;
+        const auto result = RegularFileReader::readStart (file, numBytes, data);
+
+        if (! result.wasOk())
+        {
+            error = result.message;
+            return {};
+        }
+
+        auto root = TreeDataReader::readRootProperties (data.getData(), data.getSize(), reason);
+
+        if (root.isValid())
+            return root;
+
+        // The whole file was there, or as much as may be read: the reason stands.
+        if ((juce::int64) data.getSize() < numBytes || numBytes >= maxRootBytes)
+            break;
+    }
+
+    error = describeProblem (file, reason);
+    return {};
+}
+
 std::unique_ptr<juce::XmlElement> StoredFileReader::parseXmlText (const juce::String& text, juce::String& error,
                                                                   const PlainXmlParser::Limits& limits)
 {

@@ -26,6 +26,12 @@ public:
     static juce::ValueTree readTree (const juce::File& file, juce::String& error,
                                      const TreeDataReader::Limits& limits = {});
 
+    /** The root node of a file in juce::ValueTree's binary encoding with its properties and
+        without its children, read from the start of the file alone: at most maxRootBytes are
+        read, however long the file is, and nothing after the root's properties is looked at. */
+    static juce::ValueTree readTreeRoot (const juce::File& file, juce::String& error,
+                                         juce::int64 maxRootBytes = 1024 * 1024);
+
     /** Plain XML from text (a setting's value, a message), without a file. */
     static std::unique_ptr<juce::XmlElement> parseXmlText (const juce::String& text, juce::String& error,
                                                            const PlainXmlParser::Limits& limits = {});

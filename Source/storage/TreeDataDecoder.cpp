@@ -28,7 +28,9 @@ namespace
                      TreeDataDecoder::Builder& builderToUse)
             : data (dataToRead), size (numBytes), limits (limitsToUse), builder (builderToUse) {}
 
-        bool readTree (int depth)
+        /** Reads one node with its children, or with rootPropertiesOnly the root's type and
+            properties and nothing after them. */
+        bool readTree (int depth, bool rootPropertiesOnly = false)
         {
             if (depth >= limits.maxDepth)
                 return fail ("the tree is nested more than " + juce::String (limits.maxDepth) + " deep");
@@ -74,6 +76,12 @@ namespace
                     return false;
 
                 builder.addProperty (name, std::move (value));
+            }
+
+            if (rootPropertiesOnly)
+            {
+                builder.endNode();
+                return true;
             }
 
             int numChildren = 0;
@@ -317,6 +325,23 @@ juce::String TreeDataDecoder::decode (const void* data, size_t numBytes, Builder
     TreeDecoder decoder (static_cast<const juce::uint8*> (data), numBytes, limits, builder);
 
     if (decoder.readTree (0))
+        return {};
+
+    return decoder.getProblem().isNotEmpty() ? decoder.getProblem() : juce::String ("the data holds no tree");
+}
+
+juce::String TreeDataDecoder::decodeRootProperties (const void* data, size_t numBytes, Builder& builder,
+                                                    const TreeDataLimits& limits)
+{
+    if ((juce::int64) numBytes > limits.maxBytes)
+        return "the data is larger than " + juce::File::descriptionOfSizeInBytes (limits.maxBytes);
+
+    if (data == nullptr || numBytes == 0)
+        return "there is no data";
+
+    TreeDecoder decoder (static_cast<const juce::uint8*> (data), numBytes, limits, builder);
+
+    if (decoder.readTree (0, true))
         return {};
 
     return decoder.getProblem().isNotEmpty() ? decoder.getProblem() : juce::String ("the data holds no tree");

@@ -46,6 +46,13 @@ public:
         otherwise. */
     static juce::String decode (const void* data, size_t numBytes, Builder& builder, const TreeDataLimits& limits);
 
+    /** The root node's type and properties alone: beginNode, the properties, endNode. The data
+        may end after the last property (the start of a file), and what follows is not looked at,
+        so a damaged or huge rest of the tree does not matter. Empty when they were read, the
+        reason otherwise (also when the data ends before the last property). */
+    static juce::String decodeRootProperties (const void* data, size_t numBytes, Builder& builder,
+                                              const TreeDataLimits& limits);
+
 private:
     TreeDataDecoder() = delete;
 };

@@ -42,3 +42,11 @@ juce::ValueTree TreeDataReader::read (const void* data, size_t numBytes, juce::S
     error = TreeDataDecoder::decode (data, numBytes, builder, limits);
     return error.isEmpty() ? builder.root : juce::ValueTree();
 }
+
+juce::ValueTree TreeDataReader::readRootProperties (const void* data, size_t numBytes, juce::String& error,
+                                                    const Limits& limits)
+{
+    ValueTreeBuilder builder;
+    error = TreeDataDecoder::decodeRootProperties (data, numBytes, builder, limits);
+    return error.isEmpty() ? builder.root : juce::ValueTree();
+}

@@ -31,6 +31,11 @@ public:
     /** The tree the data encodes, or an invalid tree and the reason in error. */
     static juce::ValueTree read (const void* data, size_t numBytes, juce::String& error, const Limits& limits = {});
 
+    /** The root node with its properties and without children, from data that may stop after
+        the root's last property (see TreeDataDecoder::decodeRootProperties). */
+    static juce::ValueTree readRootProperties (const void* data, size_t numBytes, juce::String& error,
+                                               const Limits& limits = {});
+
 private:
     TreeDataReader() = delete;
 };

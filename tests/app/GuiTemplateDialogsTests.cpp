@@ -16,6 +16,10 @@
 
 #include <sys/stat.h>
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
 using namespace velunor::test;
 
 namespace
@@ -47,6 +51,101 @@ namespace
             root.setProperty ("description", description, nullptr);
         EXPECT_TRUE (StoredFileWriter::writeTree (file, root).wasOk());
         return file;
+    }
+
+    /** A template reader for the browser that counts each file's reads and the threads they
+        ran on, and reads only as many files as it is allowed to: the search thread waits in it
+        (and leaves when asked to stop). */
+    struct TemplateReadGate
+    {
+        bool read (const juce::File& file, juce::ValueTree& row)
+        {
+            {
+                std::unique_lock<std::mutex> hold (lock);
+
+                while (allowed == 0)
+                {
+                    ++waiting;
+                    changed.wait_for (hold, std::chrono::milliseconds (10));
+                    --waiting;
+
+                    if (juce::Thread::currentThreadShouldExit())
+                        return false;
+                }
+
+                --allowed;
+                ++reads[file.getFileName()];
+
+                if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+                    threadNames.add ("message thread");
+                else if (auto* thread = juce::Thread::getCurrentThread())
+                    threadNames.addIfNotAlreadyThere (thread->getThreadName());
+            }
+
+            return loadProjectTree (file, row);
+        }
+
+        TemplateBrowser::TemplateReader reader()
+        {
+            return [this] (const juce::File& file, juce::ValueTree& row) { return read (file, row); };
+        }
+
+        void allow (int numFiles)
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            allowed += numFiles;
+            changed.notify_all();
+        }
+
+        bool isWaiting()
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            return waiting > 0;
+        }
+
+        std::map<juce::String, int> takeReads()
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            auto taken = reads;
+            reads.clear();
+            return taken;
+        }
+
+        std::mutex lock;
+        std::condition_variable changed;
+        int allowed = 0;
+        int waiting = 0;
+        std::map<juce::String, int> reads;
+        juce::StringArray threadNames;
+    };
+
+    /** The "New Project" dialog as the program shows it, with the browser reading through the
+        given reader. */
+    juce::DialogWindow* templateDialogWith (TemplateBrowser::TemplateReader reader)
+    {
+        juce::DialogWindow::LaunchOptions options;
+        options.dialogTitle = "New Project";
+        options.content.setOwned (new TemplateBrowser ([] (juce::File) {}, std::move (reader)));
+        options.escapeKeyTriggersCloseButton = true;
+        options.useNativeTitleBar = true;
+        options.resizable = true;
+        return options.launchAsync();
+    }
+
+    /** A template of a few megabytes: its root properties, then a plug-in state of that size. */
+    void templateWriteLarge (const juce::File& file, const juce::String& description, const juce::MemoryBlock& state)
+    {
+        juce::ValueTree root ("VelunorProjectFile");
+        root.setProperty ("isTemplate", true, nullptr);
+        root.setProperty ("ProjectFileVersion", 1, nullptr);
+        root.setProperty ("appVersion", "2026.3.0", nullptr);
+        root.setProperty ("description", description, nullptr);
+        juce::ValueTree plugins ("Plugins");
+        juce::ValueTree plugin ("Plugin");
+        plugin.setProperty ("state", state, nullptr);
+        plugins.appendChild (plugin, nullptr);
+        root.appendChild (plugins, nullptr);
+        EXPECT_TRUE (StoredFileWriter::writeTree (file, root).wasOk());
     }
 
     /** Selects the browser's row of that name and clicks "New Project". */
@@ -165,4 +264,85 @@ TEST (GuiTemplateDialogs, SaveAsTemplateWithAnEmptyNameThenNewProjectFromIt)
     ASSERT_TRUE (pumpUntil ([&] { return dialog == nullptr && projects.getProject().getDescription() == "Festival rig\nwith spare chains"; }));
     EXPECT_EQ (projects.getProject().getFile(), juce::File());
     EXPECT_EQ (projects.getProject().getName(), "No Project");
+}
+
+TEST (GuiTemplateDialogs, FiftyLargeTemplatesFillTheOpenDialogAsTheSearchThreadReadsEachOnce)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    ManagerFixture f;
+
+    constexpr int numTemplates = 50;
+    const auto folder = getTemplatesFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    juce::MemoryBlock state ((size_t) 4 << 20);
+    juce::Random (7).fillBitsRandomly (state.getData(), state.getSize());
+    juce::StringArray expectedNames { "Empty Project" };
+
+    for (int i = 1; i <= numTemplates; ++i)
+    {
+        const auto name = "Show " + juce::String (i).paddedLeft ('0', 2);
+        templateWriteLarge (folder.getChildFile (name + ".rack2"), "Rig number " + juce::String (i), state);
+        expectedNames.add (name);
+    }
+
+    ASSERT_GT (folder.getChildFile ("Show 01.rack2").getSize(), (juce::int64) 4 << 20);
+
+    // The dialog is up and painting before a single file is read.
+    TemplateReadGate gate;
+    juce::Component::SafePointer<juce::DialogWindow> dialog (templateDialogWith (gate.reader()));
+    auto* browser = templateDialogContent<TemplateBrowser> (dialog);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getNumRows(), 1) << "only \"Empty Project\" when the call returns";
+    ASSERT_TRUE (pumpUntil ([&] { return templateDialogIsOpen (dialog) && gate.isWaiting(); }));
+    pumpFor (100);
+    EXPECT_EQ (browser->getNumRows(), 1);
+    EXPECT_TRUE (browser->isStillLoading());
+    VirtualDisplay::saveSnapshot (*dialog, "GuiTemplateDialogs-fifty-opened");
+
+    // Twenty files read: twenty rows more, and the dialog still loading.
+    gate.allow (20);
+    ASSERT_TRUE (pumpUntil ([&] { return browser->getNumRows() == 21; }));
+    EXPECT_TRUE (browser->isStillLoading());
+    VirtualDisplay::saveSnapshot (*dialog, "GuiTemplateDialogs-fifty-partial");
+
+    gate.allow (1000);
+    ASSERT_TRUE (pumpUntil ([&] { return ! browser->isStillLoading() && browser->getNumRows() == numTemplates + 1; }));
+    pumpFor (200);   // further listing changes read nothing again
+
+    const auto reads = gate.takeReads();
+    EXPECT_EQ ((int) reads.size(), numTemplates);
+    for (const auto& [file, count] : reads)
+        EXPECT_EQ (count, 1) << file;
+    EXPECT_EQ (gate.threadNames, juce::StringArray ({ "TemplateSearchThread" }));
+
+    auto names = templateRowNames (*browser);
+    EXPECT_EQ (names, expectedNames);
+    for (int row = 1; row <= numTemplates; ++row)
+        EXPECT_EQ (browser->getTemplates().getChild (row)["description"].toString(), "Rig number " + juce::String (row));
+
+    browser->templateList->selectRow (3);
+    pumpFor (100);
+    VirtualDisplay::saveSnapshot (*dialog, "GuiTemplateDialogs-fifty-filled");
+    browser->cancelButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return dialog == nullptr; }));
+
+    // A file that changed is read again in the next dialog, the unchanged ones are not; a new
+    // one is read once.
+    templateWriteLarge (folder.getChildFile ("Show 07.rack2"), "Rig number 7, revised", state);
+    templateFileWith (folder.getChildFile ("Show 51.rack2"), "Newcomer");
+
+    TemplateReadGate again;
+    again.allow (1000);
+    dialog = templateDialogWith (again.reader());
+    browser = templateDialogContent<TemplateBrowser> (dialog);
+    ASSERT_NE (browser, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return ! browser->isStillLoading() && browser->getNumRows() == numTemplates + 2; }));
+    pumpFor (200);
+
+    EXPECT_EQ (again.takeReads(), (std::map<juce::String, int> { { "Show 07.rack2", 1 }, { "Show 51.rack2", 1 } }));
+    EXPECT_EQ (browser->getTemplates().getChild (7)["description"].toString(), "Rig number 7, revised");
+    EXPECT_EQ (browser->getTemplates().getChild (51)["description"].toString(), "Newcomer");
+
+    browser->cancelButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return dialog == nullptr; }));
 }

@@ -7,6 +7,8 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+
 namespace
 {
     juce::File regularReaderScratch (const juce::String& name)
@@ -85,6 +87,21 @@ TEST (RegularFileReader, NeverReadsMoreThanTheLimitPlusOneByte)
         juce::MemoryBlock data;
         EXPECT_EQ (RegularFileReader::read (file, c.limit, data).status, c.expected) << c.fileBytes << " / " << c.limit;
         EXPECT_EQ ((int) data.getSize(), c.expected == Status::ok ? c.fileBytes : 0);
+    }
+
+    // The start of a file: at most the limit, and a longer file is not refused.
+    {
+        juce::MemoryBlock bytes (200000);
+        juce::Random (3).fillBitsRandomly (bytes.getData(), bytes.getSize());
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        for (const juce::int64 limit : { (juce::int64) 65536, (juce::int64) 200000, (juce::int64) 1 << 20 })
+        {
+            juce::MemoryBlock start;
+            EXPECT_EQ (RegularFileReader::readStart (file, limit, start).status, Status::ok) << limit;
+            ASSERT_EQ ((juce::int64) start.getSize(), juce::jmin (limit, (juce::int64) bytes.getSize())) << limit;
+            EXPECT_EQ (std::memcmp (start.getData(), bytes.getData(), start.getSize()), 0) << limit;
+        }
     }
 
     // A regular file that reports a size of 0 and still has content (the kernel's own files):

@@ -209,3 +209,39 @@ TEST (TreeDataReader, NumbersThatAreNotFiniteReadAsZero)
         EXPECT_EQ ((double) read["kept"], 0.5);
     }
 }
+
+TEST (TreeDataReader, TheRootAndItsPropertiesReadFromAnyStartThatHoldsThemWhateverFollows)
+{
+    const auto tree = everyKindOfValue();
+    const auto bytes = treeBytes (tree);
+
+    juce::ValueTree rootOnly (tree.getType());
+    rootOnly.copyPropertiesFrom (tree, nullptr);
+    const auto rootEnd = treeBytes (rootOnly).getSize() - 1;   // all but its child count of 0
+
+    for (size_t length = 0; length <= bytes.getSize(); ++length)
+    {
+        // A copy of exactly that length, so that AddressSanitizer sees any read past it.
+        juce::HeapBlock<char> cut (juce::jmax ((size_t) 1, length));
+        std::memcpy (cut.get(), bytes.getData(), length);
+
+        juce::String error;
+        const auto root = TreeDataReader::readRootProperties (cut.get(), length, error);
+        EXPECT_EQ (root.isValid(), length >= rootEnd) << length << ": " << error;
+        EXPECT_EQ (error.isEmpty(), length >= rootEnd) << length;
+
+        if (root.isValid())
+        {
+            EXPECT_TRUE (root.isEquivalentTo (rootOnly)) << length;
+        }
+    }
+
+    // Whatever follows the root's properties is not looked at: junk where the children were.
+    juce::MemoryBlock damaged (bytes);
+    for (auto i = rootEnd; i < damaged.getSize(); ++i)
+        damaged[i] = (char) 0xff;
+
+    juce::String error;
+    EXPECT_FALSE (TreeDataReader::read (damaged.getData(), damaged.getSize(), error).isValid());
+    EXPECT_TRUE (TreeDataReader::readRootProperties (damaged.getData(), damaged.getSize(), error).isEquivalentTo (rootOnly)) << error;
+}
