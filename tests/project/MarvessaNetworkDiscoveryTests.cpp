@@ -429,7 +429,7 @@ TEST (MarvessaNetworkDiscovery, HoldsItsPortAloneSoAnotherLocalSocketCannotBindI
     EXPECT_EQ (pair.handled, juce::StringArray ("AreYouThere from instance-A"));
 }
 
-TEST (MarvessaNetworkDiscoveryConcurrency, FloodsOfJunkForgeriesAndReplaysNeitherPushOutNorDelayThePeersIdentityMessages)
+TEST (MarvessaNetworkDiscovery, FloodsOfJunkForgeriesAndReplaysNeitherPushOutNorDelayThePeersIdentityMessages)
 {
     DiscoveryTestPair pair;
     pair.b.start();   // its reader thread and its ticks run, as in the program

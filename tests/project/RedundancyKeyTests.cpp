@@ -106,7 +106,9 @@ TEST (RedundancyKey, ATypedKeyIsStretchedAndAGeneratedOneIsUsedAsItIs)
         EXPECT_NE (macKey, text) << c.name;
 
         if (*c.macKey != 0)
+        {
             EXPECT_EQ (juce::String::toHexString (macKey.getData(), (int) macKey.getSize(), 0), c.macKey) << c.name;
+        }
     }
 
     EXPECT_TRUE (RedundancyKey::getMacKey ({}).isEmpty());
