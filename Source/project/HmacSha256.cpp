@@ -33,6 +33,39 @@ juce::MemoryBlock HmacSha256::compute (const juce::MemoryBlock& key, const juce:
     return compute (key.getData(), key.getSize(), data.getData(), data.getSize());
 }
 
+juce::MemoryBlock HmacSha256::pbkdf2 (const juce::MemoryBlock& password, const juce::MemoryBlock& salt,
+                                      int iterations, size_t numBytes)
+{
+    jassert (iterations >= 1);
+    juce::MemoryBlock result;
+
+    for (juce::uint32 blockIndex = 1; result.getSize() < numBytes; ++blockIndex)
+    {
+        // U1 = HMAC (P, S || INT (i)), Uj = HMAC (P, Uj-1), T = U1 ^ U2 ^ ... ^ Uc
+        juce::MemoryBlock first (salt);
+        const juce::uint8 index[] = { (juce::uint8) (blockIndex >> 24), (juce::uint8) (blockIndex >> 16),
+                                      (juce::uint8) (blockIndex >> 8), (juce::uint8) blockIndex };
+        first.append (index, sizeof (index));
+
+        auto u = compute (password, first);
+        juce::uint8 t[macBytes];
+        std::memcpy (t, u.getData(), macBytes);
+
+        for (int j = 1; j < iterations; ++j)
+        {
+            u = compute (password.getData(), password.getSize(), u.getData(), macBytes);
+            auto* bytes = static_cast<const juce::uint8*> (u.getData());
+
+            for (size_t k = 0; k < macBytes; ++k)
+                t[k] ^= bytes[k];
+        }
+
+        result.append (t, juce::jmin (macBytes, numBytes - result.getSize()));
+    }
+
+    return result;
+}
+
 bool HmacSha256::equalInConstantTime (const void* a, const void* b, size_t numBytes) noexcept
 {
     auto* x = static_cast<const volatile juce::uint8*> (a);

@@ -4,6 +4,10 @@
 #include "project/DiscoveryDatagram.h"
 #include "project/SecureRandom.h"
 
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+ #include <sys/socket.h>
+#endif
+
 MarvessaNetworkDiscovery::Settings MarvessaNetworkDiscovery::Settings::fromProperties (const juce::PropertySet& properties)
 {
     Settings s;
@@ -33,23 +37,73 @@ MarvessaNetworkDiscovery::MarvessaNetworkDiscovery (const juce::String& service,
 {
 }
 
+//==============================================================================
+/** Reads the socket as datagrams arrive, while the discovery is started. */
+class MarvessaNetworkDiscovery::Reader final : public juce::Thread
+{
+public:
+    explicit Reader (MarvessaNetworkDiscovery& d)
+        : juce::Thread ("Redundancy discovery reader"), discovery (d)
+    {
+    }
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            const auto ready = discovery.socket->waitUntilReady (true, 50);
+
+            if (ready == 1)
+                discovery.readSocket (256);
+            else if (ready < 0)
+                wait (50);
+        }
+    }
+
+private:
+    MarvessaNetworkDiscovery& discovery;
+};
+
+//==============================================================================
 MarvessaNetworkDiscovery::~MarvessaNetworkDiscovery()
 {
     stopTimer();
+    stopReader();
 }
 
 void MarvessaNetworkDiscovery::setKey (const juce::MemoryBlock& newKey, const juce::String& problem)
 {
     key = newKey;
     keyProblem = key.isEmpty() ? problem : juce::String();
+
+    const juce::ScopedLock sl (readLock);
+    readKey = key;
 }
 
 void MarvessaNetworkDiscovery::start()
 {
     if (! bound)
     {
-        socket->setEnablePortReuse (true);
-        bound = socket->bindToPort (settings.port);
+        // JUCE makes its datagram sockets reusable: another local process could then bind the
+        // same port and take the peers' datagrams without either side knowing. It is held alone.
+        socket->setEnablePortReuse (false);
+        bound = socket->bindToPort (settings.port, settings.bindAddress);
+
+       #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
+        // Room for a burst of junk while the reader is not scheduled (the system may grant less).
+        const int receiveBufferBytes = 4 * 1024 * 1024;
+        ::setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof (receiveBufferBytes));
+       #endif
+
+        if (! bound)
+            juce::Logger::writeToLog ("Redundancy discovery: UDP port " + juce::String (settings.port)
+                                      + " cannot be bound (another program holds it?); nothing is received until it can");
+    }
+
+    if (bound && reader == nullptr)
+    {
+        reader = std::make_unique<Reader> (*this);
+        reader->startThread (juce::Thread::Priority::low);
     }
 
     startTimer (tickMilliseconds);
@@ -59,6 +113,22 @@ void MarvessaNetworkDiscovery::start()
 void MarvessaNetworkDiscovery::stop()
 {
     stopTimer();
+    stopReader();
+}
+
+void MarvessaNetworkDiscovery::stopReader()
+{
+    if (reader != nullptr)
+    {
+        // The reader's wait for data ends within 50 ms.
+        reader->stopThread (2000);
+        reader.reset();
+    }
+}
+
+juce::uint32 MarvessaNetworkDiscovery::now() const
+{
+    return settings.clock != nullptr ? settings.clock() : juce::Time::getMillisecondCounter();
 }
 
 int MarvessaNetworkDiscovery::getBoundPort() const
@@ -108,7 +178,8 @@ void MarvessaNetworkDiscovery::sendMessage (const juce::XmlElement& element, con
 
     // The sender's counter: its clock in microseconds at first, one step per datagram after it,
     // so it keeps rising across restarts without the receivers' clocks having to agree.
-    lastCounter = juce::jmax (lastCounter + 1, (juce::uint64) juce::Time::currentTimeMillis() * 1000);
+    const auto wallClock = settings.wallClock != nullptr ? settings.wallClock() : juce::Time::currentTimeMillis();
+    lastCounter = juce::jmax (lastCounter + 1, (juce::uint64) juce::jmax ((juce::int64) 0, wallClock) * 1000);
 
     const auto datagram = DiscoveryDatagram::seal (element, key, lastCounter,
                                                    juce::String::toHexString (nonce, (int) sizeof (nonce), 0).toLowerCase());
@@ -175,62 +246,257 @@ void MarvessaNetworkDiscovery::tick()
         broadcastIdMessage();
     }
 
-    // However many hellos arrived, one identity broadcast answers them, and none when this
-    // tick's periodic one just went out.
-    if (readWaitingDatagrams() && ! identityDue)
-        broadcastIdMessage();
+    if (reader == nullptr)
+        readSocket (maxDatagramsPerRead);
 
+    takeReceived (identityDue);
     markOfflineDevices (juce::Time::getCurrentTime());
 }
 
-bool MarvessaNetworkDiscovery::readWaitingDatagrams()
+int MarvessaNetworkDiscovery::readSocket (int maxDatagrams)
 {
     if (! bound)
-        return false;
+        return 0;
 
-    bool helloHeard = false;
+    // One byte more than the largest datagram taken: a longer one is cut there and dropped.
     char buffer[DiscoveryDatagram::maxBytes + 1];
+    juce::MemoryBlock keyNow;
 
-    for (int i = 0; i < maxDatagramsPerTick; ++i)
+    {
+        const juce::ScopedLock sl (readLock);
+        keyNow = readKey;
+    }
+
+    int numRead = 0;
+
+    for (; numRead < maxDatagrams; ++numRead)
     {
         juce::String address;
         int port = 0;
-        const auto numRead = socket->read (buffer, (int) sizeof (buffer), false, address, port);
+        const auto n = socket->read (buffer, (int) sizeof (buffer), false, address, port);
 
-        if (numRead <= 0)
+        if (n <= 0)
             break;
 
-        auto parsed = DiscoveryDatagram::parse (buffer, (size_t) numRead, key, serviceName);
-
-        if (parsed.kind == DiscoveryDatagram::Kind::hello)
-            helloHeard = true;
-        else if (parsed.kind == DiscoveryDatagram::Kind::message)
-            handleMessage (*parsed.element, parsed.counter, address, port);
-        else if (numRead > DiscoveryDatagram::shortBytes)
-            noteDropped (parsed.reason, address);
+        classify (buffer, n, address, port, keyNow);
     }
 
-    return helloHeard && hasKey();
+    return numRead;
 }
 
-void MarvessaNetworkDiscovery::handleMessage (const juce::XmlElement& element, juce::uint64 counter,
-                                              const juce::String& address, int port)
+void MarvessaNetworkDiscovery::classify (const char* data, int numBytes, const juce::String& address, int port,
+                                         const juce::MemoryBlock& keyNow)
 {
+    auto parsed = DiscoveryDatagram::parse (data, (size_t) numBytes, keyNow, serviceName);
+
+    if (parsed.kind == DiscoveryDatagram::Kind::hello)
+    {
+        const juce::ScopedLock sl (readLock);
+        helloHeard = true;
+        return;
+    }
+
+    if (parsed.kind != DiscoveryDatagram::Kind::message)
+    {
+        if (numBytes > DiscoveryDatagram::shortBytes)
+            dropped (parsed.reason, address);
+
+        return;
+    }
+
+    auto& element = *parsed.element;
     const auto id = element.getStringAttribute ("id");
 
     if (id == ownId || id.trim().isEmpty())
         return;
 
-    if (! replayGuard.accept (id, counter))
+    const juce::ScopedLock sl (readLock);
+
+    if (element.getStringAttribute ("messageType") == "response" && takeResponse (element, parsed.counter))
     {
-        noteDropped ("replayed", address);
+        Received note;
+        note.kind = Received::Kind::restarted;
+        note.id = element.getStringAttribute ("name");
+        received.push_back (std::move (note));
         return;
     }
 
+    const auto verdict = replayGuard.check (id, parsed.counter, now());
+
+    if (verdict != DatagramReplayGuard::Verdict::fresh)
+    {
+        juce::String value;
+
+        // A peer silent for a while that counts from below may have restarted with its clock set
+        // back: it is asked to prove itself (at most once a second, so replays cannot fill the queue).
+        if (verdict == DatagramReplayGuard::Verdict::stale && (int) received.size() < maxQueuedMessages
+             && makeChallenge (id, value))
+        {
+            Received challenge;
+            challenge.kind = Received::Kind::challenge;
+            challenge.id = id;
+            challenge.value = value;
+            challenge.address = address;
+            received.push_back (std::move (challenge));
+        }
+
+        ++numDropped;
+        ++dropsNotLogged;
+        lastDropText = address + " (replayed)";
+        return;
+    }
+
+    if ((int) received.size() >= maxQueuedMessages)
+    {
+        ++numDropped;
+        ++dropsNotLogged;
+        lastDropText = address + " (too many waiting)";
+        return;
+    }
+
+    Received message;
+    message.element = std::move (parsed.element);
+    message.address = address;
+    message.port = port;
+    received.push_back (std::move (message));
+}
+
+void MarvessaNetworkDiscovery::dropped (const juce::String& reason, const juce::String& address)
+{
+    const juce::ScopedLock sl (readLock);
+    ++numDropped;
+    ++dropsNotLogged;
+    lastDropText = address + " (" + reason + ")";
+}
+
+bool MarvessaNetworkDiscovery::makeChallenge (const juce::String& id, juce::String& value)
+{
+    const auto time = now();
+    auto existing = std::find_if (challenges.begin(), challenges.end(), [&id] (const Challenge& c) { return c.id == id; });
+
+    if (existing != challenges.end() && time - existing->sentAt < challengeIntervalMilliseconds)
+        return false;
+
+    juce::uint8 bytes[DiscoveryDatagram::nonceBytes];
+
+    if (! SecureRandom::fill (bytes, sizeof (bytes)))
+        return false;
+
+    if (existing == challenges.end())
+    {
+        // Only peers that proved the key before are challenged, so the list stays short.
+        if (challenges.size() >= 16)
+            challenges.erase (challenges.begin());
+
+        challenges.push_back ({ id, {}, 0 });
+        existing = challenges.end() - 1;
+    }
+
+    existing->value = juce::String::toHexString (bytes, (int) sizeof (bytes), 0).toLowerCase();
+    existing->sentAt = time;
+    value = existing->value;
+    return true;
+}
+
+bool MarvessaNetworkDiscovery::takeResponse (const juce::XmlElement& element, juce::uint64 counter)
+{
+    const auto id = element.getStringAttribute ("id");
+    const auto value = element.getStringAttribute ("challenge");
+    auto pending = std::find_if (challenges.begin(), challenges.end(), [&id] (const Challenge& c) { return c.id == id; });
+
+    if (pending == challenges.end() || value.isEmpty() || value != pending->value
+         || now() - pending->sentAt >= challengeLifetimeMilliseconds)
+        return false;
+
+    // A fresh answer, under the key, to this instance's own random value: the peer is alive
+    // and counts from here.
+    challenges.erase (pending);
+    replayGuard.restart (id, counter, now());
+    return true;
+}
+
+void MarvessaNetworkDiscovery::takeReceived (bool identityJustSent)
+{
+    std::vector<Received> batch;
+    bool answerHellos = false;
+    juce::String dropText;
+    int drops = 0;
+
+    {
+        const juce::ScopedLock sl (readLock);
+        const auto count = juce::jmin ((size_t) maxMessagesPerTick, received.size());
+        batch.reserve (count);
+
+        for (size_t i = 0; i < count; ++i)
+        {
+            batch.push_back (std::move (received.front()));
+            received.pop_front();
+        }
+
+        answerHellos = std::exchange (helloHeard, false);
+
+        const auto time = juce::Time::getMillisecondCounter();
+
+        if (dropsNotLogged > 0 && (lastDropLogTime == 0 || time - lastDropLogTime >= 1000))
+        {
+            drops = std::exchange (dropsNotLogged, 0);
+            dropText = lastDropText;
+            lastDropLogTime = juce::jmax (1u, time);
+        }
+    }
+
+    if (drops > 0)
+        juce::Logger::writeToLog ("Redundancy discovery: " + juce::String (drops) + " datagram(s) dropped, the last from " + dropText);
+
+    // However many hellos arrived, one identity broadcast answers them, and none when this
+    // tick's periodic one just went out.
+    if (answerHellos && hasKey() && ! identityJustSent)
+        broadcastIdMessage();
+
+    for (auto& item : batch)
+    {
+        switch (item.kind)
+        {
+            case Received::Kind::message:
+                handleMessage (*item.element, item.address, item.port);
+                break;
+
+            case Received::Kind::challenge:
+            {
+                auto message = makeMessage ("challenge");
+                message->setAttribute ("challenge", item.value);
+                sendMessage (*message, item.address);
+                ++numChallengesSent;
+                break;
+            }
+
+            case Received::Kind::restarted:
+                ++numRestartsTaken;
+                juce::Logger::writeToLog ("Redundancy discovery: " + item.id
+                                          + " answered a challenge and is heard again (restarted with its clock set back?)");
+                break;
+        }
+    }
+}
+
+void MarvessaNetworkDiscovery::handleMessage (const juce::XmlElement& element, const juce::String& address, int port)
+{
+    const auto id = element.getStringAttribute ("id");
     const auto senderProtocol = element.getIntAttribute ("protocol", 0);
 
     if (senderProtocol != 0 && protocol != 0 && senderProtocol != protocol)
         return;
+
+    const auto messageType = element.getStringAttribute ("messageType");
+
+    if (messageType == "challenge")
+    {
+        // Proves this instance alive to a peer that holds an older, higher counter of it.
+        auto response = makeMessage ("response");
+        response->setAttribute ("challenge", element.getStringAttribute ("challenge").substring (0, 2 * DiscoveryDatagram::nonceBytes));
+        sendMessage (*response, address);
+        return;
+    }
 
     NetworkDevice device;
     device.id = id;
@@ -244,10 +510,10 @@ void MarvessaNetworkDiscovery::handleMessage (const juce::XmlElement& element, j
     device.lastSeen = juce::Time::getCurrentTime();
     device.online = true;
 
-    const auto messageType = element.getStringAttribute ("messageType");
-
     if (messageType == "generic")
     {
+        ++numTaken;
+
         if (genericMessageHandler != nullptr)
             genericMessageHandler (element.getStringAttribute ("messageData"), device);
 
@@ -257,6 +523,7 @@ void MarvessaNetworkDiscovery::handleMessage (const juce::XmlElement& element, j
     if (messageType != "idMessage")
         return;
 
+    ++numTaken;
     bool changed = true;
 
     {
@@ -299,19 +566,4 @@ void MarvessaNetworkDiscovery::markOfflineDevices (juce::Time now)
 
     if (changed)
         sendChangeMessage();
-}
-
-void MarvessaNetworkDiscovery::noteDropped (const juce::String& reason, const juce::String& address)
-{
-    ++numDropped;
-    ++dropsNotLogged;
-    const auto now = juce::Time::getMillisecondCounter();
-
-    if (lastDropLogTime != 0 && now - lastDropLogTime < 1000)
-        return;
-
-    juce::Logger::writeToLog ("Redundancy discovery: " + juce::String (dropsNotLogged) + " datagram(s) dropped, the last from "
-                              + address + " (" + reason + ")");
-    lastDropLogTime = juce::jmax (1u, now);
-    dropsNotLogged = 0;
 }

@@ -4,6 +4,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -24,9 +26,25 @@
     Hellos are not authenticated: each tick answers all the hellos it read with one identity
     broadcast. Drops are logged, at most one line a second.
 
-    Message thread: the timer reads the socket without blocking; the device list is guarded by
-    its own lock so that getDevices can be called from anywhere, and the lock is never held
-    while the handler runs or a change message goes out.
+    The port is bound by this socket alone (no address reuse), so no other local process can
+    bind it too and read the peers' datagrams away. While started, a reader thread drains the
+    socket as datagrams arrive and checks them (size, MAC, XML, replay): a flood of junk, of
+    any size, then cannot fill the system's receive buffer and push the peers' messages out, and
+    only authenticated fresh messages reach the queue (at most maxQueuedMessages) that each
+    500 ms tick takes, at most maxMessagesPerTick of them.
+
+    A peer restarted with its clock set back counts from below its old counter, so its
+    datagrams read as replays. Once it has been silent for DatagramReplayGuard's restart time,
+    such a datagram makes this instance send the peer a "challenge" (a random value); the peer
+    answers with a "response" that carries the value, under the key, and is taken again from the
+    counter of that answer. Captured datagrams cannot answer.
+
+    Threads: the tick, the sends, the device changes and the handler calls run on the message
+    thread; the reader thread reads and checks, under readLock (key, replay guard, challenges,
+    queue). While the reader is stopped (stop(), or tests that tick by hand) the tick reads the
+    socket itself. The device list is guarded by its own lock so that getDevices can be called
+    from anywhere, and that lock is never held while the handler runs or a change message goes
+    out.
 */
 class MarvessaNetworkDiscovery final : public juce::ChangeBroadcaster,
                                        private juce::Timer
@@ -38,8 +56,19 @@ public:
     static constexpr int offlineMilliseconds = 3000;
     static constexpr int hellosAfterAnnounce = 10;
 
-    /** Datagrams read in one tick at most; the rest wait for the next. */
-    static constexpr int maxDatagramsPerTick = 256;
+    /** Authenticated messages waiting for a tick at most (more are dropped), and taken by one
+        tick at most (the rest wait for the next). */
+    static constexpr int maxQueuedMessages = 1024;
+    static constexpr int maxMessagesPerTick = 256;
+
+    /** What a tick reads itself while the reader thread is stopped, at most. */
+    static constexpr int maxDatagramsPerRead = 4096;
+
+    /** A silent peer is challenged at most this often. */
+    static constexpr juce::uint32 challengeIntervalMilliseconds = 1000;
+
+    /** A response counts when it comes this soon after its challenge. */
+    static constexpr juce::uint32 challengeLifetimeMilliseconds = 5000;
 
     /** One peer as last heard. */
     struct NetworkDevice
@@ -65,6 +94,15 @@ public:
         int peerPort = defaultPort;                         ///< the port the peers listen on
         juce::String broadcastAddress { "255.255.255.255" };
         juce::String ownId;                                 ///< empty: the machine's unique device id
+        juce::String bindAddress;                           ///< the local address bound (empty: every one; not from the settings)
+
+        /** The wall clock in milliseconds that starts the sender's counter (null: the system's;
+            tests set it back). Not from the settings. */
+        std::function<juce::int64()> wallClock;
+
+        /** The millisecond counter of the replay guard and the challenges (null:
+            juce::Time::getMillisecondCounter). Not from the settings. */
+        std::function<juce::uint32()> clock;
 
         static Settings fromProperties (const juce::PropertySet& properties);
     };
@@ -118,8 +156,9 @@ public:
     /** The first record with that name, else a default record. */
     NetworkDevice findDeviceByName (const juce::String& name) const;
 
-    /** The timer's work: a pending hello, the identity broadcast when due, every waiting
-        datagram, the offline sweep. */
+    /** The timer's work: a pending hello, the identity broadcast when due, the messages read
+        (by the reader thread, or here while it is stopped), one identity broadcast for all the
+        hellos heard, the offline sweep. */
     void tick();
 
     /** Marks offline every online record last seen offlineMilliseconds or more before now. */
@@ -128,20 +167,49 @@ public:
     /** Datagrams dropped since construction (not counting short ones and own messages). */
     int getNumDropped() const noexcept      { return numDropped; }
 
+    /** Messages taken (listed or handed to the handler) since construction. */
+    int getNumTaken() const noexcept        { return numTaken; }
+
+    /** Challenges sent to silent peers that seemed to count from below, and the answers that
+        brought one back, since construction. */
+    int getNumChallengesSent() const noexcept   { return numChallengesSent; }
+    int getNumRestartsTaken() const noexcept    { return numRestartsTaken; }
+
 private:
+    class Reader;
+
+    /** What the reading side hands to the tick. */
+    struct Received
+    {
+        enum class Kind { message, challenge, restarted };
+
+        Kind kind = Kind::message;
+        std::unique_ptr<juce::XmlElement> element;   ///< message: the checked element
+        juce::String id;                             ///< challenge and restarted: the peer's id; restarted: its name
+        juce::String value;                          ///< challenge: the value to send
+        juce::String address;
+        int port = 0;
+    };
+
     void timerCallback() override   { tick(); }
 
-    bool readWaitingDatagrams();
-    void handleMessage (const juce::XmlElement& element, juce::uint64 counter, const juce::String& address, int port);
+    juce::uint32 now() const;
+    int readSocket (int maxDatagrams);
+    void classify (const char* data, int numBytes, const juce::String& address, int port, const juce::MemoryBlock& keyNow);
+    void dropped (const juce::String& reason, const juce::String& address);
+    void takeReceived (bool identityJustSent);
+    void handleMessage (const juce::XmlElement& element, const juce::String& address, int port);
+    bool takeResponse (const juce::XmlElement& element, juce::uint64 counter);
+    bool makeChallenge (const juce::String& id, juce::String& value);
+    void stopReader();
     std::unique_ptr<juce::XmlElement> makeMessage (const juce::String& messageType) const;
     void sendMessage (const juce::XmlElement& element, const juce::String& address);
-    void noteDropped (const juce::String& reason, const juce::String& address);
 
     const juce::String serviceName;
     Settings settings;
     juce::String ownId, ownName;
     int protocol = 0;
-    juce::MemoryBlock key;
+    juce::MemoryBlock key;                  // message thread; readKey is the reader's copy
     juce::String keyProblem;
 
     std::function<juce::String()> statusProvider;
@@ -155,11 +223,27 @@ private:
     int idInterval = 0;
     bool bound = false;
     juce::uint64 lastCounter = 0;
-    DatagramReplayGuard replayGuard;
     std::unique_ptr<juce::DatagramSocket> socket;
+    std::unique_ptr<Reader> reader;
 
-    int numDropped = 0;
+    // Shared by the reading side and the tick.
+    juce::CriticalSection readLock;
+    juce::MemoryBlock readKey;
+    DatagramReplayGuard replayGuard;
+
+    struct Challenge
+    {
+        juce::String id, value;
+        juce::uint32 sentAt = 0;
+    };
+
+    std::vector<Challenge> challenges;      // at most one per peer, the latest sent
+    std::deque<Received> received;
+    bool helloHeard = false;
     int dropsNotLogged = 0;
+    juce::String lastDropText;
+
+    std::atomic<int> numDropped { 0 }, numTaken { 0 }, numChallengesSent { 0 }, numRestartsTaken { 0 };
     juce::uint32 lastDropLogTime = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarvessaNetworkDiscovery)

@@ -3,7 +3,12 @@
 #include "app/ApplicationGlobals.h"
 #include "app/TestHarnessAuth.h"
 #include "project/SecureRandom.h"
+#include "project/HmacSha256.h"
 #include "storage/RegularFileReader.h"
+
+// Fixed, and the same on every machine, so that two peers derive the same key without a word
+// between them; it keeps tables built for other uses of PBKDF2 useless here.
+const char* const RedundancyKey::kdfSalt = "Velunor 2 redundancy pair key, PBKDF2-HMAC-SHA256";
 
 juce::File RedundancyKey::getDefaultFile()
 {
@@ -41,6 +46,35 @@ juce::MemoryBlock RedundancyKey::load (const juce::File& file, juce::String& pro
     }
 
     return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+bool RedundancyKey::isGenerated (const juce::MemoryBlock& keyText)
+{
+    if (keyText.getSize() != 64)
+        return false;
+
+    for (size_t i = 0; i < keyText.getSize(); ++i)
+    {
+        const auto c = keyText[i];
+
+        if (! ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+
+    return true;
+}
+
+juce::MemoryBlock RedundancyKey::getMacKey (const juce::MemoryBlock& keyText)
+{
+    if (keyText.isEmpty() || isGenerated (keyText))
+        return keyText;
+
+    return HmacSha256::pbkdf2 (keyText, { kdfSalt, std::strlen (kdfSalt) }, kdfIterations, HmacSha256::macBytes);
+}
+
+juce::MemoryBlock RedundancyKey::loadMacKey (const juce::File& file, juce::String& problem)
+{
+    return getMacKey (load (file, problem));
 }
 
 bool RedundancyKey::createNew (const juce::File& file, juce::String& problem)

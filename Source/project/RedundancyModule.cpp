@@ -61,13 +61,20 @@ namespace
 }
 
 //==============================================================================
+std::unique_ptr<RedundancyModule::Discovery> RedundancyModule::createNetworkDiscovery (const MarvessaNetworkDiscovery::Settings& settings,
+                                                                                     const juce::MemoryBlock& macKey,
+                                                                                     const juce::String& keyProblem)
+{
+    return std::make_unique<NetworkDiscovery> (settings, macKey, keyProblem);
+}
+
 std::unique_ptr<RedundancyModule> RedundancyModule::createForProgram (DataModule& dataModule)
 {
     static juce::PropertySet fallbackSettings;
     auto* settings = appProperties != nullptr ? static_cast<juce::PropertySet*> (appProperties) : &fallbackSettings;
 
     juce::String problem;
-    const auto key = RedundancyKey::load (RedundancyKey::getDefaultFile(), problem);
+    const auto key = RedundancyKey::loadMacKey (RedundancyKey::getDefaultFile(), problem);
 
     auto syncPort = settings->getIntValue (SettingsKeys::redundancySyncPort, SessionSyncLink::defaultPort);
 
@@ -76,7 +83,7 @@ std::unique_ptr<RedundancyModule> RedundancyModule::createForProgram (DataModule
 
     Parts parts;
     parts.settings = settings;
-    parts.discovery = std::make_unique<NetworkDiscovery> (MarvessaNetworkDiscovery::Settings::fromProperties (*settings), key, problem);
+    parts.discovery = createNetworkDiscovery (MarvessaNetworkDiscovery::Settings::fromProperties (*settings), key, problem);
     parts.syncModel = std::make_unique<DataModuleSyncModel> (dataModule);
     parts.syncLink = SessionSyncer::createNetworkLink (key);
     parts.syncPort = syncPort;
@@ -302,7 +309,24 @@ bool RedundancyModule::isFromBondedPeer (const NetworkDevice& sender) const
     if (bondedPeer.id.isEmpty() || bondedPeer.id != sender.id)
         return false;
 
-    return bondedPeer.address.isNull() || bondedPeer.address == sender.address;
+    // The address is the one of the peer's latest identity message, not the one the bond was
+    // made at: a peer that moved is still the bonded peer, at its new address.
+    NetworkDevice listed;
+    const auto& address = findDevice (bondedPeer, listed) ? listed.address : bondedPeer.address;
+    return address.isNull() || address == sender.address;
+}
+
+void RedundancyModule::followBondedPeer()
+{
+    NetworkDevice listed;
+
+    if (! findDevice (bondedPeer, listed) || listed.address.isNull() || listed.address == bondedPeer.address)
+        return;
+
+    juce::Logger::writeToLog ("Redundancy: " + bondedPeer.name + " is now at " + listed.address.toString());
+    bondedPeer.address = listed.address;
+    bondedPeer.port = listed.port;
+    sendChangeMessage();
 }
 
 void RedundancyModule::handleGenericMessage (const juce::String& message, const NetworkDevice& sender)
@@ -465,6 +489,18 @@ void RedundancyModule::checkPeer()
     if (! enabled)
         return;
 
+    followBondedPeer();
+
+    // The backup's short status tells whether its link is up; the primary and the views hear
+    // of a change at once.
+    const auto backupLinkUp = role == 2 && state == backupSyncing && syncer->isConnected();
+
+    if (std::exchange (backupLinkWasUp, backupLinkUp) != backupLinkUp && role == 2 && state == backupSyncing)
+    {
+        discovery->broadcastIdMessage();
+        sendChangeMessage();
+    }
+
     const auto now = clock();
 
     if (role == 1 && bondedPeer.id.isNotEmpty())
@@ -577,7 +613,10 @@ juce::String RedundancyModule::getStatusText (bool detailed) const
             return detailed ? "idle backup, waiting for primary" : "Idle Backup";
 
         case backupSyncing:
-            return detailed ? "Syncing data from " + bondedPeer.name : "Backup Syncing";
+            if (detailed)
+                return "Syncing data from " + bondedPeer.name;
+
+            return syncer->isConnected() ? "Backup Syncing" : "Backup Link Down";
 
         case backupTakeOver:
             return detailed ? "Backup has taken over for " + bondedPeer.name : "Backup Take Over";

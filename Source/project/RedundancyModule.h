@@ -12,7 +12,10 @@ class DataModule;
     primary and the backup's take-over when the primary falls silent.
 
     A backup that has a bonded primary takes pairing and resync messages from that primary only,
-    at its recorded address. Taking over closes the sync link, so nothing more of the old
+    at its address. The bond's address follows the peer's latest identity message heard by the
+    discovery (authenticated, the same id), so a peer that changed its address is paired again
+    without forgetting it, and a bond made at a wrong address (a replayed message) does not
+    stick. Taking over closes the sync link, so nothing more of the old
     primary is applied until it sends "ForceResync".
 
     Message thread only. Time comes from the clock given at construction; checkPeer() runs on
@@ -75,6 +78,10 @@ public:
         configured ports with the pair's key, the model through its managers. */
     static std::unique_ptr<RedundancyModule> createForProgram (DataModule& dataModule);
 
+    /** The network discovery on real sockets with the pair's MAC key (RedundancyKey::getMacKey). */
+    static std::unique_ptr<Discovery> createNetworkDiscovery (const MarvessaNetworkDiscovery::Settings& settings,
+                                                              const juce::MemoryBlock& macKey, const juce::String& keyProblem);
+
     explicit RedundancyModule (Parts parts);
     ~RedundancyModule() override;
 
@@ -127,6 +134,7 @@ private:
     void acceptPrimary (const NetworkDevice& device, bool force);
     void takeOver();
     bool isFromBondedPeer (const NetworkDevice& sender) const;
+    void followBondedPeer();
     void storeBond (const juce::String& id, const juce::String& name);
     void saveSettings();
 
@@ -149,6 +157,7 @@ private:
     juce::uint32 lastHeardFromPrimary = 0;
     juce::uint32 lastProbeSent = 0;
     juce::int64 lastProbeAnswerTime = -1;
+    bool backupLinkWasUp = false;
     bool syncListenersRegistered = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RedundancyModule)

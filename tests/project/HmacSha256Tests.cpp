@@ -72,3 +72,35 @@ TEST (HmacSha256, ComparesWholeRanges)
     EXPECT_FALSE (HmacSha256::equalInConstantTime (a, b, 16));
     EXPECT_TRUE (HmacSha256::equalInConstantTime (a, b, 15));
 }
+
+TEST (HmacSha256, Pbkdf2MatchesTheRfc7914TestVectors)
+{
+    struct Case
+    {
+        const char* name;
+        const char* password;
+        const char* salt;
+        int iterations;
+        size_t numBytes;
+        const char* derived;
+    };
+
+    // RFC 7914 section 11; the third is the first cut inside its first block.
+    const Case cases[] = {
+        { "one round, two blocks", "passwd", "salt", 1, 64,
+          "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+          "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783" },
+        { "80000 rounds, two blocks", "Password", "NaCl", 80000, 64,
+          "4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56"
+          "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d" },
+        { "one round, cut to 20 bytes", "passwd", "salt", 1, 20,
+          "55ac046e56e3089fec1691c22544b605f9418521" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto derived = HmacSha256::pbkdf2 (hmacTestText (c.password), hmacTestText (c.salt), c.iterations, c.numBytes);
+        ASSERT_EQ (derived.getSize(), c.numBytes) << c.name;
+        EXPECT_EQ (juce::String::toHexString (derived.getData(), (int) derived.getSize(), 0), c.derived) << c.name;
+    }
+}

@@ -1,11 +1,20 @@
 // The network discovery over real loopback sockets: two instances in one process with crossed
 // ports and distinct ids, and raw datagrams from a third socket for what must be ignored or
-// dropped. Ticks are driven by the test (the timers are stopped), offline sweeps by a given time.
+// dropped. Ticks are driven by the test (the timers are stopped), offline sweeps by a given time,
+// except where an instance runs as in the program (its reader thread and timer) under a flood.
 #include <gtest/gtest.h>
 
 #include "project/DiscoveryDatagram.h"
 #include "project/MarvessaNetworkDiscovery.h"
 #include "rig/ChangeCounter.h"
+#include "rig/MessagePump.h"
+
+#include <atomic>
+#include <thread>
+
+#if JUCE_LINUX
+ #include <sys/socket.h>
+#endif
 
 using namespace velunor::test;
 
@@ -82,15 +91,24 @@ namespace
             return s;
         }
 
+        /** B's replay guard and challenges run on the test's clock. */
+        MarvessaNetworkDiscovery::Settings settingsOfB()
+        {
+            auto s = settingsFor ("instance-B");
+            s.clock = [this] { return clockOfB.load(); };
+            return s;
+        }
+
         /** Sends raw bytes to B's port. */
         void sendToB (const juce::MemoryBlock& datagram)
         {
             raw.write ("127.0.0.1", b.getBoundPort(), datagram.getData(), (int) datagram.getSize());
         }
 
+        std::atomic<juce::uint32> clockOfB { 1000000 };
         juce::DatagramSocket sink { false }, raw { false };
         MarvessaNetworkDiscovery a { discoveryTestService, settingsFor ("instance-A") };
-        MarvessaNetworkDiscovery b { discoveryTestService, settingsFor ("instance-B") };
+        MarvessaNetworkDiscovery b { discoveryTestService, settingsOfB() };
         juce::String statusOfA { "Primary" };
         juce::StringArray handled;
     };
@@ -381,4 +399,170 @@ TEST (MarvessaNetworkDiscovery, WithoutAKeyItSendsNoMessagesAndTakesNone)
     pair.b.broadcastIdMessage();
     pair.a.tick();
     EXPECT_TRUE (pair.a.getDevices().empty());
+}
+
+TEST (MarvessaNetworkDiscovery, HoldsItsPortAloneSoAnotherLocalSocketCannotBindItAndReadTheDatagramsAway)
+{
+    DiscoveryTestPair pair;
+
+    for (auto* d : { &pair.a, &pair.b })
+    {
+        const auto port = d->getBoundPort();
+        juce::DatagramSocket intruder (false);   // JUCE's datagram sockets ask for address reuse
+        EXPECT_FALSE (intruder.bindToPort (port));
+        EXPECT_FALSE (intruder.bindToPort (port, "127.0.0.1"));
+
+       #if JUCE_LINUX
+        // Nor with port sharing, as another program of the same user could ask for it.
+        juce::DatagramSocket sharer (false);
+        const int one = 1;
+        ASSERT_EQ (::setsockopt (sharer.getRawSocketHandle(), SOL_SOCKET, SO_REUSEPORT, &one, sizeof (one)), 0);
+        EXPECT_FALSE (sharer.bindToPort (port, "127.0.0.1"));
+       #endif
+    }
+
+    // The primary's datagrams still reach the backup, all of them.
+    pair.a.broadcastIdMessage();
+    pair.a.sendGenericMessage ("AreYouThere", "127.0.0.1");
+    pair.b.tick();
+    ASSERT_EQ (pair.b.getDevices().size(), 1u);
+    EXPECT_EQ (pair.handled, juce::StringArray ("AreYouThere from instance-A"));
+}
+
+TEST (MarvessaNetworkDiscovery, FloodsOfJunkForgeriesAndReplaysNeitherPushOutNorDelayThePeersIdentityMessages)
+{
+    DiscoveryTestPair pair;
+    pair.b.start();   // its reader thread and its ticks run, as in the program
+    const auto port = pair.b.getBoundPort();
+
+    pair.a.broadcastIdMessage();
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return pair.b.getNumTaken() == 1; }, 3000));
+
+    DiscoveryTestMessage claimingA;
+    claimingA.id = "instance-A";
+    const auto forged = discoveryTestDatagram (claimingA, 1ull << 62, discoveryTestKey ("not the pair's key, but as long"));
+    const auto replayed = discoveryTestDatagram (claimingA, 5);   // a real datagram of A's, long past
+
+    juce::MemoryBlock largestUdp (65507), largestTaken ((size_t) DiscoveryDatagram::maxBytes);
+    largestUdp.fillWith ('j');
+    juce::Random random (69);
+
+    for (size_t i = 0; i < largestTaken.getSize(); ++i)
+        largestTaken[i] = (char) random.nextInt (256);
+
+    // Bounded: about 4000 datagrams a second from 127.0.0.1, for as long as the peer's messages
+    // are counted, 6 s at most.
+    std::atomic<bool> stopFlood { false };
+    std::atomic<int> flooded { 0 };
+    std::thread flooder ([&]
+    {
+        juce::DatagramSocket socket (false);
+        const auto end = juce::Time::getMillisecondCounter() + 6000;
+
+        for (int i = 0; ! stopFlood && juce::Time::getMillisecondCounter() < end; ++i)
+        {
+            for (const auto* datagram : std::initializer_list<const juce::MemoryBlock*> { &largestTaken, &forged, &replayed, i % 4 == 0 ? &largestUdp : &largestTaken })
+                socket.write ("127.0.0.1", port, datagram->getData(), (int) datagram->getSize());
+
+            flooded += 4;
+            juce::Thread::sleep (1);
+        }
+    });
+
+    const auto takenBefore = pair.b.getNumTaken();
+    int sent = 0;
+    bool allTaken = true;
+
+    for (int i = 0; i < 8 && allTaken; ++i)
+    {
+        pair.statusOfA = "Primary " + juce::String (i);
+        pair.a.broadcastIdMessage();
+        pair.a.sendGenericMessage ("IAmHere", "127.0.0.1");
+        sent += 2;
+
+        // Taken at B's next tick; the limit only guards against a hang (a lost message).
+        allTaken = velunor::test::pumpUntil ([&] { return pair.b.getNumTaken() - takenBefore == sent; }, 3000);
+        EXPECT_TRUE (allTaken) << "message " << i << ": " << pair.b.getNumTaken() - takenBefore << " of " << sent;
+
+        const auto devices = pair.b.getDevices();
+        ASSERT_EQ (devices.size(), 1u);
+        EXPECT_EQ (devices[0].status, pair.statusOfA);
+    }
+
+    stopFlood = true;
+    flooder.join();
+    pair.b.stop();
+
+    EXPECT_EQ (pair.handled.size(), sent / 2);
+    EXPECT_GT (flooded.load(), 1000);
+    EXPECT_GT (pair.b.getNumDropped(), 1000) << "the flood was read and dropped";
+    EXPECT_EQ (pair.b.getNumRestartsTaken(), 0);
+}
+
+TEST (MarvessaNetworkDiscovery, APeerRestartedWithItsClockSetBackIsTakenAgainOnceSilentAndProvenAlive)
+{
+    DiscoveryTestPair pair;
+    pair.a.broadcastIdMessage();
+    pair.b.tick();
+    ASSERT_EQ (pair.b.getDevices().size(), 1u);
+
+    // A starts again an hour behind, on another port; the old instance stays silent.
+    auto settings = DiscoveryTestPair::settingsFor ("instance-A");
+    settings.wallClock = [] { return juce::Time::currentTimeMillis() - 3600 * 1000; };
+    MarvessaNetworkDiscovery restarted (discoveryTestService, settings);
+    restarted.setKey (discoveryTestKey(), {});
+    restarted.setProtocol (1);
+    restarted.setPeerPort (pair.sink.getBoundPort());
+    restarted.start();
+    restarted.stop();
+    restarted.setPeerPort (pair.b.getBoundPort());
+    restarted.setStatusProvider ([] { return juce::String ("Restarted"); });
+    pair.b.setPeerPort (restarted.getBoundPort());
+
+    const auto statusOfA = [&] { return pair.b.getDevices()[0].status; };
+
+    // Below its old counter it reads as a replay while it has not been silent for 3000 ms...
+    restarted.broadcastIdMessage();
+    pair.b.tick();
+    pair.clockOfB += 2999;
+    restarted.broadcastIdMessage();
+    pair.b.tick();
+    EXPECT_EQ (statusOfA(), "Primary");
+    EXPECT_EQ (pair.b.getNumChallengesSent(), 0);
+
+    // ...then B asks it to prove itself, and it is taken from its answer on.
+    pair.clockOfB += 1;
+    restarted.broadcastIdMessage();
+    pair.b.tick();
+    EXPECT_EQ (pair.b.getNumChallengesSent(), 1);
+    EXPECT_EQ (statusOfA(), "Primary");
+
+    restarted.tick();   // answers
+    pair.b.tick();
+    EXPECT_EQ (pair.b.getNumRestartsTaken(), 1);
+
+    restarted.broadcastIdMessage();
+    pair.b.tick();
+    EXPECT_EQ (statusOfA(), "Restarted");
+
+    // Captured datagrams cannot answer: once A is silent again, a replay of its older datagrams
+    // draws a challenge but is not taken, and neither is an answer to another challenge.
+    pair.clockOfB += 3000;
+    DiscoveryTestMessage old;
+    old.id = "instance-A";
+    old.status = "Replayed";
+    pair.sendToB (discoveryTestDatagram (old, 7));
+    pair.b.tick();
+    EXPECT_EQ (pair.b.getNumChallengesSent(), 2);
+
+    juce::XmlElement response (discoveryTestService);
+    response.setAttribute ("id", "instance-A");
+    response.setAttribute ("protocol", 1);
+    response.setAttribute ("messageType", "response");
+    response.setAttribute ("challenge", juce::String::repeatedString ("ab", DiscoveryDatagram::nonceBytes));
+    pair.sendToB (DiscoveryDatagram::seal (response, discoveryTestKey(), 8, "00112233445566778899aabbccddeeff"));
+    pair.sendToB (discoveryTestDatagram (old, 9));
+    pair.b.tick();
+    EXPECT_EQ (pair.b.getNumRestartsTaken(), 1);
+    EXPECT_EQ (statusOfA(), "Restarted");
 }

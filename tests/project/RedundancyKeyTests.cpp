@@ -66,3 +66,61 @@ TEST (RedundancyKey, ACreatedKeyIsOwnerOnlyAndReadsBackTrimmed)
     EXPECT_EQ (key, juce::MemoryBlock (text.toRawUTF8(), (size_t) text.length()));
     EXPECT_EQ (redundancyKeyFileMode (file), 0600u);
 }
+
+TEST (RedundancyKey, ATypedKeyIsStretchedAndAGeneratedOneIsUsedAsItIs)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* macKey;   // hex of the MAC key; null: the text's own bytes
+    };
+
+    // The derived keys are PBKDF2-HMAC-SHA256 with the salt "Velunor 2 redundancy pair key,
+    // PBKDF2-HMAC-SHA256", 20000 rounds, 32 bytes; both machines of a pair must get these.
+    const Case cases[] = {
+        { "typed", "the pair's shared key, for tests",
+          "be16a484112bbe50b80d0213543a26b3cbb705d07398a95fe57a449fea62a80d" },
+        { "typed, not ASCII", juce::String (juce::CharPointer_UTF8 ("B\xc3\xbchne links, Schl\xc3\xbcssel 2026")),
+          "caeaa2a985f4c6b9ad7d8255072ce2e646283e0ba4216f48955264ebc7797e74" },
+        { "64 hex digits in capitals: typed", "0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF0123456789ABCDEF",
+          "73bee643f15347dbdccd84071ebec28066148e66df1402c12aad5a1ef5233b2f" },
+        { "generated form", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", nullptr },
+        { "63 hex digits: typed", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::MemoryBlock text (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8());
+        const auto macKey = RedundancyKey::getMacKey (text);
+
+        if (c.macKey == nullptr)
+        {
+            EXPECT_TRUE (RedundancyKey::isGenerated (text)) << c.name;
+            EXPECT_EQ (macKey, text) << c.name;
+            continue;
+        }
+
+        EXPECT_FALSE (RedundancyKey::isGenerated (text)) << c.name;
+        ASSERT_EQ (macKey.getSize(), 32u) << c.name;
+        EXPECT_NE (macKey, text) << c.name;
+
+        if (*c.macKey != 0)
+        {
+            EXPECT_EQ (juce::String::toHexString (macKey.getData(), (int) macKey.getSize(), 0), c.macKey) << c.name;
+        }
+    }
+
+    EXPECT_TRUE (RedundancyKey::getMacKey ({}).isEmpty());
+
+    // From the file: a created key reads back as the MAC key itself, a typed one derived.
+    const auto file = TestEnvironment::getScratchFolder().getChildFile ("RedundancyKey");
+    juce::String problem;
+    ASSERT_TRUE (RedundancyKey::createNew (file, problem)) << problem;
+    const auto generated = file.loadFileAsString();
+    EXPECT_EQ (RedundancyKey::loadMacKey (file, problem), juce::MemoryBlock (generated.toRawUTF8(), 64));
+
+    ASSERT_TRUE (file.replaceWithText ("  the pair's shared key, for tests\n"));
+    const auto typed = RedundancyKey::loadMacKey (file, problem);
+    EXPECT_EQ (juce::String::toHexString (typed.getData(), (int) typed.getSize(), 0), cases[0].macKey);
+}

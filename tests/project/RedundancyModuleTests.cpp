@@ -134,7 +134,7 @@ TEST (RedundancyModule, ABackupIsAdoptedAndConnectsToItsPrimary)
     EXPECT_EQ (f.module->getSyncer().getSyncRole(), 2);
     EXPECT_TRUE (f.discovery->sent.contains ("BackupAccepted@10.0.0.1"));
     EXPECT_EQ (f.discovery->statusCodeProvider(), 3);
-    EXPECT_EQ (f.discovery->statusProvider(), "Backup Syncing");
+    EXPECT_EQ (f.discovery->statusProvider(), "Backup Link Down") << "until its link is up";
 }
 
 TEST (RedundancyModule, APrimarySwitchedToBackupForgetsItsBackupAndIsAdoptedByAnyPrimary)
@@ -186,6 +186,65 @@ TEST (RedundancyModule, ABondedBackupTakesPairingMessagesOnlyFromItsPrimaryAtIts
     f.module->handleGenericMessage ("RequestBackup", moduleTestOtherPrimary);
     EXPECT_EQ (f.module->getBondedPeer().id, "P2");
     EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing);
+}
+
+TEST (RedundancyModule, TheBondFollowsThePrimarysLatestIdentityAddress)
+{
+    ModuleFixture f (2);
+    f.adoptBackup();
+
+    // The primary's identity messages now come from another address (same id).
+    auto moved = moduleTestPrimary;
+    moved.address = juce::IPAddress ("10.0.0.7");
+    f.discovery->devices = { moved };
+
+    // Its messages are taken at the new address at once, and no longer at the old one.
+    f.module->handleGenericMessage ("PrimaryLeaving", moduleTestPrimary);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing) << "the old address is not the primary's any more";
+    f.module->handleGenericMessage ("PrimaryLeaving", moved);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::idleBackup);
+
+    f.module->handleGenericMessage ("RequestBackup", moved);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing);
+    EXPECT_EQ (f.link->connectingTo, "10.0.0.7");
+    EXPECT_TRUE (f.discovery->sent.contains ("BackupAccepted@10.0.0.7"));
+
+    // Moving again while bonded: the record follows at the next check, and so do the probes
+    // once the primary falls silent.
+    moved.address = juce::IPAddress ("10.0.0.8");
+    f.discovery->devices = { moved };
+    f.module->checkPeer();
+    EXPECT_EQ (f.module->getBondedPeer().address, juce::IPAddress ("10.0.0.8"));
+    EXPECT_TRUE (f.module->getDiagnosticsReport().contains ("Bonded peer: Stage Left (10.0.0.8)"));
+
+    f.discovery->sent.clear();
+    f.discovery->devices[0].online = false;
+    f.tickSeconds (1);
+    EXPECT_EQ (f.discovery->sent, juce::StringArray ("AreYouThere@10.0.0.8"));
+
+    // A primary that forgot the backup's bond is another primary: it still cannot take it.
+    f.module->handleGenericMessage ("RequestBackup", moduleTestOtherPrimary);
+    EXPECT_EQ (f.module->getBondedPeer().id, "P1");
+}
+
+TEST (RedundancyModule, ABackupsShortStatusSaysWhenItsLinkIsDown)
+{
+    ModuleFixture f (2);
+    f.adoptBackup();
+    EXPECT_EQ (f.module->getStatusText (false), "Backup Link Down");
+    EXPECT_EQ (f.discovery->statusProvider(), "Backup Link Down");
+    EXPECT_EQ (f.module->getStatusText (true), "Syncing data from Stage Left");
+
+    const auto broadcastsBefore = f.discovery->numIdBroadcasts;
+    f.link->connect();
+    f.module->checkPeer();
+    EXPECT_EQ (f.module->getStatusText (false), "Backup Syncing");
+    EXPECT_EQ (f.discovery->numIdBroadcasts, broadcastsBefore + 1) << "the primary hears of it at once";
+
+    f.link->close();
+    f.module->checkPeer();
+    EXPECT_EQ (f.module->getStatusText (false), "Backup Link Down");
+    EXPECT_EQ (f.discovery->numIdBroadcasts, broadcastsBefore + 2);
 }
 
 TEST (RedundancyModule, ProbesOnlyWhileThePrimaryIsOfflineAndTakesOverAtThreeWholeSeconds)

@@ -393,7 +393,7 @@ TEST (GuiRedundancyStatus, ColourTextAndTooltipPerStateAndAClickOpensTheOptions)
     const auto primary = fakeNetworkDevice ("P1", "Stage Left", "10.0.0.1", "Primary", 1);
     discovery->devices = { primary };
     module.handleGenericMessage ("RequestBackup", primary);
-    check ("redundancy-bar-6-backup-syncing", "Backup Syncing", green);
+    check ("redundancy-bar-6-backup-link-down", "Backup Link Down", green);   // adopted; this link never comes up
 
     EXPECT_EQ (RedundancyStatusComponent::getStatusColour (module), green);
 
