@@ -79,4 +79,6 @@ if(VELUNOR_BUILD_TESTS AND VELUNOR_SANITIZER_TESTS)
   set(VELUNOR_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -g1)
   velunor_add_juce_base(velunor_juce_base_tsan "${VELUNOR_TSAN_FLAGS}")
 endif()
+# The name of the program's JACK client (set on JUCE's audio-device module in cmake/juce-modules/).
+set(VELUNOR_JACK_CLIENT_NAME "Velunor 2")
 add_subdirectory(${CMAKE_SOURCE_DIR}/cmake/juce-modules ${CMAKE_BINARY_DIR}/juce-modules)

@@ -3,6 +3,11 @@
 FolderTree::FolderTree (const juce::String& treeName)
     : juce::TreeView (treeName)
 {
+    // A folder opens and closes through its own image: the tree draws no arrow of its own.
+    setMultiSelectEnabled (true);
+    setRootItemVisible (false);
+    setOpenCloseButtonsVisible (false);
+    setIndentSize (10);
 }
 
 FolderTree::~FolderTree() = default;

@@ -3,7 +3,10 @@
 #include "app/FolderItem.h"
 
 /** A tree view whose root is a FolderItem. The owner decides what creating and deleting a
-    folder means and may watch items being moved. */
+    folder means and may watch items being moved.
+
+    It starts with several rows selectable, the root item hidden, no open/close buttons (each
+    folder draws its own open or closed image, which toggles it) and an indent of 10 pixels. */
 class FolderTree : public juce::TreeView
 {
 public:

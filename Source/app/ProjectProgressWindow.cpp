@@ -18,6 +18,8 @@ ProjectProgressWindow::~ProjectProgressWindow() = default;
 
 void ProjectProgressWindow::paint (juce::Graphics& g)
 {
+    lastPaintedText = label.getText();
+
     const auto w = (double) getWidth();
     g.fillAll (juce::Colour (0xff3f3f3f));
     g.setColour (juce::Colour (0xff77ff58));

@@ -14,6 +14,9 @@ public:
     void setText (const juce::String& text)     { label.setText (text, juce::dontSendNotification); }
     juce::String getText() const                { return label.getText(); }
 
+    /** The text the window showed when it was last drawn. */
+    const juce::String& getLastPaintedText() const noexcept   { return lastPaintedText; }
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -21,6 +24,7 @@ private:
     double progress = -1.0;
     juce::ProgressBar bar { progress };
     juce::Label label { {}, "Please wait" };
+    juce::String lastPaintedText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectProgressWindow)
 };

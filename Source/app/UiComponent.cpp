@@ -336,6 +336,13 @@ void UiComponent::showProgressMessage (const juce::String& text)
     progressWindow->centreWithSize (300, 120);
     progressWindow->setText (text);
     progressWindow->toFront (false);
+
+    // A load runs on the message thread from step to step: the window is drawn now, without
+    // handing the message loop any other event, so its text and bar move during the load.
+    progressWindow->repaint();
+
+    if (auto* peer = getPeer())
+        peer->performAnyPendingRepaintsNow();
 }
 
 void UiComponent::projectLoaded (Project&)
@@ -735,7 +742,7 @@ juce::PopupMenu UiComponent::getMenuForIndex (int topLevelMenuIndex, const juce:
 
             if (dataModule != nullptr)
             {
-                const auto paths = dataModule->getProjectManager()->getRecentProjects();
+                const auto paths = dataModule->getProjectManager()->getRecentProjectMenuTexts();
 
                 for (int i = 0; i < paths.size() && firstRecentProjectItemId + i <= lastRecentProjectItemId; ++i)
                     recent.addItem (firstRecentProjectItemId + i, paths[i], true, false);

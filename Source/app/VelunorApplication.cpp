@@ -11,6 +11,7 @@
 #include "app/UiComponent.h"
 #include "app/VnSplashScreen.h"
 #include "engine/AudioCore.h"
+#include "model/DataModule.h"
 #include "project/ProjectManager.h"
 #include "storage/StoredFileWriter.h"
 #include "ui/panels/MeterUpdater.h"
@@ -153,6 +154,11 @@ void VelunorApplication::initialise (const juce::String& commandLine)
     logger = std::make_unique<juce::FileLogger> (getDebugLogFile(), "DebugLog", maxInitialLogSize);
     appFileLogger = logger.get();
     juce::Logger::setCurrentLogger (logger.get());
+
+    // The audio device opened before the log file: a start without JACK is written there too.
+    if (auto* model = mainWindow->getDataModule())
+        if (const auto notice = model->getAudioCore()->getJackFallbackMessage(); notice.isNotEmpty())
+            juce::Logger::writeToLog (notice);
 
     testHandler = std::make_unique<TestCommandHandler> (mainWindow->getDataModule());
     testCentre->addCommandHandler (testHandler.get());

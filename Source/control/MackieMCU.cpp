@@ -1,6 +1,7 @@
 #include "MackieMCU.h"
 
 #include "MidiControl.h"
+#include "MidiOutputDevice.h"
 #include "model/PluginDatabaseController.h"
 
 namespace
@@ -236,6 +237,10 @@ void MackieMCU::setOutputDevice (int deviceId)
 
 void MackieMCU::tick()
 {
+    // A rebuilt device setup makes a new node for the id: the surface there starts from scratch.
+    if (const auto device = findOutputDevice(); device != nullptr && device != resetDevice.lock())
+        resetSurface();
+
     MidiController::tick();
 
     if (countdown > countdownIdle)
@@ -271,6 +276,7 @@ void MackieMCU::tick()
 //==============================================================================
 void MackieMCU::resetSurface()
 {
+    resetDevice = findOutputDevice();
     countdown = countdownAfterReset;
     sendSysExHex ("03 00 F7");
     sendSysExHex ("08 00 F7");

@@ -10,7 +10,9 @@
     pitch wheel on channels 1 to 8, buttons as notes on channel 1, encoders as controllers 16 to
     23): the user only assigns them. It adds the LCD (the names of the assigned parameters and,
     for two seconds, their value texts), the encoder rings (controllers 48 to 55), a reset of the
-    surface whenever the output device is set, a welcome text and a goodbye text.
+    surface whenever the output device is set or another device takes its id (a rebuilt device
+    setup: the surface is found on its new node at the next tick), a welcome text and a goodbye
+    text.
 
     Text for the LCD is sent as 7-bit characters; anything else becomes "?", so that no byte of
     a System Exclusive message's body ever has its top bit set. Message thread only.
@@ -54,7 +56,8 @@ public:
     /** The MIDI controller's setOutputDevice, then resetSurface. */
     void setOutputDevice (int deviceId) override;
 
-    /** The MIDI controller's tick, then one step of the display countdown. */
+    /** A reset when another device than the one reset last has the output device id now; the
+        MIDI controller's tick; then one step of the display countdown. */
     void tick() override;
 
     //==============================================================================
@@ -104,6 +107,7 @@ private:
     static int indexIn (const StripList& list, const VnControl* control);
 
     const juce::MemoryBlock header;
+    std::weak_ptr<MidiOutputDevice> resetDevice;   // the device the last reset went to
     int countdown = countdownIdle;
     juce::StringArray encoderNames;
     StripList muteList, soloList, recList, selectList, encoderList, faderList;

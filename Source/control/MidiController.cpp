@@ -5,7 +5,6 @@
 #include "MidiHandler.h"
 #include "MidiMessagesMatch.h"
 #include "MidiOutputDevice.h"
-#include "engine/Router.h"
 
 namespace
 {
@@ -32,7 +31,6 @@ MidiController::~MidiController()
 {
     stopTimer();
     disconnectInput();
-    outputDevice.reset();
 }
 
 //==============================================================================
@@ -97,13 +95,21 @@ void MidiController::disconnectInput()
 void MidiController::setOutputDevice (int deviceId)
 {
     outputDeviceId = deviceId;
-    outputDevice.reset();
+    outputMissingLogged = false;
+}
 
-    if (midiHandler == nullptr || deviceId == MidiHandler::allDevicesId)
-        return;
+std::shared_ptr<MidiOutputDevice> MidiController::findOutputDevice() const
+{
+    if (midiHandler == nullptr || outputDeviceId == MidiHandler::allDevicesId)
+        return {};
 
-    if (auto* node = midiHandler->getRouter().getNodeForId (deviceId))
-        outputDevice = std::dynamic_pointer_cast<MidiOutputDevice> (node->processor);
+    return midiHandler->getOutputDeviceList().getDeviceById (outputDeviceId);
+}
+
+MidiOutputDevice* MidiController::getOutputDevice() const
+{
+    // The list keeps the device alive for as long as it is part of the setup.
+    return findOutputDevice().get();
 }
 
 void MidiController::sendMidiMessage (const juce::MidiMessage& message)
@@ -112,10 +118,20 @@ void MidiController::sendMidiMessage (const juce::MidiMessage& message)
     {
         if (midiHandler != nullptr)
             midiHandler->sendToAllOutputs (message);
+
+        return;
     }
-    else if (outputDevice != nullptr)
+
+    if (auto* device = getOutputDevice())
     {
-        outputDevice->addMidiMessage (&message);
+        outputMissingLogged = false;
+        device->addMidiMessage (&message);
+    }
+    else if (! outputMissingLogged && midiHandler != nullptr && outputDeviceId > 0)
+    {
+        outputMissingLogged = true;
+        juce::Logger::writeToLog ("MIDI controller \"" + getName() + "\": no MIDI output device has the id "
+                                  + juce::String (outputDeviceId) + "; its feedback is dropped until one has");
     }
 }
 

@@ -16,7 +16,8 @@ class MidiOutputDevice;
     device), queues each incoming message on the MIDI thread and handles the queue on the message
     thread every 50 ms: learning controls take the message, matching controls take its value.
     Feedback goes to one output device, queued for its next audio block, or at once to every
-    output device.
+    output device. The output device is looked up by its id for every message sent, so feedback
+    follows the device setup: after the setup is rebuilt, the device that now has the id gets it.
 
     Device ids are those of the MIDI handler's devices; an id that names no device (0, -1)
     means none. The Mackie Control surface is a MidiController with fixed controls.
@@ -66,13 +67,18 @@ public:
     void setInputDevice (int deviceId);
     int getInputDeviceId() const noexcept    { return inputDeviceId; }
 
-    /** Stores the id and finds the output device node of that id (none for 0, -1, 10001 and ids
-        no output device has). */
+    /** Stores the id of the output device that receives feedback (none for 0, -1 and ids no
+        output device has; every output device for 10001). */
     virtual void setOutputDevice (int deviceId);
     int getOutputDeviceId() const noexcept   { return outputDeviceId; }
-    MidiOutputDevice* getOutputDevice() const noexcept   { return outputDevice.get(); }
 
-    /** To every output device at once (id 10001), queued on the output device, or dropped. */
+    /** The output device that has the output device id now; null when none has it (and for
+        10001). */
+    MidiOutputDevice* getOutputDevice() const;
+
+    /** To every output device at once (id 10001), queued on the output device that has the id
+        now, or dropped. A device that goes missing is logged once, until one has the id again.
+        Allocates nothing beyond what the message holds. */
     void sendMidiMessage (const juce::MidiMessage& message);
 
     /** 0 for a plain MIDI controller, 1 for a Mackie Control surface. */
@@ -92,6 +98,9 @@ public:
 protected:
     void setControllerType (int type) noexcept   { controllerType = type; }
 
+    /** The output device that has the output device id now; empty when none has it. */
+    std::shared_ptr<MidiOutputDevice> findOutputDevice() const;
+
 private:
     void timerCallback() override   { tick(); }
     void disconnectInput();
@@ -101,7 +110,7 @@ private:
     int inputDeviceId = 0;
     int outputDeviceId = 0;
     int controllerType = 0;
-    std::shared_ptr<MidiOutputDevice> outputDevice;
+    bool outputMissingLogged = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiController)
 };

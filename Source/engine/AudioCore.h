@@ -205,12 +205,18 @@ public:
     //==============================================================================
     // Device settings and project blocks (AudioDeviceSettings).
 
-    /** Opens the device from "AudioMidiSettings.xml"; without usable settings, the system's
-        default device (the "JACK" type when nothing else opens). */
+    /** Opens the device from "AudioMidiSettings.xml"; without usable settings, JACK's default
+        device when a JACK server runs, else the system's default device. Settings of JACK with no
+        JACK server running open ALSA's default device instead (isRunningWithoutJack). */
     void loadAudioMidiSettings()                          { deviceSettings.loadAudioMidiSettings(); }
 
     /** Writes the device manager's state into "AudioMidiSettings.xml". */
     void saveAudioMidiSettings()                          { deviceSettings.saveAudioMidiSettings(); }
+
+    /** True while the program runs on the device opened because no JACK server ran at start
+        (or on none). */
+    bool isRunningWithoutJack() const                     { return deviceSettings.isRunningWithoutJack(); }
+    juce::String getJackFallbackMessage() const           { return deviceSettings.getJackFallbackMessage(); }
 
     void loadDefaultAudioLabels()                         { deviceSettings.loadDefaultAudioLabels(); }
     void saveDefaultAudioLabels()                         { deviceSettings.saveDefaultAudioLabels(); }

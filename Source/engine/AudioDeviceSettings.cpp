@@ -171,6 +171,15 @@ bool AudioDeviceSettings::isDeviceTypeAvailable (const juce::String& typeName)
     return false;
 }
 
+bool AudioDeviceSettings::typeHasAnyDevice (const juce::String& typeName)
+{
+    for (auto* type : core.getAvailableDeviceTypes())
+        if (type->getTypeName() == typeName)
+            return ! type->getDeviceNames (false).isEmpty() || ! type->getDeviceNames (true).isEmpty();
+
+    return false;
+}
+
 bool AudioDeviceSettings::typeHasDevice (const juce::String& typeName, const juce::String& deviceName)
 {
     if (deviceName.isEmpty())
@@ -344,12 +353,73 @@ void AudioDeviceSettings::loadAudioMidiSettings()
                        true);
     }
 
+    // JACK is the device of a live rig: without saved settings it is opened when its server
+    // runs. When JACK is wanted but its server is not running, ALSA's default device is opened
+    // instead and the JACK settings are kept for the next start.
+    const auto typeOnly = [] (const juce::String& typeName)
+    {
+        auto state = std::make_unique<juce::XmlElement> ("DEVICESETUP");
+        state->setAttribute ("deviceType", typeName);
+        return state;
+    };
+
+    const auto wantsJack = savedState == nullptr || savedState->getStringAttribute ("deviceType") == jackTypeName;
+    jackFallback.reset();
+
+    if (wantsJack && isDeviceTypeAvailable (jackTypeName))
+    {
+        if (typeHasAnyDevice (jackTypeName))
+        {
+            if (savedState == nullptr)
+                savedState = typeOnly (jackTypeName);
+        }
+        else
+        {
+            jackFallback = std::make_unique<JackFallback>();
+            jackFallback->keptState = savedState != nullptr ? std::move (savedState) : typeOnly (jackTypeName);
+            savedState = typeOnly (fallbackTypeName);
+        }
+    }
+
     const auto error = core.initialise (128, 128, savedState.get(), false, {}, nullptr);
 
     if (error.isNotEmpty())
         juce::Logger::writeToLog ("AudioCore: the audio device could not be opened: " + error);
 
     ensureWorkingDevice (savedState.get());
+
+    if (jackFallback != nullptr)
+    {
+        if (auto* device = core.getCurrentAudioDevice())
+        {
+            jackFallback->deviceName = device->getName();
+            jackFallback->message = "AudioCore: JACK was not running; the ALSA device " + device->getName().quoted()
+                                  + " is open instead. Start the JACK server and choose it in the audio settings.";
+        }
+        else
+        {
+            jackFallback->message = "AudioCore: JACK was not running, and no ALSA device could be opened: "
+                                    "the program runs without an audio device";
+        }
+
+        juce::Logger::writeToLog (jackFallback->message);
+    }
+}
+
+juce::String AudioDeviceSettings::getJackFallbackMessage() const
+{
+    return isRunningWithoutJack() ? jackFallback->message : juce::String();
+}
+
+bool AudioDeviceSettings::isRunningWithoutJack() const
+{
+    if (jackFallback == nullptr)
+        return false;
+
+    // Only while the device opened in JACK's place is the one open: a device the user chose since
+    // ends the notice.
+    auto* device = core.getCurrentAudioDevice();
+    return device == nullptr || (device->getTypeName() == fallbackTypeName && device->getName() == jackFallback->deviceName);
 }
 
 void AudioDeviceSettings::saveAudioMidiSettings()
@@ -359,7 +429,9 @@ void AudioDeviceSettings::saveAudioMidiSettings()
     juce::XmlElement root ("AudioMidiSettings");
     auto* deviceState = root.createNewChildElement ("AudioDeviceState");
 
-    if (auto state = core.createStateXml())
+    if (isRunningWithoutJack())
+        deviceState->addChildElement (new juce::XmlElement (*jackFallback->keptState));
+    else if (auto state = core.createStateXml())
         deviceState->addChildElement (state.release());
 
     settings->setValue ("AudioMidiSettings", &root);

@@ -14,7 +14,10 @@ class AudioCore;
     offline mode with the hardware block last restored.
 
     A damaged file or block changes nothing and is reported (through ModalPrompts where the user
-    has to know); a saved device that cannot be opened stays closed.
+    has to know); a saved device that cannot be opened stays closed. JACK is the exception: when
+    the saved settings name JACK, or there are none, and no JACK server runs, ALSA's default
+    device is opened instead, the log says so, and the JACK settings are saved again as long as
+    that device stays the one open.
 
     Message thread only.
 */
@@ -41,6 +44,13 @@ public:
     void restoreTempoAndSync (juce::ValueTree tempoAndSync);
     void resetTempoAndSync();
 
+    /** True while the start found no JACK server and the device opened in its place (or none,
+        when none opened) is still the current one. */
+    bool isRunningWithoutJack() const;
+
+    /** What the start logged about it; empty unless isRunningWithoutJack. */
+    juce::String getJackFallbackMessage() const;
+
     bool isOfflineMode() const noexcept                   { return offlineMode; }
     void setOfflineMode (bool shouldBeOffline) noexcept   { offlineMode = shouldBeOffline; }
 
@@ -57,6 +67,7 @@ private:
     juce::String openDefaultDeviceOfType (const juce::String& typeName);
     void ensureWorkingDevice (const juce::XmlElement* savedState);
     bool isDeviceTypeAvailable (const juce::String& typeName);
+    bool typeHasAnyDevice (const juce::String& typeName);
     bool typeHasDevice (const juce::String& typeName, const juce::String& deviceName);
 
     AudioCore& core;
@@ -64,6 +75,18 @@ private:
     AudioChannelModel& outputSide;
     bool offlineMode = false;
     juce::ValueTree storedHardwareState;
+
+    static constexpr const char* jackTypeName = "JACK";
+    static constexpr const char* fallbackTypeName = "ALSA";
+
+    /** The start without a JACK server: the settings JACK had, and the device opened instead. */
+    struct JackFallback
+    {
+        std::unique_ptr<juce::XmlElement> keptState;
+        juce::String deviceName, message;
+    };
+
+    std::unique_ptr<JackFallback> jackFallback;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioDeviceSettings)
 };

@@ -127,6 +127,34 @@ namespace
 Project::Project (DataModule* root)
     : dataModule (root)
 {
+    // Every step of a load is shown as it starts.
+    loadLogger.setStepCallback ([this] (const juce::String& step)
+    {
+        if (statusCallback)
+            statusCallback (describeLoadStep (step));
+    });
+}
+
+juce::String Project::describeLoadStep (const juce::String& step)
+{
+    struct Entry { const char* step; const char* text; };
+    static constexpr Entry texts[] = {
+        { "Audio & Midi settings", "Loading audio and MIDI settings" },
+        { "PluginWindowManager",   "Restoring plug-in windows" },
+        { "Globalsnapshots",       "Loading global snapshots" },
+        { "Global OSC controller", "Loading OSC remote control" },
+        { "Cuelists",              "Loading cue lists" },
+        { "Controllers",           "Loading controllers" },
+    };
+
+    for (const auto& entry : texts)
+        if (step == entry.step)
+            return entry.text;
+
+    if (step.startsWith ("plugin "))
+        return "Loading plug-in " + step.fromFirstOccurrenceOf ("plugin ", false, false);
+
+    return "Loading: " + step;
 }
 
 Project::~Project() = default;

@@ -124,6 +124,10 @@ public:
     /** Status texts of a load ("Loading project"). */
     void setStatusCallback (std::function<void (const juce::String&)> callback)   { statusCallback = std::move (callback); }
 
+    /** The text the status callback gets for a step of the load ("Loading cue lists" for
+        "Cuelists", "Loading plug-in Reverb" for "plugin Reverb"). */
+    static juce::String describeLoadStep (const juce::String& step);
+
     /** Told false when a load starts and true when it finished. */
     void setLoadStateCallback (std::function<void (bool)> callback)               { loadStateCallback = std::move (callback); }
 

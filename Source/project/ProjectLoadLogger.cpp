@@ -75,6 +75,9 @@ void ProjectLoadLogger::logAction (const juce::String& step)
     juce::XmlElement root (stepFileTag);
     root.setAttribute (lastActionKey, step);
     StoredFileWriter::writeXml (getLogFile(), root);
+
+    if (stepCallback)
+        stepCallback (step);
 }
 
 bool ProjectLoadLogger::shouldSkip (const juce::String& step)

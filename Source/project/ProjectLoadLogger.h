@@ -4,6 +4,7 @@
 
 #include "model/FailedPluginEntry.h"
 
+#include <functional>
 #include <vector>
 
 /** The crash guard of a project load: the step log and the list of plug-ins the load could only
@@ -53,9 +54,12 @@ public:
     /** The step the previous load did not finish (empty when none). */
     const juce::String& getCrashedStep() const noexcept   { return crashedStep; }
 
-    /** While active, writes the step file with a root whose "lastAction" is the step. A write
-        that fails is not reported; the load goes on. */
+    /** While active, writes the step file with a root whose "lastAction" is the step, then tells
+        the step callback. A write that fails is not reported; the load goes on. */
     void logAction (const juce::String& step);
+
+    /** Called with every step logged while active (the project shows them as its progress). */
+    void setStepCallback (std::function<void (const juce::String&)> callback)   { stepCallback = std::move (callback); }
 
     /** False unless the step is exactly the one the previous load crashed in. Then true without
         asking once the user agreed before in this load, in a silent load or while the setting
@@ -78,6 +82,7 @@ private:
     bool silent = false;
     bool userAgreedToSkip = false;
     std::vector<FailedPluginEntry> missingPlugins;
+    std::function<void (const juce::String&)> stepCallback;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectLoadLogger)
 };

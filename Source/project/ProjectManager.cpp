@@ -441,6 +441,30 @@ juce::StringArray ProjectManager::getRecentProjects()
     return names;
 }
 
+juce::StringArray ProjectManager::getRecentProjectMenuTexts()
+{
+    auto texts = getRecentProjects();
+    const auto names = texts;
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    // A name that two entries share gets its folder beside it, the home folder written as "~".
+    for (int i = 0; i < texts.size(); ++i)
+    {
+        if (names.indexOf (names[i]) == i && names.indexOf (names[i], false, i + 1) < 0)
+            continue;
+
+        const auto folder = getRecentProjectFile (i).getParentDirectory();
+        auto shown = folder.getFullPathName();
+
+        if (folder == home || folder.isAChildOf (home))
+            shown = "~" + shown.substring (home.getFullPathName().length());
+
+        texts.set (i, names[i] + "  (" + shown + ")");
+    }
+
+    return texts;
+}
+
 juce::File ProjectManager::getRecentProjectFile (int index) const
 {
     const auto path = recentProjects.getChild (index)[RecentProjectsTree::file].toString();

@@ -108,6 +108,10 @@ public:
         entries whose files are gone leave the list. */
     juce::StringArray getRecentProjects();
 
+    /** getRecentProjects as the "Recent Projects" menu shows them: a name that two entries share
+        is followed by its folder ("show  (~/Shows/Tour)"). */
+    juce::StringArray getRecentProjectMenuTexts();
+
     /** The file of the recent list's entry at the index; an empty file when there is none. */
     juce::File getRecentProjectFile (int index) const;
 

@@ -504,6 +504,33 @@ TEST (GuiMainMenus, SixMenusThroughTheMenuBarRecentProjectsAddPluginAndAbout)
     EXPECT_TRUE (velunor::test::pumpUntil ([] { return MenuCommandsRig::dialogTitles().contains ("About"); }, 3000));
 }
 
+TEST (GuiMainMenus, RecentProjectsShowTheFolderBesideANameTwoEntriesShare)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    const auto scratch = velunor::test::TestEnvironment::getScratchFolder().getChildFile ("recent-shared");
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto spring = scratch.getChildFile ("Spring/show.rack2");
+    const auto autumn = home.getChildFile ("Shows/Autumn/show.rack2");
+    const auto solo = scratch.getChildFile ("Spring/solo.rack2");
+    MenuCommandsRig rig;
+    auto& projects = *rig.model->getProjectManager();
+
+    for (auto& file : { spring, autumn, solo })
+    {
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (writeEmptyProjectFile (*rig.model, file));
+        projects.addToRecentProjects (file);
+    }
+
+    juce::StringArray shown;
+    const auto projectMenu = rig.content->getMenuForIndex (0, "Project");
+    for (juce::PopupMenu::MenuItemIterator it (projectMenu, true); it.next();)
+        if (it.getItem().itemID >= 100 && it.getItem().itemID < 130)
+            shown.add (it.getItem().text);
+
+    EXPECT_EQ (shown, juce::StringArray ({ "solo", "show  (~/Shows/Autumn)", "show  (~/scratch/recent-shared/Spring)" }));
+}
+
 TEST (GuiMainMenus, KeysReachTheirCommandsAndCtrlCCopiesInATextEditor)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());

@@ -236,10 +236,17 @@ TEST (GuiMainContent, ARealLoadShowsItsStepsAndAMissingPlugInEndsWithMissingPlug
             VirtualDisplay::saveSnapshot (rig.window, "GuiMainContent-progress-during-load");
 
         EXPECT_TRUE (content.getProgressWindow().isVisible());
+        EXPECT_EQ (content.getProgressWindow().getText(), text);
+
+        if (shown.size() == 1)
+            EXPECT_EQ (content.getProgressWindow().getLastPaintedText(), text) << "drawn while the load runs";
     });
 
     ASSERT_TRUE (projects.openProjectFile (file, false));
-    EXPECT_FALSE (shown.isEmpty());
+    for (auto* step : { "Loading project", "Loading audio and MIDI settings", "Loading plug-in Gone Reverb",
+                        "Restoring plug-in windows", "Loading global snapshots", "Loading cue lists", "Loading controllers" })
+        EXPECT_TRUE (shown.contains (step)) << step << " in " << shown.joinIntoString (" | ");
+    EXPECT_LT (shown.indexOf ("Loading project"), shown.indexOf ("Loading cue lists")) << "the text moves with the steps";
     EXPECT_TRUE (content.isEnabled());
     EXPECT_FALSE (content.getProgressWindow().isVisible());
     ASSERT_TRUE (projects.getProject().hasMissingPlugins());

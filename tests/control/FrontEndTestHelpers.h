@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace velunor::test
@@ -42,6 +43,27 @@ namespace velunor::test
         }
 
         MidiInputDevice* input (int deviceId) const   { return handler.getInputDeviceById (deviceId); }
+
+        /** Saves the device setup and loads it again, as opening a project does: every device is
+            made anew, on the port of the same name, with the same id. */
+        void rebuildSetup()
+        {
+            juce::ValueTree setup ("MidiDevices");
+            handler.saveDeviceSetup (setup);
+            handler.loadDeviceSetup (setup, true);
+        }
+
+        /** The threads that wrote the messages to "Surface" from the index on. */
+        std::set<juce::Thread::ThreadID> writersFrom (size_t index) const
+        {
+            std::set<juce::Thread::ThreadID> threads;
+            const auto written = ports->getWritten ("Surface");
+
+            for (auto i = index; i < written.size(); ++i)
+                threads.insert (written[i].thread);
+
+            return threads;
+        }
         MidiOutputDevice& output() const              { return *handler.getOutputDeviceList().getDevice (0); }
 
         /** Renders one block of the output device (which sends what was queued on it) and returns

@@ -180,6 +180,38 @@ TEST (MackieMCU, ChoosingTheOutputResetsTheSurfaceThenShowsTheWelcomeAndTheNames
     EXPECT_EQ (rig.surface->getCountdown(), MackieMCU::countdownIdle);
 }
 
+TEST (MackieMCU, ARebuiltSetupResetsTheSurfaceOnItsNewNodeWhereFadersAndLedsGoOn)
+{
+    MackieRig rig;
+    const Written reset { rawBytes ({ 0xf0, 0, 0, 0x66, 0x14, 0x03, 0x00, 0xf7 }),
+                          rawBytes ({ 0xf0, 0, 0, 0x66, 0x14, 0x08, 0x00, 0xf7 }),
+                          rawBytes ({ 0xf0, 0, 0, 0x66, 0x14, 0x61, 0xf7 }),
+                          rawBytes ({ 0xf0, 0, 0, 0x66, 0x14, 0x62, 0xf7 }) };
+
+    const std::weak_ptr<MidiOutputDevice> before = rig.handler.getOutputDeviceList().getDevice (0);
+
+    rig.rebuildSetup();
+    ASSERT_TRUE (before.expired()) << "a new node with the same id";
+
+    const auto first = rig.taken;
+    rig.surface->tick();
+    EXPECT_EQ (rig.takeWritten(), reset) << "the surface on the new node starts from scratch";
+    EXPECT_EQ (rig.surface->getCountdown(), MackieMCU::countdownAfterReset - 1) << "the welcome follows";
+
+    rig.surface->getStripControl (MackieMCU::Strip::fader, 0)->sendFeedback (1.0f);
+    rig.surface->getStripControl (MackieMCU::Strip::mute, 2)->sendFeedback (1.0f);
+    EXPECT_EQ (rig.takeWritten(), (Written { rawBytes ({ 0xe0, 0x7f, 0x7f }), rawBytes ({ 0x90, 18, 127 }) }));
+
+    const auto writers = rig.writersFrom (first);
+    ASSERT_EQ (writers.size(), 1u);
+    EXPECT_NE (*writers.begin(), juce::Thread::getCurrentThreadId()) << "written by the new port's send thread";
+
+    rig.runTicks (60);
+    rig.takeWritten();
+    rig.surface->tick();
+    EXPECT_TRUE (rig.takeWritten().empty()) << "one reset per new node";
+}
+
 TEST (MackieMCU, StripTextsShowSixCharactersWithoutBlanksInSevenBitCharacters)
 {
     MackieRig rig;

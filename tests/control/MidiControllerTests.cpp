@@ -8,6 +8,7 @@
 #include "control/ControllerIds.h"
 #include "control/MidiControl.h"
 #include "control/MidiController.h"
+#include "rig/CapturingLogger.h"
 
 using namespace velunor::test;
 
@@ -212,6 +213,37 @@ TEST (MidiController, FeedbackGoesToEveryOutputForAllDevicesAndNowhereWithoutADe
     control.sendFeedback (1.0f);
     ASSERT_TRUE (rig.ports->waitForWritten ("Surface", 1)) << "sent at once, without a block";
     EXPECT_EQ (rig.ports->getWritten ("Surface")[0].bytes, rawBytes ({ 0xb0, 7, 127 }));
+}
+
+TEST (MidiController, FeedbackFollowsTheOutputIdThroughSetupRebuildsAndAGapIsLoggedOnce)
+{
+    MidiControllerRig rig;
+    auto& control = rig.addControl (VnControl::knob, cc (1, 7, 0));
+    const std::weak_ptr<MidiOutputDevice> before = rig.handler.getOutputDeviceList().getDevice (0);
+
+    rig.rebuildSetup();
+    ASSERT_TRUE (before.expired()) << "a new node with the same id";
+    EXPECT_EQ (rig.controller.getOutputDevice(), &rig.output());
+
+    const auto first = rig.taken;
+    control.sendFeedback (1.0f);
+    EXPECT_EQ (rig.takeWritten(), std::vector<std::vector<juce::uint8>> { rawBytes ({ 0xb0, 7, 127 }) });
+    const auto writers = rig.writersFrom (first);
+    ASSERT_EQ (writers.size(), 1u);
+    EXPECT_NE (*writers.begin(), juce::Thread::getCurrentThreadId()) << "written by the new port's send thread";
+
+    // A setup without the device drops feedback, with one line in the log, until the id is back.
+    rig.handler.removeAllOutputDevices();
+    control.sendFeedback (0.5f);
+    control.sendFeedback (0.25f);
+    int gapLines = 0;
+    for (auto& line : CapturingLogger::current().getLines())
+        gapLines += line.contains ("no MIDI output device has the id 64") ? 1 : 0;
+    EXPECT_EQ (gapLines, 1);
+
+    rig.handler.addOutputDevice (0, 64, "Surface", true);
+    control.sendFeedback (0.0f);
+    EXPECT_EQ (rig.takeWritten(), std::vector<std::vector<juce::uint8>> { rawBytes ({ 0xb0, 7, 0 }) });
 }
 
 TEST (MidiController, ChangingTheInputDeviceLeavesTheOldOneAndSettingItAgainChangesNothing)

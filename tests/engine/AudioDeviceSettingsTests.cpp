@@ -159,6 +159,79 @@ TEST (AudioDeviceSettings, JackIsChosenWhenTheFirstTypesDeviceCannotBeOpened)
     core.closeAudioDevice();
 }
 
+TEST (AudioDeviceSettings, WithoutAJackServerAlsasDefaultOpensTheLogSaysSoAndJacksSettingsAreKept)
+{
+    using Devices = std::vector<TestAudioDeviceType::DeviceDescription>;
+
+    struct Case
+    {
+        const char* what;
+        const char* saved;          // the settings file's device state; null for none
+        Devices alsa;
+        const char* expectedDevice; // empty: none opens
+        const char* logged;
+        const char* savedAgain;     // the output device name of the state written back
+    };
+
+    const Case cases[] {
+        { "no settings", nullptr, Devices { { "default", 2, 2, false } }, "default",
+          "JACK was not running; the ALSA device \"default\" is open instead", "" },
+        { "JACK's settings", "<DEVICESETUP deviceType=\"JACK\" audioOutputDeviceName=\"system\" audioInputDeviceName=\"system\"/>",
+          Devices { { "default", 2, 2, false } }, "default", "JACK was not running", "system" },
+        { "no ALSA device either", nullptr, Devices {}, "",
+          "JACK was not running, and no ALSA device could be opened", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        settingsFile().deleteFile();
+
+        if (c.saved != nullptr)
+            ASSERT_TRUE (writeDeviceState (xml (c.saved).get()));
+
+        {
+            AudioCore core (nullptr);
+            core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (c.alsa, "ALSA"));
+            core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (Devices {}, "JACK"));   // no server: no device
+            core.loadAudioMidiSettings();
+
+            auto* device = core.getCurrentAudioDevice();
+            EXPECT_EQ (device != nullptr ? device->getName() : juce::String(), juce::String (c.expectedDevice));
+            EXPECT_TRUE (core.isRunningWithoutJack());
+            EXPECT_TRUE (CapturingLogger::current().contains (c.logged)) << CapturingLogger::current().getLines().joinIntoString ("\n");
+
+            // Saved at quit: JACK stays the device of the next start.
+            core.saveAudioMidiSettings();
+            auto stored = AudioCore::openAppDataSettingsFile ("AudioMidiSettings.xml")->getXmlValue ("AudioMidiSettings");
+            ASSERT_NE (stored, nullptr);
+            auto* state = stored->getChildByName ("AudioDeviceState")->getFirstChildElement();
+            ASSERT_NE (state, nullptr);
+            EXPECT_EQ (state->getStringAttribute ("deviceType"), "JACK");
+            EXPECT_EQ (state->getStringAttribute ("audioOutputDeviceName"), c.savedAgain);
+            core.closeAudioDevice();
+        }
+    }
+
+    // A device the user chooses afterwards ends the notice, and is what is saved.
+    settingsFile().deleteFile();
+    AudioCore core (nullptr);
+    core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (Devices { { "default", 2, 2, false }, { "USB", 2, 2, false } }, "ALSA"));
+    core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (Devices {}, "JACK"));
+    core.loadAudioMidiSettings();
+    ASSERT_TRUE (core.isRunningWithoutJack());
+
+    auto setup = core.getAudioDeviceSetup();
+    setup.outputDeviceName = setup.inputDeviceName = "USB";
+    ASSERT_TRUE (core.setAudioDeviceSetup (setup, true).isEmpty());
+    EXPECT_FALSE (core.isRunningWithoutJack());
+    core.saveAudioMidiSettings();
+    auto stored = AudioCore::openAppDataSettingsFile ("AudioMidiSettings.xml")->getXmlValue ("AudioMidiSettings");
+    ASSERT_NE (stored, nullptr);
+    EXPECT_EQ (stored->getChildByName ("AudioDeviceState")->getFirstChildElement()->getStringAttribute ("deviceType"), "ALSA");
+    core.closeAudioDevice();
+}
+
 TEST (AudioDeviceSettings, ASavedDeviceThatCannotOpenStaysClosedWithoutFallingBack)
 {
     ASSERT_TRUE (writeDeviceState (xml ("<DEVICESETUP deviceType=\"Test\" audioOutputDeviceName=\"Broken\" audioInputDeviceName=\"Broken\"/>").get()));

@@ -582,7 +582,13 @@ TEST (Project, TheLoadMarkIsSavedBeforeTheFirstStepAndClearedAtTheEnd)
 
     rig.project().loadProject (root, false);
 
-    EXPECT_EQ (seen, juce::StringArray ({ "started mark 1 steps none", "Loading project", "finished mark 1 steps logged" }));
+    // Every step is shown as it starts, between the load's first text and its end.
+    ASSERT_GE (seen.size(), 4);
+    EXPECT_EQ (seen[0], "started mark 1 steps none");
+    EXPECT_EQ (seen[1], "Loading project");
+    EXPECT_EQ (seen[2], "Loading audio and MIDI settings");
+    EXPECT_TRUE (seen.contains ("Loading controllers"));
+    EXPECT_EQ (seen[seen.size() - 1], "finished mark 1 steps logged");
     EXPECT_EQ (storedSetting (SettingsKeys::projectLoading), "");
     EXPECT_FALSE (appProperties->getBoolValue (SettingsKeys::projectLoading, true));
 }

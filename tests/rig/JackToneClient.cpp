@@ -105,8 +105,8 @@ namespace velunor::test
         for (int i = 0; i < 2; ++i)
         {
             const auto n = juce::String (i + 1);
-            ok = connect (jack_port_name (asPort (tonePorts[i])), findPort ("^JUCEJack[^:]*:in_" + n + "$")) && ok;
-            ok = connect (findPort ("^JUCEJack[^:]*:out_" + n + "$"), jack_port_name (asPort (recordPorts[i]))) && ok;
+            ok = connect (jack_port_name (asPort (tonePorts[i])), findPort ("^Velunor 2[^:]*:in_" + n + "$")) && ok;
+            ok = connect (findPort ("^Velunor 2[^:]*:out_" + n + "$"), jack_port_name (asPort (recordPorts[i]))) && ok;
         }
 
         return ok;

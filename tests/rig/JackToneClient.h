@@ -37,7 +37,7 @@ namespace velunor::test
         juce::String findPort (const juce::String& pattern) const;
 
         /** Connects tone_1/2 to the program's first two inputs and its first two outputs to
-            rec_1/2 (the program's JACK client is named "JUCEJack"). */
+            rec_1/2 (the program's JACK client is named "Velunor 2", cmake/VelunorJuce.cmake). */
         bool connectToProgram();
 
         /** Starts recording from the next cycle on (the tone plays all the time). */

@@ -21,16 +21,16 @@ namespace velunor::test
 
     namespace
     {
-        /** Starts Xvfb on display :number and waits until it is ready; false when that number
-            is taken or Xvfb fails. */
-        bool startOn (int number)
+        /** Starts Xvfb on display :number with that screen size and waits until it is ready;
+            false when that number is taken or Xvfb fails. */
+        bool startOn (ChildProcessRunner& runner, int number, const juce::String& screen)
         {
             int fds[2];
             if (pipe (fds) != 0)
                 return false;
 
-            const bool launched = xvfb().start ({ "Xvfb", ":" + juce::String (number), "-displayfd", juce::String (fds[1]),
-                                                  "-screen", "0", "1280x800x24", "-nolisten", "tcp", "-noreset" },
+            const bool launched = runner.start ({ "Xvfb", ":" + juce::String (number), "-displayfd", juce::String (fds[1]),
+                                                  "-screen", "0", screen + "x24", "-nolisten", "tcp", "-noreset" },
                                                 fds[1]);
             close (fds[1]);
 
@@ -51,8 +51,13 @@ namespace velunor::test
             if (juce::String (text).trim().getIntValue() == number && used > 0)
                 return true;
 
-            xvfb().stop();
+            runner.stop();
             return false;
+        }
+
+        bool startOn (int number)
+        {
+            return startOn (xvfb(), number, "1280x800");
         }
     }
 
@@ -77,6 +82,21 @@ namespace velunor::test
 
         error = "could not start Xvfb (run scripts/setup.sh)";
         return false;
+    }
+
+    ExtraDisplay::ExtraDisplay (int width, int height)
+    {
+        const auto screen = juce::String (width) + "x" + juce::String (height);
+        const int first = 600 + (int) (getpid() % 300);
+
+        for (int i = 0; i < 64 && number < 0; ++i)
+            if (startOn (runner, first + i, screen))
+                number = first + i;
+    }
+
+    ExtraDisplay::~ExtraDisplay()
+    {
+        runner.stop();
     }
 
     /** For tests without windows: a display name that cannot connect. Without any DISPLAY, JUCE

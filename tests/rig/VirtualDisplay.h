@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "rig/ChildProcessRunner.h"
+
 namespace velunor::test
 {
     /** A private Xvfb display (1280×800, 24 bit, no TCP), started by the test main before JUCE
@@ -27,5 +29,23 @@ namespace velunor::test
         /** Saves a picture of a component as PNG into the test output folder
             ($VELUNOR_TEST_SHOTS, or "test-shots" in the working folder); returns the file. */
         static juce::File saveSnapshot (juce::Component& component, const juce::String& name);
+    };
+
+    /** One more private Xvfb with a screen of the given size, for a program started on it (its
+        DISPLAY is getName()); stopped when this object goes. */
+    class ExtraDisplay
+    {
+    public:
+        ExtraDisplay (int width, int height);
+        ~ExtraDisplay();
+
+        bool isRunning() const noexcept      { return number >= 0; }
+        juce::String getName() const         { return ":" + juce::String (number); }
+
+    private:
+        ChildProcessRunner runner;
+        int number = -1;
+
+        JUCE_DECLARE_NON_COPYABLE (ExtraDisplay)
     };
 }

@@ -13,6 +13,9 @@
 #include "ui/panels/ViewModeSelectorComponent.h"
 #include "ui/plugins/PluginWindowManager.h"
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
     /** One item of the bar's flex row: grow factor, limits and right margin. */
@@ -33,28 +36,73 @@ namespace
         { 0.2f,  224.0f,        348.0f,        0.0f },   // view modes
     };
 
-    juce::FlexBox makeAppBarBox (const juce::Array<juce::Component*>& components)
+    /** The widths of the items: the space shared by grow factor, each share kept within its
+        item's limits; the space an item cannot take at its limit goes to the others (the
+        flexible-length resolution of CSS, which JUCE's FlexBox does not follow for items with a
+        minimum width and no basis). */
+    std::vector<double> appBarItemWidths (double total)
     {
-        juce::FlexBox box;
+        constexpr auto numItems = std::size (appBarItems);
+        std::vector<double> widths (numItems, 0.0);
+        std::vector<bool> frozen (numItems, false);
 
-        for (int i = 0; i < (int) std::size (appBarItems); ++i)
+        for (const auto& spec : appBarItems)
+            total -= spec.rightMargin;
+
+        for (size_t round = 0; round <= numItems; ++round)
         {
-            const auto& spec = appBarItems[i];
-            auto item = components[i] != nullptr ? juce::FlexItem (*components[i]) : juce::FlexItem();
-            item.flexGrow = spec.grow;
-            item.flexShrink = 1.0f;
-            item.flexBasis = 0.0f;
+            double space = total, grow = 0.0;
 
-            if (spec.minWidth >= 0.0f)
-                item.minWidth = spec.minWidth;
-            if (spec.maxWidth >= 0.0f)
-                item.maxWidth = spec.maxWidth;
+            for (size_t i = 0; i < numItems; ++i)
+            {
+                if (frozen[i])
+                    space -= widths[i];
+                else
+                    grow += appBarItems[i].grow;
+            }
 
-            item.margin = juce::FlexItem::Margin (0.0f, spec.rightMargin, 0.0f, 0.0f);
-            box.items.add (item);
+            if (grow <= 0.0)
+                break;
+
+            double violation = 0.0;
+            std::vector<double> wanted (numItems, 0.0), clamped (numItems, 0.0);
+
+            for (size_t i = 0; i < numItems; ++i)
+            {
+                if (frozen[i])
+                    continue;
+
+                const auto& spec = appBarItems[i];
+                wanted[i] = juce::jmax (0.0, space) * spec.grow / grow;
+                clamped[i] = wanted[i];
+
+                if (spec.maxWidth >= 0.0f)
+                    clamped[i] = juce::jmin (clamped[i], (double) spec.maxWidth);
+                if (spec.minWidth >= 0.0f)
+                    clamped[i] = juce::jmax (clamped[i], (double) spec.minWidth);
+
+                violation += clamped[i] - wanted[i];
+            }
+
+            const auto done = std::abs (violation) < 1.0e-9;
+
+            for (size_t i = 0; i < numItems; ++i)
+            {
+                if (frozen[i])
+                    continue;
+
+                if (done || (violation > 0.0 && clamped[i] > wanted[i]) || (violation < 0.0 && clamped[i] < wanted[i]))
+                {
+                    widths[i] = clamped[i];
+                    frozen[i] = ! done;
+                }
+            }
+
+            if (done)
+                break;
         }
 
-        return box;
+        return widths;
     }
 }
 
@@ -135,16 +183,18 @@ void AppBar::updateStatus()
 
 juce::Array<juce::Rectangle<int>> AppBar::layOutItems (juce::Rectangle<int> bounds)
 {
-    juce::Array<juce::Component*> none;
-    none.insertMultiple (0, nullptr, (int) std::size (appBarItems));
-
-    auto box = makeAppBarBox (none);
-    box.performLayout (bounds);
+    const auto widths = appBarItemWidths ((double) bounds.getWidth());
 
     juce::Array<juce::Rectangle<int>> result;
-    for (auto& item : box.items)
-        result.add (juce::Rectangle<int>::leftTopRightBottom ((int) item.currentBounds.getX(), (int) item.currentBounds.getY(),
-                                                              (int) item.currentBounds.getRight(), (int) item.currentBounds.getBottom()));
+    auto x = (double) bounds.getX();
+
+    for (size_t i = 0; i < widths.size(); ++i)
+    {
+        const auto left = juce::roundToInt (x);
+        const auto right = juce::roundToInt (x + widths[i]);
+        result.add ({ left, bounds.getY(), right - left, bounds.getHeight() });
+        x += widths[i] + appBarItems[i].rightMargin;
+    }
 
     return result;
 }

@@ -43,7 +43,8 @@ void AppBarSection::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (220, 220, 220));
     g.setFont (11.0f);
-    g.drawText (title, 3, 3, w, 8, juce::Justification::centredLeft, false);
+    // A title wider than a narrow section ends in an ellipsis rather than in half a letter.
+    g.drawText (title, 3, 3, juce::jmax (0, w - 5), 8, juce::Justification::centredLeft, true);
 
     g.setColour (juce::Colour (0xff000000));
     g.drawRect (0, titleHeight, w, h - titleHeight, 1);

@@ -142,6 +142,7 @@ AudioStatusBar::AudioStatusBar (AudioCore& core, ProcessingTimeTracker* trackerT
         label->setComponentID (label->getName());
         label->setJustificationType (juce::Justification::centred);
         label->setInterceptsMouseClicks (false, false);
+        label->setMinimumHorizontalScale (0.6f);   // narrow bars squeeze the text before eliding it
     }
 
     for (auto* c : std::initializer_list<juce::Component*> { &processingSection, &bufferSection, &dropoutSection, &loadBar,
@@ -188,11 +189,18 @@ juce::String AudioStatusBar::getLatencyText (int bufferSize, double sampleRate)
 
 void AudioStatusBar::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    // Without a JACK server at start the lower line of the buffer frame says so, in place of the
+    // latency, for as long as the device opened instead (or none) is the current one.
+    const auto withoutJack = audioCore.isRunningWithoutJack();
+    latencyLabel.setColour (juce::Label::textColourId, withoutJack ? juce::Colour (0xfffca525)
+                                                                   : getLookAndFeel().findColour (juce::Label::textColourId));
+    bufferSection.setTooltip (withoutJack ? juce::String (withoutJackTooltip) : juce::String (bufferTooltip));
+
     if (audioCore.getCurrentAudioDevice() == nullptr)
     {
         bufferLabel.setText ("No Audio", juce::dontSendNotification);
-        latencyLabel.setText ("Device!", juce::dontSendNotification);
-        processingTimeLabel.setText ("No Audio Device", juce::dontSendNotification);
+        latencyLabel.setText (withoutJack ? noJackText : "Device!", juce::dontSendNotification);
+        processingTimeLabel.setText (noDeviceText, juce::dontSendNotification);
         stopTimer();
         return;
     }
@@ -200,7 +208,7 @@ void AudioStatusBar::changeListenerCallback (juce::ChangeBroadcaster*)
     const auto rate = audioCore.getSampleRate();
     const auto size = audioCore.getBufferSize();
     bufferLabel.setText (getBufferText (size, rate), juce::dontSendNotification);
-    latencyLabel.setText (getLatencyText (size, rate), juce::dontSendNotification);
+    latencyLabel.setText (withoutJack ? juce::String (noJackText) : getLatencyText (size, rate), juce::dontSendNotification);
     startTimer (pollIntervalMs);
 }
 

@@ -91,6 +91,11 @@ public:
 
     static constexpr int pollIntervalMs = 2000;
 
+    /** The processing-time text without a device, and the buffer frame's lower line while no
+        JACK server ran at start (AudioCore::isRunningWithoutJack). */
+    static constexpr const char* noDeviceText = "No Device";
+    static constexpr const char* noJackText = "No JACK";
+
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void appBarSectionClicked (AppBarSection*) override;
@@ -99,7 +104,10 @@ private:
     ProcessingTimeTracker* tracker = nullptr;
 
     AppBarSection processingSection { "Processing Time", "Shows the time Velunor uses to process audio in relation to the selected buffer size" };
-    AppBarSection bufferSection { "Buffer", "Selected buffer size and sample rate" };
+    static constexpr const char* bufferTooltip = "Selected buffer size and sample rate";
+    static constexpr const char* withoutJackTooltip = "JACK was not running when Velunor started: ALSA's default device is used "
+                                                      "in its place. Start the JACK server, then choose JACK in the audio settings.";
+    AppBarSection bufferSection { "Buffer", bufferTooltip };
     AppBarSection dropoutSection { "Dropouts", "If not green, dropouts are detected. Internal means Velunor was late, Device means Audio Device is late" };
 
     double shownLoad = 0.0;

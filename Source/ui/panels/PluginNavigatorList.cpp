@@ -379,9 +379,16 @@ void PluginNavigatorList::timerCallback()
 
 void PluginNavigatorList::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    auto* item = findProcessorItem ((int) windowManager.getSelectedProcessorId());
+
+    // Rows selected together in the tree (a click with Shift) stay selected while the
+    // program's selection is one of them.
+    if (item != nullptr && item->isSelected())
+        return;
+
     clearSelectedItems();
 
-    if (auto* item = findProcessorItem ((int) windowManager.getSelectedProcessorId()))
+    if (item != nullptr)
         item->setSelected (true, true, juce::dontSendNotification);
 }
 

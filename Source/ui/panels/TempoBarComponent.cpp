@@ -11,6 +11,7 @@ TempoBarComponent::TempoBarComponent()
     setComponentID ("tempo-bar");
 
     tempoLabel.setComponentID ("tempo-label");
+    tempoLabel.setMinimumHorizontalScale (0.5f);   // "120.0" stays readable in a narrow bar
     tempoLabel.setEditable (true, false, false);
     tempoLabel.addListener (this);
 

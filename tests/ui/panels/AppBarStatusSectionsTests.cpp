@@ -115,9 +115,14 @@ TEST (GuiAudioStatusBar, WithoutADeviceItSaysSoAndStopsPolling)
     AudioStatusBar bar (*rig.model->getAudioCore());
 
     EXPECT_EQ (bar.getBufferLabel().getText(), "No Audio");
-    EXPECT_EQ (bar.getLatencyLabel().getText(), "Device!");
-    EXPECT_EQ (bar.getProcessingTimeLabel().getText(), "No Audio Device");
+    EXPECT_EQ (bar.getProcessingTimeLabel().getText(), "No Device");
     EXPECT_FALSE (bar.isPolling());
+
+    // No JACK server runs for this test: the lower line says so, and the frame's tooltip says
+    // what to do.
+    ASSERT_TRUE (rig.model->getAudioCore()->isRunningWithoutJack());
+    EXPECT_EQ (bar.getLatencyLabel().getText(), "No JACK");
+    EXPECT_TRUE (bar.getSection (1).getTooltip().contains ("JACK was not running"));
 }
 
 TEST (GuiAudioStatusBar, LightLevelsFollowTheCountsAndChangeOnlyWhenACountChanges)

@@ -86,12 +86,14 @@ namespace
 TEST (AppBarLayout, SectionWidthsAtThreeBarWidths)
 {
     // Widths of: plug-in, project, audio, controllers, cue list, snapshot, tempo, redundancy,
-    // empty, view modes. JUCE's FlexBox gives an item with a minimum width its share of the
-    // space left after the minimums on top of that minimum, up to its maximum (800 px: 100 + 44).
+    // empty, view modes. The space is shared by grow factor; an item held at its minimum or
+    // maximum leaves the rest to the others, so no section takes more than its share (1024 px,
+    // the main window on a 1280 × 800 screen: the audio section keeps its 117).
     struct Case { int barWidth; std::vector<int> widths; };
     const Case cases[] {
-        { 800,  { 44, 144, 44, 184, 33, 34, 22, 22, 4, 269 } },
-        { 1400, { 130, 200, 131, 250, 98, 98, 66, 65, 14, 348 } },
+        { 800,  { 73, 100, 73, 140, 55, 55, 36, 37, 7, 224 } },
+        { 1024, { 118, 118, 117, 140, 89, 88, 59, 59, 12, 224 } },
+        { 1400, { 178, 178, 178, 179, 133, 134, 89, 89, 18, 224 } },
         { 3000, { 224, 200, 400, 250, 240, 240, 120, 120, 858, 348 } },
     };
 

@@ -373,6 +373,38 @@ TEST (GuiPluginNavigator, ClicksSelectDoubleClicksOpenAndTheTreeFollowsTheSelect
     rig.windows().hideAllWindows();
 }
 
+TEST (GuiPluginNavigator, AShiftClickSelectsTheRowsBetweenAndTheyStaySelected)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    ScriptedPrompts prompts;
+    NavigatorRig rig;
+    EXPECT_FALSE (rig.list().areOpenCloseButtonsVisible()) << "one arrow per row: the row's own";
+
+    ASSERT_TRUE (velunor::test::clickPointerAt (rig.nameOf (rig.item (rig.solo))));
+    auto* chainRow = rig.item (rig.drums->getProcessorId());
+    ASSERT_TRUE (velunor::test::movePointerTo (rig.nameOf (chainRow)));
+    velunor::test::pumpFor (100);
+    ASSERT_TRUE (velunor::test::runXdotool ({ "keydown", "shift" }));
+    velunor::test::pumpFor (50);
+    const auto clicked = velunor::test::runXdotool ({ "click", "1" });
+    velunor::test::pumpFor (100);
+    ASSERT_TRUE (velunor::test::runXdotool ({ "keyup", "shift" }));
+    ASSERT_TRUE (clicked);
+    velunor::test::pumpFor (600);
+
+    EXPECT_EQ ((int) rig.windows().getSelectedProcessorId(), rig.drums->getProcessorId());
+    EXPECT_EQ (rig.list().getNumSelectedItems(), 5) << "the chain, its three plug-ins and Solo";
+    EXPECT_TRUE (rig.item (rig.solo)->isSelected());
+    EXPECT_TRUE (chainRow->isSelected());
+
+    // A selection made elsewhere in the program still moves the tree's.
+    rig.windows().selectProcessor (0);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return rig.list().getNumSelectedItems() == 0; }));
+    rig.windows().selectProcessor ((unsigned int) rig.members[2]->getProcessorId());
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return rig.list().getNumSelectedItems() == 1; }));
+    EXPECT_TRUE (rig.item (rig.members[2])->isSelected());
+}
+
 TEST (GuiPluginNavigator, DragsMoveStandAlonePluginsIntoFoldersAndChainsOnlyInTheChainView)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
