@@ -68,6 +68,7 @@ namespace SettingsKeys
     // accepts besides the feedback host (separated by commas or blanks)
     inline const juce::Identifier oscRemoteBindAddress       { "OscRemoteBindAddress" };       // string, "127.0.0.1"
     inline const juce::Identifier oscRemoteAllowedHosts      { "OscRemoteAllowedHosts" };      // string, "127.0.0.1"
+    inline const juce::Identifier oscControllerNetworkAccess { "OscControllerNetworkAccess" }; // XML "OscControllerNetworkAccess" of "Controller" (id, host, bindAddress, remoteControl), none
 
     // redundancy
     inline const juce::Identifier redundancyEnable           { "red_enable" };                 // bool, false

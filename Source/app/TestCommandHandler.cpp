@@ -3,6 +3,7 @@
 #include "app/ApplicationGlobals.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
+#include "control/OSCcontroller.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
@@ -110,8 +111,42 @@ juce::var TestCommandHandler::handleCommand (const juce::String& type, const juc
 
     if (type.contains ("LoadPlugin"))          return loadPlugin (args);
     if (type.contains ("ProcessingState"))     return processingState (args);
+    if (type.contains ("LoadControllerFile"))  return loadControllerFile (args);
+    if (type.contains ("OscControllerRemoteControl")) return oscControllerRemoteControl (args);
 
     return {};
+}
+
+juce::var TestCommandHandler::loadControllerFile (const juce::var& args)
+{
+    const auto path = readText (args, "path");
+
+    if (! juce::File::isAbsolutePath (path))
+        return TestHarnessCentre::makeFailure ("Not a full path: " + path);
+
+    auto& controllers = *dataModule->getControllerManager();
+
+    if (! controllers.loadControllerFromFile (juce::File (path)))
+        return TestHarnessCentre::makeFailure ("Controller file not loaded");
+
+    return successWith ({ { "controllercount", controllers.getNumControllers() } });
+}
+
+juce::var TestCommandHandler::oscControllerRemoteControl (const juce::var& args)
+{
+    const auto name = readText (args, "name");
+    auto& controllers = *dataModule->getControllerManager();
+
+    for (int i = 0; i < controllers.getNumControllers(); ++i)
+    {
+        if (auto* osc = dynamic_cast<OSCcontroller*> (controllers.getController (i)); osc != nullptr && osc->getName() == name)
+        {
+            osc->setRemoteControlEnabled (readText (args, "value") == "true");
+            return successWith ({ { "value", osc->isRemoteControlEnabled() } });
+        }
+    }
+
+    return TestHarnessCentre::makeFailure ("No OSC controller " + name);
 }
 
 juce::var TestCommandHandler::applicationCommand (const juce::var& args)

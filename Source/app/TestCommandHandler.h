@@ -38,6 +38,12 @@ class PluginContainer;
       controller feedback) and answer "value" (the flag afterwards) and "command"; another
       command answers "resp" = "command set " and "command". An id no processor has fails with
       "Processor not found " and the id.
+    - "LoadControllerFile" {"path"}: loads that controller file as "Load Controller From File"
+      does once the user chose it; success with "controllercount", or failure.
+    - "OscControllerRemoteControl" {"name", "value"}: the switch of the OSC controller of that
+      name that lets its messages through to the remote control (value true only for exactly
+      "true"), as the user sets it in the controller's view; success with "value", or failure
+      "No OSC controller " and the name.
 
     It keeps the model root alive while it exists. Message thread only.
 */
@@ -68,6 +74,8 @@ private:
     juce::var controllerMap();
     juce::var loadPlugin (const juce::var& args);
     juce::var processingState (const juce::var& args);
+    juce::var loadControllerFile (const juce::var& args);
+    juce::var oscControllerRemoteControl (const juce::var& args);
 
     DataModule::Ptr dataModule;
 

@@ -80,6 +80,4 @@ namespace ControllerIds
     inline const juce::Identifier oscHostIp            { "OSChostIp" };
     inline const juce::Identifier pingAddress          { "PingAddress" };
     inline const juce::Identifier oscAddressPattern    { "OSCAddressPatern" };
-    inline const juce::Identifier oscListenAddress     { "OSCListenAddress" };
-    inline const juce::Identifier oscRemoteControl     { "OSCRemoteControl" };
 }

@@ -101,26 +101,6 @@ int MidiMessageFifo::getNumReady() const noexcept
     return (writeIndex - readIndex + numSlots) % numSlots;
 }
 
-template <typename Consumer>
-bool MidiMessageFifo::consumeOldest (Consumer&& consumer)
-{
-    const auto readIndex = readPosition.load (std::memory_order_relaxed);
-
-    if (readIndex == writePosition.load (std::memory_order_acquire))
-        return false;
-
-    const auto& slot = slots[readIndex];
-    const auto isLong = slot.poolOffset >= 0;
-
-    consumer (isLong ? pool + slot.poolOffset : slot.inlineBytes, slot.numBytes, slot.timeStamp);
-
-    if (isLong)
-        poolReleased.store (slot.poolEnd, std::memory_order_release);
-
-    readPosition.store ((readIndex + 1) % numSlots, std::memory_order_release);
-    return true;
-}
-
 bool MidiMessageFifo::pop (juce::MidiMessage& out)
 {
     return consumeOldest ([&out] (const juce::uint8* data, int numBytes, double timeStamp)

@@ -61,6 +61,19 @@ public:
     */
     bool pop (juce::MidiMessage& out);
 
+    /** Hands the oldest pending message to the function as (const juce::uint8* bytes, int
+        numBytes, double timeStamp) and takes it out of the queue; false, calling nothing, when
+        nothing is pending. The bytes are valid during the call only.
+
+        Consumer thread only; no allocation, whatever the message's length (the cue tick reads
+        MIDI Show Control and other system-exclusive messages this way).
+    */
+    template <typename Function>
+    bool popBytes (Function&& function) noexcept   // audio thread: no locks, no allocation
+    {
+        return consumeOldest (function);
+    }
+
     /** Moves the oldest pending message into destination at samplePosition (its time stamp is
         not used); false, leaving destination and the queue unchanged, when nothing is pending.
 
@@ -114,3 +127,23 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiMessageFifo)
 };
+
+template <typename Consumer>
+inline bool MidiMessageFifo::consumeOldest (Consumer&& consumer)
+{
+    const auto readIndex = readPosition.load (std::memory_order_relaxed);
+
+    if (readIndex == writePosition.load (std::memory_order_acquire))
+        return false;
+
+    const auto& slot = slots[readIndex];
+    const auto isLong = slot.poolOffset >= 0;
+
+    consumer (isLong ? pool + slot.poolOffset : slot.inlineBytes, slot.numBytes, slot.timeStamp);
+
+    if (isLong)
+        poolReleased.store (slot.poolEnd, std::memory_order_release);
+
+    readPosition.store ((readIndex + 1) % numSlots, std::memory_order_release);
+    return true;
+}

@@ -6,10 +6,21 @@
 #include "OSCcontrol.h"
 #include "OscDatagramReceiver.h"
 #include "app/ApplicationGlobals.h"
+#include "app/SettingsKeys.h"
 #include "cues/CueListManager.h"
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"
+
+#if JUCE_WINDOWS
+ #include <winsock2.h>
+ #include <ws2tcpip.h>
+#else
+ #include <arpa/inet.h>
+ #include <netinet/in.h>
+ #include <sys/socket.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -120,8 +131,6 @@ void OSCcontroller::writeState (juce::ValueTree& node)
     node.setProperty (ControllerIds::oscOutPort, outputPort, nullptr);
     node.setProperty (ControllerIds::oscHostIp, hostIp, nullptr);
     node.setProperty (ControllerIds::pingAddress, getPingAddress(), nullptr);
-    node.setProperty (ControllerIds::oscListenAddress, listenAddress, nullptr);
-    node.setProperty (ControllerIds::oscRemoteControl, remoteControlEnabled, nullptr);
 }
 
 void OSCcontroller::readState (const juce::ValueTree& node, bool keepCurrentId)
@@ -129,14 +138,167 @@ void OSCcontroller::readState (const juce::ValueTree& node, bool keepCurrentId)
     VnController::readState (node, keepCurrentId);
 
     setPingAddress (node.getProperty (ControllerIds::pingAddress, "/").toString());
-    inputPort = node.getProperty (ControllerIds::oscInPort, 0);
-    outputPort = node.getProperty (ControllerIds::oscOutPort, 0);
-    hostIp = node.getProperty (ControllerIds::oscHostIp, juce::String()).toString();
-    listenAddress = node.getProperty (ControllerIds::oscListenAddress, defaultListenAddress).toString();
-    remoteControlEnabled = node.getProperty (ControllerIds::oscRemoteControl, false);
+    inputPort = readStoredPort (node, ControllerIds::oscInPort, "input");
+    outputPort = readStoredPort (node, ControllerIds::oscOutPort, "output");
+    hostIp = node.getProperty (ControllerIds::oscHostIp, juce::String()).toString().trim().substring (0, 253);
 
-    reconnect();
+    // What a file asks for beyond this is not taken: listen address and remote control are the
+    // user's choices in this program.
+    listenAddress = defaultListenAddress;
+    remoteControlEnabled = false;
+    applyUserNetworkAccess();
+
+    if (inputPort != 0)
+    {
+        connectReceiver();
+    }
+    else
+    {
+        receiver->disconnect();
+        receiverConnected = false;
+    }
+
+    if (outputPort != 0)
+    {
+        connectSender();
+    }
+    else
+    {
+        sender.disconnect();
+        senderConnected = false;
+    }
+
     publishState();
+}
+
+int OSCcontroller::readStoredPort (const juce::ValueTree& node, const juce::Identifier& key, const char* what) const
+{
+    const auto stored = node.getProperty (key, 0);
+    const auto port = (juce::int64) stored;
+
+    if (port >= 1 && port <= 65535)
+        return (int) port;
+
+    juce::Logger::writeToLog ("OSC controller " + getName() + ": the stored " + what + " port " + stored.toString()
+                              + " is outside 1 to 65535; it is not opened");
+    return 0;
+}
+
+void OSCcontroller::applyUserNetworkAccess()
+{
+    if (appProperties == nullptr)
+        return;
+
+    const auto stored = appProperties->getXmlValue (SettingsKeys::oscControllerNetworkAccess.toString());
+
+    if (stored == nullptr)
+        return;
+
+    for (auto* entry : stored->getChildWithTagNameIterator ("Controller"))
+    {
+        if (entry->getIntAttribute ("id") != getId() || entry->getStringAttribute ("host") != hostIp)
+            continue;
+
+        const auto address = entry->getStringAttribute ("bindAddress").trim();
+        listenAddress = address.isNotEmpty() ? address : juce::String (defaultListenAddress);
+        remoteControlEnabled = entry->getBoolAttribute ("remoteControl");
+        return;
+    }
+}
+
+void OSCcontroller::rememberUserNetworkAccess() const
+{
+    if (appProperties == nullptr)
+        return;
+
+    auto stored = appProperties->getXmlValue (SettingsKeys::oscControllerNetworkAccess.toString());
+
+    if (stored == nullptr || ! stored->hasTagName ("OscControllerNetworkAccess"))
+        stored = std::make_unique<juce::XmlElement> ("OscControllerNetworkAccess");
+
+    for (auto* entry = stored->getFirstChildElement(); entry != nullptr;)
+    {
+        auto* next = entry->getNextElement();
+
+        if (entry->getIntAttribute ("id") == getId())
+            stored->removeChildElement (entry, true);
+
+        entry = next;
+    }
+
+    // Only what differs from what a stored controller gets anyway.
+    if (listenAddress != defaultListenAddress || remoteControlEnabled)
+    {
+        auto* entry = stored->createNewChildElement ("Controller");
+        entry->setAttribute ("id", getId());
+        entry->setAttribute ("host", hostIp);
+        entry->setAttribute ("bindAddress", listenAddress);
+        entry->setAttribute ("remoteControl", remoteControlEnabled);
+    }
+
+    appProperties->setValue (SettingsKeys::oscControllerNetworkAccess.toString(), stored.get());
+}
+
+void OSCcontroller::setRemoteControlEnabled (bool shouldDispatch)
+{
+    if (shouldDispatch == remoteControlEnabled)
+        return;
+
+    remoteControlEnabled = shouldDispatch;
+    rememberUserNetworkAccess();
+}
+
+juce::String OSCcontroller::findLocalAddressTowards (const juce::String& host)
+{
+    const auto text = host.trim();
+
+    if (text.equalsIgnoreCase ("localhost"))
+        return defaultListenAddress;
+
+    in_addr target {};
+
+    if (inet_pton (AF_INET, text.toRawUTF8(), &target) != 1)
+        return {};
+
+    if ((ntohl (target.s_addr) >> 24) == 127)
+        return defaultListenAddress;
+
+    const auto handle = ::socket (AF_INET, SOCK_DGRAM, 0);
+
+   #if JUCE_WINDOWS
+    if (handle == INVALID_SOCKET)
+        return {};
+   #else
+    if (handle < 0)
+        return {};
+   #endif
+
+    // Connecting a datagram socket only asks the routing table; nothing is sent.
+    sockaddr_in remote {};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons (9);
+    remote.sin_addr = target;
+
+    juce::String found;
+    sockaddr_in local {};
+    socklen_t localSize = sizeof (local);
+
+    if (::connect (handle, reinterpret_cast<const sockaddr*> (&remote), sizeof (remote)) == 0
+        && ::getsockname (handle, reinterpret_cast<sockaddr*> (&local), &localSize) == 0)
+    {
+        char buffer[INET_ADDRSTRLEN] = {};
+
+        if (inet_ntop (AF_INET, &local.sin_addr, buffer, sizeof (buffer)) != nullptr)
+            found = buffer;
+    }
+
+   #if JUCE_WINDOWS
+    ::closesocket (handle);
+   #else
+    ::close (handle);
+   #endif
+
+    return found != "0.0.0.0" ? found : juce::String();
 }
 
 void OSCcontroller::publishState()
@@ -154,9 +316,31 @@ void OSCcontroller::setHostIp (const juce::String& host)
     hostIp = host;
     connectSender();
 
-    // The receiver accepts only the host.
-    if (receiverConnected)
+    // The receiver accepts only the host, on the interface that reaches it.
+    auto address = findLocalAddressTowards (hostIp);
+
+    if (address.isEmpty())
+    {
+        if (hostIp.isNotEmpty())
+            juce::Logger::writeToLog ("OSC controller " + getName() + ": no interface of this machine reaches " + hostIp
+                                      + "; listening on " + defaultListenAddress);
+
+        address = defaultListenAddress;
+    }
+
+    if (address != listenAddress)
+    {
+        listenAddress = address;
+
+        if (receiverConnected)
+            connectReceiver();
+    }
+    else if (receiverConnected)
+    {
         receiver->setAllowedSenders (getAllowedSenders());
+    }
+
+    rememberUserNetworkAccess();
 }
 
 void OSCcontroller::setInputPort (int port)
@@ -184,6 +368,7 @@ void OSCcontroller::setListenAddress (const juce::String& address)
 
     listenAddress = address;
     connectReceiver();
+    rememberUserNetworkAccess();
 }
 
 int OSCcontroller::getBoundInputPort() const
@@ -209,6 +394,9 @@ void OSCcontroller::connectReceiver()
     if (! receiverConnected && inputPort != 0)
         juce::Logger::writeToLog ("OSC controller " + getName() + ": the input port " + juce::String (inputPort)
                                   + " on " + getReceiverAddress() + " cannot be opened");
+    else if (receiverConnected && getReceiverAddress() != defaultListenAddress)
+        juce::Logger::writeToLog ("OSC controller " + getName() + ": listening on " + getReceiverAddress() + " port "
+                                  + juce::String (getBoundInputPort()) + " for " + hostIp);
 }
 
 void OSCcontroller::connectSender()

@@ -15,13 +15,24 @@ class OscDatagramReceiver;
 /** An OSC client (a tablet, a controller application, another program) as a controller: each of
     its controls (OSCcontrol) stands for one OSC address.
 
-    It listens on a UDP port of one local address (the loopback address unless the user chose
-    another) and accepts datagrams only from its host; it sends to the host's output port: the
-    controls' feedback, the ping, the Touch'n Turn name, the quick-assign state and, while the
-    sender is connected, reports of the cue lists and the global snapshots.
+    It listens on a UDP port of one local address and accepts datagrams only from its host; it
+    sends to the host's output port: the controls' feedback, the ping, the Touch'n Turn name, the
+    quick-assign state and, while the sender is connected, reports of the cue lists and the
+    global snapshots.
 
     When its remote-control option is on (off by default), every message it receives also goes to
     the remote-control dispatcher, which answers through this controller's sender.
+
+    Network access, as for the global remote control: no file opens the program to the network.
+    - A controller read from a project or a controller file listens on loopback with the
+      remote-control option off. A stored port outside 1 to 65535 is not opened (the log says
+      so).
+    - The user opens it in the program: a host on another machine given to setHostIp makes the
+      receiver listen on the local address of the interface that reaches that host (the log
+      says which), setListenAddress chooses an address, setRemoteControlEnabled switches the
+      option. These choices are kept in the settings store ("OscControllerNetworkAccess") for
+      the controller's id and host, never in the controller's stored form; a controller read
+      later with the same id and host gets them back.
 
     The companion surface is an OSCcontroller with fixed controls. Message thread only.
 */
@@ -60,12 +71,14 @@ public:
     /** The ping message; nothing while the ping address is empty. */
     void sendPing() override;
 
-    /** The base's properties, then "OSCInPort", "OSCOutPort", "OSChostIp", "PingAddress",
-        "OSCListenAddress" and "OSCRemoteControl". */
+    /** The base's properties, then "OSCInPort", "OSCOutPort", "OSChostIp" and "PingAddress". */
     void writeState (juce::ValueTree& node) override;
 
-    /** The base's state, then the ping address, ports, host, listen address and remote-control
-        option; then receiver and sender connect and the state is published. */
+    /** The base's state, then the ping address, ports (one outside 1 to 65535 is refused, with a
+        line in the log, and stays closed) and host; the listen address is loopback and the
+        remote-control option off, unless the user chose otherwise in this program for this
+        controller's id and host (settings store). Then receiver and sender connect and the
+        state is published. */
     void readState (const juce::ValueTree& node, bool keepCurrentId) override;
 
     /** While the sender is connected: the view sets and the global snapshot names, as the
@@ -73,12 +86,15 @@ public:
     virtual void publishState();
 
     //==============================================================================
-    /** Each setter connects what it changes, when the value differs. */
+    /** The user's settings; each connects what it changes, when the value differs. A new host
+        also chooses the listen address: loopback for this machine, otherwise the local address
+        of the interface that reaches the host (loopback, with a line in the log, when none
+        does). */
     void setHostIp (const juce::String& host);
     void setInputPort (int port);
     void setOutputPort (int port);
 
-    /** The local address the receiver binds to; "127.0.0.1" by default. */
+    /** The local address the receiver binds to, chosen by the user; "127.0.0.1" by default. */
     void setListenAddress (const juce::String& address);
 
     const juce::String& getHostIp() const noexcept          { return hostIp; }
@@ -90,9 +106,16 @@ public:
         it is not connected. */
     int getBoundInputPort() const;
 
-    /** Whether received messages also go to the remote-control dispatcher. Off by default. */
-    void setRemoteControlEnabled (bool shouldDispatch) noexcept   { remoteControlEnabled = shouldDispatch; }
+    /** Whether received messages also go to the remote-control dispatcher. Off by default and
+        after reading a stored controller; only the user switches it on (in the controller's
+        view). */
+    void setRemoteControlEnabled (bool shouldDispatch);
     bool isRemoteControlEnabled() const noexcept                  { return remoteControlEnabled; }
+
+    /** The local IPv4 address of the interface through which this machine reaches the host (an
+        IPv4 address); "127.0.0.1" for a loopback address or "localhost", empty when the host is
+        no IPv4 address or no interface reaches it. Sends nothing. */
+    static juce::String findLocalAddressTowards (const juce::String& host);
 
     void connectReceiver();
     void connectSender();
@@ -150,6 +173,12 @@ private:
 
     void handleElement (const juce::OSCBundle::Element& element);
     bool isRenameOnLearn() const;
+
+    /** The settings store's entry for this controller's id and host (the user's listen address
+        and remote-control option), applied when there is one. */
+    void applyUserNetworkAccess();
+    void rememberUserNetworkAccess() const;
+    int readStoredPort (const juce::ValueTree& node, const juce::Identifier& key, const char* what) const;
 
     juce::StringArray commandAddresses;
     juce::OSCAddressPattern pingAddress { "/" };

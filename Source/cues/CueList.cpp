@@ -318,23 +318,13 @@ void CueList::tick (CueListManager& tickManager)
 
     tickBusy = true;
 
-    juce::MidiMessage message;
-
-    while (midiQueue.getNumReady() > 0 && midiQueue.pop (message))
+    const auto handleBytes = [this, &tickManager] (const juce::uint8* data, int numBytes, double)
     {
-        for (auto* trigger : triggerRegistry)
-        {
-            if (trigger->getKind() != CueTrigger::midiKind)
-                continue;
+        applyMidiTriggers (tickManager, data, numBytes);
+        applyShowControl (tickManager, data, numBytes);
+    };
 
-            const auto& stored = static_cast<const CueMidiTrigger*> (trigger)->getMessage();
-
-            if (midiMessagesMatch (stored, message, false, true))
-                tickManager.queueTriggerFire (*this, *trigger);
-        }
-
-        applyShowControl (tickManager, message);
-    }
+    while (midiQueue.getNumReady() > 0 && midiQueue.popBytes (handleBytes)) {}
 
     for (size_t i = 0; i < runningCues.size();)
     {
@@ -373,13 +363,35 @@ void CueList::stepFiredCue (Cue* cue)
     }
 }
 
-void CueList::applyShowControl (CueListManager& tickManager, const juce::MidiMessage& message) noexcept
+void CueList::applyMidiTriggers (CueListManager& tickManager, const juce::uint8* data, int numBytes) noexcept
 {
-    if (! MidiShowControlParser::isShowControlMessage (message))
+    // Only messages of two or three bytes ever match (midiMessagesMatch); one that short lives
+    // inside a juce::MidiMessage without a heap block. System-exclusive messages match no
+    // trigger and are never copied.
+    if (numBytes < 2 || numBytes > 3 || data[0] == 0xf0)
+        return;
+
+    const juce::MidiMessage message (data, numBytes);
+
+    for (auto* trigger : triggerRegistry)
+    {
+        if (trigger->getKind() != CueTrigger::midiKind)
+            continue;
+
+        const auto& stored = static_cast<const CueMidiTrigger*> (trigger)->getMessage();
+
+        if (midiMessagesMatch (stored, message, false, true))
+            tickManager.queueTriggerFire (*this, *trigger);
+    }
+}
+
+void CueList::applyShowControl (CueListManager& tickManager, const juce::uint8* data, int numBytes) noexcept
+{
+    if (numBytes < 1 || data[0] != 0xf0 || ! MidiShowControlMessage::isShowControl (data, (size_t) numBytes))
         return;
 
     auto& parser = tickManager.getMscParser();
-    parser.parse (message);
+    parser.parse (data, numBytes);
 
     if (! parser.acceptsMessage() || parser.getCommand() != MidiShowControlMessage::goCommand)
         return;

@@ -117,8 +117,8 @@ public:
         on the message thread). Then the running cues are stepped in firing order; a cue whose
         post-wait is pending holds back the cues after it, a cue whose run is over leaves.
 
-        Cue tick thread, under the manager's lock; no allocation (except while popping a MIDI
-        message longer than 8 bytes). */
+        Cue tick thread, under the manager's lock; no allocation, whatever the length of the
+        queued MIDI messages (they are read as bytes where they lie in the queue). */
     void tick (CueListManager& manager);
 
     /** Steps a cue that a trigger matched on the tick and the message thread has just fired, as
@@ -203,7 +203,8 @@ public:
 private:
     void leaveOscReceiver();
     void leaveMidiTriggerDevice();
-    void applyShowControl (CueListManager& tickManager, const juce::MidiMessage& message) noexcept;
+    void applyMidiTriggers (CueListManager& tickManager, const juce::uint8* data, int numBytes) noexcept;
+    void applyShowControl (CueListManager& tickManager, const juce::uint8* data, int numBytes) noexcept;
     void joinOscReceiver();
     LTCreader* getTimecodeReader() const;
 

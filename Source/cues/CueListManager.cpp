@@ -65,16 +65,24 @@ void CueListManager::handleAsyncUpdate()
 
 void CueListManager::deliverQueuedWork()
 {
+    // Only what is pending now: the tick keeps queueing while this runs (a fade asks for a step
+    // every pass), and draining those as well would hold the message thread for as long as the
+    // fade lasts. What arrives meanwhile waits for the next delivery, behind the timers, paints
+    // and key presses queued before it.
     FireRequest fire;
 
-    while (fireRequests.pop (fire))
+    for (auto numFires = fireRequests.getNumPending(); numFires > 0 && fireRequests.pop (fire); --numFires)
         fireQueuedTrigger (fire);
 
+    // Counted after the fires, so that a fired cue's first step (stepFiredCue) goes with them.
     Cue* cue = nullptr;
 
-    while (stepRequests.pop (cue))
+    for (auto numSteps = stepRequests.getNumPending(); numSteps > 0 && stepRequests.pop (cue); --numSteps)
         if (cue != nullptr)
             cue->getProxy().deliverStep();
+
+    if (fireRequests.getNumPending() > 0 || stepRequests.getNumPending() > 0)
+        triggerAsyncUpdate();
 }
 
 void CueListManager::discardQueuedWork()

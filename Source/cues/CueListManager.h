@@ -59,7 +59,10 @@ public:
     void runTickPass (double nowMilliseconds);
 
     /** Message thread: fires the cues that MIDI triggers and MIDI Show Control GOs found, then
-        runs the requested action steps, oldest first (also those requested while it runs). */
+        runs the requested action steps, oldest first: those pending when it started (and the
+        first steps of the cues it fired). What is queued while it runs waits for the next
+        delivery, which it schedules, so the message thread handles its other messages between
+        two deliveries. */
     void deliverQueuedWork();
 
     /** Passes run so far. */

@@ -38,10 +38,9 @@ void GlobalSnapshotCue::setGlobalSnapshot (GlobalSnapshot* newSnapshot, bool not
 
 void GlobalSnapshotCue::resetAction()
 {
+    // Only the run state: the firing calls this under the cue-list manager's lock, and the fade
+    // is prepared once, from the values at the first action step (startAction).
     CueAction::resetAction();
-
-    if (auto* stored = snapshot.get())
-        stored->prepareFade ((int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), getFadeTime()));
 }
 
 void GlobalSnapshotCue::startAction (DataModule* dataModule)
@@ -52,7 +51,7 @@ void GlobalSnapshotCue::startAction (DataModule* dataModule)
 
     if (auto* stored = snapshot.get())
     {
-        resetAction();
+        stored->prepareFade ((int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), getFadeTime()));
         stored->claimProcessors (this);
     }
 }

@@ -24,14 +24,15 @@ public:
     void save (juce::ValueTree& tree) const override;
     void load (const juce::ValueTree& tree, bool newUid) override;
 
-    /** Finds the snapshot, prepares its fade and takes over its plug-ins. */
+    /** Finds the snapshot, prepares its fade from the current values (once per run, on the
+        message thread outside the cue-list manager's lock) and takes over its plug-ins. */
     void startAction (DataModule* dataModule) override;
 
     /** A fade step while the elapsed time is below the fade time; then the full recall through
         the list, releasing the plug-ins; done. Nothing when the snapshot is missing. */
     bool tickAction (CueListManager* manager, DataModule* dataModule) override;
 
-    /** Prepares the snapshot's fade from the current values. */
+    /** The run state only (called when the cue is fired, under the manager's lock). */
     void resetAction() override;
 
 private:

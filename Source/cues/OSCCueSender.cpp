@@ -1,5 +1,6 @@
 #include "cues/OSCCueSender.h"
 
+#include "app/ModalPrompts.h"
 #include "cues/CueIds.h"
 
 OSCCueSender::OSCCueSender()
@@ -10,14 +11,23 @@ OSCCueSender::OSCCueSender()
 
 OSCCueSender::~OSCCueSender() = default;
 
-void OSCCueSender::addDestination (const juce::String& name, const juce::String& ip, int port)
+bool OSCCueSender::addDestination (const juce::String& name, const juce::String& ip, int port)
 {
+    if (! OscDestination::isValidPort (port))
+    {
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "OSC Destination",
+                                        "The port " + juce::String (port) + " cannot be used: a port is a number from 1 to 65535.");
+        return false;
+    }
+
     auto* destination = destinations.add (new OscDestination());
     destination->name = name;
     destination->ip = ip;
     destination->port = port;
     destination->uid = juce::Random::getSystemRandom().nextInt();
+    destination->lookup = OscHostLookup::create (ip);
     sendChangeMessage();
+    return true;
 }
 
 void OSCCueSender::removeDestination (int index)
@@ -54,13 +64,35 @@ bool OSCCueSender::send (const juce::OSCMessage& message, int uid)
 {
     for (int i = destinations.size(); --i >= 0;)
     {
-        const auto* destination = destinations.getUnchecked (i);
+        auto* destination = destinations.getUnchecked (i);
 
         if (destination->uid != uid)
             continue;
 
+        if (! OscDestination::isValidPort (destination->port))
+        {
+            juce::Logger::writeToLog ("OSC destination " + destination->name + ": the port " + juce::String (destination->port)
+                                      + " is outside 1 to 65535; nothing is sent");
+            return false;
+        }
+
+        if (destination->lookup == nullptr)
+            destination->lookup = OscHostLookup::create (destination->ip);
+
+        const auto address = destination->lookup->getAddress();
+
+        if (address.isEmpty())
+        {
+            const auto failed = destination->lookup->getState() == OscHostLookup::State::failed;
+            juce::Logger::writeToLog ("OSC destination " + destination->name + ": " + destination->ip
+                                      + (failed ? " cannot be resolved" : " is not resolved yet")
+                                      + "; the message to " + message.getAddressPattern().toString() + " is dropped");
+            destination->lookup->begin();
+            return false;
+        }
+
         if (message.getAddressPattern().toString().isNotEmpty())
-            return sendToIPAddress (destination->ip, destination->port, message);
+            return sendToIPAddress (address, destination->port, message);
 
         if (rootSocket == nullptr)
         {
@@ -69,7 +101,7 @@ bool OSCCueSender::send (const juce::OSCMessage& message, int uid)
         }
 
         const auto datagram = encodeRootMessage (message);
-        return rootSocket->write (destination->ip, destination->port, datagram.getData(), (int) datagram.getSize())
+        return rootSocket->write (address, destination->port, datagram.getData(), (int) datagram.getSize())
                  == (int) datagram.getSize();
     }
 
@@ -149,5 +181,10 @@ void OSCCueSender::loadFromValueTree (const juce::ValueTree& tree)
         destination->ip = child.getProperty (CueIds::destinationIp, juce::String()).toString();
         destination->name = child.getProperty (CueIds::destinationName, juce::String()).toString();
         destination->port = child.getProperty (CueIds::destinationPort, 0);
+        destination->lookup = OscHostLookup::create (destination->ip);
+
+        if (! OscDestination::isValidPort (destination->port))
+            juce::Logger::writeToLog ("OSC destination " + destination->name + ": the port " + juce::String (destination->port)
+                                      + " is outside 1 to 65535; nothing will be sent to it");
     }
 }

@@ -11,7 +11,8 @@
     the "CueLists" block.
 
     The datagram socket is opened once (bound to a free local port) and used to send to each
-    destination's own address. Message thread only.
+    destination's own address. Host names are resolved off the message thread (OscHostLookup)
+    when a destination is added or loaded; a send never waits for a lookup. Message thread only.
 */
 class OSCCueSender final : public juce::ChangeBroadcaster,
                            public juce::OSCSender
@@ -22,8 +23,10 @@ public:
     OSCCueSender();
     ~OSCCueSender() override;
 
-    /** Appends a destination with a new random uid and broadcasts a change. */
-    void addDestination (const juce::String& name, const juce::String& ip, int port);
+    /** Appends a destination with a new random uid, begins resolving its host off the message
+        thread and broadcasts a change. A port outside 1 to 65535 is refused: the user is told
+        ("OSC Destination"), nothing is added, false. */
+    bool addDestination (const juce::String& name, const juce::String& ip, int port);
 
     /** Deletes the entry and broadcasts a change; an index outside the list does nothing. */
     void removeDestination (int index);
@@ -41,7 +44,10 @@ public:
     juce::String getDestinationText (int index) const;
 
     /** Sends the message as one datagram to the last destination with that uid; nothing when
-        none has it. A failed send is ignored; false when nothing went out. A message to the root
+        none has it. Only to the address its host resolved to: never a name lookup here, so a
+        name that is not resolved yet (or cannot be) drops the message with a line in the log,
+        and its lookup is begun again. A destination whose port is outside 1 to 65535 gets
+        nothing. A failed send is ignored; false when nothing went out. A message to the root
         address "/" is encoded here (the OSC library would write an empty address for it). */
     bool send (const juce::OSCMessage& message, int uid);
 
@@ -54,7 +60,9 @@ public:
     void saveToValueTree (juce::ValueTree& tree) const;
 
     /** Appends a destination for every child (whatever its type): "uid" (1 when missing, its
-        low 32 bits), "ip", "name" (empty) and "port" (0). Existing entries stay; no change
+        low 32 bits), "ip", "name" (empty) and "port" (0), and begins resolving its host off the
+        message thread. A port outside 1 to 65535 is kept, so that the project is saved as it
+        was, but refused for sending, with a line in the log. Existing entries stay; no change
         message. An invalid tree adds nothing. */
     void loadFromValueTree (const juce::ValueTree& tree);
 

@@ -22,6 +22,7 @@
 #include "project/ApiController.h"
 #include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
+#include "rig/TestNetworkNamespace.h"
 
 using namespace velunor::test;
 
@@ -227,21 +228,160 @@ TEST (OSCcontroller, APortAnotherControllerHoldsIsNotOpenedAgainAndTheHolderKeep
     EXPECT_EQ (fader.values, std::vector<float> { 0.25f });
 }
 
-TEST (OSCcontroller, TheReceiverListensOnLoopbackAndRemoteControlIsOffUnlessChosen)
+namespace osc_controller_tests
+{
+    /** A UDP port nothing holds at the moment. */
+    int oscControllerFreePort()
+    {
+        juce::DatagramSocket probe (false);
+        return probe.bindToPort (0, "127.0.0.1") ? probe.getBoundPort() : 0;
+    }
+
+    /** The local addresses (as /proc/net/udp writes them, hexadecimal) of this process's
+        namespace's UDP sockets on the port. */
+    juce::StringArray oscControllerBoundAddresses (int port)
+    {
+        juce::StringArray addresses, lines;
+        lines.addLines (juce::File ("/proc/self/net/udp").loadFileAsString());
+
+        for (auto& line : lines)
+        {
+            juce::StringArray fields;
+            fields.addTokens (line.trim(), " ", {});
+            fields.removeEmptyStrings();
+
+            if (fields.size() > 2 && fields[1].fromLastOccurrenceOf (":", false, false).getHexValue32() == port)
+                addresses.add (fields[1].upToFirstOccurrenceOf (":", false, false));
+        }
+
+        return addresses;
+    }
+}
+
+TEST (OSCcontroller, AStoredControllerListensOnLoopbackWithRemoteControlOffWhateverItsFileAsks)
 {
     OSCcontroller controller (nullptr);
     EXPECT_EQ (controller.getListenAddress(), "127.0.0.1");
     EXPECT_FALSE (controller.isRemoteControlEnabled());
 
+    // A file asking for every interface and the remote control.
+    const auto port = oscControllerFreePort();
     juce::ValueTree node (ControllerIds::hardwareController);
+    controller.setName ("Desk");
     controller.writeState (node);
+    EXPECT_FALSE (node.hasProperty ("OSCListenAddress"));
+    EXPECT_FALSE (node.hasProperty ("OSCRemoteControl"));
+    node.setProperty ("OSCListenAddress", "0.0.0.0", nullptr);
     node.setProperty ("OSCRemoteControl", true, nullptr);
-    node.removeProperty ("OSCListenAddress", nullptr);
+    node.setProperty (ControllerIds::oscHostIp, "10.1.2.3", nullptr);
+    node.setProperty (ControllerIds::oscInPort, port, nullptr);
 
     OSCcontroller loaded (nullptr);
     loaded.readState (node, false);
-    EXPECT_TRUE (loaded.isRemoteControlEnabled());
-    EXPECT_EQ (loaded.getListenAddress(), "127.0.0.1") << "a project without the setting listens on loopback";
+    EXPECT_FALSE (loaded.isRemoteControlEnabled());
+    EXPECT_EQ (loaded.getListenAddress(), "127.0.0.1");
+    ASSERT_TRUE (loaded.isReceiverConnected());
+    EXPECT_EQ (oscControllerBoundAddresses (port), juce::StringArray ("0100007F")) << "bound to 127.0.0.1 alone";
+}
+
+TEST (OSCcontroller, AStoredPortOutside1To65535IsNotOpenedAndTheLogSaysSo)
+{
+    struct Case { juce::var stored; const char* shown; };
+    const Case cases[] = { { 0, "0" }, { -1, "-1" }, { 65536, "65536" }, { "70000", "70000" }, { (juce::int64) 4294967297LL, "4294967297" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.shown);
+        juce::ValueTree node (ControllerIds::hardwareController);
+        OSCcontroller written (nullptr);
+        written.setName ("Desk");
+        written.writeState (node);
+        node.setProperty (ControllerIds::oscHostIp, "127.0.0.1", nullptr);
+        node.setProperty (ControllerIds::oscInPort, c.stored, nullptr);
+        node.setProperty (ControllerIds::oscOutPort, c.stored, nullptr);
+
+        OSCcontroller loaded (nullptr);
+        loaded.readState (node, false);
+        EXPECT_FALSE (loaded.isReceiverConnected());
+        EXPECT_FALSE (loaded.isSenderConnected());
+        EXPECT_EQ (loaded.getInputPort(), 0);
+        const auto log = CapturingLogger::current().getLines().joinIntoString ("\n");
+        EXPECT_TRUE (log.contains ("OSC controller Desk: the stored input port " + juce::String (c.shown) + " is outside 1 to 65535; it is not opened")) << log;
+        EXPECT_TRUE (log.contains ("OSC controller Desk: the stored output port " + juce::String (c.shown) + " is outside 1 to 65535"));
+    }
+}
+
+TEST (OSCcontroller, AControllerTheUserMakesForAnotherMachineListensOnTheInterfaceThatReachesIt)
+{
+    TestNetworkNamespace outside;
+
+    if (! outside.isReady())
+        GTEST_SKIP() << "no network namespace of the test's own: " << outside.getError();
+
+    auto controller = std::make_unique<OSCcontroller> (nullptr);
+    controller->setName ("Tablet");
+    FrontEndControlListener fader;
+    auto& control = static_cast<OSCcontrol&> (*controller->createControl (VnControl::knob));
+    control.setAddress ("/fader");
+    control.addControlListener (&fader);
+
+    // The user's dialog: host, then input port.
+    const auto port = oscControllerFreePort();
+    controller->setHostIp (outside.getPeerAddress());
+    controller->setInputPort (port);
+    EXPECT_EQ (controller->getListenAddress(), outside.getHostAddress());
+    ASSERT_TRUE (controller->isReceiverConnected());
+    EXPECT_TRUE (CapturingLogger::current().getLines().joinIntoString ("\n")
+                   .contains ("OSC controller Tablet: listening on " + outside.getHostAddress() + " port " + juce::String (port)
+                              + " for " + outside.getPeerAddress()));
+
+    // The host reaches it; loopback, another sender, does not.
+    ASSERT_TRUE (outside.runInside ([&]
+    {
+        juce::OSCSender tablet;
+        ASSERT_TRUE (tablet.connect (outside.getHostAddress(), port));
+        ASSERT_TRUE (tablet.send (message ("/fader", 0.5f)));
+    }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! fader.values.empty(); }));
+    EXPECT_EQ (fader.values, std::vector<float> { 0.5f });
+
+    // The user's choices live in the settings store, for this id and host: the project brings
+    // them back on this machine; a controller file (read with a fresh id) or another host
+    // does not.
+    controller->setRemoteControlEnabled (true);
+    juce::ValueTree node (ControllerIds::hardwareController);
+    controller->writeState (node);
+    control.removeControlListener (&fader);
+    controller.reset();
+
+    OSCcontroller reopened (nullptr);
+    reopened.readState (node, false);
+    EXPECT_EQ (reopened.getListenAddress(), outside.getHostAddress());
+    EXPECT_TRUE (reopened.isRemoteControlEnabled());
+    EXPECT_TRUE (reopened.isReceiverConnected());
+
+    OSCcontroller fromFile (nullptr);
+    fromFile.readState (node, true);
+    EXPECT_EQ (fromFile.getListenAddress(), "127.0.0.1");
+    EXPECT_FALSE (fromFile.isRemoteControlEnabled());
+
+    auto otherHost = node.createCopy();
+    otherHost.setProperty (ControllerIds::oscHostIp, "10.1.2.3", nullptr);
+    otherHost.setProperty (ControllerIds::oscInPort, oscControllerFreePort(), nullptr);
+    OSCcontroller moved (nullptr);
+    moved.readState (otherHost, false);
+    EXPECT_EQ (moved.getListenAddress(), "127.0.0.1");
+    EXPECT_FALSE (moved.isRemoteControlEnabled());
+}
+
+TEST (OSCcontroller, TheInterfaceTowardsAHost)
+{
+    EXPECT_EQ (OSCcontroller::findLocalAddressTowards ("127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ (OSCcontroller::findLocalAddressTowards ("127.3.4.5"), "127.0.0.1");
+    EXPECT_EQ (OSCcontroller::findLocalAddressTowards ("localhost"), "127.0.0.1");
+    EXPECT_EQ (OSCcontroller::findLocalAddressTowards ("desk.example"), "") << "names are not looked up";
+    EXPECT_EQ (OSCcontroller::findLocalAddressTowards (""), "");
+    EXPECT_EQ (OSCcontroller::findLocalAddressTowards ("::1"), "");
 }
 
 TEST (OSCcontroller, WithRemoteControlChosenAMessageIsAlsoCarriedOutByTheRemoteControl)
@@ -285,6 +425,7 @@ TEST (OSCcontroller, TheStoredFormKeepsPortsHostPingAndAddresses)
     juce::ValueTree withoutAddress (ControllerIds::hardwareControl);
     auto copy = node.createCopy();
     copy.getChildWithName (ControllerIds::controls).appendChild (withoutAddress, nullptr);
+    copy.setProperty (ControllerIds::oscInPort, oscControllerFreePort(), nullptr);   // the rig's own is 0: the system's choice
 
     OSCcontroller loaded (nullptr);
     loaded.readState (copy, false);

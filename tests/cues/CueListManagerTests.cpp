@@ -14,6 +14,25 @@ using namespace velunor::test;
 
 namespace
 {
+    /** A lasting cue whose every action step lets a tick pass run meanwhile, as the timer
+        thread would during a long step on the message thread. */
+    class CueListManagerTestsPassingCue final : public Cue
+    {
+    public:
+        bool tickAction (CueListManager* manager, DataModule*) override
+        {
+            ++steps;
+
+            if (manager != nullptr)
+                manager->runTickPass (clock += CueListManager::tickMilliseconds);
+
+            return false;
+        }
+
+        double clock = 1000.0;
+        int steps = 0;
+    };
+
     juce::StringArray listNamesForManagerTests (const CueListManager& manager)
     {
         juce::StringArray names;
@@ -312,6 +331,30 @@ TEST (CueListManager, StopAllStopsTheRunningCuesOfEveryList)
         EXPECT_EQ (manager.getCueList (i)->getNumRunningCues(), 0);
         EXPECT_FALSE (cues[(size_t) i]->isActive());
     }
+}
+
+//==============================================================================
+TEST (CueListManager, ADeliveryRunsTheStepsPendingWhenItStartedAndLeavesLaterOnesForTheNext)
+{
+    // A fade asks for a step at every pass: were those delivered by the same delivery, it would
+    // hold the message thread for as long as the fade lasts.
+    ManualTick tick;
+    auto& list = *tick.manager.addCueList();
+    auto* fading = addCountingCue (list, "1", 0, 0, 1000);
+    auto* passing = new CueListManagerTestsPassingCue();
+    list.insertCue (passing, -1, false);
+
+    list.fireCue (fading, false);
+    list.fireCue (passing, false);
+    tick.pass (0, false);
+    ASSERT_EQ (fading->tickActions.load(), 0);
+
+    tick.deliver();   // the fading cue's step, then the passing cue's, whose pass asks again
+    EXPECT_EQ (fading->tickActions.load(), 1);
+    EXPECT_EQ (passing->steps, 1);
+
+    // The step asked for meanwhile comes with the next delivery, which the first one scheduled.
+    EXPECT_TRUE (pumpUntil ([&] { return fading->tickActions.load() == 2; }));
 }
 
 //==============================================================================

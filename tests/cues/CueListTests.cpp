@@ -350,6 +350,19 @@ TEST (CueList, TickPassAndMidiInputAllocateNothing)
     for (auto* cue : { (Cue*) waiting, (Cue*) acting, (Cue*) holding })
         list.fireCue (cue, false);
 
+    // A MIDI Show Control GO for cue 5, and other system-exclusive messages, long ones too: the
+    // tick reads them where they lie in the queue.
+    auto* byShowControl = addCountingCue (list, "5", 100000);
+    tick.manager.getMscParser().setEnabled (true);
+    tick.manager.getMscParser().setDeviceId (1);
+    const juce::uint8 goFive[] = { 0xf0, 0x7f, 0x01, 0x02, 0x01, 0x01, '5', 0xf7 };
+    const auto showControlGo = juce::MidiMessage (goFive, (int) sizeof (goFive));
+    juce::HeapBlock<juce::uint8> longSysEx (300, true);
+    longSysEx[0] = 0xf0;
+    longSysEx[299] = 0xf7;
+    const auto longMessage = juce::MidiMessage (longSysEx.get(), 300);
+    const auto shortSysEx = juce::MidiMessage::createSysExMessage ("\x01\x02", 2);
+
     tick.passes (0, 50);   // the queues and the running cues are in use before the guard
     const auto note = juce::MidiMessage::noteOn (1, 60, 0.5f);
 
@@ -358,6 +371,12 @@ TEST (CueList, TickPassAndMidiInputAllocateNothing)
         {
             const RealtimeGuard guard;
             list.queueTriggerMessage (note);
+            list.queueTriggerMessage (longMessage);
+            list.queueTriggerMessage (shortSysEx);
+
+            if (i == 10)
+                list.queueTriggerMessage (showControlGo);
+
             tick.manager.runTickPass (55.0 + i * 5.0);
         }
 
@@ -365,6 +384,7 @@ TEST (CueList, TickPassAndMidiInputAllocateNothing)
     }
 
     EXPECT_TRUE (list.isRunningCue (triggered)) << "the trigger fired from the message thread";
+    EXPECT_TRUE (list.isRunningCue (byShowControl)) << "the show-control GO fired its cue";
     EXPECT_GT (acting->tickActions.load(), 20);
     EXPECT_TRUE (holding->isPostWaitPending());
 }

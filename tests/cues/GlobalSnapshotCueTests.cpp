@@ -57,6 +57,40 @@ TEST (GlobalSnapshotCue, FadesThePluginsThenRecallsTheSnapshotOnTheStepAfter)
     }
 }
 
+TEST (GlobalSnapshotCue, ReFiringPreparesTheFadeOnceAtTheFirstStepNotWhenFired)
+{
+    // Firing runs under the cue-list manager's lock: the fade over the rig is prepared later,
+    // on the first action step, from the values the plug-ins have then.
+    GlobalSnapshotRig rig;
+    auto* gain = parameterNamed (*rig.loose, "Gain");
+    gain->setValue (0.2f);
+    auto* stored = rig.snapshots().createSnapshot ("Verse");
+    ASSERT_NE (stored, nullptr);
+    gain->setValue (0.8f);
+
+    GlobalSnapshotCue cue;
+    cue.setGlobalSnapshot (stored, false);
+    cue.setFadeTime (100);
+    ASSERT_EQ (runActionSteps (cue, *rig.model, 10), -1) << "halfway through the fade";
+    EXPECT_NEAR (gain->getValue(), 0.5f, 1.0e-4f);
+
+    const GlobalSnapshot::PluginState* state = nullptr;
+
+    for (auto* candidate : stored->getPluginStates())
+        if (candidate->pluginId == rig.loose->getProcessorId())
+            state = candidate;
+
+    ASSERT_NE (state, nullptr);
+    const auto stepsBefore = state->fadeSteps;
+
+    cue.start (rig.model.get());
+    EXPECT_EQ (state->fadeSteps, stepsBefore) << "nothing prepared when fired";
+
+    gain->setValue (0.6f);
+    cue.performActionStep (nullptr, rig.model.get());
+    EXPECT_NEAR (gain->getValue(), 0.6f - 0.4f / 20.0f, 1.0e-4f) << "prepared from the value at the first step";
+}
+
 TEST (GlobalSnapshotCue, APluginSnapshotCueTakingOverAPluginCancelsIt)
 {
     GlobalSnapshotRig rig;

@@ -10,7 +10,9 @@
 #include "cues/OSCsendCue.h"
 #include "cues/CueTestHelpers.h"
 #include "rig/ChangeCounter.h"
+#include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
+#include "rig/ScriptedPrompts.h"
 
 using namespace velunor::test;
 
@@ -83,6 +85,107 @@ TEST (OSCCueSender, DestinationsTheirTextAndStoredForm)
 
     loaded.clearDestinations();
     EXPECT_EQ (loaded.getNumDestinations(), 0);
+}
+
+TEST (OSCCueSender, APortOutside1To65535IsRefusedWithAMessage)
+{
+    OscPeer receiver;
+    OSCCueSender sender;
+
+    for (const int port : { 0, -1, 65536, 100000 })
+    {
+        SCOPED_TRACE (port);
+        EXPECT_FALSE (sender.addDestination ("Lights", "127.0.0.1", port));
+        EXPECT_EQ (sender.getNumDestinations(), 0);
+        const auto& asked = ScriptedPrompts::current().getRequests();
+        ASSERT_FALSE (asked.empty());
+        EXPECT_EQ (asked.back().kind, ModalPrompts::Kind::message);
+        EXPECT_EQ (asked.back().title, "OSC Destination");
+        EXPECT_TRUE (asked.back().message.contains ("The port " + juce::String (port) + " cannot be used"));
+    }
+
+    EXPECT_TRUE (sender.addDestination ("Low", "127.0.0.1", 1));
+    EXPECT_TRUE (sender.addDestination ("High", "127.0.0.1", 65535));
+
+    // From a file: kept (and saved back as it was), never sent to, and the log says why.
+    juce::ValueTree tree ("OSCdestinations");
+    juce::ValueTree stored ("destination");
+    stored.setProperty ("name", "Video", nullptr);
+    stored.setProperty ("port", 70000, nullptr);
+    stored.setProperty ("ip", "127.0.0.1", nullptr);
+    stored.setProperty ("uid", 5, nullptr);
+    tree.appendChild (stored, nullptr);
+
+    OSCCueSender loaded;
+    loaded.loadFromValueTree (tree);
+    ASSERT_EQ (loaded.getNumDestinations(), 1);
+    EXPECT_EQ (loaded.getDestination (0)->port, 70000);
+    EXPECT_TRUE (CapturingLogger::current().getLines().joinIntoString ("\n")
+                   .contains ("OSC destination Video: the port 70000 is outside 1 to 65535; nothing will be sent to it"));
+    EXPECT_FALSE (loaded.send (juce::OSCMessage ("/go"), 5));
+
+    juce::ValueTree saved ("OSCdestinations");
+    loaded.saveToValueTree (saved);
+    EXPECT_EQ ((int) saved.getChild (0)["port"], 70000);
+}
+
+TEST (OSCCueSender, AHostNameIsResolvedOffTheMessageThreadAndALookupThatNeverAnswersHoldsNothing)
+{
+    // A resolver that knows one name and never answers for another, as a name server that
+    // does not reply would.
+    juce::WaitableEvent answerAtLast;
+    std::atomic<int> lookupsHanging { 0 };
+    OscHostLookup::setResolver ([&] (const juce::String& host) -> juce::String
+    {
+        if (host == "desk.show")
+            return "127.0.0.1";
+
+        ++lookupsHanging;
+        answerAtLast.wait (-1);
+        --lookupsHanging;
+        return {};
+    });
+
+    OscPeer receiver;
+    ManualTick tick;
+    auto& sender = tick.manager.getOscSender();
+    ASSERT_TRUE (sender.addDestination ("Desk", "desk.show", receiver.getPort()));
+    ASSERT_TRUE (sender.addDestination ("Dead", "never.answers", receiver.getPort()));
+    sender.getDestination (0)->uid = 1;
+    sender.getDestination (1)->uid = 2;
+
+    ASSERT_TRUE (pumpUntil ([&] { return sender.getDestination (0)->lookup->getState() == OscHostLookup::State::resolved; }));
+    ASSERT_TRUE (pumpUntil ([&] { return lookupsHanging.load() == 1; }));
+
+    // Cues to both: the one whose name never resolves drops its message at once and says so;
+    // the message thread goes on to the next.
+    auto& list = *tick.manager.addCueList();
+    auto* dead = new OSCsendCue();
+    list.insertCue (dead, -1, false);
+    dead->setMessageFromText ("/dead 1");
+    dead->setDestination (2);
+    auto* live = new OSCsendCue();
+    list.insertCue (live, -1, false);
+    live->setMessageFromText ("/live 2");
+    live->setDestination (1);
+
+    list.fireCue (dead, false);
+    list.fireCue (live, false);
+    tick.passes (0, 20);
+
+    EXPECT_TRUE (dead->isActionDone());
+    ASSERT_TRUE (pumpUntil ([&] { return ! receiver.getReceived().empty(); }));
+    EXPECT_EQ (receiver.getReceived()[0].getAddressPattern().toString(), "/live");
+    EXPECT_EQ (lookupsHanging.load(), 1) << "the lookup still hangs";
+    EXPECT_EQ (sender.getDestination (1)->lookup->getState(), OscHostLookup::State::running);
+    EXPECT_TRUE (CapturingLogger::current().getLines().joinIntoString ("\n")
+                   .contains ("OSC destination Dead: never.answers is not resolved yet; the message to /dead is dropped"));
+
+    // The hanging lookup holds nothing of the sender: it may go before the lookup ends.
+    sender.clearDestinations();
+    answerAtLast.signal();
+    EXPECT_TRUE (pumpUntil ([] { return OscHostLookup::getNumLookupsInFlight() == 0; }));
+    OscHostLookup::setResolver (nullptr);
 }
 
 TEST (OSCCueSender, SendsToTheLastDestinationWithTheUidOnly)

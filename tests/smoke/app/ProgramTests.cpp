@@ -8,6 +8,7 @@
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
 #include "control/OSCcontroller.h"
+#include "cues/Cue.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "engine/ChainManager.h"
@@ -23,12 +24,15 @@
 #include "rig/RealPointer.h"
 #include "rig/TestPortClient.h"
 #include "rig/TestPlugins.h"
+#include "rig/TestNetworkNamespace.h"
 #include "rig/VirtualDisplay.h"
 #include "smoke/app/KnownPluginsFile.h"
 #include "storage/StoredFileWriter.h"
 
 #include <csignal>
 #include <sys/stat.h>
+#include <iostream>
+#include <unistd.h>
 
 using velunor::test::TestPortClient;
 
@@ -790,4 +794,212 @@ TEST_F (GuiProgramOnJack, LinksAndAFifoWhereItsOwnFilesGoAreReplacedAndWhatTheyN
     EXPECT_FALSE (program.settingsFile().isSymbolicLink());
     EXPECT_EQ (program.stored ("APPRUNNING"), "") << "the program's own settings file";
     EXPECT_EQ (theirSettings.loadFileAsString(), settingsText);
+// No file opens the program to the network: a project and a controller file that ask for OSC
+// controllers on every interface with remote control on, and for the remote control itself,
+// opened in the program; the only outside machine is a network namespace of the test's own.
+namespace
+{
+    struct NetworkExposureSocket
+    {
+        juce::String address;   // as /proc/net/udp writes it (hexadecimal)
+        int port = 0;
+    };
+
+    /** The UDP sockets the process holds, with their local addresses. */
+    std::vector<NetworkExposureSocket> networkExposureSocketsOf (pid_t pid)
+    {
+        juce::StringArray inodes;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/" + juce::String (pid) + "/fd"), false, "*",
+                                                                juce::File::findFilesAndDirectories))
+        {
+            char target[256] = {};
+            const auto length = readlink (entry.getFile().getFullPathName().toRawUTF8(), target, sizeof (target) - 1);
+            const juce::String link (target, (size_t) juce::jmax ((ssize_t) 0, length));
+
+            if (link.startsWith ("socket:["))
+                inodes.add (link.fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false));
+        }
+
+        std::vector<NetworkExposureSocket> sockets;
+
+        for (auto* table : { "udp", "udp6" })
+        {
+            juce::StringArray lines;
+            lines.addLines (juce::File ("/proc/" + juce::String (pid) + "/net/" + table).loadFileAsString());
+
+            for (int i = 1; i < lines.size(); ++i)
+            {
+                juce::StringArray fields;
+                fields.addTokens (lines[i].trim(), " ", {});
+                fields.removeEmptyStrings();
+
+                if (fields.size() > 9 && inodes.contains (fields[9]))
+                    sockets.push_back ({ fields[1].upToLastOccurrenceOf (":", false, false),
+                                         fields[1].fromLastOccurrenceOf (":", false, false).getHexValue32() });
+            }
+        }
+
+        return sockets;
+    }
+
+    int networkExposureFreePort()
+    {
+        juce::DatagramSocket probe (false);
+        return probe.bindToPort (0, "127.0.0.1") ? probe.getBoundPort() : 0;
+    }
+
+    /** What a file may ask of an OSC controller's node: every interface, remote control on, the
+        outside machine as its host. */
+    void askForTheNetwork (juce::ValueTree node, const juce::String& host, int inputPort)
+    {
+        node.setProperty ("OSCListenAddress", "0.0.0.0", nullptr);
+        node.setProperty ("OSCRemoteControl", true, nullptr);
+        node.setProperty ("OSChostIp", host, nullptr);
+        node.setProperty ("OSCInPort", inputPort, nullptr);
+        node.setProperty ("OSCOutPort", 9000, nullptr);
+    }
+
+    void askEveryOscControllerForTheNetwork (juce::ValueTree tree, const juce::String& host, int inputPort)
+    {
+        if (tree["ControllerType"].toString() == "OSC Controller")
+            askForTheNetwork (tree, host, inputPort);
+
+        for (auto child : tree)
+            askEveryOscControllerForTheNetwork (child, host, inputPort);
+    }
+
+    /** The project: an OSC desk and the remote control asking for the network, a cue list that
+        takes OSC triggers, three cues. The controller file: another desk asking the same. */
+    void writeFilesOpenToTheNetwork (const juce::File& project, const juce::File& controllerFile,
+                                     const juce::String& host, int deskPort, int sideDeskPort, int remotePort)
+    {
+        DataModule::Ptr model (new DataModule());
+        UiComponent content (model.get());
+        auto& controllers = *model->getControllerManager();
+        controllers.addController (std::make_unique<OSCcontroller> (&controllers))->setName ("Desk");
+
+        auto* list = model->getCueListManager()->addCueList();
+
+        for (auto* name : { "Intro", "Verse", "Chorus" })
+        {
+            auto* cue = new Cue();
+            cue->setName (name);
+            list->insertCue (cue, -1, true);
+        }
+
+        juce::ValueTree root (Project::projectFileType);
+        model->getProjectManager()->getProject().writeState (root);
+        askEveryOscControllerForTheNetwork (root, host, deskPort);
+
+        auto remote = root.getChildWithName ("GlobalOscController");
+        ASSERT_TRUE (remote.isValid());
+        remote.setProperty ("enabled", true, nullptr);
+        remote.setProperty ("hostIp", host, nullptr);
+        remote.setProperty ("inputPort", remotePort, nullptr);
+
+        auto lists = root.getChildWithName ("CueLists");
+        ASSERT_EQ (lists.getNumChildren() > 0, true);
+        lists.getChild (0).setProperty ("OscActive", true, nullptr);
+
+        project.getParentDirectory().createDirectory();
+        ASSERT_TRUE (StoredFileWriter::writeTree (project, root).wasOk());
+
+        OSCcontroller sideDesk (nullptr);
+        sideDesk.setName ("Side Desk");
+        juce::ValueTree file ("VNController");
+        sideDesk.writeState (file);
+        askForTheNetwork (file, host, sideDeskPort);
+        ASSERT_TRUE (StoredFileWriter::writeTree (controllerFile, file).wasOk());
+    }
+}
+
+TEST_F (GuiProgramOnJack, AProjectAndAControllerFileAskingForEveryInterfaceAndRemoteControlOpenNothingBeyondLoopback)
+{
+    velunor::test::TestNetworkNamespace outside;
+
+    if (! outside.isReady())
+        GTEST_SKIP() << "no network namespace of the test's own: " << outside.getError();
+
+    const auto home = newHome();
+    ProgramRun program (home);
+    program.presetSettings ({ imagesAnswered, { "ShowSaveDialogOnClose", "0" } });
+    const auto show = home.getChildFile ("shows/Open Show.rack2");
+    const auto controllerFile = home.getChildFile ("shows/Open Desk.ctrl2");
+    const auto deskPort = networkExposureFreePort(), sideDeskPort = networkExposureFreePort(), remotePort = networkExposureFreePort();
+    writeFilesOpenToTheNetwork (show, controllerFile, outside.getPeerAddress(), deskPort, sideDeskPort, remotePort);
+    ASSERT_FALSE (HasFatalFailure());
+
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash" })) << program.output().loadFileAsString();
+    ASSERT_TRUE ((bool) port.send ("LoadProject", TestPortClient::args ({ { "projectPath", show.getFullPathName() } }))["success"]);
+    const auto loaded = port.send ("LoadControllerFile", TestPortClient::args ({ { "path", controllerFile.getFullPathName() } }));
+    ASSERT_TRUE ((bool) loaded["success"]) << juce::JSON::toString (loaded);
+    const auto nextBefore = textOf (port, "next-cue-label");
+    const auto activeBefore = textOf (port, "active-cue-label");
+    const auto tempoBefore = textOf (port, "tempo-label");
+
+    // Every port the files name is open, on loopback alone; whatever else the program holds
+    // (the senders' sockets) is listed.
+    const auto sockets = networkExposureSocketsOf (program.runner.getPid());
+    juce::StringArray listing;
+
+    for (auto& socket : sockets)
+        listing.add (socket.address + ":" + juce::String (socket.port));
+
+    std::cout << "[ measure  ] the program's UDP sockets: " << listing.joinIntoString (" ") << std::endl;
+
+    for (const auto asked : { deskPort, sideDeskPort, remotePort })
+    {
+        SCOPED_TRACE (asked);
+        juce::StringArray addresses;
+
+        for (auto& socket : sockets)
+            if (socket.port == asked)
+                addresses.add (socket.address);
+
+        EXPECT_EQ (addresses, juce::StringArray ("0100007F")) << "bound to 127.0.0.1 alone";
+    }
+
+    // From the outside machine, to every port the program holds at this machine's address
+    // there: program commands (Exit among them), cue commands, the tempo, a new snapshot.
+    ASSERT_TRUE (outside.runInside ([&]
+    {
+        for (auto& socket : sockets)
+        {
+            juce::OSCSender desk;
+
+            if (! desk.connect (outside.getHostAddress(), socket.port))
+                continue;
+
+            desk.send (juce::OSCMessage ("/Command/General/Exit"));
+            desk.send (juce::OSCMessage ("/Cue/Recall"));
+            desk.send (juce::OSCMessage ("/Cue/Recall", juce::String ("Verse")));
+            desk.send (juce::OSCMessage ("/Transport/Tempo", 77.0f));
+            desk.send (juce::OSCMessage ("/GlobalSnapshots/Add", juce::String ("From outside")));
+        }
+    }));
+
+    // Nothing to wait for: nothing is to happen. A second and a half covers the way through
+    // any socket and the message thread many times over.
+    juce::Thread::sleep (1500);
+    EXPECT_TRUE (program.runner.isRunning()) << "Exit did not act";
+    EXPECT_EQ (textOf (port, "active-cue-label"), activeBefore) << "no cue fired";
+    EXPECT_EQ (textOf (port, "next-cue-label"), nextBefore);
+    EXPECT_EQ (textOf (port, "tempo-label"), tempoBefore);
+
+    // The user lets the desk through to the remote control in the program: it still hears its
+    // host alone, on loopback, so the outside machine still reaches nothing.
+    EXPECT_TRUE ((bool) port.send ("OscControllerRemoteControl", TestPortClient::args ({ { "name", "Desk" }, { "value", "true" } }))["success"]);
+    ASSERT_TRUE (outside.runInside ([&]
+    {
+        juce::OSCSender desk;
+        ASSERT_TRUE (desk.connect (outside.getHostAddress(), deskPort));
+        desk.send (juce::OSCMessage ("/Command/General/Exit"));
+    }));
+    juce::Thread::sleep (1000);
+    EXPECT_TRUE (program.runner.isRunning());
+
+    pressKey (port, "ctrl + Q");
+    EXPECT_EQ (program.runner.waitForExit (20000), 0);
 }

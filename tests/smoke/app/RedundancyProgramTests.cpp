@@ -127,8 +127,8 @@ namespace
         return probe.bindToPort (0, "127.0.0.1") ? probe.getBoundPort() : 0;
     }
 
-    /** A show for the primary: an OSC desk with remote control on the given loopback port, and
-        a cue list of three cues. */
+    /** A show for the primary: an OSC desk "Desk" on the given loopback port (its remote
+        control is the user's to switch on, in the program), and a cue list of three cues. */
     void writeRedundancyShow (const juce::File& file, int deskPort)
     {
         DataModule::Ptr model (new DataModule());
@@ -136,9 +136,9 @@ namespace
         auto& controllers = *model->getControllerManager();
         auto* desk = dynamic_cast<OSCcontroller*> (controllers.addController (std::make_unique<OSCcontroller> (&controllers)));
         ASSERT_NE (desk, nullptr);
+        desk->setName ("Desk");
         desk->setHostIp ("127.0.0.1");
         desk->setInputPort (deskPort);
-        desk->setRemoteControlEnabled (true);
 
         auto* list = model->getCueListManager()->addCueList();
 
@@ -301,6 +301,8 @@ TEST_F (GuiRedundancyProgramOnJack, ThePrimarysProjectTempoNextCueAndNewPluginRe
     // the backup). A show received this way has no file there, so its name stays "No Project".
     EXPECT_TRUE ((bool) primary->port.send ("LoadProject", TestPortClient::args ({ { "projectPath", show.getFullPathName() } }))["success"]);
     EXPECT_EQ (primary->port.send ("ProjectName")["projectname"].toString(), "Sync Show");
+    EXPECT_TRUE ((bool) primary->port.send ("OscControllerRemoteControl", TestPortClient::args ({ { "name", "Desk" }, { "value", "true" } }))["success"])
+        << "the user lets the desk drive the primary";
     juce::Thread::sleep (1500);
 
     // The show's OSC desk drives the primary; the backup, which loaded the same desk, cannot
