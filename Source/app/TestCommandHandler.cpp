@@ -110,8 +110,20 @@ juce::var TestCommandHandler::handleCommand (const juce::String& type, const juc
 
     if (type.contains ("LoadPlugin"))          return loadPlugin (args);
     if (type.contains ("ProcessingState"))     return processingState (args);
+    if (type.contains ("ChooseFile"))          return chooseFile (args);
 
     return {};
+}
+
+juce::var TestCommandHandler::chooseFile (const juce::var& args)
+{
+    const auto path = readText (args, "path");
+
+    if (! juce::File::isAbsolutePath (path))
+        return TestHarnessCentre::makeFailure ("Not a full path: " + path);
+
+    fileChoices.add (juce::File (path));
+    return successWith ({ { "pending", fileChoices.getNumPending() } });
 }
 
 juce::var TestCommandHandler::applicationCommand (const juce::var& args)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FileChoiceScript.h"
 #include "app/TestHarnessCentre.h"
 #include "model/DataModule.h"
 
@@ -39,6 +40,10 @@ class PluginContainer;
       command answers "resp" = "command set " and "command". An id no processor has fails with
       "Processor not found " and the id.
 
+    - "ChooseFile" {"path"}: the next file chooser the program shows is answered with that file
+      instead of opening (FileChoiceScript); success with "pending", the number of files queued.
+      A path that is not a full path fails.
+
     It keeps the model root alive while it exists. Message thread only.
 */
 class TestCommandHandler final : public TestHarnessCentre::CommandHandler
@@ -68,8 +73,10 @@ private:
     juce::var controllerMap();
     juce::var loadPlugin (const juce::var& args);
     juce::var processingState (const juce::var& args);
+    juce::var chooseFile (const juce::var& args);
 
     DataModule::Ptr dataModule;
+    FileChoiceScript fileChoices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestCommandHandler)
 };
