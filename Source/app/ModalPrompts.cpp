@@ -40,6 +40,11 @@ ModalPrompts::Reply ModalPrompts::ask (const Request& request)
     if (auto* responder = currentResponder.load())
         return responder->respond (request);
 
+    return showToUser (request);
+}
+
+ModalPrompts::Reply ModalPrompts::showToUser (const Request& request)
+{
     Reply reply;
 
     switch (request.kind)

@@ -107,6 +107,11 @@ public:
     /** The component id of a question box's button with that text. */
     static juce::String getButtonComponentId (const juce::String& buttonText);
 
+    /** Shows the request's real dialog, whatever responder is installed (for a responder that
+        answers some prompts itself and leaves the others to the user). Not for pop-up menus
+        and asynchronous questions. */
+    static Reply showToUser (const Request&);
+
 private:
     static Reply ask (const Request&);
 };

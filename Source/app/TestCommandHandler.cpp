@@ -113,6 +113,7 @@ juce::var TestCommandHandler::handleCommand (const juce::String& type, const juc
     if (type.contains ("ProcessingState"))     return processingState (args);
     if (type.contains ("LoadControllerFile"))  return loadControllerFile (args);
     if (type.contains ("OscControllerRemoteControl")) return oscControllerRemoteControl (args);
+    if (type.contains ("ChooseFile"))          return chooseFile (args);
 
     return {};
 }
@@ -147,6 +148,18 @@ juce::var TestCommandHandler::oscControllerRemoteControl (const juce::var& args)
     }
 
     return TestHarnessCentre::makeFailure ("No OSC controller " + name);
+}
+
+juce::var TestCommandHandler::chooseFile (const juce::var& args)
+{
+    const auto path = readText (args, "path");
+
+    if (! juce::File::isAbsolutePath (path))
+        return TestHarnessCentre::makeFailure ("Not a full path: " + path);
+
+    fileChoices.add (juce::File (path));
+    return successWith ({ { "pending", fileChoices.getNumPending() } });
+}
 }
 
 juce::var TestCommandHandler::applicationCommand (const juce::var& args)

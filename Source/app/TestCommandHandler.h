@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FileChoiceScript.h"
 #include "app/TestHarnessCentre.h"
 #include "model/DataModule.h"
 
@@ -44,6 +45,9 @@ class PluginContainer;
       name that lets its messages through to the remote control (value true only for exactly
       "true"), as the user sets it in the controller's view; success with "value", or failure
       "No OSC controller " and the name.
+    - "ChooseFile" {"path"}: the next file chooser the program shows is answered with that file
+      instead of opening (FileChoiceScript); success with "pending", the number of files queued.
+      A path that is not a full path fails.
 
     It keeps the model root alive while it exists. Message thread only.
 */
@@ -76,8 +80,10 @@ private:
     juce::var processingState (const juce::var& args);
     juce::var loadControllerFile (const juce::var& args);
     juce::var oscControllerRemoteControl (const juce::var& args);
+    juce::var chooseFile (const juce::var& args);
 
     DataModule::Ptr dataModule;
+    FileChoiceScript fileChoices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestCommandHandler)
 };

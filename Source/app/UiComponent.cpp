@@ -283,6 +283,12 @@ void UiComponent::chainMoved (ProcessorChain* chain, int newIndex)
 
 void UiComponent::clearForNewProject()
 {
+    // The next project starts with one empty view set of its own: nothing of the old project's
+    // sets may be saved into it.
+    if (auto* current = pluginWindowManager->getCurrentViewSet())
+        current->closeAllWindows();
+
+    pluginWindowManager->clearViewSets (true);
     progressWindow->setVisible (false);
     appBar->updateStatus();
 }

@@ -1,5 +1,7 @@
 #include "project/Project.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include "app/ApplicationGlobals.h"
 #include "app/ModalPrompts.h"
 #include "app/SettingsKeys.h"
@@ -45,6 +47,18 @@ namespace ProjectTree
     const juce::Identifier cueLists ("CueLists");
     const juce::Identifier globalOscController ("GlobalOscController");
     const juce::Identifier hardwareControllers ("HardwareControllers");
+
+    // What the comparison with the saved content leaves out.
+    const juce::Identifier playing ("Playing");
+    const juce::Identifier navigatorOpenness ("navigatorOpenness");
+    const juce::Identifier lastStateId ("GSid");
+    const juce::Identifier lastStateTime ("GSupdateTime");
+    const juce::Identifier lastStateLayout ("Workspace");
+    const juce::Identifier wireView ("WireView");
+    const juce::Identifier pluginStateTree ("Plugin");
+    const juce::Identifier pluginSnapshot ("PluginSnapshot");
+    const juce::Identifier snapshotUid ("uId");
+    const juce::Identifier snapshotTime ("updateTime");
 }
 
 namespace
@@ -105,6 +119,23 @@ namespace
     juce::ValueTree childOf (const juce::ValueTree& root, const juce::Identifier& type)
     {
         return root.getChildWithName (type);
+    }
+
+    /** Each plug-in's current state is written as a snapshot with a new uid and time at every
+        write: those two say nothing about the show. */
+    void stripCurrentStateStamps (juce::ValueTree tree)
+    {
+        for (auto child : tree)
+        {
+            if (child.hasType (ProjectTree::pluginStateTree))
+            {
+                auto current = child.getChildWithName (ProjectTree::pluginSnapshot);
+                current.removeProperty (ProjectTree::snapshotUid, nullptr);
+                current.removeProperty (ProjectTree::snapshotTime, nullptr);
+            }
+
+            stripCurrentStateStamps (child);
+        }
     }
 
     /** A copy of the list holding only its children of the given type. */
@@ -385,6 +416,9 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
     if (loadStateCallback)
         loadStateCallback (true);
 
+    // What the load built is the project as it was saved; edits from here on count.
+    markAsSaved();
+
     loadLogger.endLoad();
     loadState = idle;
 
@@ -492,6 +526,63 @@ void Project::recallLastState (const juce::ValueTree& lastState)
 }
 
 //==============================================================================
+bool Project::hasChanged()
+{
+    // A model that was never loaded, emptied or saved has no saved content to differ from.
+    if (changed || savedFingerprint.isEmpty())
+        return changed;
+
+    return fingerprintOfCurrentState() != savedFingerprint;
+}
+
+void Project::markAsSaved()
+{
+    changed = false;
+    savedFingerprint = fingerprintOfCurrentState();
+}
+
+void Project::markAsSaved (const juce::ValueTree& writtenRoot)
+{
+    changed = false;
+    savedFingerprint = fingerprintOf (writtenRoot);
+}
+
+juce::MemoryBlock Project::fingerprintOfCurrentState()
+{
+    juce::ValueTree root (projectFileType);
+    writeState (root);
+    return fingerprintOf (root);
+}
+
+juce::MemoryBlock Project::fingerprintOf (const juce::ValueTree& writtenRoot)
+{
+    auto root = writtenRoot.createCopy();
+    root.removeProperty (ProjectTree::isTemplate, nullptr);
+    root.removeProperty (filePathKey, nullptr);
+    root.removeChild (root.getChildWithName (ProjectTree::audioMidiHardware), nullptr);
+
+    auto settings = root.getChildWithName (ProjectTree::projectSettings);
+    settings.removeProperty (ProjectTree::bufferSize, nullptr);
+    settings.removeProperty (ProjectTree::autoSaveCounter, nullptr);
+
+    root.getChildWithName (ProjectTree::tempoAndSync).removeProperty (ProjectTree::playing, nullptr);
+    root.getChildWithName (ProjectTree::windowManager).removeProperty (ProjectTree::navigatorOpenness, nullptr);
+
+    stripCurrentStateStamps (root);
+    root.removeChild (root.getChildWithName (ProjectTree::wireView), nullptr);
+
+    auto lastState = root.getChildWithName (ProjectTree::globalSnapshot);
+    lastState.removeProperty (ProjectTree::lastStateId, nullptr);
+    lastState.removeProperty (ProjectTree::lastStateTime, nullptr);
+    lastState.getChildWithName (ProjectTree::tempoAndSync).removeProperty (ProjectTree::playing, nullptr);
+    lastState.removeChild (lastState.getChildWithName (ProjectTree::lastStateLayout), nullptr);
+
+    juce::MemoryOutputStream bytes;
+    root.writeToStream (bytes);
+    return juce::SHA256 (bytes.getData(), bytes.getDataSize()).getRawData();
+}
+
+//==============================================================================
 bool Project::initEmptyProject()
 {
     loadState = emptying;
@@ -534,6 +625,7 @@ bool Project::initEmptyProject()
     file = juce::File();
     fixGainBug = false;
     loadState = idle;
+    markAsSaved();
     return true;
 }
 

@@ -88,8 +88,29 @@ public:
     juce::String getDescription() const               { return description; }
 
     int getLoadState() const noexcept                 { return loadState; }
-    bool hasChanged() const noexcept                  { return changed; }
+
+    /** Whether closing should ask to save: the changed flag is set (the project manager sets it
+        when the routing changes), or anything a save would write differs from what the project
+        held when it was last loaded, emptied or saved to its own file. The comparison leaves out
+        what is no edit of the show: the audio hardware settings and buffer size, the auto-save
+        counter, whether the transport runs, the navigator's open folders, the wire view's node
+        positions (placed by the view itself when it meets new nodes), the uid and time stamped
+        on each plug-in's current state, and the id, time and window layout of the last-state
+        snapshot. Before the first load, empty project or save
+        only the flag counts. It writes the project's state into memory (as a save does,
+        without the file), so it is for questions, not for polling. */
+    bool hasChanged();
+
+    /** Sets or clears the changed flag alone; the remembered content stays. */
     void setChanged (bool hasChangedNow) noexcept     { changed = hasChangedNow; }
+    bool isChangedFlagSet() const noexcept            { return changed; }
+
+    /** The model's current content becomes the saved one and the flag is cleared: nothing has
+        changed until the next edit. */
+    void markAsSaved();
+
+    /** The same for a root tree that was just written from the model (by writeState). */
+    void markAsSaved (const juce::ValueTree& writtenRoot);
 
     /** The gain-compatibility flag of projects saved by the versions numbered 38 to 40. */
     bool getFixGainBug() const noexcept               { return fixGainBug; }
@@ -137,6 +158,8 @@ private:
     void saveIsolateStates();
     void restoreIsolateStates();
     void recallLastState (const juce::ValueTree& lastState);
+    juce::MemoryBlock fingerprintOfCurrentState();
+    static juce::MemoryBlock fingerprintOf (const juce::ValueTree& writtenRoot);
 
     DataModule* dataModule = nullptr;
     int loadState = idle;
@@ -145,6 +168,7 @@ private:
     juce::File file;
     bool useSIPmode = false;
     juce::String description;
+    juce::MemoryBlock savedFingerprint;
     juce::Array<bool> chainIsolateStates, pluginIsolateStates;
     ProjectLoadLogger loadLogger;
     std::function<void (const juce::String&)> statusCallback;

@@ -185,8 +185,7 @@ void ProjectManager::newProjectFromTemplate (const juce::File& templateFile)
 {
     if (templateFile.existsAsFile())
     {
-        if (openProjectFile (templateFile, true))
-            project.setFile ({});
+        openFile (templateFile, true, true);
         return;
     }
 
@@ -195,9 +194,14 @@ void ProjectManager::newProjectFromTemplate (const juce::File& templateFile)
 
 bool ProjectManager::openProjectFile (const juce::File& file, bool askToSave)
 {
+    return openFile (file, askToSave, false);
+}
+
+bool ProjectManager::openFile (const juce::File& file, bool askToSave, bool asUntitledProject)
+{
     const bool silent = isSilentProjectLoad();
 
-    if (! silent && AutoSave::hasNewerBackup (file)
+    if (! silent && ! asUntitledProject && AutoSave::hasNewerBackup (file)
         && ModalPrompts::showOkCancel ("Load From Backup?",
                                        "A more recent backup project exists then the file you are loading.\nDo you want to load the backup?",
                                        "Yes", "No"))
@@ -244,15 +248,20 @@ bool ProjectManager::openProjectFile (const juce::File& file, bool askToSave)
 
     const auto* isTemplate = tree.getPropertyPointer (isTemplateKey);
 
-    if (isTemplate == nullptr || ! (bool) *isTemplate)
+    if (! asUntitledProject && (isTemplate == nullptr || ! (bool) *isTemplate))
         addToRecentProjects (file);
 
-    tree.setProperty (Project::filePathKey, file.getFullPathName(), nullptr);
+    // A project made from a template has no file of its own from the start, so nobody sees the
+    // template's name as the project's.
+    const auto projectFile = asUntitledProject ? juce::File() : file;
+
+    if (projectFile != juce::File())
+        tree.setProperty (Project::filePathKey, projectFile.getFullPathName(), nullptr);
 
     if (! closeProject (askToSave))
         return false;
 
-    project.setFile (file);
+    project.setFile (projectFile);
     project.loadProject (tree, silent);
     return true;
 }
@@ -297,7 +306,7 @@ bool ProjectManager::saveProject()
     if (project.getFile().existsAsFile())
         return saveProjectToFile (project.getFile(), true, false, true);
 
-    const auto chosen = ModalPrompts::chooseFileToSave ("Save project", getChooserStartFolder(), projectFilePatterns);
+    const auto chosen = chooseFileToSave ("Save project", getChooserStartFolder());
     return chosen != juce::File() && saveProjectToFile (chosen, true, false, true);
 }
 
@@ -308,8 +317,35 @@ bool ProjectManager::saveProjectAs()
 
     const auto folder = project.getFile().getParentDirectory();
     const auto start = project.getFile() != juce::File() && folder.isDirectory() ? folder : juce::File ("~");
-    const auto chosen = ModalPrompts::chooseFileToSave ("Save project as", start, projectFilePatterns);
+    const auto chosen = chooseFileToSave ("Save project as", start);
     return chosen != juce::File() && saveProjectToFile (chosen, true, false, true);
+}
+
+juce::File ProjectManager::withProjectExtension (const juce::File& chosen)
+{
+    if (chosen == juce::File() || chosen.hasFileExtension ("rack2"))
+        return chosen;
+
+    return chosen.getSiblingFile (chosen.getFileName() + ".rack2");
+}
+
+juce::File ProjectManager::chooseFileToSave (const juce::String& title, const juce::File& startFolder)
+{
+    // The chooser proposes the project's own name in the start folder.
+    const auto name = project.getFile() != juce::File() ? project.getFile().getFileNameWithoutExtension()
+                                                        : juce::String ("Untitled");
+    const auto chosen = ModalPrompts::chooseFileToSave (title, startFolder.getChildFile (name + ".rack2"), projectFilePatterns);
+    const auto file = withProjectExtension (chosen);
+
+    // The chooser asked before replacing the name as typed; a file that only the extension
+    // names is asked about here.
+    if (file != chosen && file.exists()
+        && ! ModalPrompts::showOkCancel ("Replace File?",
+                                         "A file named " + file.getFileName() + " exists already.\nDo you want to replace it?",
+                                         "Replace", "Cancel"))
+        return {};
+
+    return file;
 }
 
 bool ProjectManager::saveAsTemplate (const juce::String& name, const juce::String& description)
@@ -402,7 +438,7 @@ bool ProjectManager::saveProjectToFile (const juce::File& file, bool addToRecent
     if (adoptFile)
     {
         project.setFile (file);
-        project.setChanged (false);
+        project.markAsSaved (root);
 
         if (addToRecent)
         {
@@ -591,7 +627,7 @@ void ProjectManager::settleRoutingOfNewProject()
     if (dataModule == nullptr)
         return;
 
-    const bool wasChanged = project.hasChanged();
+    const bool wasChanged = project.isChangedFlagSet();
     dataModule->getAudioCore()->getRouter().handleUpdateNowIfNeeded();
     project.setChanged (wasChanged);
 }

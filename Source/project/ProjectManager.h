@@ -55,8 +55,9 @@ public:
     /** Closes the project (asking to save) and starts audio on the empty one. */
     void newProject();
 
-    /** Loads a template as a new untitled project; an empty or missing file starts an empty
-        project. */
+    /** Loads a template as a new untitled project (the template's file is neither the project's
+        nor in the recent list, and no backup of it is offered); an empty or missing file starts
+        an empty project. */
     void newProjectFromTemplate (const juce::File& templateFile);
 
     /** Opens a project file. When a backup newer than the file exists, "Load From Backup?"
@@ -76,7 +77,9 @@ public:
 
     //==============================================================================
     /** Writes the project to its file, or asks for one ("Save project") when it has none; false
-        when nothing was written (cancelled, failed or during a load). */
+        when nothing was written (cancelled, failed or during a load). The chooser proposes the
+        project's name ("Untitled" for an untitled project); a name chosen without ".rack2" gets
+        it, and a file that only the extension names is replaced only after "Replace File?". */
     bool saveProject();
 
     /** Asks for a file ("Save project as") and saves there; false when nothing was written. */
@@ -153,7 +156,12 @@ public:
 
     void graphStructureChanged() override;
 
+    /** The file as a project file: a name without the ".rack2" extension (in any case) gets it. */
+    static juce::File withProjectExtension (const juce::File& chosen);
+
 private:
+    bool openFile (const juce::File& file, bool askToSave, bool asUntitledProject);
+    juce::File chooseFileToSave (const juce::String& title, const juce::File& startFolder);
     void projectLoadStateChanged (bool finished);
     void settleRoutingOfNewProject();
     juce::File getChooserStartFolder() const;

@@ -260,8 +260,11 @@ TEST (GuiTemplateDialogs, SaveAsTemplateWithAnEmptyNameThenNewProjectFromIt)
     auto* browser = templateDialogContent<TemplateBrowser> (dialog);
     ASSERT_NE (browser, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return ! browser->isStillLoading() && browser->getNumRows() == 2; }));
+    // The description typed above is an edit of the open project: leaving it asks first.
+    ScriptedPrompts::current().expectYesNoCancel (2);
     templateChooseRow (*browser, "New Template");
     ASSERT_TRUE (pumpUntil ([&] { return dialog == nullptr && projects.getProject().getDescription() == "Festival rig\nwith spare chains"; }));
+    EXPECT_EQ (ScriptedPrompts::current().getRequests().back().title, "Save Project?");
     EXPECT_EQ (projects.getProject().getFile(), juce::File());
     EXPECT_EQ (projects.getProject().getName(), "No Project");
 }

@@ -347,3 +347,26 @@ TEST (TestCommandHandler, LoadProjectAnswersThePathAndNameAndProjectNameAndContr
     EXPECT_EQ (failed["project"].toString(), "Bare");
     EXPECT_EQ (ScriptedPrompts::current().getRequests().back().title, "Can't load project");
 }
+
+//==============================================================================
+TEST (TestCommandHandler, ChooseFileAnswersTheNextFileChoosersAndThenLeavesThePromptsAsTheyWere)
+{
+    HandlerRig rig;
+    auto& prompts = ScriptedPrompts::current();
+    const auto folder = TestEnvironment::getScratchFolder();
+
+    EXPECT_FALSE ((bool) rig.send ("ChooseFile", { { "path", "show" } })["success"]) << "a relative path";
+    EXPECT_EQ ((int) rig.send ("ChooseFile", { { "path", folder.getChildFile ("show").getFullPathName() } })["pending"], 1);
+    EXPECT_EQ ((int) rig.send ("ChooseFile", { { "path", folder.getChildFile ("open.rack2").getFullPathName() } })["pending"], 2);
+
+    // Other prompts still reach the responder that was there before.
+    prompts.expectYesNoCancel (2);
+    EXPECT_EQ (ModalPrompts::showYesNoCancel ("Save Project?", "?"), 2);
+
+    EXPECT_EQ (ModalPrompts::chooseFileToSave ("Save project", folder, "*.rack2"), folder.getChildFile ("show"));
+    EXPECT_EQ (ModalPrompts::chooseFileToOpen ("Open project", folder, "*.rack2"), folder.getChildFile ("open.rack2"));
+    EXPECT_EQ (ModalPrompts::getResponder(), &prompts) << "the queue is empty: the prompts are as they were";
+
+    prompts.expectFile (ModalPrompts::Kind::openFile, folder.getChildFile ("scripted.rack2"));
+    EXPECT_EQ (ModalPrompts::chooseFileToOpen ("Open project", folder, "*.rack2"), folder.getChildFile ("scripted.rack2"));
+}

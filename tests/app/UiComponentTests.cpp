@@ -267,6 +267,72 @@ TEST (GuiMainContent, ARealLoadShowsItsStepsAndAMissingPlugInEndsWithMissingPlug
                 delete dialog;
 }
 
+TEST (GuiMainContent, EachProjectKeepsItsOwnViewSetsThroughCloseNewAndOpen)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    UiContentRig rig;
+    auto& projects = *rig.model->getProjectManager();
+    auto& windows = rig.content->getPluginWindowManager();
+    projects.startEmptyProject();
+
+    const auto viewSetNames = [&windows]
+    {
+        juce::StringArray names;
+        for (int i = 0; i < windows.getNumViewSets(); ++i)
+            names.add (windows.getViewSet (i)->getName());
+        return names;
+    };
+
+    const auto folder = velunor::test::TestEnvironment::getScratchFolder();
+    const auto showA = folder.getChildFile ("A.rack2"), showB = folder.getChildFile ("B.rack2");
+
+    // Show A has three sets, the third one current.
+    windows.renameViewSet (windows.getViewSet (0), "A drums");
+    windows.addViewSet ("A keys");
+    windows.addViewSet ("A vocals");
+    windows.recallViewSet (2);
+    ASSERT_TRUE (projects.saveProjectToFile (showA, true, false, true));
+
+    // Closing leaves one empty set of the new project's own.
+    ASSERT_TRUE (projects.closeProject (true));
+    EXPECT_EQ (windows.getNumViewSets(), 1);
+    EXPECT_FALSE (viewSetNames()[0].startsWith ("A ")) << viewSetNames()[0];
+    EXPECT_EQ (windows.getCurrentViewSetIndex(), 0);
+
+    // Show B has one set.
+    windows.renameViewSet (windows.getViewSet (0), "B band");
+    ASSERT_TRUE (projects.saveProjectToFile (showB, true, false, true));
+
+    struct Step { const char* what; std::function<void()> act; juce::StringArray expected; };
+    const Step steps[] = {
+        { "Open A over B", [&] { ASSERT_TRUE (projects.openProjectFile (showA, true)); }, { "A drums", "A keys", "A vocals" } },
+        { "Open B over A", [&] { ASSERT_TRUE (projects.openProjectFile (showB, true)); }, { "B band" } },
+        { "B saved and opened again", [&] { ASSERT_TRUE (projects.saveProject());
+                                            ASSERT_TRUE (projects.openProjectFile (showB, true)); }, { "B band" } },
+        { "A again", [&] { ASSERT_TRUE (projects.openProjectFile (showA, true)); }, { "A drums", "A keys", "A vocals" } },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.act();
+        EXPECT_EQ (viewSetNames(), step.expected);
+        EXPECT_NE (windows.getCurrentViewSet(), nullptr);
+        EXPECT_FALSE (projects.getProject().hasChanged());
+    }
+
+    // New Project: one set, none of A's.
+    projects.newProject();
+    EXPECT_EQ (windows.getNumViewSets(), 1);
+    EXPECT_FALSE (viewSetNames()[0].startsWith ("A ")) << viewSetNames()[0];
+
+    // What B's file holds is B's set alone.
+    juce::ValueTree stored ("VelunorProjectFile");
+    ASSERT_TRUE (projects.openProjectFile (showB, true));
+    projects.getProject().writeState (stored);
+    EXPECT_EQ (stored.getChildWithName ("WindowManager").getNumChildren(), 1);
+}
+
 TEST (GuiMainContent, GoingBeforeTheModelLeavesNothingRegisteredWithIt)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());

@@ -485,6 +485,105 @@ TEST (ProjectManager, RenameAndTemplateNamesAreLegalFileNamesInTheirFolder)
 }
 
 //==============================================================================
+TEST (ProjectManager, TheSaveChooserProposesTheProjectsNameAndAChosenNameEndsInRack2)
+{
+    PmRig rig;
+    auto& projects = rig.projects();
+    auto& prompts = ScriptedPrompts::current();
+    const auto folder = pmFolder ("named");
+    const auto existing = pmProjectFile (folder.getChildFile ("Taken.rack2"), false, "keep me");
+
+    enum Via { save, saveAs };
+    struct Case
+    {
+        const char* what;
+        Via via;
+        juce::String typed;          // the chooser's answer, in the folder
+        int replaceAnswer;           // -1: no "Replace File?" expected
+        const char* proposed;        // the file name the chooser proposes
+        const char* savedAs;         // the project's file afterwards (nullptr: unsaved, untitled)
+    };
+
+    const Case cases[] = {
+        { "an untitled project proposes Untitled; show gets .rack2", save,   "show",          -1, "Untitled.rack2", "show.rack2" },
+        { "Save As proposes the project's name",                    saveAs, "encore.RACK2",  -1, "show.rack2",     "encore.RACK2" },
+        { "another dot is no extension",                             saveAs, "gig.v2",        -1, "encore.rack2",   "gig.v2.rack2" },
+        { "a file only the extension names: Cancel writes nothing",  saveAs, "Taken",          0, "gig.v2.rack2",   "gig.v2.rack2" },
+        { "... and Replace replaces it",                             saveAs, "Taken",          1, "gig.v2.rack2",   "Taken.rack2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        prompts.expectFile (PmKind::saveFile, folder.getChildFile (c.typed));
+
+        if (c.replaceAnswer >= 0)
+            prompts.expect (PmKind::okCancel, { c.replaceAnswer, {}, {} });
+
+        const auto saved = c.via == save ? projects.saveProject() : projects.saveProjectAs();
+
+        const auto& requests = prompts.getRequests();
+        const auto chooser = std::find_if (requests.rbegin(), requests.rend(), [] (const auto& r) { return r.kind == PmKind::saveFile; });
+        ASSERT_NE (chooser, requests.rend());
+        EXPECT_EQ (chooser->initialFile.getFileName(), c.proposed);
+        EXPECT_EQ (chooser->filePatterns, projectFilePatterns);
+        EXPECT_EQ (saved, c.replaceAnswer != 0);
+        EXPECT_EQ (rig.project().getFile(), folder.getChildFile (c.savedAs));
+        EXPECT_TRUE (rig.project().getFile().existsAsFile());
+
+        if (c.replaceAnswer >= 0)
+        {
+            EXPECT_EQ (pmLastMessageTitle(), "Replace File?");
+            juce::ValueTree properties ("props");
+            ASSERT_TRUE (loadProjectTree (existing, properties));
+            EXPECT_EQ (properties["description"].toString() == "keep me", c.replaceAnswer == 0);
+        }
+    }
+
+    // The open chooser lists the saved file: its name matches the chooser's patterns.
+    const juce::WildcardFileFilter openFilter (projectFilePatterns, {}, {});
+    EXPECT_TRUE (openFilter.isFileSuitable (folder.getChildFile ("show.rack2")));
+    prompts.expectFile (PmKind::openFile, folder.getChildFile ("show.rack2"));
+    projects.showOpenProjectDialog();
+    EXPECT_EQ (rig.project().getFile(), folder.getChildFile ("show.rack2"));
+    EXPECT_EQ (prompts.getRequests().back().filePatterns, projectFilePatterns);
+}
+
+TEST (ProjectManager, ANewProjectFromATemplateIsUntitledFromItsFirstMoment)
+{
+    PmRig rig;
+    auto& projects = rig.projects();
+    ASSERT_TRUE (getTemplatesFolder().createDirectory());
+    const auto templateFile = pmProjectFile (getTemplatesFolder().getChildFile ("Festival.RACK2"), true, "two stages");
+    const auto notMarked = pmProjectFile (getTemplatesFolder().getChildFile ("Club.rack2"), false, "one stage");
+
+    struct NameListener final : ProjectFileListener
+    {
+        void projectLoaded (Project& loaded) override   { names.add (loaded.getName() + "|" + loaded.getFile().getFullPathName()); }
+        juce::StringArray names;
+    };
+
+    NameListener listener;
+    projects.addProjectFileListener (&listener);
+    const auto recent = projects.getRecentProjects();
+
+    for (const auto& file : { templateFile, notMarked })
+    {
+        SCOPED_TRACE (file.getFileName());
+        listener.names.clear();
+        projects.newProjectFromTemplate (file);
+
+        EXPECT_EQ (listener.names, juce::StringArray ("No Project|")) << "what the bar shows while it is told";
+        EXPECT_EQ (rig.project().getFile(), juce::File());
+        EXPECT_EQ (projects.getRecentProjects(), recent) << "a template never enters the recent list";
+        EXPECT_FALSE (rig.project().hasChanged());
+    }
+
+    EXPECT_EQ (rig.project().getDescription(), "one stage");
+    projects.removeProjectFileListener (&listener);
+}
+
+//==============================================================================
 TEST (ProjectManager, ListenersAreCalledLastRegisteredFirstWithoutDuplicates)
 {
     PmRig rig;

@@ -361,6 +361,19 @@ void PluginWindowManager::restoreFromValueTree (const juce::ValueTree& tree)
         ++index;
     }
 
+    // The stored sets are all there is: sets beyond them belong to no stored state.
+    if (index > 0)
+    {
+        if (viewSets.indexOf (currentViewSet) >= index)
+            recallViewSet (0);
+
+        for (int i = viewSets.size(); --i >= index;)
+        {
+            viewSets.getUnchecked (i)->closeAllWindows();
+            viewSets.remove (i);
+        }
+    }
+
     restoreNavigatorOpenness (tree);
 
     sendChangeMessage();

@@ -137,8 +137,10 @@ public:
     /** Writes one "ViewSet" child per view set into a "WindowManager" tree. */
     void saveToValueTree (juce::ValueTree& tree) const;
 
-    /** Reads a "WindowManager" tree into the sets by index (adding sets as needed); a tree of
-        another type is ignored. No window opens or closes here. */
+    /** Reads a "WindowManager" tree into the sets by index, adding sets as needed and removing
+        those beyond the stored ones (the first set is recalled when the current one goes); a
+        tree without sets keeps the sets as they are, a tree of another type is ignored. No
+        window opens here. */
     void restoreFromValueTree (const juce::ValueTree& tree);
 
     //==============================================================================

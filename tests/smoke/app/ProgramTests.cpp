@@ -28,6 +28,7 @@
 #include "rig/VirtualDisplay.h"
 #include "smoke/app/KnownPluginsFile.h"
 #include "storage/StoredFileWriter.h"
+#include "ui/plugins/PluginWindowManager.h"
 
 #include <csignal>
 #include <sys/stat.h>
@@ -1002,4 +1003,110 @@ TEST_F (GuiProgramOnJack, AProjectAndAControllerFileAskingForEveryInterfaceAndRe
 
     pressKey (port, "ctrl + Q");
     EXPECT_EQ (program.runner.waitForExit (20000), 0);
+namespace
+{
+    /** The names on the view-set bar, left to right. */
+    juce::StringArray viewSetButtons (TestPortClient& port)
+    {
+        juce::StringArray names;
+
+        for (int i = 0; exists (port, "view-set-button-" + juce::String (i)); ++i)
+            names.add (textOf (port, "view-set-button-" + juce::String (i)));
+
+        return names;
+    }
+
+    bool runCommand (TestPortClient& port, int commandId)
+    {
+        return (bool) port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", juce::String::toHexString (commandId) } }))["success"];
+    }
+
+    /** The next file chooser answers with the file, as if the user had picked or typed it. */
+    bool chooseNext (TestPortClient& port, const juce::File& file)
+    {
+        return (bool) port.send ("ChooseFile", TestPortClient::args ({ { "path", file.getFullPathName() } }))["success"];
+    }
+}
+
+TEST_F (GuiProgramOnJack, TwoShowsKeepTheirOwnViewSetsAndAShowSavedAsShowIsFoundByOpen)
+{
+    const auto home = newHome();
+    ProgramRun program (home);
+    program.presetSettings ({ imagesAnswered });
+    const auto shows = home.getChildFile ("shows");
+    ASSERT_TRUE (shows.createDirectory());
+    const auto festival = shows.getChildFile ("Festival.rack2");
+
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash" })) << program.output().loadFileAsString();
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "view-set-button-0"); }));
+    const auto addViewSet = (int) PluginWindowManager::addViewSetCommand;
+
+    const auto showsViewSets = [&] (const juce::StringArray& expected)
+    {
+        const auto matches = waitFor ([&] { return viewSetButtons (port) == expected; }, 5000);
+        EXPECT_TRUE (matches) << viewSetButtons (port).joinIntoString (", ") << " instead of " << expected.joinIntoString (", ");
+        return matches;
+    };
+
+    // "Festival": three view sets, saved through the chooser.
+    ASSERT_TRUE (runCommand (port, addViewSet));
+    ASSERT_TRUE (runCommand (port, addViewSet));
+    ASSERT_TRUE (showsViewSets ({ "View Set 1", "View Set 2", "View Set 3" }));
+    ASSERT_TRUE (chooseNext (port, festival));
+    ASSERT_TRUE (runCommand (port, CommandIDs::saveProject));
+    ASSERT_TRUE (festival.existsAsFile());
+
+    // New Project: unchanged since the save, so nothing is asked; one set of its own.
+    ASSERT_TRUE (runCommand (port, CommandIDs::newProject));
+    EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "No Project"; }));
+    EXPECT_TRUE (showsViewSets ({ "View Set 1" }));
+
+    // A second show with two sets, typed as "show" in the save chooser.
+    ASSERT_TRUE (runCommand (port, addViewSet));
+    ASSERT_TRUE (showsViewSets ({ "View Set 1", "View Set 2" }));
+    EXPECT_TRUE (chooseNext (port, shows.getChildFile ("show")));
+    ASSERT_TRUE (runCommand (port, CommandIDs::saveProject));
+    EXPECT_FALSE (shows.getChildFile ("show").exists());
+    const auto show = shows.getChildFile ("show.rack2");
+    ASSERT_TRUE (show.existsAsFile());
+    EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "show"; }));
+
+    // "Open" lists "*.rack2" only: "show" is among them.
+    juce::Array<juce::File> listed;
+    shows.findChildFiles (listed, juce::File::findFiles, false, "*.rack2");
+    EXPECT_TRUE (listed.contains (show));
+
+    // Each show opened in turn has its own sets, also after saving and opening it again.
+    struct Step { const char* what; juce::File file; bool saveFirst; const char* name; juce::StringArray viewSets; };
+    const Step steps[] = {
+        { "Festival over show",        festival, false, "Festival", { "View Set 1", "View Set 2", "View Set 3" } },
+        { "show over Festival",        show,     false, "show",     { "View Set 1", "View Set 2" } },
+        { "show saved and reopened",   show,     true,  "show",     { "View Set 1", "View Set 2" } },
+        { "Festival again",           festival, false, "Festival", { "View Set 1", "View Set 2", "View Set 3" } },
+        { "Festival saved and opened", festival, true,  "Festival", { "View Set 1", "View Set 2", "View Set 3" } },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+
+        if (step.saveFirst)
+            ASSERT_TRUE (runCommand (port, CommandIDs::saveProject));
+
+        ASSERT_TRUE (chooseNext (port, step.file));
+        ASSERT_TRUE (runCommand (port, CommandIDs::openProject));
+        EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == step.name; }));
+        showsViewSets (step.viewSets);
+    }
+
+    const auto shot = port.send ("get-screenshot", TestPortClient::args ({ { "component-id", "main-window" } }));
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE ((bool) shot["success"]);
+    ASSERT_TRUE (juce::Base64::convertFromBase64 (png, shot["image"].toString()));
+    velunor::test::VirtualDisplay::getShotsFolder().getChildFile ("program-festival-view-sets.png").replaceWithData (png.getData(), png.getDataSize());
+
+    // Nothing was edited since the last open: quitting asks nothing.
+    EXPECT_TRUE ((bool) pressKey (port, "ctrl + Q")["key-used"]);
+    EXPECT_EQ (program.runner.waitForExit (20000), 0) << program.output().loadFileAsString();
 }
