@@ -12,8 +12,11 @@ class DataModule;
     primary and the backup's take-over when the primary falls silent.
 
     A backup that has a bonded primary takes pairing and resync messages from that primary only,
-    at its recorded address. Taking over closes the sync link, so nothing more of the old
-    primary is applied until it sends "ForceResync".
+    at its recorded address. It takes over only when the primary is silent both in discovery
+    and on the sync link (whose heartbeat comes every second). Taking over closes the sync link,
+    so nothing more of the old primary is applied until it sends "ForceResync". A primary
+    closes the link when its backup is gone from discovery and silent on the link, and at quit
+    says "PrimaryLeaving" and closes the link before its project is closed.
 
     Message thread only. Time comes from the clock given at construction; checkPeer() runs on
     every tick of the 1000 ms timer and after every discovery change.
@@ -103,6 +106,14 @@ public:
     void setMachineName (const juce::String& name)  { machineName = name; }
     void forgetDevice (const juce::String& id);
 
+    /** Primary, at quit, before the project is closed: "PrimaryLeaving" to the bonded backup,
+        the link closed, and no more checks or reconnections until cancelLeaving. */
+    void leaveForQuit();
+
+    /** The quit did not happen: the backup is asked again at the next check. */
+    void cancelLeaving();
+    bool isLeaving() const noexcept                 { return leaving; }
+
     /** The peer check of every tick (public for tests with their own clock). */
     void checkPeer();
 
@@ -126,6 +137,7 @@ private:
     void connectToBackup (const NetworkDevice& device);
     void acceptPrimary (const NetworkDevice& device, bool force);
     void takeOver();
+    bool isLinkAlive() const;
     bool isFromBondedPeer (const NetworkDevice& sender) const;
     void storeBond (const juce::String& id, const juce::String& name);
     void saveSettings();
@@ -150,6 +162,7 @@ private:
     juce::uint32 lastProbeSent = 0;
     juce::int64 lastProbeAnswerTime = -1;
     bool syncListenersRegistered = false;
+    bool leaving = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RedundancyModule)
 };

@@ -32,6 +32,9 @@ namespace velunor::test
 
         void stop();
 
+        /** The running program's process id; -1 before the start. */
+        pid_t getPid() const noexcept   { return pid; }
+
     private:
         bool launch (const juce::StringArray& args, int keepFd, const juce::StringArray& environment, int outputFd);
         bool reap (bool block) const;
