@@ -12,6 +12,7 @@
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
 #include "project/ProjectManager.h"
+#include "project/RedundancyModule.h"
 
 #include <cmath>
 #include <limits>
@@ -108,6 +109,11 @@ juce::var TestCommandHandler::handleCommand (const juce::String& type, const juc
 
     if (type.contains ("PluginCount"))
         return successWith ({ { "plugincount", dataModule->getProcessorManager()->getNumPlugins() } });
+
+    if (type.contains ("SyncSendQueue"))
+        if (auto* redundancy = dataModule->getRedundancyModule())
+            return successWith ({ { "queued", (int) redundancy->getSyncer().getNumQueued() },
+                                  { "linked", redundancy->getSyncer().isConnected() } });
 
     if (type.contains ("LoadPlugin"))          return loadPlugin (args);
     if (type.contains ("ProcessingState"))     return processingState (args);

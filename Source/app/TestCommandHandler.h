@@ -31,6 +31,8 @@ class PluginContainer;
       "No active controller map" without one.
     - "ProjectName": success with "projectname".
     - "PluginCount": success with "plugincount", the number of plug-in containers.
+    - "SyncSendQueue": success with "queued", the messages the redundancy sync sender holds,
+      and "linked", whether the sync link is up.
     - "LoadPlugin" {"pluginName"}: loadPluginByName; success with "name" and "id" (decimal text;
       also as "processorId", since the test port replaces "id" with the command's own), or
       failure "Plugin could not be loaded".

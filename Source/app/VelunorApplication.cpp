@@ -13,6 +13,7 @@
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
 #include "project/ProjectManager.h"
+#include "project/RedundancyModule.h"
 #include "storage/StoredFileWriter.h"
 #include "ui/panels/MeterUpdater.h"
 
@@ -254,8 +255,18 @@ bool VelunorApplication::closeForQuit (juce::PropertiesFile& settings, DataModul
     clearSetting (settings, SettingsKeys::appRunning);
     settings.saveIfNeeded();
 
+    // A primary tells its backup it is leaving and closes the link before the project closes:
+    // the backup keeps the show it has, never this machine's empty project.
+    auto* redundancy = model.getRedundancyModule();
+
+    if (redundancy != nullptr)
+        redundancy->leaveForQuit();
+
     if (! model.getProjectManager()->closeProject (true))
     {
+        if (redundancy != nullptr)
+            redundancy->cancelLeaving();
+
         // The program keeps running: a crash from here on must still count, and still keep
         // "OpenProjectOnStartup" from reopening a project that crashed it.
         settings.setValue (SettingsKeys::appRunning.toString(), true);

@@ -56,9 +56,10 @@ public:
     void performQuit();
 
     /** The quit sequence up to the end of the message loop, on the given parts: clears
-        "APPRUNNING", closes the project (asking to save) and, when it closed, stops audio and
+        "APPRUNNING", lets a redundancy primary leave its backup (RedundancyModule::leaveForQuit),
+        closes the project (asking to save) and, when it closed, stops audio and
         the meters; true when the program may end. A cancelled save question stores "APPRUNNING"
-        again and changes nothing else. */
+        again and lets the primary take its backup back. */
     static bool closeForQuit (juce::PropertiesFile& settings, DataModule& model, MeterUpdater* meters);
 
     //==============================================================================

@@ -414,8 +414,15 @@ void RedundancyModule::connectToBackup (const NetworkDevice& device)
 {
     bondedPeer = device;
     backupActive = false;
-    syncer->reset();
-    syncer->startAsPrimary (device.address.toString());
+
+    // Already listening for this backup, the request is only repeated: restarting the server
+    // would cut off a connection of the backup's that is on its way up.
+    if (! syncer->isListeningFor (device.address.toString()))
+    {
+        syncer->reset();
+        syncer->startAsPrimary (device.address.toString());
+    }
+
     sendToPeer ("RequestBackup", device.address);
     lastConnectAttempt = clock();
 }
@@ -424,6 +431,16 @@ void RedundancyModule::acceptPrimary (const NetworkDevice& device, bool force)
 {
     if (state == backupTakeOver && ! force)
         return;
+
+    // A repeated request while this backup's own connection to that primary is on its way up:
+    // the attempt goes on (a new one would cut it off); the primary only hears the answer again.
+    if (! force && state == backupSyncing && isFromBondedPeer (device) && bondedPeer.address == device.address
+         && syncer->getSyncRole() == 2 && syncer->isConnecting())
+    {
+        lastHeardFromPrimary = clock();
+        sendToPeer ("BackupAccepted", device.address);
+        return;
+    }
 
     bondedPeer = device;
     probeMisses = 0;
@@ -484,9 +501,39 @@ void RedundancyModule::forgetDevice (const juce::String& id)
 }
 
 //==============================================================================
+void RedundancyModule::leaveForQuit()
+{
+    if (! enabled || role != 1 || leaving)
+        return;
+
+    // Said first, then the link closed: the backup keeps the last show it received, and
+    // nothing the quit does to this machine's project reaches it.
+    if (bondedPeer.id.isNotEmpty())
+        sendToPeer ("PrimaryLeaving", bondedPeer.address);
+
+    leaving = true;
+    resetLink();
+    sendChangeMessage();
+}
+
+void RedundancyModule::cancelLeaving()
+{
+    if (! std::exchange (leaving, false))
+        return;
+
+    // The backup, idle since "PrimaryLeaving", is asked again at the next check.
+    lastConnectAttempt = clock() - 2000;
+    sendChangeMessage();
+}
+
+bool RedundancyModule::isLinkAlive() const
+{
+    return syncer->isConnected() && syncer->getMillisecondsSinceHeard() < (juce::uint32) MarvessaNetworkDiscovery::offlineMilliseconds;
+}
+
 void RedundancyModule::checkPeer()
 {
-    if (! enabled)
+    if (! enabled || leaving)
         return;
 
     followBondedPeer();
@@ -521,10 +568,9 @@ void RedundancyModule::checkPeer()
                         sendChangeMessage();
                     }
 
-                    // A backup whose connection is on its way up is not asked again: a new
-                    // request would cut that connection off, and on a busy machine every
-                    // attempt would be cut off by the next one.
-                    if (now - lastConnectAttempt >= 2000 && ! syncer->isConnecting())
+                    // A repeated request leaves a connection on its way up alone (see
+                    // connectToBackup and acceptPrimary).
+                    if (now - lastConnectAttempt >= 2000)
                         connectToBackup (device);
                 }
                 else if (! backupActive)
@@ -540,17 +586,38 @@ void RedundancyModule::checkPeer()
                 sendChangeMessage();
             }
         }
-        else if (backupActive)
+        else if (isLinkAlive())
         {
-            backupActive = false;
-            sendChangeMessage();
+            // Discovery lost it (datagrams lost or drowned) but the link still hears it.
+            if (! backupActive)
+            {
+                backupActive = true;
+                sendChangeMessage();
+            }
+        }
+        else
+        {
+            if (backupActive)
+            {
+                backupActive = false;
+                sendChangeMessage();
+            }
+
+            // Gone from discovery and silent on the link (power cut, pulled cable): the link is
+            // closed, and opened again when the backup is back.
+            if (syncer->isConnected())
+                resetLink();
         }
     }
     else if (role == 2 && state == backupSyncing && bondedPeer.id.isNotEmpty())
     {
         NetworkDevice device;
+        const auto discoveryHears = findDevice (bondedPeer, device) && device.online;
+        const auto linkHears = isLinkAlive();
 
-        if (findDevice (bondedPeer, device) && device.online)
+        // The primary counts as silent only when discovery and the sync link both are: a flood
+        // of datagrams can make discovery miss it, not the authenticated link's heartbeat.
+        if (discoveryHears || linkHears)
         {
             if (probeMisses > 0)
             {
@@ -558,12 +625,23 @@ void RedundancyModule::checkPeer()
                 sendChangeMessage();
             }
 
-            // Last heard when the discovery last heard it, not at this tick: the take-over then
-            // follows the primary's silence by 3 s, not by 3 s plus the time to notice it.
-            const auto ago = juce::jlimit ((juce::int64) 0, (juce::int64) MarvessaNetworkDiscovery::offlineMilliseconds,
-                                           (juce::Time::getCurrentTime() - device.lastSeen).inMilliseconds());
+            // Last heard when discovery or the link last heard it, not at this tick: the
+            // take-over then follows the primary's silence by 3 s, not by 3 s plus the time to
+            // notice it.
+            const auto ago = linkHears ? (juce::int64) syncer->getMillisecondsSinceHeard()
+                                       : juce::jlimit ((juce::int64) 0, (juce::int64) MarvessaNetworkDiscovery::offlineMilliseconds,
+                                                       (juce::Time::getCurrentTime() - device.lastSeen).inMilliseconds());
             lastHeardFromPrimary = now - (juce::uint32) ago;
             return;
+        }
+
+        if (syncer->isConnected())
+        {
+            // The link was heard later than discovery: the silence counts from then.
+            const auto linkHeard = now - juce::jmin (syncer->getMillisecondsSinceHeard(), (juce::uint32) 0x7fffffff);
+
+            if (lastHeardFromPrimary == 0 || (juce::int32) (linkHeard - lastHeardFromPrimary) > 0)
+                lastHeardFromPrimary = linkHeard;
         }
 
         lastProbeSent = now;

@@ -15,8 +15,11 @@ class DataModule;
     at its address. The bond's address follows the peer's latest identity message heard by the
     discovery (authenticated, the same id), so a peer that changed its address is paired again
     without forgetting it, and a bond made at a wrong address (a replayed message) does not
-    stick. Taking over closes the sync link, so nothing more of the old
-    primary is applied until it sends "ForceResync".
+    stick. It takes over only when the primary is silent both in discovery and on the sync link
+    (whose heartbeat comes every second). Taking over closes the sync link, so nothing more of
+    the old primary is applied until it sends "ForceResync". A primary closes the link when its
+    backup is gone from discovery and silent on the link, and at quit says "PrimaryLeaving" and
+    closes the link before its project is closed.
 
     Message thread only. Time comes from the clock given at construction; checkPeer() runs on
     every tick of the 1000 ms timer and after every discovery change.
@@ -110,6 +113,14 @@ public:
     void setMachineName (const juce::String& name)  { machineName = name; }
     void forgetDevice (const juce::String& id);
 
+    /** Primary, at quit, before the project is closed: "PrimaryLeaving" to the bonded backup,
+        the link closed, and no more checks or reconnections until cancelLeaving. */
+    void leaveForQuit();
+
+    /** The quit did not happen: the backup is asked again at the next check. */
+    void cancelLeaving();
+    bool isLeaving() const noexcept                 { return leaving; }
+
     /** The peer check of every tick (public for tests with their own clock). */
     void checkPeer();
 
@@ -133,6 +144,7 @@ private:
     void connectToBackup (const NetworkDevice& device);
     void acceptPrimary (const NetworkDevice& device, bool force);
     void takeOver();
+    bool isLinkAlive() const;
     bool isFromBondedPeer (const NetworkDevice& sender) const;
     void followBondedPeer();
     void storeBond (const juce::String& id, const juce::String& name);
@@ -159,6 +171,7 @@ private:
     juce::int64 lastProbeAnswerTime = -1;
     bool backupLinkWasUp = false;
     bool syncListenersRegistered = false;
+    bool leaving = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RedundancyModule)
 };

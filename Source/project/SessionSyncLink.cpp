@@ -4,6 +4,9 @@
 #include "project/HmacSha256.h"
 #include "project/SecureRandom.h"
 
+#include <algorithm>
+#include <limits>
+
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <cerrno>
 #elif JUCE_WINDOWS
@@ -57,8 +60,32 @@ public:
             return false;
 
         const juce::ScopedLock sl (writeLock);
-        return ! closing.load() && writeFrame (codec->seal (body.getData(), body.getSize()));
+
+        if (closing.load())
+            return false;
+
+        // A frame that did not go out whole leaves the stream unusable: the connection closes.
+        if (writeFrame (codec->seal (body.getData(), body.getSize())))
+            return true;
+
+        abort();
+        return false;
     }
+
+    /** Any thread: ends the connection; its thread closes the socket and reports the loss. */
+    void abort()
+    {
+        closing.store (true);
+        signalThreadShouldExit();
+    }
+
+    /** Milliseconds since bytes last came from the proven peer. */
+    juce::uint32 getMillisecondsSinceReceived() const
+    {
+        return juce::Time::getMillisecondCounter() - lastReceived.load();
+    }
+
+    bool isListeningSide() const noexcept   { return side == SyncLinkCodec::Side::listening; }
 
     const juce::uint32 generation;
 
@@ -68,12 +95,16 @@ private:
         if (side == SyncLinkCodec::Side::connecting && ! socket->connect (host, port, connectTimeoutMilliseconds))
             return;
 
-        if (! handshake())
+        // Of the connections that try at once, only the first to prove the key becomes the link.
+        if (! handshake() || ! link.promote (*this))
         {
+            closing.store (true);
+            const juce::ScopedLock sl (writeLock);
             socket->close();
             return;
         }
 
+        lastReceived = juce::Time::getMillisecondCounter();
         established.store (true, std::memory_order_release);
         link.post ({ Event::Kind::made, generation, {} });
 
@@ -211,6 +242,9 @@ private:
             if (numRead <= 0)
                 return false;   // closed by the peer
 
+            if (established.load (std::memory_order_relaxed))
+                lastReceived = juce::Time::getMillisecondCounter();
+
             done += (size_t) numRead;
         }
 
@@ -227,7 +261,6 @@ private:
 
     bool writeAll (const void* data, size_t numBytes)
     {
-        constexpr juce::uint32 stallMilliseconds = 30000;
         auto* bytes = static_cast<const char*> (data);
         size_t done = 0;
         auto lastProgress = juce::Time::getMillisecondCounter();
@@ -252,7 +285,7 @@ private:
             if (numWritten < 0 && ! lastSendWouldBlock())
                 return false;
 
-            if (! socket->isConnected() || juce::Time::getMillisecondCounter() - lastProgress > stallMilliseconds
+            if (! socket->isConnected() || juce::Time::getMillisecondCounter() - lastProgress > (juce::uint32) link.writeStallMilliseconds.load()
                  || (juce::Thread::getCurrentThread() == this && threadShouldExit()))
                 return false;
 
@@ -273,6 +306,7 @@ private:
     juce::CriticalSection writeLock;
     std::unique_ptr<SyncLinkCodec> codec;
     std::atomic<bool> established { false }, closing { false };
+    std::atomic<juce::uint32> lastReceived { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Connection)
 };
@@ -389,8 +423,20 @@ int SessionSyncLink::getServerPort() const
 
 bool SessionSyncLink::isConnecting() const
 {
+    // Only this side's own attempt counts: a connection accepted here may be anyone's until it
+    // proves the key.
     const juce::ScopedLock sl (connectionLock);
-    return connection != nullptr && connection->isThreadRunning() && ! connected;
+    return connection != nullptr && ! connection->isListeningSide() && connection->isThreadRunning() && ! connected;
+}
+
+juce::uint32 SessionSyncLink::getMillisecondsSinceReceived() const
+{
+    const juce::ScopedLock sl (connectionLock);
+
+    if (! connected || connection == nullptr || connection->generation != connectedGeneration)
+        return std::numeric_limits<juce::uint32>::max();
+
+    return connection->getMillisecondsSinceReceived();
 }
 
 void SessionSyncLink::connectTo (const juce::String& host, int port)
@@ -411,18 +457,49 @@ void SessionSyncLink::connectTo (const juce::String& host, int port)
 
 void SessionSyncLink::closeConnection()
 {
-    std::shared_ptr<Connection> old;
+    std::vector<std::shared_ptr<Connection>> old;
 
     {
         const juce::ScopedLock sl (connectionLock);
-        old = std::move (connection);
+        old = std::move (candidates);
+        candidates.clear();
+
+        if (connection != nullptr)
+            old.push_back (std::move (connection));
 
         // What any connection made before now still has to say is not delivered.
         firstLiveGeneration = nextGeneration.load();
     }
 
-    if (old != nullptr)
-        old->stopThread (connectTimeoutMilliseconds + 1000);
+    for (auto& c : old)
+        c->abort();
+
+    for (auto& c : old)
+        c->stopThread (connectTimeoutMilliseconds + 1000);
+}
+
+bool SessionSyncLink::promote (Connection& proven)
+{
+    std::shared_ptr<Connection> finished;
+    const juce::ScopedLock sl (connectionLock);
+
+    if (connection.get() == &proven)
+        return true;    // the connecting side
+
+    auto it = std::find_if (candidates.begin(), candidates.end(), [&] (auto& c) { return c.get() == &proven; });
+
+    if (it == candidates.end() || (connection != nullptr && connection->isThreadRunning()))
+        return false;
+
+    // The connection it replaces has ended; it is let go once the lock is released.
+    finished = std::move (connection);
+    connection = std::move (*it);
+    candidates.erase (it);
+
+    for (auto& other : candidates)
+        other->abort();
+
+    return true;
 }
 
 void SessionSyncLink::disconnect (bool notify)
@@ -476,16 +553,45 @@ void SessionSyncLink::accept (std::unique_ptr<juce::StreamingSocket> socket, con
         keyCopy = key;
     }
 
-    const juce::ScopedLock sl (connectionLock);
+    // Ended or evicted connections are let go after the lock is released.
+    std::vector<std::shared_ptr<Connection>> toRelease;
 
-    if (connection != nullptr && connection->isThreadRunning())
     {
-        noteRefused ("a second client while one is connected");
-        return;
+        const juce::ScopedLock sl (connectionLock);
+
+        if (connection != nullptr && connection->isThreadRunning())
+        {
+            noteRefused ("a second client while one is connected");
+            return;
+        }
+
+        // Connections that have not proved the key yet do not hold the slot: several may run
+        // their handshake at once, and past maxCandidates the oldest gives way, so a silent
+        // connection never keeps the bonded backup out.
+        for (auto it = candidates.begin(); it != candidates.end();)
+        {
+            if ((*it)->isThreadRunning())
+            {
+                ++it;
+                continue;
+            }
+
+            toRelease.push_back (std::move (*it));
+            it = candidates.erase (it);
+        }
+
+        if (candidates.size() >= maxCandidates)
+        {
+            toRelease.push_back (std::move (candidates.front()));
+            candidates.erase (candidates.begin());
+            toRelease.back()->abort();
+        }
+
+        candidates.push_back (std::make_shared<Connection> (*this, nextGeneration++, std::move (socket), keyCopy, maxMessageBytes.load()));
+        candidates.back()->startThread();
     }
 
-    connection = std::make_shared<Connection> (*this, nextGeneration++, std::move (socket), keyCopy, maxMessageBytes.load());
-    connection->startThread();
+    toRelease.clear();
 }
 
 void SessionSyncLink::noteRefused (const juce::String& why)

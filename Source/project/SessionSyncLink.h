@@ -7,13 +7,16 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 /** The TCP connection over which a primary streams its session to its backup: the listening
     side (primary) and the connecting side (backup), the framing and the authentication of
     SyncLinkCodec, and the hand-over of received messages to the message thread.
 
-    The listening side accepts only the bonded backup's address, and only one client at a time;
-    any other connection is closed at once (logged, at most one line a second). Both sides prove
+    The listening side accepts only the bonded backup's address, and only one linked client at a
+    time; any other connection is closed at once (logged, at most one line a second). Up to
+    maxCandidates connections may run their handshake at once; the first to prove the key
+    becomes the link. Both sides prove
     the pair's key on connect; a peer that fails, a frame over the maximum message size (over
     SyncLinkCodec::maxHandshakeBytes before the proof), a frame that does not open and a stalled
     handshake close the connection.
@@ -40,6 +43,10 @@ public:
     static constexpr int connectTimeoutMilliseconds = 3000;
     static constexpr int handshakeTimeoutMilliseconds = 5000;
     static constexpr size_t maxPendingMessages = 64;
+    /** A write that makes no progress for this long closes the connection. */
+    static constexpr int defaultWriteStallMilliseconds = 10000;
+    /** Accepted connections that may run their handshake at once. */
+    static constexpr size_t maxCandidates = 4;
 
     std::function<void()> onConnectionMade;
     std::function<void()> onConnectionLost;
@@ -55,6 +62,9 @@ public:
 
     /** The largest message accepted after the handshake. */
     void setMaxMessageBytes (juce::uint32 maxBytes);
+
+    /** How long a write may make no progress before the connection closes. */
+    void setWriteStallMilliseconds (int milliseconds)   { writeStallMilliseconds = juce::jmax (1, milliseconds); }
 
     /** Listens on the port (0: any free one) on all local addresses and accepts the connection
         of allowedAddress only. False when the port cannot be bound. */
@@ -76,12 +86,18 @@ public:
     /** The link is up as the message thread has been told. */
     bool isConnected() const noexcept   { return connected; }
 
-    /** A connection is being made or runs its handshake: it ends connected or lost within the
-        connect and handshake time-outs. */
+    /** The connecting side's attempt is being made or runs its handshake: it ends connected or
+        lost within the connect and handshake time-outs. Connections accepted by the server do
+        not count: until they prove the key they may be anyone's. */
     bool isConnecting() const;
 
+    /** Milliseconds since bytes of the linked peer last arrived (partial frames count); the
+        largest value when there is no link. */
+    juce::uint32 getMillisecondsSinceReceived() const;
+
     /** Any thread: sends one message over the link; false when there is no link or the send
-        failed. */
+        failed. A send that fails, or makes no progress for the write-stall time, closes the
+        connection (reported as lost). */
     bool sendMessage (const juce::MemoryBlock& body);
 
     /** Connections the server closed at once (other address, second client). */
@@ -110,14 +126,19 @@ private:
     void accept (std::unique_ptr<juce::StreamingSocket> socket, const juce::IPAddress& allowed);
     void noteRefused (const juce::String& why);
 
+    // Connection threads, after the proof: true when this connection is the link now.
+    bool promote (Connection& proven);
+
     void closeConnection();
 
     juce::CriticalSection keyLock;
     juce::MemoryBlock key;
     std::atomic<juce::uint32> maxMessageBytes { SyncLinkCodec::defaultMaxMessageBytes };
+    std::atomic<int> writeStallMilliseconds { defaultWriteStallMilliseconds };
 
     juce::CriticalSection connectionLock;
-    std::shared_ptr<Connection> connection;
+    std::shared_ptr<Connection> connection;                     // the link, or this side's attempt
+    std::vector<std::shared_ptr<Connection>> candidates;        // accepted, not yet proven
     std::atomic<juce::uint32> nextGeneration { 1 };
 
     std::unique_ptr<Server> server;

@@ -1,6 +1,7 @@
 #include "project/SessionSyncer.h"
 
 #include "model/TempoRange.h"
+#include "project/ProjectFileReader.h"
 #include "project/SessionSyncLink.h"
 #include "project/SyncEnvelope.h"
 
@@ -17,6 +18,7 @@ namespace
     const juce::Identifier pluginParamsType = SyncEnvelope::getTypeName (SyncType::pluginParams);
     const juce::Identifier snapshotRecallType = SyncEnvelope::getTypeName (SyncType::globalSnapshotRecall);
     const juce::Identifier snapshotChangedType = SyncEnvelope::getTypeName (SyncType::globalSnapshotChanged);
+    const juce::Identifier heartbeatType = SyncEnvelope::getTypeName (SyncType::heartbeat);
 
     const juce::Identifier idKey { "id" }, enabledKey { "enabled" }, bypassedKey { "bypassed" },
                            audioMuteKey { "audioMute" }, midiMuteKey { "midiMute" }, nameKey { "name" },
@@ -46,6 +48,7 @@ namespace
         void connectTo (const juce::String& host, int port) override          { link.connectTo (host, port); }
         bool sendMessage (const juce::MemoryBlock& body) override             { return link.sendMessage (body); }
         bool isConnecting() const override                                    { return link.isConnecting(); }
+        juce::uint32 getMillisecondsSinceReceived() const override            { return link.getMillisecondsSinceReceived(); }
 
         void close() override
         {
@@ -64,12 +67,32 @@ class SessionSyncer::SendWorker final : public juce::Thread
 public:
     explicit SendWorker (Link& l) : juce::Thread ("RedundancySender"), link (l) {}
 
-    ~SendWorker() override   { stopThread (2000); }
+    /** The link is closed before: a write in progress then ends at once. */
+    ~SendWorker() override   { stop(); }
 
+    void stop()
+    {
+        // Serialising a large project cannot be interrupted; the wait only lasts that long.
+        stopThread (10000);
+    }
+
+    /** A batch that starts with a whole project replaces everything queued; a batch that
+        does not fit is dropped and noted (takeOverflow). */
     void enqueue (std::vector<SyncMessage> messages)
     {
         {
             const juce::ScopedLock sl (lock);
+
+            if (! messages.empty() && messages.front().type == projectDataType)
+            {
+                dropQueued();
+                overflowed = false;
+            }
+            else if (fifo.size() + messages.size() > maxQueuedMessages)
+            {
+                overflowed = true;
+                return;
+            }
 
             for (auto& message : messages)
             {
@@ -81,11 +104,41 @@ public:
         notify();
     }
 
+    /** One heartbeat, unless one is still waiting. */
+    void enqueueHeartbeat()
+    {
+        {
+            const juce::ScopedLock sl (lock);
+
+            if (heartbeatQueued)
+                return;
+
+            heartbeatQueued = true;
+            fifo.push_back ({ heartbeatType, {}, juce::ValueTree (heartbeatType), 0 });
+            ++numEnqueued;
+        }
+
+        notify();
+    }
+
     void clearQueue()
     {
         const juce::ScopedLock sl (lock);
-        numDone += (juce::int64) fifo.size();
-        fifo.clear();
+        dropQueued();
+        overflowed = false;
+    }
+
+    /** True once after messages were dropped for want of room. */
+    bool takeOverflow()
+    {
+        const juce::ScopedLock sl (lock);
+        return std::exchange (overflowed, false);
+    }
+
+    size_t getNumQueued() const
+    {
+        const juce::ScopedLock sl (lock);
+        return fifo.size();
     }
 
     bool waitUntilDone (int timeoutMilliseconds)
@@ -123,6 +176,9 @@ public:
                     message = std::move (fifo.front());
                     fifo.pop_front();
                     taken = true;
+
+                    if (message.type == heartbeatType)
+                        heartbeatQueued = false;
                 }
             }
 
@@ -140,10 +196,19 @@ public:
     }
 
 private:
+    /** Under the lock. */
+    void dropQueued()
+    {
+        numDone += (juce::int64) fifo.size();
+        fifo.clear();
+        heartbeatQueued = false;
+    }
+
     Link& link;
     juce::CriticalSection lock;
     std::deque<SyncMessage> fifo;
     juce::int64 numEnqueued = 0, numDone = 0;
+    bool overflowed = false, heartbeatQueued = false;
 };
 
 //==============================================================================
@@ -175,12 +240,12 @@ SessionSyncer::~SessionSyncer()
     stopTimer();
     cancelPendingUpdate();
     model.setListener (nullptr);
-    sender.reset();
 
     link->onConnectionMade = {};
     link->onConnectionLost = {};
     link->onMessageReceived = {};
     link->close();
+    sender.reset();
 }
 
 void SessionSyncer::registerListeners()
@@ -202,7 +267,12 @@ void SessionSyncer::setEnabled (bool shouldBeEnabled)
     {
         cancelPendingUpdate();
         snapshotChangeCount = 0;
-        sender->stopThread (2000);
+
+        // No link without the syncer; closed first, so a write in progress ends at once.
+        link->close();
+        connected = false;
+        listeningFor = {};
+        sender->stop();
         sender->clearQueue();
     }
 }
@@ -210,8 +280,11 @@ void SessionSyncer::setEnabled (bool shouldBeEnabled)
 void SessionSyncer::startAsPrimary (const juce::String& allowedAddress)
 {
     syncRole = 1;
+    listeningFor = {};
 
-    if (! link->listen (syncPort, allowedAddress))
+    if (link->listen (syncPort, allowedAddress))
+        listeningFor = allowedAddress;
+    else
         juce::Logger::writeToLog ("Session sync: the sync port " + juce::String (syncPort) + " cannot be opened");
 }
 
@@ -226,6 +299,7 @@ void SessionSyncer::reset()
     link->close();
     connected = false;
     syncRole = 0;
+    listeningFor = {};
     resyncQueued = false;
     snapshotChangeCount = 0;
     cancelPendingUpdate();
@@ -276,6 +350,16 @@ void SessionSyncer::advance()
     {
         resyncQueued = false;
         sendProjectData();
+    }
+
+    // Messages dropped for want of room: the whole project brings the backup up to date.
+    if (sender->takeOverflow())
+        sendProjectData();
+
+    if (enabled && connected && now - lastHeartbeat >= heartbeatIntervalMilliseconds)
+    {
+        lastHeartbeat = now;
+        sender->enqueueHeartbeat();
     }
 
     if (now - lastFlush >= flushIntervalMilliseconds)
@@ -340,6 +424,19 @@ void SessionSyncer::flushPending()
 bool SessionSyncer::waitUntilSent (int timeoutMilliseconds)
 {
     return sender->waitUntilDone (timeoutMilliseconds);
+}
+
+size_t SessionSyncer::getNumQueued() const
+{
+    return sender->getNumQueued();
+}
+
+juce::uint32 SessionSyncer::getMillisecondsSinceHeard() const
+{
+    if (! connected)
+        return std::numeric_limits<juce::uint32>::max();
+
+    return juce::jmin ((juce::uint32) (clock() - lastHeard), link->getMillisecondsSinceReceived());
 }
 
 //==============================================================================
@@ -514,6 +611,8 @@ void SessionSyncer::globalSnapshotRecalled (int snapshotId)
 void SessionSyncer::connectionMade()
 {
     connected = true;
+    lastHeard = clock();
+    lastHeartbeat = lastHeard - heartbeatIntervalMilliseconds;   // the first one at the next tick
 
     if (syncRole == 1)
     {
@@ -533,6 +632,10 @@ void SessionSyncer::connectionLost()
 
 void SessionSyncer::messageReceived (const juce::MemoryBlock& block)
 {
+    // Anything that came over the proven link is a sign of life, a heartbeat included.
+    if (connected)
+        lastHeard = clock();
+
     if (! enabled || syncRole != 2)
         return;
 
@@ -579,8 +682,14 @@ void SessionSyncer::apply (const SyncEnvelope::Contents& contents)
     switch (contents.type)
     {
         case SyncEnvelope::Type::projectData:
-            model.loadProject (tree);
+        {
+            // A project from the primary has no file here: the path it names is the primary's,
+            // and a save on this machine must not write to it.
+            auto project = tree;   // the received tree is this message's own
+            project.removeProperty (ProjectFileReader::filePathKey, nullptr);
+            model.loadProject (project);
             break;
+        }
 
         case SyncEnvelope::Type::routing:
             model.applyRouting (tree);
@@ -668,6 +777,7 @@ void SessionSyncer::apply (const SyncEnvelope::Contents& contents)
             break;
 
         case SyncEnvelope::Type::graphChange:
+        case SyncEnvelope::Type::heartbeat:
             break;
     }
 }

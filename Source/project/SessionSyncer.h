@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 
 /** Keeps a backup's session in step with its primary's over the sync link.
@@ -20,6 +21,11 @@
     came with it. On the backup it
     checks every received message and applies it to the model; a message with values outside
     their range is dropped and logged.
+
+    While the link is up both sides send a "Heartbeat" every second, which the peer ignores but
+    counts as a sign of life (getMillisecondsSinceHeard). The sender holds at most
+    maxQueuedMessages; past it, what does not fit is dropped and the whole project is sent,
+    which replaces everything queued (a whole project always does).
 
     Time comes from the clock given at construction; advance() does the timed work (the program
     calls it from a 100 ms timer). The link and the model are given to it, so that tests can drive
@@ -36,6 +42,11 @@ class SessionSyncer final : private SyncModel::Listener,
 public:
     static constexpr juce::uint32 flushIntervalMilliseconds = 1000;
     static constexpr juce::uint32 resyncDelayMilliseconds = 3000;
+    /** While the link is up each side sends a "Heartbeat" this often. */
+    static constexpr juce::uint32 heartbeatIntervalMilliseconds = 1000;
+    /** Messages the sender holds at most; past it the syncer sends the whole project, which
+        replaces everything queued. */
+    static constexpr size_t maxQueuedMessages = 256;
 
     /** The transport the syncer talks through. */
     class Link
@@ -54,8 +65,11 @@ public:
         virtual void close() = 0;
         /** Any thread. */
         virtual bool sendMessage (const juce::MemoryBlock& body) = 0;
-        /** A connection is on its way up (connecting or in its handshake). */
+        /** This side's connection is on its way up (connecting or in its handshake). */
         virtual bool isConnecting() const   { return false; }
+        /** Message thread: milliseconds since bytes of the linked peer last arrived; the
+            largest value when the link cannot tell. */
+        virtual juce::uint32 getMillisecondsSinceReceived() const   { return std::numeric_limits<juce::uint32>::max(); }
     };
 
     /** The link over SessionSyncLink with the pair's key. */
@@ -67,7 +81,8 @@ public:
         to the caller. The model is not heard until registerListeners. */
     SessionSyncer (SyncModel& model, std::unique_ptr<Link> link, int syncPort, Clock clock = {}, bool runTimer = true);
 
-    /** Removes every model registration, stops the sender and closes the link. */
+    /** Removes every model registration, closes the link and stops the sender (in that order,
+        so a write to a stalled peer never holds the stop up). */
     ~SessionSyncer() override;
 
     /** Registers with the model (once the model is complete). */
@@ -82,8 +97,21 @@ public:
     bool isConnected() const noexcept       { return connected; }
     bool isConnecting() const               { return ! connected && link->isConnecting(); }
 
+    /** Milliseconds since the linked peer was last heard (any message, a heartbeat, or bytes of
+        one still arriving); the largest value when the link is down. */
+    juce::uint32 getMillisecondsSinceHeard() const;
+
+    /** Messages handed to the sender and not yet written. */
+    size_t getNumQueued() const;
+
     /** Listens for the backup at allowedAddress. */
     void startAsPrimary (const juce::String& allowedAddress);
+
+    /** Sync role 1 and listening for that address. */
+    bool isListeningFor (const juce::String& allowedAddress) const noexcept
+    {
+        return syncRole == 1 && listeningFor.isNotEmpty() && listeningFor == allowedAddress;
+    }
 
     /** One connection attempt to the primary. */
     void startAsBackup (const juce::String& host);
@@ -155,8 +183,11 @@ private:
     Clock clock;
 
     int syncRole = 0;
+    juce::String listeningFor;
     bool connected = false;
     bool enabled = false;
+
+    juce::uint32 lastHeard = 0, lastHeartbeat = 0;
 
     double lastTempo = -1.0;
     bool lastPlaying = false;

@@ -26,6 +26,7 @@ namespace
         { SyncEnvelope::Type::globalSnapshotRecall,  "GlobalSnapshotRecall" },
         { SyncEnvelope::Type::globalSnapshotChanged, "GlobalSnapshotChanged" },
         { SyncEnvelope::Type::graphChange,           "GraphChange" },
+        { SyncEnvelope::Type::heartbeat,             "Heartbeat" },
     };
 }
 
@@ -90,9 +91,9 @@ SyncEnvelope::Contents SyncEnvelope::read (const void* data, size_t numBytes, co
     contents.typeName = name;
     contents.sequenceNumber = readWholeNumber (envelope.getProperty (seqProperty));
 
-    if (contents.type == Type::graphChange)
+    if (contents.type == Type::graphChange || contents.type == Type::heartbeat)
     {
-        contents.reason = "reserved type";
+        contents.reason = contents.type == Type::heartbeat ? "heartbeat" : "reserved type";
         return contents;
     }
 

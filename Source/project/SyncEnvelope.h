@@ -9,8 +9,8 @@
     in juce::ValueTree's binary form.
 
     Reading goes through the bounded tree reader (TreeDataReader); a payload that is no valid
-    tree, a type outside the known ones, the reserved "GraphChange" and a missing child end in
-    nothing to apply.
+    tree, a type outside the known ones, the reserved "GraphChange", a "Heartbeat" and a missing
+    child end in nothing to apply.
 
     Any thread; depends on juce_core and juce_data_structures.
 */
@@ -28,7 +28,8 @@ public:
         pluginParams,
         globalSnapshotRecall,
         globalSnapshotChanged,
-        graphChange         ///< reserved: recognised and ignored
+        graphChange,        ///< reserved: recognised and ignored
+        heartbeat           ///< proof of life of the linked peer: recognised, nothing to apply
     };
 
     static const juce::Identifier envelopeType;
@@ -44,7 +45,7 @@ public:
     /** What a received envelope holds. */
     struct Contents
     {
-        bool toApply = false;           ///< a known type, not "GraphChange", with its payload
+        bool toApply = false;           ///< a known type, not "GraphChange" or "Heartbeat", with its payload
         Type type = Type::graphChange;
         juce::Identifier typeName;
         juce::int64 sequenceNumber = 0;

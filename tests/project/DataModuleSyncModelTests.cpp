@@ -1,7 +1,8 @@
 // The session syncer's view of the real model: what the backup's apply calls change (the
 // next cue of a list found by uid, none when the cue uid is 0, nothing for an unknown list;
 // the transport), that a fired cue reports its new next cue, and that every registration goes
-// with the view.
+// with the view; on the backup, a received project names none of its files, and received
+// routing reaches isolated processors too.
 #include <gtest/gtest.h>
 
 #include "cues/CueList.h"
@@ -11,7 +12,13 @@
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"
 #include "project/DataModuleSyncModel.h"
+#include "engine/Router.h"
+#include "engine/RoutingTestHelpers.h"
+#include "project/FakeRedundancyParts.h"
+#include "project/ProjectManager.h"
+#include "project/SessionSyncer.h"
 #include "rig/MessagePump.h"
+#include "rig/ScriptedPrompts.h"
 
 namespace
 {
@@ -113,4 +120,78 @@ TEST (DataModuleSyncModel, TransportIsAppliedAndEveryRegistrationGoesWithTheView
     model->getCueListManager()->addCueList();
     velunor::test::pumpFor (200);
     EXPECT_TRUE (recorder.events.isEmpty()) << recorder.events.joinIntoString (", ");
+}
+
+namespace
+{
+    /** A backup's syncer on the real model, its link a quiet fake. */
+    struct SyncModelBackup
+    {
+        SyncModelBackup() : view (*model), syncer (view, std::make_unique<velunor::test::QuietSyncLink>(), 0, {}, false)
+        {
+            syncer.setEnabled (true);
+            syncer.startAsBackup ("127.0.0.1");
+        }
+
+        void receive (const juce::ValueTree& payload)
+        {
+            syncer.handleMessage (SyncEnvelope::write ({ payload.getType(), {}, payload, 1 }));
+        }
+
+        DataModule::Ptr model { new DataModule() };
+        DataModuleSyncModel view;
+        SessionSyncer syncer;
+    };
+}
+
+TEST (DataModuleSyncModel, AProjectFromThePrimaryNamesNoFileOnTheBackupAndASaveThereLeavesThatFileAlone)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vnsync", {});
+    ASSERT_TRUE (folder.createDirectory());
+    const auto named = folder.getChildFile ("Main.rack2");
+    ASSERT_TRUE (named.replaceWithText ("the backup's own show"));
+
+    DataModule::Ptr primaryModel (new DataModule());
+    DataModuleSyncModel primaryView (*primaryModel);
+    auto project = primaryView.writeProject();
+    project.setProperty ("ProjectFilePath", named.getFullPathName(), nullptr);
+
+    SyncModelBackup backup;
+    backup.receive (project);
+    auto& backupProject = backup.model->getProjectManager()->getProject();
+    EXPECT_EQ (backupProject.getFile(), juce::File());
+
+    // A save on the backup asks for a file (cancelled here) rather than writing the named one.
+    backupProject.setChanged (true);
+    velunor::test::ScriptedPrompts::current().expect (ModalPrompts::Kind::saveFile, { 0, {}, {} });
+    EXPECT_FALSE (backup.model->getProjectManager()->saveProject());
+    EXPECT_EQ (named.loadFileAsString(), "the backup's own show");
+    folder.deleteRecursively();
+}
+
+TEST (DataModuleSyncModel, RoutingFromThePrimaryReachesAProcessorIsolatedOnTheBackup)
+{
+    // The backup mirrors the primary's routing as it is; isolation, which holds a processor's
+    // patch during recalls, already did its part on the primary.
+    DataModule::Ptr primaryModel (new DataModule());
+    auto& primaryRouter = primaryModel->getAudioCore()->getRouter();
+    auto primaryA = velunor::test::addProcessor (primaryRouter, 100, "A", 2, 2);
+    auto primaryB = velunor::test::addProcessor (primaryRouter, 101, "B", 2, 2);
+    velunor::test::connectAll (primaryRouter, { { 100, 0, 101, 0 }, { 100, 1, 101, 1 } });
+    DataModuleSyncModel primaryView (*primaryModel);
+    const auto routing = primaryView.writeRouting();
+
+    SyncModelBackup backup;
+    auto& backupRouter = backup.model->getAudioCore()->getRouter();
+    auto backupA = velunor::test::addProcessor (backupRouter, 100, "A", 2, 2);
+    auto backupB = velunor::test::addProcessor (backupRouter, 101, "B", 2, 2);
+    velunor::test::connectAll (backupRouter, { { 100, 0, 101, 1 } });
+    backupB->setIsolated (true, false);
+
+    backup.receive (routing);
+    const auto routes = velunor::test::routesOf (backupRouter);
+    const auto has = [&routes] (velunor::test::Route r) { return std::find (routes.begin(), routes.end(), r) != routes.end(); };
+    EXPECT_TRUE (has ({ 100, 0, 101, 0 }));
+    EXPECT_TRUE (has ({ 100, 1, 101, 1 }));
+    EXPECT_FALSE (has ({ 100, 0, 101, 1 })) << "the old connection of the source channel is replaced";
 }

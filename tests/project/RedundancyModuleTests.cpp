@@ -1,7 +1,9 @@
 // The redundancy module on a fake discovery, a fake sync link and a clock in the test's hand:
 // its states and role changes, what each discovery message does for each role and bond, the
 // backup's liveness probes and take-over, the primary's view of its backup, and the texts
-// the options window and the discovery show.
+// the options window and the discovery show; the take-over only when discovery and the sync
+// link are both silent, the primary's link closed when its backup is gone from both, and the
+// quitting primary's leave.
 #include <gtest/gtest.h>
 
 #include "app/SettingsKeys.h"
@@ -15,8 +17,8 @@ namespace
 
     struct ModuleFakeLink final : public SessionSyncer::Link
     {
-        bool listen (int, const juce::String& allowed) override   { listeningFor = allowed; return true; }
-        void connectTo (const juce::String& host, int) override    { connectingTo = host; }
+        bool listen (int, const juce::String& allowed) override   { listeningFor = allowed; ++numListens; return true; }
+        void connectTo (const juce::String& host, int) override    { connectingTo = host; ++numConnects; }
         bool sendMessage (const juce::MemoryBlock&) override       { return true; }
         bool isConnecting() const override                         { return connecting; }
         void close() override
@@ -30,7 +32,11 @@ namespace
 
         void connect()   { up = true; onConnectionMade(); }
 
+        /** The peer's heartbeat arrives. */
+        void hear()      { onMessageReceived (SyncEnvelope::write ({ "Heartbeat", {}, juce::ValueTree ("Heartbeat"), 0 })); }
+
         bool up = false, connecting = false;
+        int numListens = 0, numConnects = 0;
         juce::String listeningFor, connectingTo;
     };
 
@@ -360,15 +366,14 @@ TEST (RedundancyModule, APrimaryAdoptsItsBackupAndStopsAtATakeOver)
     f.tickSeconds (1);
     EXPECT_EQ (f.discovery->sent, juce::StringArray ("RequestBackup@10.0.0.2"));
 
-    // While the backup's connection is on its way up it is not asked again (a new request
-    // would cut that connection off); once the attempt has failed, it is.
-    f.link->connecting = true;
+    // Asked again while listening for it, the backup's connection that may be on its way up
+    // is not cut off: the server is not restarted.
+    const auto listens = f.link->numListens;
     f.discovery->sent.clear();
     f.tickSeconds (4);
-    EXPECT_TRUE (f.discovery->sent.isEmpty());
-    f.link->connecting = false;
-    f.tickSeconds (1);
-    EXPECT_EQ (f.discovery->sent, juce::StringArray ("RequestBackup@10.0.0.2"));
+    EXPECT_EQ (f.discovery->sent, juce::StringArray ("RequestBackup@10.0.0.2", "RequestBackup@10.0.0.2"));
+    EXPECT_EQ (f.link->numListens, listens);
+    EXPECT_EQ (f.link->listeningFor, "10.0.0.2");
 
     f.link->connect();
     f.tickSeconds (1);
@@ -451,4 +456,136 @@ TEST (RedundancyModule, TheSilenceCountsFromWhenDiscoveryLastHeardThePrimary)
     f.discovery->devices[0].online = false;
     f.tickSeconds (1);
     EXPECT_EQ (f.module->getState(), RedundancyModule::backupTakeOver) << "2.5 s before the last tick and 1 s since";
+}
+
+TEST (RedundancyModule, ABackupTakesOverOnlyWhenDiscoveryAndTheLinkAreBothSilent)
+{
+    struct Case { const char* name; bool discoveryHears, linkUp, linkHears, takesOver; };
+    const Case cases[] = {
+        { "both hear",                                  true,  true,  true,  false },
+        { "discovery drowned, the link's heartbeat",    false, true,  true,  false },
+        { "link down, discovery hears",                 true,  false, false, false },
+        { "discovery silent, link up but silent",       false, true,  false, true },
+        { "discovery silent, link down",                false, false, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ModuleFixture f (2);
+        f.adoptBackup();
+
+        if (c.linkUp)
+            f.link->connect();
+
+        f.discovery->devices[0].online = c.discoveryHears;
+
+        for (int second = 0; second < 8; ++second)
+        {
+            if (c.linkHears)
+                f.link->hear();
+
+            f.tickSeconds (1);
+        }
+
+        EXPECT_EQ (f.module->getState() == RedundancyModule::backupTakeOver, c.takesOver);
+    }
+
+    // The silence counts from the link's last heartbeat when it came after discovery's last word.
+    ModuleFixture f (2);
+    f.adoptBackup();
+    f.link->connect();
+    f.discovery->devices[0].online = false;
+    f.link->hear();
+    f.tickSeconds (1);
+    f.link->hear();
+    f.tickSeconds (2);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing);
+    f.tickSeconds (1);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupTakeOver);
+}
+
+TEST (RedundancyModule, ARepeatedRequestLeavesTheBackupsConnectionOnItsWayUp)
+{
+    ModuleFixture f (2);
+    f.adoptBackup();
+    ASSERT_EQ (f.link->numConnects, 1);
+
+    f.link->connecting = true;
+    f.module->handleGenericMessage ("RequestBackup", moduleTestPrimary);
+    EXPECT_EQ (f.link->numConnects, 1) << "the attempt goes on";
+    EXPECT_EQ (f.discovery->sent, juce::StringArray ("BackupAccepted@10.0.0.1"));
+
+    // Once it has failed (or is up) a request starts a new one.
+    f.link->connecting = false;
+    f.module->handleGenericMessage ("RequestBackup", moduleTestPrimary);
+    EXPECT_EQ (f.link->numConnects, 2);
+}
+
+TEST (RedundancyModule, APrimaryKeepsALinkThatHearsItsBackupAndClosesOneGoneFromBoth)
+{
+    ModuleFixture f (1);
+    f.discovery->devices = { moduleTestBackup };
+    f.module->selectBackupDevice (moduleTestBackup);
+    f.link->connect();
+    f.tickSeconds (1);
+    ASSERT_TRUE (f.module->isPeerConnected());
+
+    // Discovery loses the backup (its datagrams drowned) while the link hears it.
+    f.discovery->devices[0].online = false;
+
+    for (int i = 0; i < 5; ++i)
+    {
+        f.link->hear();
+        f.tickSeconds (1);
+    }
+
+    EXPECT_TRUE (f.module->isPeerConnected());
+    EXPECT_TRUE (f.link->up);
+
+    // Gone from both (power cut): the link is closed, and opened again when the backup is back.
+    f.tickSeconds (3);
+    EXPECT_FALSE (f.module->isPeerConnected());
+    EXPECT_FALSE (f.link->up);
+    EXPECT_EQ (f.module->getSyncer().getSyncRole(), 0);
+
+    f.discovery->sent.clear();
+    f.discovery->devices[0].online = true;
+    f.tickSeconds (1);
+    EXPECT_EQ (f.discovery->sent, juce::StringArray ("RequestBackup@10.0.0.2"));
+    EXPECT_EQ (f.link->listeningFor, "10.0.0.2");
+}
+
+TEST (RedundancyModule, AQuittingPrimarySaysItIsLeavingClosesTheLinkAndTheBackupStaysIdle)
+{
+    ModuleFixture p (1);
+    p.discovery->devices = { moduleTestBackup };
+    p.module->selectBackupDevice (moduleTestBackup);
+    p.link->connect();
+    p.tickSeconds (1);
+    p.discovery->sent.clear();
+
+    p.module->leaveForQuit();
+    EXPECT_EQ (p.discovery->sent, juce::StringArray ("PrimaryLeaving@10.0.0.2"));
+    EXPECT_FALSE (p.link->up) << "closed before the project is";
+    EXPECT_FALSE (p.module->getSyncer().isConnected());
+
+    p.tickSeconds (5);
+    EXPECT_EQ (p.discovery->sent.size(), 1) << "no new request while leaving";
+
+    // A cancelled quit: the backup is asked again at the next check.
+    p.module->cancelLeaving();
+    p.tickSeconds (1);
+    EXPECT_TRUE (p.discovery->sent.contains ("RequestBackup@10.0.0.2"));
+
+    // The backup's side: idle, its link closed, and a silent primary is not taken over.
+    ModuleFixture b (2);
+    b.adoptBackup();
+    b.link->connect();
+    b.module->handleGenericMessage ("PrimaryLeaving", moduleTestPrimary);
+    EXPECT_EQ (b.module->getState(), RedundancyModule::idleBackup);
+    EXPECT_FALSE (b.link->up);
+    b.discovery->devices.clear();
+    b.tickSeconds (10);
+    EXPECT_EQ (b.module->getState(), RedundancyModule::idleBackup);
 }

@@ -1,10 +1,15 @@
 // The sync link over real loopback sockets: the proof of the key in both directions, the one
 // client of the bonded address, the frame size limit before any allocation, and the arrival
-// order of messages while one is applied in a nested message loop.
+// order of messages while one is applied in a nested message loop; silent connections that
+// never prove the key, and writes to a peer that stopped reading.
 #include <gtest/gtest.h>
 
 #include "project/SessionSyncLink.h"
 #include "rig/MessagePump.h"
+
+#include <atomic>
+#include <iostream>
+#include <thread>
 
 #if JUCE_LINUX
  #include <arpa/inet.h>
@@ -341,4 +346,96 @@ TEST (SessionSyncLink, FramesThatAreAlteredReplayedOrReorderedDoNotOpen)
     SyncLinkCodec sameSide (linkTestKey(), SyncLinkCodec::Side::connecting, listeningNonce, connectingNonce);
     juce::MemoryBlock body;
     EXPECT_FALSE (sameSide.open (first.getData(), first.getSize(), body));
+}
+
+TEST (SessionSyncLink, SilentConnectionsThatNeverProveTheKeyDoNotKeepTheBackupOut)
+{
+    LinkTestPair pair;
+    ASSERT_TRUE (pair.primary.startServer (0, "127.0.0.1"));
+
+    // More silent connections from the bonded address than may run their handshake at once.
+    std::vector<std::unique_ptr<juce::StreamingSocket>> silent;
+
+    for (size_t i = 0; i < SessionSyncLink::maxCandidates + 2; ++i)
+    {
+        silent.push_back (std::make_unique<juce::StreamingSocket>());
+        ASSERT_TRUE (silent.back()->connect ("127.0.0.1", pair.primary.getServerPort(), 1000));
+    }
+
+    EXPECT_FALSE (pair.primary.isConnecting()) << "connections that have proved nothing are not a backup on its way";
+
+    // The backup links well inside the handshake time-out the silent ones would hold a slot for.
+    const auto start = juce::Time::getMillisecondCounter();
+    pair.backup.connectTo ("127.0.0.1", pair.primary.getServerPort());
+    ASSERT_TRUE (pumpUntil ([&] { return pair.primary.isConnected() && pair.backup.isConnected(); }));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) SessionSyncLink::handshakeTimeoutMilliseconds);
+
+    // The silent ones are let go; a new one is refused while the link is up.
+    for (auto& socket : silent)
+        EXPECT_TRUE (linkTestSeesClose (*socket));
+
+    const auto refused = pair.primary.getNumRefused();
+    juce::StreamingSocket late;
+    ASSERT_TRUE (late.connect ("127.0.0.1", pair.primary.getServerPort(), 1000));
+    EXPECT_TRUE (linkTestSeesClose (late));
+    EXPECT_EQ (pair.primary.getNumRefused(), refused + 1);
+    ASSERT_TRUE (pair.primary.sendMessage (linkTestText ("still linked")));
+    EXPECT_TRUE (pumpUntil ([&] { return pair.received.size() == 1; }));
+}
+
+TEST (SessionSyncLink, AWriteToAPeerThatStoppedReadingClosesTheConnectionAndDisconnectEndsAWriteAtOnce)
+{
+    // The backup's message thread never runs here, so its hand-over fills, its connection
+    // stops reading, and the socket buffers fill up behind it.
+    for (const bool byDisconnect : { false, true })
+    {
+        SCOPED_TRACE (byDisconnect ? "disconnect during the write" : "the write stalls");
+        LinkTestPair pair;
+        int lostAtPrimary = 0;
+        pair.primary.onConnectionLost = [&] { ++lostAtPrimary; };
+        pair.primary.setWriteStallMilliseconds (byDisconnect ? 60000 : 300);
+        ASSERT_TRUE (pair.connect());
+
+        std::atomic<bool> writerDone { false };
+        std::atomic<int> numWritten { 0 };
+        juce::MemoryBlock chunk (256 * 1024);
+
+        std::thread writer ([&]
+        {
+            while (pair.primary.sendMessage (chunk))
+                ++numWritten;
+
+            writerDone = true;
+        });
+
+        if (byDisconnect)
+        {
+            // Wait until the writer is held up: the count stops moving.
+            int last = -1;
+
+            while (numWritten.load() != last)
+            {
+                last = numWritten.load();
+                juce::Thread::sleep (300);
+            }
+
+            const auto start = juce::Time::getMillisecondCounter();
+            pair.primary.disconnect (true);
+            EXPECT_LT (juce::Time::getMillisecondCounter() - start, 2000u) << "the disconnect waits for no write";
+            EXPECT_EQ (lostAtPrimary, 1);
+        }
+
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+        while (! writerDone.load() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (10);
+
+        EXPECT_TRUE (writerDone.load()) << "the write gave up";
+        writer.join();
+
+        // The failed write ended the connection; the loss is reported (not a link still up).
+        EXPECT_TRUE (pumpUntil ([&] { return lostAtPrimary == 1 && ! pair.primary.isConnected(); }));
+        EXPECT_FALSE (pair.primary.sendMessage (linkTestText ("after")));
+        std::cout << "[ measure  ] " << numWritten.load() << " messages of 256 KiB went out before the peer held them up" << std::endl;
+    }
 }

@@ -1,13 +1,15 @@
 // The session syncer on a fake link and a fake model with its clock in the test's hand: what the
 // primary's changes turn into on the link (merged per type and target, once a second; a whole
 // project replacing the partials before it; resync requests delayed until 3 s of quiet), and
-// what the backup applies of each received message, values checked first.
+// what the backup applies of each received message, values checked first; the heartbeat both
+// sides send, the bounded sender queue, and that a received project names no file here.
 #include <gtest/gtest.h>
 
 #include "model/TempoRangeCases.h"
 #include "project/SessionSyncer.h"
 #include "rig/CapturingLogger.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -89,13 +91,24 @@ namespace
             }
         }
 
+        /** Heartbeats are counted apart from the rest. While held, the sender waits here. */
         bool sendMessage (const juce::MemoryBlock& body) override
         {
+            while (held.load())
+                juce::Thread::sleep (1);
+
             const auto contents = SyncEnvelope::read (body.getData(), body.getSize());
             const juce::ScopedLock sl (lock);
-            sent.push_back (contents);
+
+            if (contents.type == SyncEnvelope::Type::heartbeat)
+                ++numHeartbeats;
+            else
+                sent.push_back (contents);
+
             return true;
         }
+
+        juce::uint32 getMillisecondsSinceReceived() const override   { return sinceReceived; }
 
         void connect()
         {
@@ -112,6 +125,9 @@ namespace
         bool up = false;
         juce::CriticalSection lock;
         std::vector<SyncEnvelope::Contents> sent;
+        int numHeartbeats = 0;
+        std::atomic<bool> held { false };
+        juce::uint32 sinceReceived = std::numeric_limits<juce::uint32>::max();
     };
 
     juce::StringArray syncerTestTypes (const std::vector<SyncEnvelope::Contents>& messages)
@@ -491,4 +507,99 @@ TEST (SessionSyncerBackup, NothingIsAppliedOutsideTheBackupRole)
     f.syncer->handleMessage (juce::MemoryBlock ("not a tree", 10));
     f.receive ("ProjectData", juce::ValueTree ("ProjectData"));
     EXPECT_EQ (f.model.loaded.size(), 1u);
+}
+
+//==============================================================================
+TEST (SessionSyncer, BothSidesSendAHeartbeatEverySecondWhileLinkedAndCountWhatTheyHear)
+{
+    for (const bool asPrimary : { true, false })
+    {
+        SCOPED_TRACE (asPrimary ? "primary" : "backup");
+        SyncerFixture f (asPrimary);
+
+        if (! asPrimary)
+            f.link->connect();
+
+        const auto linkedAt = asPrimary ? f.now - 1000 : f.now;
+        f.link->numHeartbeats = 0;
+
+        for (int second = 0; second < 3; ++second)
+            EXPECT_TRUE (f.tick (1000).empty()) << "a heartbeat is all an idle link carries";
+
+        EXPECT_EQ (f.link->numHeartbeats, 3);
+
+        // Heard: at the connection, then whatever arrives (bytes of a frame still on its way
+        // count too).
+        EXPECT_EQ (f.syncer->getMillisecondsSinceHeard(), f.now - linkedAt);
+        f.link->sinceReceived = 250;
+        EXPECT_EQ (f.syncer->getMillisecondsSinceHeard(), 250u);
+        f.link->sinceReceived = std::numeric_limits<juce::uint32>::max();
+        f.link->onMessageReceived (SyncEnvelope::write ({ "Heartbeat", {}, juce::ValueTree ("Heartbeat"), 0 }));
+        EXPECT_EQ (f.syncer->getMillisecondsSinceHeard(), 0u);
+        EXPECT_TRUE (f.model.loaded.empty() && f.model.appliedTransports.empty()) << "a heartbeat applies nothing";
+
+        f.link->close();
+        EXPECT_EQ (f.syncer->getMillisecondsSinceHeard(), std::numeric_limits<juce::uint32>::max());
+        f.tick (3000);
+        EXPECT_EQ (f.link->numHeartbeats, 3) << "none without a link";
+    }
+}
+
+TEST (SessionSyncer, ASenderHeldUpKeepsABoundedQueueAndTheWholeProjectReplacesIt)
+{
+    SyncerFixture f;
+
+    const auto advance = [&f] (juce::uint32 milliseconds)
+    {
+        for (juce::uint32 done = 0; done < milliseconds; done += 100)
+        {
+            f.now += 100;
+            f.syncer->advance();
+            EXPECT_LE (f.syncer->getNumQueued(), SessionSyncer::maxQueuedMessages);
+        }
+    };
+
+    const auto changeParameters = [&f] (int first, int count)
+    {
+        for (int id = first; id < first + count; ++id)
+            f.model.changedParameters.push_back ({ id, { 0.5f } });
+    };
+
+    // The peer stops reading: the sender waits in its write of the first message.
+    f.link->held = true;
+    f.model.listener->processorStateChanged (42);
+    advance (1000);
+    changeParameters (1000, 200);
+    advance (1000);
+    const auto queuedBefore = f.syncer->getNumQueued();
+    EXPECT_GE (queuedBefore, 200u);
+
+    // What does not fit is dropped; the whole project follows and replaces everything queued.
+    const auto projectsBefore = f.model.numProjectsWritten;
+    changeParameters (2000, 100);
+    advance (1000);
+    EXPECT_LE (f.syncer->getNumQueued(), queuedBefore + 1) << "only a heartbeat may join";
+    advance (1000);
+    EXPECT_EQ (f.model.numProjectsWritten, projectsBefore + 1);
+    EXPECT_LE (f.syncer->getNumQueued(), 2u) << "the project and at most one heartbeat";
+
+    for (int i = 0; i < 20; ++i)
+        advance (1000);
+
+    EXPECT_LE (f.syncer->getNumQueued(), 2u) << "heartbeats do not pile up";
+
+    // The write in progress was a heartbeat: the project alone follows it.
+    f.link->held = false;
+    ASSERT_TRUE (f.syncer->waitUntilSent (5000));
+    EXPECT_EQ (syncerTestTypes (f.link->takeSent()), juce::StringArray ("ProjectData"));
+}
+
+TEST (SessionSyncerBackup, AReceivedProjectNamesNoFileOfThisMachine)
+{
+    SyncerFixture f (false);
+    f.receive ("ProjectData", syncerTestTree ("ProjectData", { { "ProjectFilePath", "/home/show/Main.rack2" }, { "n", 7 } }));
+
+    ASSERT_EQ (f.model.loaded.size(), 1u);
+    EXPECT_FALSE (f.model.loaded[0].hasProperty ("ProjectFilePath"));
+    EXPECT_EQ ((int) f.model.loaded[0]["n"], 7) << "the rest of the project stays";
 }

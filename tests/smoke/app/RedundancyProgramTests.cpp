@@ -5,7 +5,10 @@
 // and takes the backup back with "Force Resync"; a machine with another key never pairs. The
 // primary's changes reach the backup: a loaded project, a tempo and a fired cue's next cue (sent
 // by an OSC desk on loopback, read from each program's application bar) and an added plug-in,
-// which the backup hosts as a placeholder when it does not know it.
+// which the backup hosts as a placeholder when it does not know it. A primary that quits
+// mid-show leaves its backup idle with the show and its next cue; a backup stopped for a
+// minute holds nothing of the primary up; floods of forged and junk datagrams and silent
+// connections at the sync port neither split a linked pair nor keep it from linking again.
 #include <gtest/gtest.h>
 
 #include "app/UiComponent.h"
@@ -25,8 +28,10 @@
 #include "smoke/app/KnownPluginsFile.h"
 #include "storage/StoredFileWriter.h"
 
+#include <atomic>
 #include <csignal>
 #include <sys/stat.h>
+#include <thread>
 
 using velunor::test::TestPortClient;
 
@@ -41,7 +46,7 @@ namespace
 
         juce::File appData() const   { return home.getChildFile (".config/marvessa/Velunor 2"); }
 
-        void prepare (std::initializer_list<std::pair<const char*, juce::String>> settings, const juce::String& key)
+        void prepare (const std::vector<std::pair<const char*, juce::String>>& settings, const juce::String& key)
         {
             appData().createDirectory();
 
@@ -127,6 +132,99 @@ namespace
         return probe.bindToPort (0, "127.0.0.1") ? probe.getBoundPort() : 0;
     }
 
+    /** The resident memory of a process in KiB (VmRSS), 0 when it cannot be read. */
+    juce::int64 redundancyResidentKiB (pid_t pid)
+    {
+        const auto lines = juce::StringArray::fromLines (juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString());
+
+        for (const auto& line : lines)
+            if (line.startsWith ("VmRSS:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+        return 0;
+    }
+
+    /** Floods a pair on 127.0.0.1 for a bounded time from a thread of its own: forged discovery
+        messages (the pair's tag and fields, a MAC that is not the key's), junk datagrams of the
+        largest size, both at every discovery port given, and a silent connection to the sync
+        port renewed every renewMs (none when the port is 0). */
+    struct RedundancyFlood
+    {
+        RedundancyFlood (std::vector<int> discoveryPortsToFlood, int syncPortToHold, int renewMs)
+            : discoveryPorts (std::move (discoveryPortsToFlood)), syncPort (syncPortToHold), renewMilliseconds (renewMs)
+        {
+        }
+
+        ~RedundancyFlood()   { stop(); }
+
+        void start (int seconds, bool datagrams)
+        {
+            stop();
+            running = true;
+            worker = std::thread ([this, seconds, datagrams] { run (seconds, datagrams); });
+        }
+
+        void stop()
+        {
+            running = false;
+
+            if (worker.joinable())
+                worker.join();
+        }
+
+        std::atomic<int> numForged { 0 }, numJunk { 0 }, numConnections { 0 };
+
+    private:
+        void run (int seconds, bool datagrams)
+        {
+            juce::DatagramSocket socket (false);
+            juce::MemoryBlock junk (65507);
+            juce::Random random (4242);
+            random.fillBitsRandomly (junk.getData(), junk.getSize());
+
+            const auto forged = juce::String ("<VelunorRedundancy id=\"vn-test-primary\" name=\"forged\" port=\"1\" protocol=\"1\" "
+                                              "messageType=\"generic\" status=\"Primary\" statusCode=\"1\" messageData=\"PrimaryLeaving\" "
+                                              "counter=\"9999999999999999\" nonce=\"00112233445566778899aabbccddeeff\" mac=\"")
+                                + juce::String::repeatedString ("ab", 32) + "\"/>";
+
+            std::unique_ptr<juce::StreamingSocket> silent;
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) seconds * 1000;
+            juce::uint32 lastRenewal = 0;
+
+            while (running && juce::Time::getMillisecondCounter() < end)
+            {
+                if (datagrams)
+                {
+                    for (auto port : discoveryPorts)
+                    {
+                        for (int i = 0; i < 4; ++i)
+                            if (socket.write ("127.0.0.1", port, forged.toRawUTF8(), (int) forged.getNumBytesAsUTF8()) > 0)
+                                ++numForged;
+
+                        if (socket.write ("127.0.0.1", port, junk.getData(), (int) junk.getSize()) > 0)
+                            ++numJunk;
+                    }
+                }
+
+                if (syncPort > 0 && juce::Time::getMillisecondCounter() - lastRenewal >= (juce::uint32) renewMilliseconds)
+                {
+                    lastRenewal = juce::Time::getMillisecondCounter();
+                    silent = std::make_unique<juce::StreamingSocket>();
+
+                    if (silent->connect ("127.0.0.1", syncPort, 500))
+                        ++numConnections;
+                }
+
+                juce::Thread::sleep (10);
+            }
+        }
+
+        const std::vector<int> discoveryPorts;
+        const int syncPort, renewMilliseconds;
+        std::atomic<bool> running { false };
+        std::thread worker;
+    };
+
     /** A show for the primary: an OSC desk "Desk" on the given loopback port (its remote
         control is the user's to switch on, in the program), and a cue list of three cues. */
     void writeRedundancyShow (const juce::File& file, int deskPort)
@@ -191,18 +289,24 @@ protected:
         return std::make_unique<RedundantProgram> (home);
     }
 
-    void preparePair (const juce::String& backupKey)
+    /** askToSaveOnClose false: the primary quits without the save question. */
+    void preparePair (const juce::String& backupKey, bool askToSaveOnClose = true)
     {
         primary = makeProgram();
         backup = makeProgram();
 
-        primary->prepare ({ { "CreatePluginThumnails", "0" }, { "red_enable", "1" }, { "red_role", "1" },
-                            { "red_backupid", "vn-test-backup" }, { "red_backupdevice", "backup" },
-                            { "red_ownid", "vn-test-primary" }, { "red_broadcastaddress", "127.0.0.1" },
-                            { "red_discoveryport", juce::String (primaryDiscoveryPort) },
-                            { "red_discoverypeerport", juce::String (backupDiscoveryPort) },
-                            { "red_syncport", juce::String (syncPort) } },
-                          pairKeyText);
+        std::vector<std::pair<const char*, juce::String>> primarySettings {
+            { "CreatePluginThumnails", "0" }, { "red_enable", "1" }, { "red_role", "1" },
+            { "red_backupid", "vn-test-backup" }, { "red_backupdevice", "backup" },
+            { "red_ownid", "vn-test-primary" }, { "red_broadcastaddress", "127.0.0.1" },
+            { "red_discoveryport", juce::String (primaryDiscoveryPort) },
+            { "red_discoverypeerport", juce::String (backupDiscoveryPort) },
+            { "red_syncport", juce::String (syncPort) } };
+
+        if (! askToSaveOnClose)
+            primarySettings.push_back ({ "ShowSaveDialogOnClose", "0" });
+
+        primary->prepare (primarySettings, pairKeyText);
 
         backup->prepare ({ { "CreatePluginThumnails", "0" }, { "red_enable", "1" }, { "red_role", "2" },
                            { "red_ownid", "vn-test-backup" }, { "red_broadcastaddress", "127.0.0.1" },
@@ -210,6 +314,23 @@ protected:
                            { "red_discoverypeerport", juce::String (primaryDiscoveryPort) },
                            { "red_syncport", juce::String (syncPort) } },
                          backupKey);
+    }
+
+    /** The show with its OSC desk on the primary, loaded there, the desk let through to the
+        remote control as the user would, and its first cue fired by the desk; true once the
+        backup has the show and its next cue ("Verse"). */
+    bool loadShowOnPrimaryAndFireTheFirstCue (juce::OSCSender& desk)
+    {
+        const auto deskPort = freeLoopbackUdpPort();
+        const auto show = primary->home.getChildFile ("shows/Sync Show.rack2");
+        writeRedundancyShow (show, deskPort);
+
+        return deskPort > 0 && desk.connect ("127.0.0.1", deskPort)
+               && (bool) primary->port.send ("LoadProject", TestPortClient::args ({ { "projectPath", show.getFullPathName() } }))["success"]
+               && (bool) primary->port.send ("OscControllerRemoteControl", TestPortClient::args ({ { "name", "Desk" }, { "value", "true" } }))["success"]
+               && desk.send (juce::OSCMessage ("/Cue/Recall"))
+               && RedundantProgram::waitUntil ([&] { return primary->text ("next-cue-label") == "Verse"; }, 5000)
+               && RedundantProgram::waitUntil ([&] { return backup->text ("next-cue-label") == "Verse"; }, 10000);
     }
 
     /** Starts the backup, then the primary, shows each one's redundancy page and waits until
@@ -277,7 +398,7 @@ TEST_F (GuiRedundancyProgramOnJack, AMachineWithAnotherKeyNeverPairs)
     ASSERT_TRUE (backup->openOptions());
 
     juce::Thread::sleep (8000);
-    EXPECT_EQ (primary->status(), "primary machine, backup backup offline");
+    EXPECT_TRUE (primary->status().endsWith (" offline")) << "the link to the stopped backup is closed: " << primary->status();
     EXPECT_EQ (backup->status(), "idle backup, waiting for primary");
     EXPECT_TRUE (primary->text ("redDiagnostics").contains ("Discovery heartbeat: not in device list"));
 }
@@ -353,4 +474,159 @@ TEST_F (GuiRedundancyProgramOnJack, ThePrimarysProjectTempoNextCueAndNewPluginRe
         << "the backup lists the plug-in as a placeholder";
     EXPECT_FALSE (exists (*primary, "replace-button-0"));
     EXPECT_EQ (primary->port.send ("PluginCount")["plugincount"].toString(), "1");
+}
+
+TEST_F (GuiRedundancyProgramOnJack, APrimaryThatQuitsMidShowLeavesItsBackupTheShowAndItsNextCue)
+{
+    preparePair (pairKeyText, false);
+    startLinkedPair();
+    ASSERT_FALSE (HasFatalFailure());
+
+    // Mid-show: the first cue fired, the backup's next cue follows.
+    juce::OSCSender desk;
+    ASSERT_TRUE (loadShowOnPrimaryAndFireTheFirstCue (desk))
+        << "next cue: the primary's " << primary->text ("next-cue-label") << ", the backup's " << backup->text ("next-cue-label");
+
+    // The primary quits: it says it is leaving and closes the link before its project closes.
+    EXPECT_TRUE ((bool) primary->port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", "0x1001" } }))["success"]);
+    EXPECT_EQ (primary->runner.waitForExit (20000), 0);
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->status() == "idle backup, waiting for primary"; }, 5000))
+        << backup->status();
+
+    // Well past the 3 to 4.5 s a silent primary takes: the backup neither takes over nor loads
+    // an empty project; the show and its next cue stay.
+    const auto end = juce::Time::getMillisecondCounter() + 8000;
+    juce::String status, nextCue;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        status = backup->status();
+        nextCue = backup->text ("next-cue-label");
+
+        if (status != "idle backup, waiting for primary" || nextCue != "Verse")
+            break;
+
+        juce::Thread::sleep (250);
+    }
+
+    EXPECT_EQ (status, "idle backup, waiting for primary");
+    EXPECT_EQ (nextCue, "Verse");
+}
+
+TEST_F (GuiRedundancyProgramOnJack, ABackupStoppedForAMinuteNeverHoldsUpThePrimary)
+{
+    preparePair (pairKeyText, false);
+    ASSERT_TRUE (primary->knowOnly (velunor::test::TestPlugins::dpfThreeBandEq()).isNotEmpty());
+    startLinkedPair();
+    ASSERT_FALSE (HasFatalFailure());
+
+    juce::OSCSender desk;
+    ASSERT_TRUE (loadShowOnPrimaryAndFireTheFirstCue (desk));
+
+    const auto pid = primary->runner.getPid();
+    const auto residentBefore = redundancyResidentKiB (pid);
+    backup->runner.sendSignal (SIGSTOP);
+
+    // A minute of editing on the primary: a tempo every half second, a plug-in every 10 s (each a
+    // whole project for the backup). Each round the primary's message thread answers the test
+    // port and shows the tempo its OSC desk set.
+    double longestAnswer = 0;
+    int mostQueued = 0, rounds = 0, tempoMisses = 0;
+    const auto end = juce::Time::getMillisecondCounter() + 60000;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        const auto tempo = juce::String (60 + rounds % 100) + ".5";
+        desk.send (juce::OSCMessage ("/Transport/Tempo", tempo.getFloatValue()));
+
+        if (rounds % 20 == 0)
+            primary->port.send ("LoadPlugin", TestPortClient::args ({ { "pluginName", "band eq" } }), 10000);
+
+        const auto asked = juce::Time::getMillisecondCounterHiRes();
+        const auto answer = primary->port.send ("SyncSendQueue", {}, 5000);
+        longestAnswer = juce::jmax (longestAnswer, juce::Time::getMillisecondCounterHiRes() - asked);
+        EXPECT_TRUE ((bool) answer["success"]) << "round " << rounds;
+        mostQueued = juce::jmax (mostQueued, (int) answer["queued"]);
+
+        if (! RedundantProgram::waitUntil ([&] { return primary->text ("tempo-label") == tempo; }, 2000))
+            ++tempoMisses;
+
+        ++rounds;
+        juce::Thread::sleep (300);
+    }
+
+    const auto residentAfter = redundancyResidentKiB (pid);
+    RecordProperty ("longestAnswerMs", juce::String (longestAnswer, 1).toStdString());
+    RecordProperty ("mostQueued", mostQueued);
+    RecordProperty ("residentKiBBefore", (int) residentBefore);
+    RecordProperty ("residentKiBAfter", (int) residentAfter);
+    std::cout << "[ measure  ] backup stopped 60 s: " << rounds << " rounds; the primary's longest test-port answer "
+              << juce::String (longestAnswer, 1) << " ms; at most " << mostQueued << " sync message(s) queued; resident "
+              << residentBefore << " KiB before, " << residentAfter << " KiB after" << std::endl;
+
+    EXPECT_LT (longestAnswer, 1000.0) << "the message thread was held up";
+    EXPECT_EQ (tempoMisses, 0);
+    EXPECT_LE (mostQueued, 256);
+    EXPECT_LT (residentAfter - residentBefore, 200 * 1024) << "memory grew with the stopped backup";
+    EXPECT_TRUE (primary->status().endsWith (" offline")) << "the link to the stopped backup is closed: " << primary->status();
+
+    // The backup wakes: the pair links again; then the primary quits in order.
+    backup->runner.sendSignal (SIGCONT);
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); }, 30000))
+        << primary->status() << "\n" << backup->status();
+
+    const auto quitAsked = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_TRUE ((bool) primary->port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", "0x1001" } }))["success"]);
+    EXPECT_EQ (primary->runner.waitForExit (20000), 0);
+    std::cout << "[ measure  ] the primary quit in " << juce::String ((juce::Time::getMillisecondCounterHiRes() - quitAsked) / 1000.0, 2)
+              << " s" << std::endl;
+}
+
+TEST_F (GuiRedundancyProgramOnJack, FloodsAtALinkedPairForceNoTakeOverAndSilentConnectionsKeepNothingOut)
+{
+    preparePair (pairKeyText);
+    startLinkedPair();
+    ASSERT_FALSE (HasFatalFailure());
+
+    // 20 s of forged messages and junk of the largest datagram size at both discovery ports, and
+    // a silent connection renewed every second at the sync port.
+    RedundancyFlood flood ({ primaryDiscoveryPort, backupDiscoveryPort }, syncPort, 1000);
+    flood.start (20, true);
+
+    juce::StringArray backupStatuses, primaryStatuses;
+    int discoveryLostIt = 0;
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        backupStatuses.addIfNotAlreadyThere (backup->status());
+        primaryStatuses.addIfNotAlreadyThere (primary->status());
+
+        if (backup->text ("redDiagnostics").contains ("Discovery heartbeat: OFFLINE"))
+            ++discoveryLostIt;
+
+        juce::Thread::sleep (250);
+    }
+
+    flood.stop();
+    std::cout << "[ measure  ] flood: " << flood.numForged.load() << " forged and " << flood.numJunk.load()
+              << " junk datagrams of 65507 bytes, " << flood.numConnections.load() << " silent connections; the backup's"
+              << " discovery showed the primary offline in " << discoveryLostIt << " of its polls" << std::endl;
+
+    EXPECT_EQ (backupStatuses.size(), 1) << backupStatuses.joinIntoString (" | ");
+    EXPECT_FALSE (backupStatuses.joinIntoString ("|").contains ("taken over")) << backupStatuses.joinIntoString (" | ");
+    EXPECT_EQ (primaryStatuses.size(), 1) << primaryStatuses.joinIntoString (" | ");
+    EXPECT_TRUE (primaryStatuses[0].startsWith ("primary machine with backup on")) << primaryStatuses.joinIntoString (" | ");
+    EXPECT_TRUE (backup->text ("redDiagnostics").contains ("TCP sync link: connected"));
+
+    // With silent connections renewed every 300 ms at the sync port, "Force Resync" closes the
+    // link and the backup's new connection gets through.
+    RedundancyFlood connections ({}, syncPort, 300);
+    connections.start (30, false);
+    primary->port.send ("click-component", TestPortClient::args ({ { "component-id", "redForceResync" } }));
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("redDiagnostics").contains ("TCP sync link: connected")
+                                                           && primary->status().startsWith ("primary machine with backup on"); }, 15000))
+        << primary->status() << "\n" << backup->text ("redDiagnostics");
+    connections.stop();
+    EXPECT_GT (connections.numConnections.load(), 0);
 }
