@@ -475,6 +475,10 @@ TEST (MarvessaNetworkDiscovery, FloodsOfJunkForgeriesAndReplaysNeitherPushOutNor
 
     for (int i = 0; i < 8 && allTaken; ++i)
     {
+        // Sent at another point of B's 500 ms tick each time, not just after a read emptied
+        // the socket, so that the flood has had time to fill what the system holds for it.
+        velunor::test::pumpFor (60 + 50 * i);
+
         pair.statusOfA = "Primary " + juce::String (i);
         pair.a.broadcastIdMessage();
         pair.a.sendGenericMessage ("IAmHere", "127.0.0.1");
