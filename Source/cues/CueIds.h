@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include "storage/StoredNumber.h"
 
 /** The stored keys of cues, cue groups, cue lists, their triggers and the "CueLists" block of the
     project file. The names are part of the stored vocabulary and are written exactly. */
@@ -138,7 +139,7 @@ namespace CueIds
         if (! tree.hasProperty (key))
             return fallback;
 
-        return (int) (juce::uint32) (juce::uint64) (juce::int64) tree.getProperty (key);
+        return StoredNumber::readId32 (tree.getProperty (key), fallback);
     }
 }
 

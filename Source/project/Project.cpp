@@ -17,7 +17,9 @@
 #include "model/PluginContainer.h"
 #include "model/PluginDatabaseController.h"
 #include "model/ProcessorManager.h"
+#include "project/AutoSave.h"
 #include "project/ProjectManager.h"
+#include "storage/StoredNumber.h"
 #include "ui/panels/MeterUpdater.h"
 #include "ui/plugins/PluginWindowManager.h"
 
@@ -250,10 +252,21 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
 
         const juce::String audioStep ("Audio & Midi settings");
         loadLogger.logAction (audioStep);
+        juce::StringArray cuts;
 
         if (! loadLogger.shouldSkip (audioStep))
+        {
+            auto* midi = dataModule->getMidiHandler();
+
+            if (midi != nullptr)
+                midi->clearLastLoadCuts();
+
             core->restoreIODeviceProperties (childOf (root, ProjectTree::audioMidiHardware),
                                              readSetting (SettingsKeys::loadAudioDeviceSettings), silent);
+
+            if (midi != nullptr)
+                cuts.addArray (midi->getLastLoadCuts());
+        }
 
         const auto settings = childOf (root, ProjectTree::projectSettings);
 
@@ -290,6 +303,8 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
 
         loadLogger.logAction ("Controllers");
         dataModule->getControllerManager()->loadState (childOf (root, ProjectTree::hardwareControllers));
+        cuts.addArray (dataModule->getControllerManager()->getLastLoadCuts());
+        reportLoadCuts (cuts, silent);
 
         saveIsolateStates();
         recallLastState (childOf (root, ProjectTree::globalSnapshot));
@@ -333,6 +348,21 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
     markProjectLoading (false);
 }
 
+void Project::reportLoadCuts (const juce::StringArray& cuts, bool silent)
+{
+    if (cuts.isEmpty())
+        return;
+
+    juce::Logger::writeToLog ("Project: loaded with parts left out: " + cuts.joinIntoString ("; "));
+
+    if (silent || loadLogger.isSilentLoad() || readSetting (SettingsKeys::silentProjectLoad))
+        return;
+
+    ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, loadCutsTitle,
+                                    "This project holds more than the program loads; the rest of it was loaded.\n\n"
+                                        + cuts.joinIntoString ("\n"));
+}
+
 void Project::restoreProjectSettings (const juce::ValueTree& settings, bool silent)
 {
     auto* core = dataModule->getAudioCore();
@@ -354,7 +384,11 @@ void Project::restoreProjectSettings (const juce::ValueTree& settings, bool sile
     }
 
     if (auto* manager = dataModule->getProjectManager())
-        manager->setAutoSaveCounter (readInt (settings, ProjectTree::autoSaveCounter, 1, 1, std::numeric_limits<int>::max()));
+    {
+        // A number beyond the counter's range is clamped to it; text is no number here.
+        const auto& stored = settings.getProperty (ProjectTree::autoSaveCounter);
+        manager->setAutoSaveCounter (stored.isString() ? 1 : StoredNumber::readClamped (stored, 1, AutoSave::maxCounter, 1));
+    }
 
     useSIPmode = readBool (settings, ProjectTree::useSIPmode, false);
 }

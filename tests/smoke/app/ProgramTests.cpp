@@ -21,6 +21,7 @@
 #include "rig/TestPlugins.h"
 #include "rig/VirtualDisplay.h"
 #include "smoke/app/KnownPluginsFile.h"
+#include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
 
 #include <csignal>
@@ -623,4 +624,153 @@ TEST_F (GuiProgramOnJack, TheSplashAFloatedPanelAndTheAboutBoxOfTheRunningProgra
 
     pressKey (port, "ctrl + Q");
     EXPECT_EQ (program.runner.waitForExit (20000), 0);
+}
+
+//==============================================================================
+// A damaged or hostile project through the real program: what it cannot take is left out and
+// said once per load; the rest of the show is there.
+namespace
+{
+    /** The show of writeShowWithControllerMap with, beside it, everything a project can hold too
+        much of: 10000 MIDI input and 10000 output devices (all asking for one id), 10000
+        controllers, a second map of 10000 assignments, active-channel sets of 8 MiB each and
+        2000 more chains. */
+    void writeHostileShow (const juce::File& file)
+    {
+        writeShowWithControllerMap (file);
+        juce::String error;
+        auto root = StoredFileReader::readTree (file, error);
+        ASSERT_TRUE (root.isValid()) << error;
+
+        auto hardware = root.getChildWithName ("AudioMidiHardware");
+        auto midi = hardware.getOrCreateChildWithName ("MidiDevices", nullptr);
+        auto inputs = midi.getOrCreateChildWithName ("MidiInputDevices", nullptr);
+        auto outputs = midi.getOrCreateChildWithName ("MidiOutputDevices", nullptr);
+
+        for (int i = 0; i < 10000; ++i)
+        {
+            inputs.appendChild (juce::ValueTree ("InputDevice", { { "ID", 10 }, { "HWname", "No Device" }, { "HWindex", -1 },
+                                                                  { "UserLabel", "In " + juce::String (i) }, { "ThruDeviceId", 64 },
+                                                                  { "Enabled", true } }), nullptr);
+            outputs.appendChild (juce::ValueTree ("OutputDevice", { { "ID", 64 }, { "HWname", "No Device" }, { "HWindex", -1 },
+                                                                    { "UserLabel", "Out " + juce::String (i) }, { "Enabled", true } }), nullptr);
+        }
+
+        juce::MemoryBlock mask (8 * 1024 * 1024);
+        mask.fillWith (0xff);
+        auto device = hardware.getOrCreateChildWithName ("IOdeviceProperties", nullptr);
+        device.setProperty ("ActiveInputChannels", mask, nullptr);
+        device.setProperty ("ActiveOutputChannels", mask, nullptr);
+
+        auto controllers = root.getChildWithName ("HardwareControllers");
+        auto controllerList = controllers.getChildWithName ("HardwareControllers");
+        const auto desk = controllerList.getChild (0).createCopy();
+
+        for (int i = 0; i < 10000; ++i)
+        {
+            auto copy = desk.createCopy();
+            copy.setProperty ("uID", 5000000 + i, nullptr);
+            controllerList.appendChild (copy, nullptr);
+        }
+
+        auto maps = controllers.getChildWithName ("HardwareCtrlMaps");
+        auto huge = maps.getChild (0).createCopy();
+        huge.setProperty ("mapId", (juce::int64) 77, nullptr);
+        auto assignments = huge.getChildWithName ("Assignments");
+        const auto entry = assignments.getChild (0).createCopy();
+        assignments.removeAllChildren (nullptr);
+
+        for (int i = 0; i < 10000; ++i)
+        {
+            auto copy = entry.createCopy();
+            copy.setProperty ("ParameterId", 100000 + i, nullptr);
+            assignments.appendChild (copy, nullptr);
+        }
+
+        maps.appendChild (huge, nullptr);
+
+        auto chains = root.getChildWithName ("Chains");
+        const auto band = chains.getChild (0).createCopy();
+
+        for (int i = 0; i < 2000; ++i)
+            chains.appendChild (band.createCopy(), nullptr);
+
+        ASSERT_TRUE (StoredFileWriter::writeTree (file, root).wasOk());
+    }
+
+    /** "KeyCommands.xml" with 20000 keys for one command. */
+    void writeHostileKeyCommands (const juce::File& file)
+    {
+        juce::XmlElement root ("KEYMAPPINGS");
+        root.setAttribute ("basedOnDefaults", true);
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            auto* mapping = root.createNewChildElement ("MAPPING");
+            mapping->setAttribute ("commandId", juce::String::toHexString ((int) CommandIDs::keyboardShortcuts));
+            mapping->setAttribute ("key", "ctrl + #" + juce::String::toHexString (0x10000 + i));
+        }
+
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (root.writeTo (file));
+    }
+
+    /** Clicks "OK" on every message box as it comes, until none has come for a second; how
+        many there were. */
+    int acknowledgeMessages (TestPortClient& port)
+    {
+        int count = 0;
+
+        while (waitFor ([&] { return exists (port, "ok-button"); }, 1000))
+        {
+            click (port, "ok-button");
+            ++count;
+            waitFor ([&] { return ! exists (port, "ok-button"); }, 5000);
+        }
+
+        return count;
+    }
+}
+
+TEST_F (GuiProgramOnJack, AHostileProjectAndKeyFileLoadWithinTheLimitsSayOnceWhatWasLeftOutAndKeepTheShow)
+{
+    const auto home = newHome();
+    ProgramRun program (home);
+    program.presetSettings ({ imagesAnswered, { "ShowSaveDialogOnClose", "0" } });
+    const auto show = home.getChildFile ("shows/Hostile.rack2");
+    writeHostileShow (show);
+    writeHostileKeyCommands (program.appData().getChildFile ("KeyCommands.xml"));
+
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash", show.getFullPathName() })) << program.output().loadFileAsString();
+
+    // A long limit only as a hang guard: the load itself takes about a second.
+    ASSERT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "Hostile"; }, 120000))
+        << textOf (port, "project-name-label");
+
+    const auto log = [&] { return program.output().loadFileAsString() + program.debugLog().loadFileAsString(); };
+    ASSERT_TRUE (waitFor ([&] { return log().contains ("Project: loaded with parts left out"); }));
+    const auto text = log();
+
+    for (const auto* cut : { "10000 MIDI input devices are stored; the first 512 were loaded",
+                             "10001 MIDI output devices are stored; the first 512 were loaded",
+                             "9745 controllers beyond the limit of 256",
+                             "controller assignments beyond the limit of 8192",
+                             "19968 keys beyond 32 for one command" })
+        EXPECT_TRUE (text.contains (cut)) << cut;
+
+    EXPECT_EQ (acknowledgeMessages (port), 2) << "one for the key file, one for the project";
+
+    // The show is there: its map (active) with its two assignments, its chain patched.
+    EXPECT_EQ (port.send ("ControllerMap")["mapcount"].toString(), "2");
+    EXPECT_TRUE ((bool) port.send ("ChainPatch", TestPortClient::args ({ { "type", "hw-input" }, { "chainnr", 0 }, { "action", "add" }, { "sourceCh", 0 } }))["success"]);
+
+    // Opened again through the project manager: again one message.
+    const auto opened = port.send ("LoadProject", TestPortClient::args ({ { "projectPath", show.getFullPathName() } }));
+    EXPECT_TRUE ((bool) opened["success"]);
+    EXPECT_EQ (acknowledgeMessages (port), 1);
+    EXPECT_EQ (port.send ("ControllerMap")["mapcount"].toString(), "2");
+
+    pressKey (port, "ctrl + Q");
+    EXPECT_EQ (program.runner.waitForExit (60000), 0) << program.output().loadFileAsString();
 }
