@@ -8,7 +8,7 @@
 //   against 16 entries.
 // - Controllers: 10000 controllers and a map of 10000 assignments, against 16 and 16.
 // - Channel mask: a project's active-input set of 32 MiB, against one of 32 bytes.
-// - Chains: 2000 empty chains restored, against 20 (per chain: "x_per_chain").
+// - Chains: 2000 empty chains stored (256 are made), against 20 (per stored chain: "x_per_chain").
 // - Key mappings: 20000 keys for one command in "KeyCommands.xml", against 20.
 //
 // Run: velunor_bench --benchmark_filter=ProjectLimits

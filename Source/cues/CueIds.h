@@ -133,13 +133,14 @@ namespace CueIds
         property. */
     inline juce::var storeId (int id)                { return (juce::int64) (juce::uint32) id; }
 
-    /** The low 32 bits of a stored 64-bit id; fallback when the property is missing. */
+    /** The low 32 bits of a stored 64-bit id; fallback when the property is missing or holds
+        no whole number (a double no integer holds reads as missing). */
     inline int readId (const juce::ValueTree& tree, const juce::Identifier& key, int fallback = 0)
     {
         if (! tree.hasProperty (key))
             return fallback;
 
-        return StoredNumber::readId32 (tree.getProperty (key), fallback);
+        return StoredNumber::readLow32 (tree.getProperty (key), fallback);
     }
 }
 

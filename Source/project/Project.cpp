@@ -277,6 +277,7 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
 
         dataModule->getProcessorManager()->getChainManager()
             ->restoreChains (onlyChildrenOfType (childOf (root, ProjectTree::chains), ProjectTree::chain), &loadLogger);
+        cuts.addArray (dataModule->getProcessorManager()->getChainManager()->getLastLoadCuts());
 
         loadLogger.logAction ("PluginWindowManager");
 

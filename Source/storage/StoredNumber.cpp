@@ -50,6 +50,12 @@ int StoredNumber::readId32 (const juce::var& value, int fallback)
     return (int) (juce::uint32) (juce::uint64) *number;
 }
 
+int StoredNumber::readLow32 (const juce::var& value, int fallback)
+{
+    const auto number = readInteger (value);
+    return number.has_value() ? (int) (juce::uint32) (juce::uint64) *number : fallback;
+}
+
 int StoredNumber::readClamped (const juce::var& value, int minimum, int maximum, int fallback)
 {
     // A finite double beyond every integer is still a number: clamped like the others.

@@ -28,6 +28,10 @@ public:
         the fallback (no id) for anything else. */
     static int readId32 (const juce::var& value, int fallback);
 
+    /** The low 32 bits of a stored whole number, as an int (ids whose stored form has always
+        been read that way); the fallback for a value that is no whole number an int64 holds. */
+    static int readLow32 (const juce::var& value, int fallback);
+
     /** A number clamped to [minimum, maximum] (a finite double of any size too, truncated
         towards zero); the fallback when the value is no number (text that is no number, NaN,
         infinity, anything else). */

@@ -35,6 +35,10 @@ TEST (StoredNumber, IdsReadAsTheProgramWritesThemAndAnythingElseAsNoId)
     for (const auto& c : cases)
         EXPECT_EQ (StoredNumber::readId32 (c.stored, 0), c.expected) << c.what;
 
+    EXPECT_EQ (StoredNumber::readLow32 ((juce::int64) 0x1FFFFFFFELL, 0), -2) << "the low 32 bits";
+    EXPECT_EQ (StoredNumber::readLow32 (1.0e30, 7), 7) << "no whole number an int64 holds";
+    EXPECT_EQ (StoredNumber::readLow32 (std::numeric_limits<double>::quiet_NaN(), 7), 7);
+
     EXPECT_EQ (StoredNumber::readId (1.0e30, 0, 100, -1), -1);
     EXPECT_EQ (StoredNumber::readId (101, 0, 100, -1), -1) << "beyond the range given";
     EXPECT_EQ (StoredNumber::readId (100, 0, 100, -1), 100);

@@ -753,10 +753,11 @@ TEST_F (GuiProgramOnJack, AHostileProjectAndKeyFileLoadWithinTheLimitsSayOnceWha
     const auto text = log();
 
     for (const auto* cut : { "10000 MIDI input devices are stored; the first 512 were loaded",
-                             "10001 MIDI output devices are stored; the first 512 were loaded",
+                             "10000 MIDI output devices are stored; the first 512 were loaded",
                              "9745 controllers beyond the limit of 256",
                              "controller assignments beyond the limit of 8192",
-                             "19968 keys beyond 32 for one command" })
+                             "19968 keys beyond 32 for one command",
+                             "1745 signal chains beyond the limit of 256" })
         EXPECT_TRUE (text.contains (cut)) << cut;
 
     EXPECT_EQ (acknowledgeMessages (port), 2) << "one for the key file, one for the project";
