@@ -1,7 +1,11 @@
 #include "app/CommandTable.h"
 
 #include "app/AppDataFiles.h"
+#include "app/ModalPrompts.h"
 #include "storage/StoredFileWriter.h"
+
+#include <map>
+#include <set>
 
 namespace
 {
@@ -117,11 +121,76 @@ juce::Array<juce::CommandID> getMainCommandIds()
              resetLevelMeters };
 }
 
+std::unique_ptr<juce::XmlElement> limitKeyMappings (const juce::XmlElement& root, juce::StringArray& cuts)
+{
+    auto limited = std::make_unique<juce::XmlElement> (root.getTagName());
+
+    for (int i = 0; i < root.getNumAttributes(); ++i)
+        limited->setAttribute (root.getAttributeName (i), root.getAttributeValue (i));
+
+    std::set<std::pair<juce::CommandID, juce::String>> seen;
+    std::map<juce::CommandID, int> keysPerCommand;
+    int entries = 0, duplicates = 0, overCommandLimit = 0, overTotalLimit = 0;
+
+    for (auto* entry : root.getChildIterator())
+    {
+        const auto commandId = (juce::CommandID) entry->getStringAttribute ("commandId").getHexValue32();
+        const auto key = entry->getStringAttribute ("key");
+
+        if (! seen.insert ({ commandId, entry->getTagName() + " " + key }).second)
+        {
+            ++duplicates;
+            continue;
+        }
+
+        if (entries >= maxKeyMappingEntries)
+        {
+            ++overTotalLimit;
+            continue;
+        }
+
+        if (entry->hasTagName ("MAPPING") && ++keysPerCommand[commandId] > maxKeysPerCommand)
+        {
+            ++overCommandLimit;
+            continue;
+        }
+
+        limited->addChildElement (new juce::XmlElement (*entry));
+        ++entries;
+    }
+
+    if (overCommandLimit > 0)
+        cuts.add (juce::String (overCommandLimit) + " keys beyond " + juce::String (maxKeysPerCommand) + " for one command were left out");
+
+    if (overTotalLimit > 0)
+        cuts.add (juce::String (overTotalLimit) + " entries beyond " + juce::String (maxKeyMappingEntries) + " were left out");
+
+    if (duplicates > 0)
+        juce::Logger::writeToLog ("Key mappings: " + juce::String (duplicates) + " repeated entries were read once");
+
+    return limited;
+}
+
 bool restoreKeyMappings (juce::KeyPressMappingSet& mappings, const juce::File& file)
 {
     // A damaged file is moved aside and reported; the default keys stay.
     const auto root = AppDataFiles::readXml (file, "KEYMAPPINGS");
-    return root != nullptr && mappings.restoreFromXml (*root);
+
+    if (root == nullptr)
+        return false;
+
+    juce::StringArray cuts;
+    const auto limited = limitKeyMappings (*root, cuts);
+
+    if (! cuts.isEmpty())
+    {
+        juce::Logger::writeToLog ("Key mappings: " + file.getFullPathName() + ": " + cuts.joinIntoString ("; "));
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Keyboard Shortcuts",
+                                        "The keyboard shortcuts file holds more than the program loads; the rest was loaded.\n\n"
+                                            + cuts.joinIntoString ("\n") + "\n\n" + file.getFullPathName());
+    }
+
+    return mappings.restoreFromXml (*limited);
 }
 
 bool saveKeyMappings (const juce::KeyPressMappingSet& mappings, const juce::File& file)

@@ -76,10 +76,23 @@ void fillCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& i
 /** The 56 main commands in the order in which the main content lists and registers them. */
 juce::Array<juce::CommandID> getMainCommandIds();
 
+/** The most keys one command takes from "KeyCommands.xml", and the most entries the file gives.
+    The shortcut editor offers a handful of keys per command and the program has about a hundred
+    commands; JUCE's key mappings search every key on each addition, so a file of tens of
+    thousands of keys would take minutes to restore. */
+constexpr int maxKeysPerCommand = 32;
+constexpr int maxKeyMappingEntries = 4096;
+
+/** A copy of a "KEYMAPPINGS" element within the limits: repeated entries once, at most
+    maxKeysPerCommand "MAPPING" entries per command and maxKeyMappingEntries entries in all, in
+    the file's order. What was left out is added to cuts, one line per limit. */
+std::unique_ptr<juce::XmlElement> limitKeyMappings (const juce::XmlElement& root, juce::StringArray& cuts);
+
 /** Restores the key mappings from a "KeyCommands.xml" written by the shortcut editor (the
     differences from the default keys). A missing file leaves the mappings as they are; a
-    damaged one too, and it is moved aside and reported (AppDataFiles). Returns true when the
-    file was applied. */
+    damaged one too, and it is moved aside and reported (AppDataFiles). Entries beyond the
+    limits are left out, logged and reported in one message. Returns true when the file was
+    applied. */
 bool restoreKeyMappings (juce::KeyPressMappingSet& mappings, const juce::File& file);
 
 /** Writes the differences between the mappings and the default keys to the file, replacing

@@ -3,6 +3,7 @@
 #include "app/DockManager.h"
 #include "app/EmbeddedDrawable.h"
 #include "app/FloatingWindowStyle.h"
+#include "storage/StoredNumber.h"
 
 DockablePanelComponent::DockablePanelComponent (DockManager& owner, std::unique_ptr<juce::Component> panelContent,
                                                 const juce::Drawable* iconToCopy, int id, const juce::String& name)
@@ -238,9 +239,17 @@ void DockablePanelComponent::restoreState (const juce::ValueTree& tree)
 
     const bool shouldBeDocked = tree.getProperty (DockLayoutKeys::docked, false);
     const bool shouldBeRolledUp = tree.getProperty (DockLayoutKeys::rolledUp, false);
-    floatingBounds = { (int) tree.getProperty (floatingX, 0), (int) tree.getProperty (floatingY, 0),
-                       (int) tree.getProperty (floatingWidth, 0), (int) tree.getProperty (floatingHeight, 0) };
-    dockHeight = tree.getProperty (DockLayoutKeys::dockHeight, dockHeight);
+    const auto size = [&tree] (const juce::Identifier& key, int fallback)
+    {
+        return StoredNumber::readClamped (tree.getProperty (key), 0, maxStoredPanelSize, fallback);
+    };
+    const auto position = [&tree] (const juce::Identifier& key)
+    {
+        return StoredNumber::readClamped (tree.getProperty (key), -maxStoredPanelPosition, maxStoredPanelPosition, 0);
+    };
+
+    floatingBounds = { position (floatingX), position (floatingY), size (floatingWidth, 0), size (floatingHeight, 0) };
+    dockHeight = size (DockLayoutKeys::dockHeight, dockHeight);
 
     if (shouldBeDocked)
     {
@@ -256,8 +265,7 @@ void DockablePanelComponent::restoreState (const juce::ValueTree& tree)
         else if (! isOnDesktop())
             makeFloating();
 
-        const juce::Rectangle<int> stored ((int) tree.getProperty (xPos, 0), (int) tree.getProperty (yPos, 0),
-                                           (int) tree.getProperty (width, 0), (int) tree.getProperty (height, 0));
+        const juce::Rectangle<int> stored (position (xPos), position (yPos), size (width, 0), size (height, 0));
         setBounds (keepOnDisplays (stored, juce::Desktop::getInstance().getDisplays().getTotalBounds (true)));
     }
 

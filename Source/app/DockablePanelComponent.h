@@ -66,8 +66,15 @@ public:
     /** Writes the panel's stored properties into the tree. */
     void saveState (juce::ValueTree& tree) const;
 
-    /** Restores the panel from a tree with its id (nothing for another id). A floating panel
-        stays on the displays. */
+    /** The largest width and height a stored layout gives a panel, and the farthest a stored
+        position lies from the origin. Wider than an 8K display; a larger panel would only make
+        the window system and the painting allocate hundreds of megabytes for its image. */
+    static constexpr int maxStoredPanelSize = 8192;
+    static constexpr int maxStoredPanelPosition = 65536;
+
+    /** Restores the panel from a tree with its id (nothing for another id). Stored sizes are
+        clamped to 0..maxStoredPanelSize, positions to +-maxStoredPanelPosition (a value that is
+        no number reads as 0); a floating panel stays on the displays. */
     void restoreState (const juce::ValueTree& tree);
 
     /** The bounds a floating panel takes from stored ones: moved left and up off the right and

@@ -631,21 +631,132 @@ void ControllerManager::saveState (juce::ValueTree& block) const
         block.setProperty (ControllerIds::activeMap, storedControllerId (map->getId()), nullptr);
 }
 
+juce::String ControllerManager::findLoadedControllableId (const juce::String& storedId) const
+{
+    static const juce::String processorPrefix ("Processor");
+
+    if (dataModule == nullptr || ! storedId.startsWith (processorPrefix))
+        return storedId;
+
+    const auto digits = storedId.substring (processorPrefix.length());
+
+    if (digits.isEmpty() || digits.length() > 10 || ! digits.containsOnly ("0123456789"))
+        return storedId;
+
+    const auto number = digits.getLargeIntValue();
+
+    if (number > std::numeric_limits<int>::max())
+        return storedId;
+
+    if (auto* processors = dataModule->getProcessorManager())
+        if (auto* chains = processors->getChainManager())
+            if (const auto& changes = chains->getRestoredIdChanges(); changes.contains ((int) number))
+                return processorPrefix + juce::String (changes[(int) number]);
+
+    return storedId;
+}
+
+namespace
+{
+    /** A copy of a stored controller with at most maxControls controls (both layouts: under
+        "Controls", or directly under the node); the number left out goes to numLeftOut. */
+    juce::ValueTree controllerWithAtMostControls (const juce::ValueTree& stored, int maxControls, int& numUsed, int& numLeftOut)
+    {
+        auto copy = stored.createCopy();
+        auto controls = copy.getChildWithName (ControllerIds::controls);
+        auto& parent = controls.isValid() ? controls : copy;
+
+        numUsed = juce::jmin (parent.getNumChildren(), maxControls);
+        numLeftOut = parent.getNumChildren() - numUsed;
+
+        while (parent.getNumChildren() > numUsed)
+            parent.removeChild (parent.getNumChildren() - 1, nullptr);
+
+        return copy;
+    }
+
+    /** A copy of a stored map with at most maxAssignments entries. */
+    juce::ValueTree mapWithAtMostAssignments (const juce::ValueTree& stored, int maxAssignments, int& numUsed, int& numLeftOut)
+    {
+        auto copy = stored.createCopy();
+        auto list = copy.getChildWithName (ControllerIds::assignments);
+
+        numUsed = juce::jmin (list.getNumChildren(), maxAssignments);
+        numLeftOut = list.getNumChildren() - numUsed;
+
+        while (list.getNumChildren() > numUsed)
+            list.removeChild (list.getNumChildren() - 1, nullptr);
+
+        return copy;
+    }
+
+    juce::String describeCut (int numLeftOut, const juce::String& what, int limit)
+    {
+        return juce::String (numLeftOut) + " " + what + " beyond the limit of " + juce::String (limit)
+               + " per project were left out";
+    }
+}
+
 void ControllerManager::loadState (const juce::ValueTree& block)
 {
     activeMap = nullptr;
     deleteAllMaps();
     deleteAllControllers();
+    lastLoadCuts.clear();
 
     if (! block.isValid())
         return;
 
+    int controllersLeftOut = 0, controlsLeftOut = 0, controlsUsed = 0;
+
     for (const auto& child : block.getChildWithName (ControllerIds::hardwareControllers))
-        createControllerFromTree (child, false);
+    {
+        if (controllers.size() >= maxControllersPerProject)
+        {
+            ++controllersLeftOut;
+            continue;
+        }
+
+        int used = 0, leftOut = 0;
+        const auto trimmed = controllerWithAtMostControls (child, maxControlsPerProject - controlsUsed, used, leftOut);
+
+        if (createControllerFromTree (trimmed, false) != nullptr)
+            controlsUsed += used;
+
+        controlsLeftOut += leftOut;
+    }
 
     // Controllers first: a map finds its assignments' controls by controller and control id.
+    int mapsLeftOut = 0, assignmentsLeftOut = 0, assignmentsUsed = 0, assignmentsSkipped = 0;
+
     for (const auto& child : block.getChildWithName (ControllerIds::hardwareCtrlMaps))
-        maps.add (new ControllerMap (this))->readState (child, true);
+    {
+        if (maps.size() >= maxMapsPerProject)
+        {
+            ++mapsLeftOut;
+            continue;
+        }
+
+        int used = 0, leftOut = 0;
+        const auto trimmed = mapWithAtMostAssignments (child, maxAssignmentsPerProject - assignmentsUsed, used, leftOut);
+        auto* map = maps.add (new ControllerMap (this));
+        map->readState (trimmed, true);
+        assignmentsUsed += used;
+        assignmentsLeftOut += leftOut;
+        assignmentsSkipped += map->getNumSkippedOnRead();
+    }
+
+    if (controllersLeftOut > 0)   lastLoadCuts.add (describeCut (controllersLeftOut, "controllers", maxControllersPerProject));
+    if (controlsLeftOut > 0)      lastLoadCuts.add (describeCut (controlsLeftOut, "controls", maxControlsPerProject));
+    if (mapsLeftOut > 0)          lastLoadCuts.add (describeCut (mapsLeftOut, "controller maps", maxMapsPerProject));
+    if (assignmentsLeftOut > 0)   lastLoadCuts.add (describeCut (assignmentsLeftOut, "controller assignments", maxAssignmentsPerProject));
+
+    if (assignmentsSkipped > 0)
+        lastLoadCuts.add (juce::String (assignmentsSkipped)
+                          + " controller assignments name a control or a plug-in that is not in the project and were left out");
+
+    if (! lastLoadCuts.isEmpty())
+        juce::Logger::writeToLog ("Controllers: " + lastLoadCuts.joinIntoString ("; "));
 
     const auto activeId = readStoredControllerId (block.getProperty (ControllerIds::activeMap), 0);
 

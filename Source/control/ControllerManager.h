@@ -203,8 +203,32 @@ public:
     void saveState (juce::ValueTree& block) const;
 
     /** Replaces controllers and maps with the block's; an invalid block leaves none. A stored
-        active map id that matches no map leaves no map active. */
+        active map id that matches no map leaves no map active.
+
+        A block holds at most maxControllersPerProject controllers, maxControlsPerProject
+        controls, maxMapsPerProject maps and maxAssignmentsPerProject assignments; the entries
+        after those are left out and named in getLastLoadCuts. An assignment to a chain whose
+        stored id was taken by another processor follows the chain to its new id; assignments
+        whose control or target is not in the project are left out and counted there too. */
     void loadState (const juce::ValueTree& block);
+
+    /** Limits of a stored block. A show uses a handful of controllers with at most a few
+        hundred controls each, and maps of a few hundred assignments; these leave room for ten
+        times that while keeping a damaged or hostile block from making hundreds of thousands
+        of objects (each assignment looks up its control and target, so the load time grows with
+        the square of the counts). */
+    static constexpr int maxControllersPerProject = 256;
+    static constexpr int maxControlsPerProject = 8192;
+    static constexpr int maxMapsPerProject = 1024;
+    static constexpr int maxAssignmentsPerProject = 8192;
+
+    /** What the last loadState left out, one line per kind; empty when nothing was. */
+    const juce::StringArray& getLastLoadCuts() const noexcept   { return lastLoadCuts; }
+
+    /** The id an assignment entry of a project that is being loaded names its target by: the
+        stored id, or, for a chain whose stored id was taken by another processor on load, the
+        chain's new id. */
+    juce::String findLoadedControllableId (const juce::String& storedId) const;
 
 private:
     void timerCallback() override;
@@ -231,6 +255,7 @@ private:
 
     juce::String touchedControllableId;
     float touchedValue = 0.0f;
+    juce::StringArray lastLoadCuts;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ControllerManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerManager)

@@ -377,21 +377,29 @@ void ControllerMap::readState (const juce::ValueTree& tree, bool readNameAndId)
     }
 
     auto* manager = getControllerManager();
+    numSkippedOnRead = 0;
 
     for (const auto& entry : tree.getChildWithName (ControllerIds::assignments))
     {
-        const auto controllableId = entry.getProperty (ControllerIds::controllableId).toString();
+        const auto storedControllableId = entry.getProperty (ControllerIds::controllableId).toString();
+        const auto controllableId = manager != nullptr ? manager->findLoadedControllableId (storedControllableId)
+                                                       : storedControllableId;
         const int parameterId = entry.getProperty (ControllerIds::parameterId, 0);
 
         if ((bool) entry.getProperty (ControllerIds::selectMode, false))
             setSelectMode (controllableId, true, false);
 
         auto* control = findControlOfMapEntry (manager, entry);
+        auto* assignment = control != nullptr ? addAssignment (control, controllableId, parameterId) : nullptr;
 
-        if (control == nullptr)
+        if (assignment == nullptr)
+        {
+            ++numSkippedOnRead;
             continue;
+        }
 
-        if (auto* assignment = addAssignment (control, controllableId, parameterId))
-            assignment->readState (entry);
+        // Id and parameter are the assignment's already; the controllable id may be the one a
+        // chain got on load rather than the stored one.
+        assignment->readTransform (entry);
     }
 }

@@ -118,6 +118,10 @@ public:
         nothing. Assignments already in the map stay. */
     virtual void readState (const juce::ValueTree& tree, bool readNameAndId);
 
+    /** How many entries the last readState skipped because their control or controllable was
+        not found. */
+    int getNumSkippedOnRead() const noexcept   { return numSkippedOnRead; }
+
     ControllerManager* getControllerManager() const noexcept;
 
 private:
@@ -131,6 +135,7 @@ private:
     juce::String name;
     juce::WeakReference<ControllerManager> controllerManager;
     bool active = false;
+    int numSkippedOnRead = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ControllerMap)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerMap)

@@ -7,9 +7,11 @@
 #include "control/MidiListener.h"
 #include "engine/Router.h"
 #include "storage/StoredFileWriter.h"
+#include "storage/StoredNumber.h"
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace MidiDeviceSetupKeys
 {
@@ -28,10 +30,11 @@ namespace MidiDeviceSetupKeys
 
     static const juce::String setupFileName ("DefaultMidiDeviceSetup.xml");
 
-    /** A stored id: an int, or the unsigned 32-bit value in a 64-bit property. */
+    /** A stored id: an int, or the unsigned 32-bit value in a 64-bit property; anything else
+        (text, a number no id can be) reads as no id, -1. */
     static int readId (const juce::var& value)
     {
-        return (int) (juce::uint32) (juce::int64) value;
+        return StoredNumber::readId32 (value, -1);
     }
 
     /** The stored port by its name: -1 stays -1; otherwise the position of the first port of
@@ -43,6 +46,46 @@ namespace MidiDeviceSetupKeys
 
         const auto index = portNames.indexOf (entry.getProperty (hardwareName).toString());
         return index >= 0 ? index : -2;
+    }
+
+    /** The ids of a setup being built: every id in use is in the set, so whether a stored id is
+        free is one look-up, and the next free id is found by a cursor that only moves forward
+        (ids are only added while a setup is built). */
+    struct SetupIds
+    {
+        std::set<int> taken;
+        int nextInput = MidiHandler::firstInputDeviceId;
+        int nextOutput = MidiHandler::firstOutputDeviceId;
+
+        int take (int requestedId, int& cursor)
+        {
+            if (requestedId > 0 && taken.count (requestedId) == 0)
+            {
+                taken.insert (requestedId);
+                return requestedId;
+            }
+
+            while (taken.count (cursor) != 0)
+                ++cursor;
+
+            taken.insert (cursor);
+            return cursor;
+        }
+    };
+
+    /** The entries of one side that are loaded: at most maxDevicesPerSide; the rest is named in
+        the cuts. */
+    static int countLoadedEntries (const juce::ValueTree& side, const char* what, juce::StringArray& cuts)
+    {
+        const auto stored = side.getNumChildren();
+
+        if (stored <= MidiHandler::maxDevicesPerSide)
+            return stored;
+
+        cuts.add (juce::String (stored) + " MIDI " + what + " devices are stored; the first "
+                  + juce::String (MidiHandler::maxDevicesPerSide) + " were loaded, the other "
+                  + juce::String (stored - MidiHandler::maxDevicesPerSide) + " left out");
+        return MidiHandler::maxDevicesPerSide;
     }
 
     /** Marks a device whose stored port was not found with that port's name, so it is shown and
@@ -354,6 +397,7 @@ void MidiHandler::loadDeviceSetup (juce::ValueTree setup, bool notify)
 
     const auto outputsTree = setup.getChildWithName (outputDevices);
     const auto inputsTree = setup.getChildWithName (inputDevices);
+    lastLoadCuts.clear();
 
     // When only the outputs are rebuilt, the inputs' thru links follow the stored ids to the new
     // output devices.
@@ -371,18 +415,37 @@ void MidiHandler::loadDeviceSetup (juce::ValueTree setup, bool notify)
     if (inputsTree.isValid())
         removeAllInputDevices();
 
+    SetupIds ids;
+
+    for (const auto& node : router.getNodes())
+        ids.taken.insert (node->nodeId);
+
+    for (int i = 0; i < inputDeviceList->getNumDevices(); ++i)
+        ids.taken.insert (inputDeviceList->getDevice (i)->getDeviceId());
+
+    for (int i = 0; i < outputDeviceList->getNumDevices(); ++i)
+        ids.taken.insert (outputDeviceList->getDevice (i)->getDeviceId());
+
     std::map<int, int> outputIds;   // stored id -> the id the device got
 
     if (outputsTree.isValid())
     {
         const auto portNames = ports->getOutputNames();
+        const auto numEntries = countLoadedEntries (outputsTree, "output", lastLoadCuts);
 
-        for (const auto& entry : outputsTree)
+        for (int i = 0; i < numEntries; ++i)
         {
+            const auto entry = outputsTree.getChild (i);
             const auto storedId = readId (entry.getProperty (id));
             const auto index = findPort (entry, portNames);
-            const auto device = addOutputDevice (index, storedId, entry.getProperty (userLabel).toString(),
-                                                 (bool) entry.getProperty (enabled));
+            const auto label = entry.getProperty (userLabel).toString();
+            const auto deviceId = ids.take (storedId, ids.nextOutput);
+
+            if (deviceId != storedId && storedId >= 0)
+                juce::Logger::writeToLog ("MIDI device \"" + label + "\": the device id " + juce::String (storedId)
+                                          + " is not free, it gets the id " + juce::String (deviceId));
+
+            const auto device = addOutputDevice (index, deviceId, label, (bool) entry.getProperty (enabled));
             if (index == -2)
                 keepMissingPortName (*device, entry);
 
@@ -399,13 +462,21 @@ void MidiHandler::loadDeviceSetup (juce::ValueTree setup, bool notify)
     if (inputsTree.isValid())
     {
         const auto portNames = ports->getInputNames();
+        const auto numEntries = countLoadedEntries (inputsTree, "input", lastLoadCuts);
 
-        for (const auto& entry : inputsTree)
+        for (int i = 0; i < numEntries; ++i)
         {
+            const auto entry = inputsTree.getChild (i);
+            const auto storedId = readId (entry.getProperty (id));
             const auto index = findPort (entry, portNames);
-            const auto device = addInputDevice (index, readId (entry.getProperty (id)),
-                                                entry.getProperty (userLabel).toString(),
-                                                (bool) entry.getProperty (enabled));
+            const auto label = entry.getProperty (userLabel).toString();
+            const auto deviceId = ids.take (storedId, ids.nextInput);
+
+            if (deviceId != storedId && storedId >= 0)
+                juce::Logger::writeToLog ("MIDI device \"" + label + "\": the device id " + juce::String (storedId)
+                                          + " is not free, it gets the id " + juce::String (deviceId));
+
+            const auto device = addInputDevice (index, deviceId, label, (bool) entry.getProperty (enabled));
             if (index == -2)
                 keepMissingPortName (*device, entry);
 
@@ -424,6 +495,9 @@ void MidiHandler::loadDeviceSetup (juce::ValueTree setup, bool notify)
         const auto thru = findOutput (thruId);
         input->setThruDevice (thru, thru == nullptr);
     }
+
+    if (! lastLoadCuts.isEmpty())
+        juce::Logger::writeToLog ("MIDI: " + lastLoadCuts.joinIntoString ("; "));
 
     if (notify)
         sendSynchronousChangeMessage();

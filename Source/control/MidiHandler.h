@@ -40,6 +40,11 @@ public:
     /** The device id that stands for every input (or output) device in device choosers. */
     static constexpr int allDevicesId = 10001;
 
+    /** The most devices a stored setup makes on each side; the entries after them are left out
+        (and named in getLastLoadCuts). A rig has a few dozen ports; the limit keeps a damaged
+        or hostile setup from making tens of thousands of router nodes. */
+    static constexpr int maxDevicesPerSide = 512;
+
     /** Starts without devices. Without ports, the system's are used. */
     explicit MidiHandler (AudioEngine::Router& router, std::shared_ptr<MidiPorts> ports = nullptr);
 
@@ -117,6 +122,11 @@ public:
         stored position. With notify, a synchronous change message at the end. */
     void loadDeviceSetup (juce::ValueTree setup, bool notify);
 
+    /** What the last loadDeviceSetup left out, one line per side that had more than
+        maxDevicesPerSide entries; empty when everything was loaded. */
+    const juce::StringArray& getLastLoadCuts() const noexcept   { return lastLoadCuts; }
+    void clearLastLoadCuts()                                     { lastLoadCuts.clear(); }
+
     /** Writes the setup to the default setup file, replacing it only once the new file is
         complete. A failure is logged and shown to the user; false then. */
     bool saveDefaultSetupFile();
@@ -160,6 +170,7 @@ private:
     std::unique_ptr<MidiInputDeviceList> inputDeviceList;
     std::unique_ptr<MidiLearnerSender> learnerSender;
     std::vector<Registration> registrations;
+    juce::StringArray lastLoadCuts;
     bool suppressNotifications = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiHandler)

@@ -2,6 +2,7 @@
 
 #include "ControllerIds.h"
 #include "VnController.h"
+#include "storage/StoredNumber.h"
 
 //==============================================================================
 int makeControllerId (int randomPart, juce::uint32 milliseconds) noexcept
@@ -29,7 +30,7 @@ juce::uint32 readStoredControllerId (const juce::var& stored, juce::uint32 defau
     if (stored.isVoid())
         return defaultId;
 
-    return (juce::uint32) ((juce::uint64) (juce::int64) stored & 0xffffffffu);
+    return (juce::uint32) StoredNumber::readId32 (stored, (int) defaultId);
 }
 
 //==============================================================================

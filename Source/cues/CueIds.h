@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include "storage/StoredNumber.h"
 
 /** The stored keys of cues, cue groups, cue lists, their triggers and the "CueLists" block of the
     project file. The names are part of the stored vocabulary and are written exactly. */
@@ -132,13 +133,14 @@ namespace CueIds
         property. */
     inline juce::var storeId (int id)                { return (juce::int64) (juce::uint32) id; }
 
-    /** The low 32 bits of a stored 64-bit id; fallback when the property is missing. */
+    /** The low 32 bits of a stored 64-bit id; fallback when the property is missing or holds
+        no whole number (a double no integer holds reads as missing). */
     inline int readId (const juce::ValueTree& tree, const juce::Identifier& key, int fallback = 0)
     {
         if (! tree.hasProperty (key))
             return fallback;
 
-        return (int) (juce::uint32) (juce::uint64) (juce::int64) tree.getProperty (key);
+        return StoredNumber::readLow32 (tree.getProperty (key), fallback);
     }
 }
 

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <limits>
+#include "storage/StoredNumber.h"
 
 namespace GlobalSnapshotTree
 {
@@ -45,7 +46,7 @@ namespace
     /** The low 32 bits of a stored id, which is written as an int64 holding the unsigned value. */
     juce::uint32 readStoredSnapshotUnsigned (const juce::var& value)
     {
-        return (juce::uint32) (juce::int64) value;
+        return (juce::uint32) StoredNumber::readId32 (value, 0);
     }
 }
 

@@ -189,6 +189,12 @@ void GlobalSnapshotFilter::loadFromValueTree (const juce::ValueTree& saved)
     if (first.isValid())
         filterTree = first.createCopy();
 
+    // A damaged tree may lack the two lists: they are added empty (nothing included, as before),
+    // so that the filter still takes edits.
+    for (const auto& type : { GlobalSnapshotFilterTree::globalFilterType, GlobalSnapshotFilterTree::pluginFilterType })
+        if (! filterTree.getChildWithName (type).isValid())
+            filterTree.appendChild (juce::ValueTree (type), nullptr);
+
     tellOwner();
 }
 

@@ -95,7 +95,10 @@ void MidiSendCue::setMessageFormat (int format)
     messageFormat = format;
 
     if (format != patchChange)
+    {
         extraMessages.clear();
+        refusedExtras = {};
+    }
 
     sendChangeMessage();
 }
@@ -118,7 +121,6 @@ bool MidiSendCue::setMidiMessage (const juce::MidiMessage& newMessage)
 
     mainMessage = newMessage;
     mainMessage.setTimeStamp (0.0);
-    refusedData = false;
     refusedMainData.reset();
     sendChangeMessage();
     return true;
@@ -142,7 +144,6 @@ bool MidiSendCue::setMidiDataFromHex (const juce::String& text)
     }
 
     mainMessage = juce::MidiMessage (bytes, (int) block.getSize());
-    refusedData = false;
     refusedMainData.reset();
     return true;
 }
@@ -170,6 +171,9 @@ bool MidiSendCue::setExtraMessage (std::unique_ptr<juce::MidiMessage> message, i
     else
         extraMessages.add (message.release());
 
+    // The extra messages are set anew: the refused stored ones give way.
+    refusedExtras = {};
+
     return true;
 }
 
@@ -180,7 +184,7 @@ bool MidiSendCue::addExtraMessage (std::unique_ptr<juce::MidiMessage> message)
 
 bool MidiSendCue::sendTo (AudioEngine::Router& router) const
 {
-    if (refusedData)
+    if (hasRefusedData())
         return false;
 
     auto* node = router.getNodeForId (outputId);
@@ -216,6 +220,12 @@ void MidiSendCue::save (juce::ValueTree& tree) const
     tree.setProperty (CueIds::outputId, CueIds::storeId (outputId), nullptr);
     tree.setProperty (CueIds::midiData, refusedMainData.isEmpty() ? midiSendRawBytes (mainMessage) : refusedMainData, nullptr);
 
+    if (refusedExtras.isValid())
+    {
+        tree.appendChild (refusedExtras.createCopy(), nullptr);
+        return;
+    }
+
     juce::ValueTree extras (CueIds::extraMessages);
 
     for (int i = 0; i < extraMessages.size(); ++i)
@@ -229,8 +239,9 @@ void MidiSendCue::load (const juce::ValueTree& tree, bool newUid)
     CueAction::load (tree, newUid);
     messageFormat = tree.getProperty (CueIds::messageFormat, (int) standardMessage);
     outputId = CueIds::readId (tree, CueIds::outputId, 0);
-    refusedData = false;
     refusedMainData.reset();
+    refusedExtras = {};
+    juce::String firstProblem;
 
     if (const auto* block = midiSendBinaryBlock (tree.getProperty (CueIds::midiData)))
     {
@@ -243,9 +254,8 @@ void MidiSendCue::load (const juce::ValueTree& tree, bool newUid)
         }
         else if (const auto problem = checkMidiBytes (bytes, size); problem.isNotEmpty())
         {
-            refusedData = true;
             refusedMainData = *block;
-            reportRefused (problem, true);
+            firstProblem = problem;
         }
         else
         {
@@ -268,11 +278,18 @@ void MidiSendCue::load (const juce::ValueTree& tree, bool newUid)
 
         if (const auto problem = checkMidiBytes (bytes, size); problem.isNotEmpty())
         {
-            refusedData = true;
-            reportRefused (problem, true);
+            if (! refusedExtras.isValid())
+                refusedExtras = extras.createCopy();
+
+            if (firstProblem.isEmpty())
+                firstProblem = problem;
+
             continue;
         }
 
         extraMessages.add (new juce::MidiMessage (bytes, size));
     }
+
+    if (firstProblem.isNotEmpty())
+        reportRefused (firstProblem, true);
 }

@@ -70,7 +70,7 @@ public:
     int getNumExtraMessages() const noexcept            { return extraMessages.size(); }
 
     /** True while stored bytes that are no valid MIDI keep the cue from sending. */
-    bool hasRefusedData() const noexcept                { return refusedData; }
+    bool hasRefusedData() const noexcept                { return ! refusedMainData.isEmpty() || refusedExtras.isValid(); }
 
     /** Queues the main message, then the extra messages in order, into the auxiliary MIDI input
         of the node with the output id; nothing without such a node, when it takes no MIDI that
@@ -83,7 +83,9 @@ public:
     /** "MessageFormat" and "outputId" (0 when missing); "MidiData" when it is a block: fewer
         than 2 bytes give the default F0 F7 message, invalid bytes are refused (reported, and the
         cue sends nothing). The extra messages are emptied, then read from "ExtraMessages":
-        entries that are no block or shorter than 2 bytes are skipped, invalid ones refused. */
+        entries that are no block or shorter than 2 bytes are skipped, invalid ones refused; one
+        warning per cue. Refused data is kept as it was read and written back by save until the
+        message (or the extra messages) are set again. */
     void load (const juce::ValueTree& tree, bool newUid) override;
 
     /** sendTo the router of the model root; always done. */
@@ -99,8 +101,8 @@ private:
     int outputId = 0;
     juce::MidiMessage mainMessage;
     juce::OwnedArray<juce::MidiMessage> extraMessages;
-    bool refusedData = false;
     juce::MemoryBlock refusedMainData;   // written back as it was read, so that a save loses nothing
+    juce::ValueTree refusedExtras;       // the stored "ExtraMessages" with a refused entry, likewise
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiSendCue)
 };

@@ -11,6 +11,7 @@
 #include "storage/StoredFileWriter.h"
 
 #include <cmath>
+#include "storage/StoredNumber.h"
 
 namespace
 {
@@ -38,6 +39,19 @@ namespace
         return true;
     }
 
+    /** The channels of a stored set below AudioCore::maxChannels: the bytes beyond are never
+        looked at (they only ever name channels no device has, and a damaged set may be hundreds
+        of megabytes long). */
+    void loadChannelBits (juce::BigInteger& result, const juce::MemoryBlock& block)
+    {
+        constexpr size_t usedBytes = (AudioCore::maxChannels + 7) / 8;
+
+        if (block.getSize() <= usedBytes)
+            result.loadFromMemoryBlock (block);
+        else
+            result.loadFromMemoryBlock (juce::MemoryBlock (block.getData(), usedBytes));
+    }
+
     /** A channel set of a project block: a memory block, or its text form when the block came
         through XML (an exported channel setup). */
     bool readChannelSet (const juce::ValueTree& tree, const juce::Identifier& name,
@@ -52,7 +66,7 @@ namespace
 
         if (auto* block = value.getBinaryData())
         {
-            result.loadFromMemoryBlock (*block);
+            loadChannelBits (result, *block);
             present = true;
             return true;
         }
@@ -63,7 +77,7 @@ namespace
 
             if (block.fromBase64Encoding (value.toString()))
             {
-                result.loadFromMemoryBlock (block);
+                loadChannelBits (result, block);
                 present = true;
                 return true;
             }
@@ -738,7 +752,7 @@ void AudioDeviceSettings::restoreTempoAndSync (juce::ValueTree tree)
     gp.setTempo ((double) tree.getProperty ("Tempo", 120.0));
     gp.setTimeSigNumerator ((int) tree.getProperty ("TimeSigNum"));
     gp.setTimeSigDenominator ((int) tree.getProperty ("TimeSigDenum"));
-    core.setMidiClockDevice ((int) (juce::uint32) (juce::int64) tree.getProperty ("MidiClockDevice"));
+    core.setMidiClockDevice (StoredNumber::readId32 (tree.getProperty ("MidiClockDevice"), 0));
     gp.setOffset ((int) tree.getProperty ("MidiClockOffset", 0));
     gp.setActive ((bool) tree.getProperty ("MidiClockActive"));
     gp.setAveraging ((bool) tree.getProperty ("MidiClockAverage"));

@@ -437,12 +437,24 @@ void ChainManager::storeChains (juce::ValueTree& tree)
 void ChainManager::restoreChains (const juce::ValueTree& tree, ProjectLoadLogger* log)
 {
     restoredIdChanges.clear();
+    lastLoadCuts.clear();
     juce::StringArray changes;
 
     if (tree.isValid())
     {
-        for (const auto& child : tree)
+        const auto numStored = tree.getNumChildren();
+        const auto numToMake = juce::jmin (numStored, juce::jmax (0, maxChainsPerProject - chainList.size()));
+
+        if (numToMake < numStored)
         {
+            lastLoadCuts.add (juce::String (numStored - numToMake) + " signal chains beyond the limit of "
+                              + juce::String (maxChainsPerProject) + " per project were left out");
+            juce::Logger::writeToLog ("ChainManager: " + lastLoadCuts[0]);
+        }
+
+        for (int i = 0; i < numToMake; ++i)
+        {
+            const auto child = tree.getChild (i);
             // Checked before the model sees it: channels beyond what the audio core supports.
             auto checked = child.createCopy();
 

@@ -108,7 +108,8 @@ public:
 
     /** Creates one chain per child, each checked first (StoredChainCheck). A chain keeps its
         stored id when that is a positive 32-bit id no processor, chain or router node has;
-        otherwise it gets a new one (see getRestoredIdChanges). No child is skipped; what was
+        otherwise it gets a new one (see getRestoredIdChanges). No child is skipped below the
+        limit of maxChainsPerProject chains in all; what was
         changed is logged and shown ("Signal chains", unless the log's load is silent or the
         setting "silentProjectLoad" is on). */
     void restoreChains (const juce::ValueTree& tree, ProjectLoadLogger* log);
@@ -117,6 +118,14 @@ public:
         valid one: stored id to the id the chain has, for whatever else refers to the chain by
         its stored id (routing, global snapshots) to follow. */
     const juce::HashMap<int, int>& getRestoredIdChanges() const noexcept   { return restoredIdChanges; }
+
+    /** The most chains restoreChains makes; the stored chains after them are left out and named
+        in getLastLoadCuts. A show has a few dozen chains; each chain is a router node, a graph
+        node and a row of the chain view, and entering one searches the others. */
+    static constexpr int maxChainsPerProject = 256;
+
+    /** What the last restoreChains left out; empty when nothing was. */
+    const juce::StringArray& getLastLoadCuts() const noexcept   { return lastLoadCuts; }
 
     //==============================================================================
     /** Appends an existing chain and tells the listeners (processorAdded); it is not added to
@@ -146,6 +155,7 @@ private:
     DataModule* dataModule = nullptr;
     juce::ListenerList<ProcessorAddRemoveListener> addRemoveListeners;
     juce::HashMap<int, int> restoredIdChanges;
+    juce::StringArray lastLoadCuts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainManager)
 };

@@ -2,6 +2,7 @@
 
 #include "engine/ProcessorChain.h"
 #include "model/PluginContainer.h"
+#include "storage/StoredNumber.h"
 
 namespace ChainSnapshotTree
 {
@@ -101,10 +102,10 @@ void ChainSnapshot::fromValueTree (juce::ValueTree tree, bool readSnapshotId)
         pluginSnapshots.add (snapshot.release());
     }
 
-    processorId = (int) (juce::int64) tree.getProperty (ChainSnapshotTree::snapshotIdTag, 0);
+    processorId = StoredNumber::readId32 (tree.getProperty (ChainSnapshotTree::snapshotIdTag, 0), 0);
 
     if (readSnapshotId)
-        snapshotId = (int) (juce::int64) tree.getProperty (ChainSnapshotTree::uId);
+        snapshotId = StoredNumber::readId32 (tree.getProperty (ChainSnapshotTree::uId), 0);
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include "storage/StoredNumber.h"
 
 namespace PluginSnapshotTree
 {
@@ -166,9 +167,8 @@ void PluginSnapshot::recall (VnProcessorBase* processor, bool loadChunk, const j
             container->setStateInformation (chunkData.getData(), (int) chunkData.getSize());
     }
 
-    if (values.size() != n)
-        values.resize (n);   // new entries are 0.0
-
+    // A parameter without a stored value (beyond the stored ones, or stored as none) keeps its
+    // own value; the stored values stay as they are for a later recall.
     if (hasValues)
     {
         for (int i = 0; i < n; ++i)
@@ -177,10 +177,10 @@ void PluginSnapshot::recall (VnProcessorBase* processor, bool loadChunk, const j
 
             if (PluginSnapshotHelpers::isHeld (heldParameters, i))
             {
-                if (loadChunk)
-                    parameter->setValue (remembered.contains (i) ? remembered[i] : 0.0f);
+                if (loadChunk && remembered.contains (i))
+                    parameter->setValue (remembered[i]);
             }
-            else if (PluginSnapshotHelpers::hasStoredValue (values.getUnchecked (i)))
+            else if (i < values.size() && PluginSnapshotHelpers::hasStoredValue (values.getUnchecked (i)))
             {
                 parameter->setValue (values.getUnchecked (i));
             }
@@ -301,10 +301,10 @@ void PluginSnapshot::fromValueTree (juce::ValueTree tree, bool readSnapshotId)
 
     hasValues = ! values.isEmpty();
 
-    processorId = (int) (juce::int64) tree.getProperty (PluginSnapshotTree::snapshotIdTag, 0);
+    processorId = StoredNumber::readId32 (tree.getProperty (PluginSnapshotTree::snapshotIdTag, 0), 0);
 
     if (readSnapshotId)
-        snapshotId = (int) (juce::int64) tree.getProperty (PluginSnapshotTree::uId);
+        snapshotId = StoredNumber::readId32 (tree.getProperty (PluginSnapshotTree::uId), 0);
 }
 
 void PluginSnapshot::copyFrom (const PluginSnapshot& source, bool keepOwnId)

@@ -1,6 +1,7 @@
 #include "model/processorSettingsContainer.h"
 
 #include "cues/GlobalSnapshotFilter.h"
+#include "storage/StoredNumber.h"
 
 namespace ProcessorSettingsTree
 {
@@ -60,7 +61,7 @@ void processorSettingsContainer::readFromValueTree (juce::ValueTree parent)
         return;
 
     name = tree.getProperty (ProcessorSettingsTree::name).toString();
-    processorId = (juce::int32) (juce::int64) tree.getProperty (ProcessorSettingsTree::id);
+    processorId = (juce::int32) StoredNumber::readId (tree.getProperty (ProcessorSettingsTree::id), 0, std::numeric_limits<juce::int32>::max(), 0);
 
     const auto processing = tree.getChildWithName (ProcessorSettingsTree::processorState);
 

@@ -109,7 +109,7 @@ void AutoSave::saveBackupNow()
 
     const int number = counter;
     projectManager.saveBackupToFile (getBackupFile (projectFile, number));
-    counter = number + 1;
+    counter = juce::jmin (number + 1, maxCounter);
 
     const auto oldest = getBackupFile (projectFile, number - count);
 

@@ -49,9 +49,13 @@ public:
     /** How many backups remain after each write. */
     int getCount() const noexcept                   { return count; }
 
-    /** The number the next backup gets. */
+    /** The highest backup number: a backup a minute reaches it after some 1900 years, and the
+        number stays clear of the int overflow. The counter stops there. */
+    static constexpr int maxCounter = 1000000000;
+
+    /** The number the next backup gets, from 1 to maxCounter (a number outside is clamped). */
     int getCounter() const noexcept                 { return counter; }
-    void setCounter (int nextNumber) noexcept       { counter = juce::jmax (1, nextNumber); }
+    void setCounter (int nextNumber) noexcept       { counter = juce::jlimit (1, maxCounter, nextNumber); }
 
     /** One auto-save step, as the timer runs it: writes backup counter, advances the counter and
         deletes the backup count numbers older. Nothing while paused, for an untitled project

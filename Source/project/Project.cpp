@@ -19,7 +19,9 @@
 #include "model/PluginContainer.h"
 #include "model/PluginDatabaseController.h"
 #include "model/ProcessorManager.h"
+#include "project/AutoSave.h"
 #include "project/ProjectManager.h"
+#include "storage/StoredNumber.h"
 #include "ui/panels/MeterUpdater.h"
 #include "ui/plugins/PluginWindowManager.h"
 
@@ -309,10 +311,21 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
 
         const juce::String audioStep ("Audio & Midi settings");
         loadLogger.logAction (audioStep);
+        juce::StringArray cuts;
 
         if (! loadLogger.shouldSkip (audioStep))
+        {
+            auto* midi = dataModule->getMidiHandler();
+
+            if (midi != nullptr)
+                midi->clearLastLoadCuts();
+
             core->restoreIODeviceProperties (childOf (root, ProjectTree::audioMidiHardware),
                                              readSetting (SettingsKeys::loadAudioDeviceSettings), silent);
+
+            if (midi != nullptr)
+                cuts.addArray (midi->getLastLoadCuts());
+        }
 
         const auto settings = childOf (root, ProjectTree::projectSettings);
 
@@ -323,6 +336,7 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
 
         dataModule->getProcessorManager()->getChainManager()
             ->restoreChains (onlyChildrenOfType (childOf (root, ProjectTree::chains), ProjectTree::chain), &loadLogger);
+        cuts.addArray (dataModule->getProcessorManager()->getChainManager()->getLastLoadCuts());
 
         // A step that crashed the previous load is offered for skipping.
         const auto runStep = [this] (const juce::String& step, const std::function<void()>& restore)
@@ -365,7 +379,9 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
         runStep ("Controllers", [&]
         {
             dataModule->getControllerManager()->loadState (childOf (root, ProjectTree::hardwareControllers));
+            cuts.addArray (dataModule->getControllerManager()->getLastLoadCuts());
         });
+        reportLoadCuts (cuts, silent);
 
         for (auto& container : dataModule->getProcessorManager()->getPlugins())
             if (container != nullptr)
@@ -425,6 +441,21 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
     markProjectLoading (false);
 }
 
+void Project::reportLoadCuts (const juce::StringArray& cuts, bool silent)
+{
+    if (cuts.isEmpty())
+        return;
+
+    juce::Logger::writeToLog ("Project: loaded with parts left out: " + cuts.joinIntoString ("; "));
+
+    if (silent || loadLogger.isSilentLoad() || readSetting (SettingsKeys::silentProjectLoad))
+        return;
+
+    ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, loadCutsTitle,
+                                    "This project holds more than the program loads; the rest of it was loaded.\n\n"
+                                        + cuts.joinIntoString ("\n"));
+}
+
 void Project::restoreProjectSettings (const juce::ValueTree& settings, bool silent)
 {
     auto* core = dataModule->getAudioCore();
@@ -446,7 +477,11 @@ void Project::restoreProjectSettings (const juce::ValueTree& settings, bool sile
     }
 
     if (auto* manager = dataModule->getProjectManager())
-        manager->setAutoSaveCounter (readInt (settings, ProjectTree::autoSaveCounter, 1, 1, std::numeric_limits<int>::max()));
+    {
+        // A number beyond the counter's range is clamped to it; text is no number here.
+        const auto& stored = settings.getProperty (ProjectTree::autoSaveCounter);
+        manager->setAutoSaveCounter (stored.isString() ? 1 : StoredNumber::readClamped (stored, 1, AutoSave::maxCounter, 1));
+    }
 
     useSIPmode = readBool (settings, ProjectTree::useSIPmode, false);
 }

@@ -152,7 +152,12 @@ public:
     /** Told false when a load starts and true when it finished. */
     void setLoadStateCallback (std::function<void (bool)> callback)               { loadStateCallback = std::move (callback); }
 
+    /** The title of the one message a load shows when it left parts of the project out. */
+    static inline const juce::String loadCutsTitle { "Project Loaded With Limits" };
+
 private:
+    /** Logs what a load left out and, unless the load is silent, shows it in one message. */
+    void reportLoadCuts (const juce::StringArray& cuts, bool silent);
     void restoreProjectSettings (const juce::ValueTree& settings, bool silent);
     void loadStandalonePlugins (const juce::ValueTree& plugins);
     void saveIsolateStates();

@@ -6,6 +6,7 @@
 #include "app/UiComponent.h"
 #include "control/GlobalOscController.h"
 #include "model/DataModule.h"
+#include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
 
 #include <set>
@@ -250,4 +251,58 @@ TEST (KeyCommandsFile, AMissingOrBrokenFileLeavesTheDefaultKeys)
         EXPECT_EQ (commandFor (manager, "ctrl + N"), CommandIDs::newProject);
         EXPECT_EQ (commandFor (manager, "shift + escape"), CommandIDs::stopAllCues);
     }
+}
+
+TEST (KeyCommandsFile, TensOfThousandsOfKeysForOneCommandAreCutToTheLimitWithOneMessage)
+{
+    const auto file = velunor::test::TestEnvironment::getScratchFolder().getChildFile ("KeyCommands.xml");
+    juce::XmlElement root ("KEYMAPPINGS");
+    root.setAttribute ("basedOnDefaults", true);
+    const auto command = juce::String::toHexString ((int) CommandIDs::keyboardShortcuts);
+
+    // 20000 distinct keys (key codes written as numbers) for one command, each twice.
+    for (int i = 0; i < 40000; ++i)
+    {
+        auto* entry = root.createNewChildElement ("MAPPING");
+        entry->setAttribute ("commandId", command);
+        entry->setAttribute ("description", "Keyboard Shortcuts");
+        entry->setAttribute ("key", "ctrl + #" + juce::String::toHexString (0x10000 + i / 2));
+    }
+
+    ASSERT_TRUE (root.writeTo (file));
+
+    juce::ApplicationCommandManager manager;
+    CommandTableTarget target (getMainCommandIds());
+    manager.registerAllCommandsForTarget (&target);
+
+    auto& prompts = velunor::test::ScriptedPrompts::current();
+    const auto defaultKeys = manager.getKeyMappings()->getKeyPressesAssignedToCommand (CommandIDs::keyboardShortcuts).size();
+    ASSERT_TRUE (restoreKeyMappings (*manager.getKeyMappings(), file));
+
+    EXPECT_EQ (manager.getKeyMappings()->getKeyPressesAssignedToCommand (CommandIDs::keyboardShortcuts).size(),
+               defaultKeys + maxKeysPerCommand) << "its default keys and the first keys of the file";
+    EXPECT_EQ (commandFor (manager, "ctrl + N"), CommandIDs::newProject) << "the other commands keep their keys";
+    ASSERT_EQ (prompts.countOf (ModalPrompts::Kind::message), 1);
+    EXPECT_TRUE (prompts.getRequests().back().message.contains ("19968 keys beyond 32 for one command"))
+        << prompts.getRequests().back().message;
+}
+
+TEST (KeyCommandsFile, TheLimitsKeepTheFirstEntriesInOrderAndCountWhatTheyLeaveOut)
+{
+    juce::XmlElement root ("KEYMAPPINGS");
+    root.setAttribute ("basedOnDefaults", false);
+
+    for (int i = 0; i < maxKeyMappingEntries + 10; ++i)
+    {
+        auto* entry = root.createNewChildElement (i % 2 == 0 ? "MAPPING" : "UNMAPPING");
+        entry->setAttribute ("commandId", juce::String::toHexString (0x100000 + i));
+        entry->setAttribute ("key", "F1");
+    }
+
+    juce::StringArray cuts;
+    const auto limited = limitKeyMappings (root, cuts);
+    ASSERT_EQ (limited->getNumChildElements(), maxKeyMappingEntries);
+    EXPECT_FALSE (limited->getBoolAttribute ("basedOnDefaults", true)) << "the root's attributes are kept";
+    EXPECT_EQ (limited->getChildElement (1)->getTagName(), "UNMAPPING");
+    EXPECT_EQ (cuts, juce::StringArray ("10 entries beyond 4096 were left out"));
 }

@@ -386,3 +386,38 @@ TEST (GuiDocking, DockingWithTheRealPointer)
     EXPECT_TRUE (left.isExpanded());
     EXPECT_EQ (rig.panel (100)->getHeight(), 122);
 }
+
+TEST (GuiDocking, StoredPanelSizesAndPositionsAreClampedAndNumbersNoIntHoldsReadAsNone)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    DockTestRig rig ({ 100, 110 }, {});
+    constexpr int maxSize = DockablePanelComponent::maxStoredPanelSize;
+
+    struct Case { juce::var width, height, dockHeight; int expectedWidth, expectedHeight, expectedDockHeight; const char* what; };
+    const Case cases[] {
+        { -40, "wide", juce::var(),           1, 1, 142, "negative, text and missing (a window is at least 1 x 1; the dock height stays)" },
+        { 250, 180, 150,                      250, 180, 150, "ordinary sizes as stored" },
+        { 2000000000, 2000000000, 2000000000, maxSize, maxSize, maxSize, "two billion pixels: the limit" },
+        { 1.0e30, -1.0e30, 1.0e300,           maxSize, 1, maxSize, "doubles no int holds: clamped too" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::ValueTree floating ("dockablePanel", { { "ID", 100 }, { "docked", false }, { "xPos", 1.0e40 }, { "yPos", -1.0e40 },
+                                                     { "Width", c.width }, { "Height", c.height } });
+        rig.panel (100)->restoreState (floating);
+        EXPECT_LE (rig.panel (100)->getWidth(), maxSize);
+        EXPECT_EQ (rig.panel (100)->getWidth(), c.expectedWidth);
+        EXPECT_EQ (rig.panel (100)->getHeight(), c.expectedHeight);
+        const auto total = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+        EXPECT_TRUE (juce::isPositiveAndNotGreaterThan (rig.panel (100)->getX() - total.getX(), total.getWidth())) << rig.panel (100)->getX();
+        EXPECT_TRUE (juce::isPositiveAndNotGreaterThan (rig.panel (100)->getY() - total.getY(), total.getHeight())) << rig.panel (100)->getY();
+
+        juce::ValueTree docked ("dockablePanel", { { "ID", 110 }, { "docked", true }, { "dockPos", 0 } });
+        if (! c.dockHeight.isVoid())
+            docked.setProperty ("dockHeight", c.dockHeight, nullptr);
+        rig.panel (110)->restoreState (docked);
+        EXPECT_EQ (rig.panel (110)->getHeight(), c.expectedDockHeight);
+    }
+}

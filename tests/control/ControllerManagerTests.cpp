@@ -585,3 +585,146 @@ TEST (ControllerManager, TheFrontEndsAreCreatedByTheirStoredType)
 
     EXPECT_EQ (manager.getNumControllers(), 3);
 }
+
+namespace
+{
+    /** A project block of one stored controller (with its controls) copied numControllers times
+        and one stored map (with its assignments, one per parameter id) copied numMaps times. */
+    juce::ValueTree managerTestCraftedBlock (ControllerModel& m, int numControllers, int controlsPerController,
+                                             int numMaps, int assignmentsPerMap)
+    {
+        auto& manager = m.manager();
+        auto& controller = m.addController ("Surface", 1);
+        const auto plugin = m.addPlugin (2001);
+        manager.getActiveMap()->addAssignment (&controller.control (0), plugin->getControllableId(), P::outputGainId);
+
+        juce::ValueTree saved ("HardwareControllers");
+        manager.saveState (saved);
+
+        auto controllerNode = saved.getChild (0).getChild (0).createCopy();
+        auto controls = controllerNode.getChildWithName ("Controls");
+        const auto control = controls.getChild (0).createCopy();
+        controls.removeAllChildren (nullptr);
+
+        for (int i = 0; i < controlsPerController; ++i)
+            controls.appendChild (control.createCopy(), nullptr);
+
+        auto mapNode = saved.getChild (1).getChild (0).createCopy();
+        auto assignments = mapNode.getChildWithName ("Assignments");
+        const auto assignment = assignments.getChild (0).createCopy();
+        assignments.removeAllChildren (nullptr);
+
+        for (int i = 0; i < assignmentsPerMap; ++i)
+        {
+            auto entry = assignment.createCopy();
+            entry.setProperty ("ParameterId", 1000 + i, nullptr);
+            assignments.appendChild (entry, nullptr);
+        }
+
+        juce::ValueTree block ("HardwareControllers"), controllerList ("HardwareControllers"), mapList ("HardwareCtrlMaps");
+
+        for (int i = 0; i < numControllers; ++i)
+            controllerList.appendChild (controllerNode.createCopy(), nullptr);
+
+        for (int i = 0; i < numMaps; ++i)
+            mapList.appendChild (mapNode.createCopy(), nullptr);
+
+        block.appendChild (controllerList, nullptr);
+        block.appendChild (mapList, nullptr);
+        return block;
+    }
+
+    int managerTestTotal (const ControllerManager& manager, bool countAssignments)
+    {
+        int total = 0;
+
+        if (countAssignments)
+            for (int i = 0; i < manager.getNumMaps(); ++i)
+                total += manager.getMap (i)->getNumAssignments();
+        else
+            for (int i = 0; i < manager.getNumControllers(); ++i)
+                total += manager.getController (i)->getNumControls();
+
+        return total;
+    }
+}
+
+TEST (ControllerManager, AProjectBlockLoadsWithinTheLimitsAndNamesWhatWasLeftOut)
+{
+    using CM = ControllerManager;
+
+    struct Case
+    {
+        int controllers, controlsEach, maps, assignmentsEach;
+        int expectedControllers, expectedControls, expectedMaps, expectedAssignments;
+        std::vector<const char*> cuts;
+    };
+
+    const Case cases[] {
+        { 3, 2, 2, 5,   3, 6, 2, 10,   {} },
+        { 10000, 1, 1, 10000,
+          CM::maxControllersPerProject, CM::maxControllersPerProject, 1, CM::maxAssignmentsPerProject,
+          { "9744 controllers beyond the limit of 256", "1808 controller assignments beyond the limit of 8192" } },
+        { 2, 5000, 1, 1,   2, CM::maxControlsPerProject, 1, 1,   { "1808 controls beyond the limit of 8192" } },
+        { 1, 1, 1100, 1,   1, 1, CM::maxMapsPerProject, CM::maxMapsPerProject,   { "76 controller maps beyond the limit of 1024" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        ControllerModel m;
+        const auto block = managerTestCraftedBlock (m, c.controllers, c.controlsEach, c.maps, c.assignmentsEach);
+        const auto what = juce::String (c.controllers) + " controllers, " + juce::String (c.maps) + " maps";
+
+        m.manager().loadState (block);
+
+        EXPECT_EQ (m.manager().getNumControllers(), c.expectedControllers) << what;
+        EXPECT_EQ (managerTestTotal (m.manager(), false), c.expectedControls) << what;
+        EXPECT_EQ (m.manager().getNumMaps(), c.expectedMaps) << what;
+        EXPECT_EQ (managerTestTotal (m.manager(), true), c.expectedAssignments) << what;
+
+        const auto& cuts = m.manager().getLastLoadCuts();
+        ASSERT_EQ (cuts.size(), (int) c.cuts.size()) << what << ": " << cuts.joinIntoString ("; ");
+
+        for (size_t i = 0; i < c.cuts.size(); ++i)
+            EXPECT_TRUE (cuts[(int) i].startsWith (c.cuts[i])) << cuts[(int) i];
+    }
+}
+
+TEST (ControllerManager, AnAssignmentFollowsAChainWhoseStoredIdWasTakenAndOneWithoutTargetIsNamed)
+{
+    ControllerModel m;
+    auto& manager = m.manager();
+    auto& chains = *m.processors().getChainManager();
+    auto* chain = m.addChains (1);
+    auto& faders = m.addController ("Faders", 2);
+    manager.getActiveMap()->addAssignment (&faders.control (0), chain->getControllableId(), P::outputGainId);
+    manager.getActiveMap()->addAssignment (&faders.control (1), "Processor999999", P::outputGainId);
+    EXPECT_EQ (manager.getActiveMap()->getNumAssignments(), 1) << "no target, no assignment";
+
+    // The stored map names a target that is not there, as a damaged project would.
+    juce::ValueTree block ("HardwareControllers");
+    manager.saveState (block);
+    auto missing = block.getChild (1).getChild (0).getChildWithName ("Assignments").getChild (0).createCopy();
+    missing.setProperty ("ControllableId", "Processor999999", nullptr);
+    block.getChild (1).getChild (0).getChildWithName ("Assignments").appendChild (missing, nullptr);
+
+    // The chain comes back while its stored id is taken (by the chain itself): it gets a new one.
+    juce::ValueTree storedChains ("Chains");
+    chains.storeChains (storedChains);
+    chains.restoreChains (storedChains, nullptr);
+    ASSERT_EQ (chains.getNumChains(), 2);
+    const auto newId = chains.getRestoredIdChanges()[chain->getProcessorId()];
+    auto* restored = chains.getChainForNodeId (newId).get();
+    ASSERT_NE (restored, nullptr);
+
+    manager.loadState (block);
+
+    ASSERT_EQ (manager.getActiveMap()->getNumAssignments(), 1);
+    auto* assignment = manager.getActiveMap()->getAssignment (0);
+    EXPECT_EQ (assignment->getControllableId(), restored->getControllableId());
+    EXPECT_EQ (assignment->getControllable(), restored);
+
+    ASSERT_EQ (manager.getLastLoadCuts().size(), 1);
+    EXPECT_TRUE (manager.getLastLoadCuts()[0].startsWith ("1 controller assignments name a control or a plug-in that is not in the project"))
+        << manager.getLastLoadCuts()[0];
+}

@@ -17,6 +17,9 @@
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
 
+#include <limits>
+#include <set>
+
 using velunor::test::CapturingLogger;
 using velunor::test::FakeMidiPorts;
 using velunor::test::GraphTestProcessor;
@@ -520,4 +523,87 @@ TEST (MidiHandler, DevicesCarryMidiThroughTheProcessingGraph)
     EXPECT_EQ (m.ports->getWritten ("Lights")[0].bytes, midiBytesOf (note));
     EXPECT_EQ (m.ports->getWritten ("Lights")[1].bytes, midiBytesOf (feedback));
     EXPECT_TRUE (m.ports->getWritten ("Synth").empty());
+}
+
+TEST (MidiHandler, AStoredSetupMakesAtMostTheLimitOfDevicesPerSideWithDistinctIdsAndNamesTheRest)
+{
+    // Every entry asks for the same id: each needs a free one, and each side has more entries
+    // than a setup loads.
+    FakeMidiMachine m;
+    juce::ValueTree setup ("MidiDevices"), inputs ("MidiInputDevices"), outputs ("MidiOutputDevices");
+    constexpr int storedInputs = 10000, storedOutputs = MidiHandler::maxDevicesPerSide + 1;
+
+    for (int i = 0; i < storedInputs; ++i)
+        inputs.appendChild (juce::ValueTree ("InputDevice", { { "ID", 10 }, { "HWname", "Keys" }, { "HWindex", 0 },
+                                                              { "UserLabel", "In " + juce::String (i) },
+                                                              { "ThruDeviceId", 64 }, { "Enabled", true } }), nullptr);
+
+    for (int i = 0; i < storedOutputs; ++i)
+        outputs.appendChild (juce::ValueTree ("OutputDevice", { { "ID", 64 }, { "UserLabel", "Out " + juce::String (i) } }), nullptr);
+
+    setup.appendChild (inputs, nullptr);
+    setup.appendChild (outputs, nullptr);
+    m.handler.loadDeviceSetup (setup, true);
+
+    const auto& in = m.handler.getInputDeviceList();
+    const auto& out = m.handler.getOutputDeviceList();
+    ASSERT_EQ (in.getNumDevices(), MidiHandler::maxDevicesPerSide);
+    ASSERT_EQ (out.getNumDevices(), MidiHandler::maxDevicesPerSide);
+    EXPECT_EQ (in.getDevice (0)->getLabel(), "In 0");
+    EXPECT_EQ (in.getDevice (MidiHandler::maxDevicesPerSide - 1)->getLabel(), "In " + juce::String (MidiHandler::maxDevicesPerSide - 1))
+        << "the first entries, in order";
+    EXPECT_EQ (in.getDevice (0)->getThruDevice(), out.getDevice (0)) << "the thru link finds the output that kept id 64";
+
+    std::set<int> ids;
+
+    for (int i = 0; i < in.getNumDevices(); ++i)
+    {
+        ids.insert (in.getDevice (i)->getDeviceId());
+        ASSERT_EQ (m.router.getProcessorForId (in.getDevice (i)->getDeviceId()), in.getDevice (i).get()) << i;
+    }
+
+    for (int i = 0; i < out.getNumDevices(); ++i)
+    {
+        ids.insert (out.getDevice (i)->getDeviceId());
+        ASSERT_EQ (m.router.getProcessorForId (out.getDevice (i)->getDeviceId()), out.getDevice (i).get()) << i;
+    }
+
+    EXPECT_EQ ((int) ids.size(), 2 * MidiHandler::maxDevicesPerSide) << "every device its own id and node";
+
+    const auto& cuts = m.handler.getLastLoadCuts();
+    ASSERT_EQ (cuts.size(), 2);
+    EXPECT_TRUE (cuts[0].contains ("513 MIDI output devices")) << cuts[0];
+    EXPECT_TRUE (cuts[1].contains ("10000 MIDI input devices") && cuts[1].contains ("9488 left out")) << cuts[1];
+
+    // Within the limits nothing is named, and a save writes what was loaded.
+    m.handler.loadDeviceSetup (m.saveSetup(), true);
+    EXPECT_TRUE (m.handler.getLastLoadCuts().isEmpty());
+    EXPECT_EQ (m.handler.getInputDeviceList().getNumDevices(), MidiHandler::maxDevicesPerSide);
+}
+
+TEST (MidiHandler, AStoredIdThatNoIdCanBeReadsAsNoId)
+{
+    struct Case { juce::var stored; int expectedId; const char* what; };
+    const Case cases[] {
+        { 20,                              20, "an id as stored" },
+        { (juce::int64) 4294967295LL,      10, "the unsigned 32-bit form of -1: no id" },
+        { 1.0e30,                          10, "a double no integer holds" },
+        { std::numeric_limits<double>::infinity(), 10, "infinity" },
+        { std::numeric_limits<double>::quiet_NaN(), 10, "NaN" },
+        { (juce::int64) 1 << 40,           10, "beyond 32 bits" },
+        { "99999999999999999999999",       10, "digits no integer holds" },
+        { 30.0,                            30, "a whole double" },
+    };
+
+    for (const auto& c : cases)
+    {
+        FakeMidiMachine m;
+        juce::ValueTree setup ("MidiDevices"), inputs ("MidiInputDevices");
+        inputs.appendChild (juce::ValueTree ("InputDevice", { { "ID", c.stored }, { "ThruDeviceId", c.stored } }), nullptr);
+        setup.appendChild (inputs, nullptr);
+        m.handler.loadDeviceSetup (setup, true);
+
+        ASSERT_EQ (m.handler.getInputDeviceList().getNumDevices(), 1) << c.what;
+        EXPECT_EQ (m.input (0)->getDeviceId(), c.expectedId) << c.what;
+    }
 }

@@ -161,3 +161,36 @@ TEST (GlobalSnapshotFilter, SavedFormKeepsNameAndSwitchesAndCopiesKeepTheirOwnNa
     EXPECT_FALSE (loaded.isPropertyIncluded (Keys::viewSet));
     EXPECT_FALSE (loaded.isProcessorIncluded (100123));
 }
+
+TEST (GlobalSnapshotFilter, AFilterReadFromADamagedTreeStillTakesEdits)
+{
+    struct Case { const char* what; juce::ValueTree firstChild; };
+    const Case cases[] {
+        { "a first child of another type", juce::ValueTree ("Something") },
+        { "a filter without its lists", juce::ValueTree ("SnapshotFilter") },
+        { "a filter with only the processor list", juce::ValueTree ("SnapshotFilter", {}, { juce::ValueTree ("PluginFilter", { { "7", true } }) }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ValueTree damaged ("GlobalSnapshotFilter");
+        damaged.appendChild (c.firstChild.createCopy(), nullptr);
+
+        GlobalSnapshotFilter loaded;
+        loaded.loadFromValueTree (damaged);
+        EXPECT_FALSE (loaded.isPropertyIncluded (Keys::audioPatch)) << c.what;
+
+        loaded.setPropertyIncluded (Keys::audioPatch, true);
+        loaded.setProcessorIncluded (100123, true);
+        EXPECT_TRUE (loaded.isPropertyIncluded (Keys::audioPatch)) << c.what;
+        EXPECT_TRUE (loaded.isProcessorIncluded (100123)) << c.what;
+
+        // And the edits are saved.
+        juce::ValueTree saved ("GlobalSnapshotFilter");
+        loaded.saveToValueTree (saved);
+        GlobalSnapshotFilter reloaded;
+        reloaded.loadFromValueTree (saved);
+        EXPECT_TRUE (reloaded.isPropertyIncluded (Keys::audioPatch)) << c.what;
+        EXPECT_TRUE (reloaded.isProcessorIncluded (100123)) << c.what;
+    }
+}

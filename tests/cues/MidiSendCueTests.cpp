@@ -155,6 +155,41 @@ TEST (MidiSendCue, StoredFormAndRefusedStoredData)
     EXPECT_FALSE (refused.hasRefusedData());
 }
 
+TEST (MidiSendCue, RefusedStoredExtraMessagesAreReportedOnceAndWrittenBackAsTheyWere)
+{
+    auto& prompts = ScriptedPrompts::current();
+    juce::ValueTree tree ("VNCue", { { "MessageFormat", 2 }, { "CueNumber", "3" },
+                                     { "MidiData", juce::var (juce::MemoryBlock (juce::MidiMessage::controllerEvent (1, 0, 1).getRawData(), 3)) } });
+    juce::ValueTree extras ("ExtraMessages", { { "Extra0", midiSendBlock ({ 0xb0, 0x20, 0x05 }) },
+                                               { "Extra1", midiSendBlock ({ 0xc0, 0x90 }) },          // a data byte of 90 hex
+                                               { "Extra2", midiSendBlock ({ 0xf0, 0x01, 0x02 }) } }); // SysEx without its end
+    tree.appendChild (extras, nullptr);
+
+    MidiSendCue cue;
+    cue.load (tree, false);
+    EXPECT_TRUE (cue.hasRefusedData());
+    EXPECT_EQ (cue.getNumExtraMessages(), 1) << "the valid one is read";
+    ASSERT_EQ (prompts.countOf (ModalPrompts::Kind::message), 1) << "one warning for the cue";
+
+    AudioEngine::Router router;
+    EXPECT_FALSE (cue.sendTo (router)) << "a cue with refused data sends nothing";
+
+    // Saved (also after another edit that leaves the extras alone), the refused entries are there
+    // byte for byte, where they were.
+    cue.setMidiMessage (juce::MidiMessage::controllerEvent (1, 0, 2));
+    EXPECT_TRUE (cue.hasRefusedData()) << "the extras are still refused";
+    juce::ValueTree saved ("VNCue");
+    cue.save (saved);
+    EXPECT_TRUE (saved.getChildWithName ("ExtraMessages").isEquivalentTo (extras));
+
+    // Setting the extra messages again replaces the refused ones.
+    cue.setExtraMessage (std::make_unique<juce::MidiMessage> (juce::MidiMessage::programChange (1, 9)), 1);
+    EXPECT_FALSE (cue.hasRefusedData());
+    juce::ValueTree edited ("VNCue");
+    cue.save (edited);
+    EXPECT_EQ (edited.getChildWithName ("ExtraMessages").getNumProperties(), 2);
+}
+
 TEST (MidiSendCue, APatchChangeReachesTheOutputPortInOrderAfterOneBlock)
 {
     auto ports = std::make_shared<FakeMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth" });

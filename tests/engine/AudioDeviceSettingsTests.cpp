@@ -611,6 +611,29 @@ TEST (AudioProjectBlocks, ChannelsBeyondTheDeviceAreDropped)
     EXPECT_EQ (messageTitles(), juce::StringArray ({ "Audio & Midi settings" }));
 }
 
+TEST (AudioProjectBlocks, AHugeChannelMaskGivesTheChannelsTheDeviceHas)
+{
+    // 32 MiB of channel bits (a quarter of a billion channels): only the device's few are read.
+    juce::MemoryBlock huge (32 * 1024 * 1024);
+    huge.fillWith (0xff);
+    static_cast<juce::uint8*> (huge.getData())[0] = 0x05;   // channels 0 and 2 of the first eight
+
+    auto block = projectBlock ("Four", channelSet ({ 0, 1 }), channelSet ({ 0, 1 }));
+    auto device = block.getChildWithName ("IOdeviceProperties");
+    device.setProperty ("outputDeviceName", "Four", nullptr);
+    device.setProperty ("ActiveInputChannels", huge, nullptr);
+    device.setProperty ("ActiveOutputChannels", huge.toBase64Encoding(), nullptr);   // the text form of an XML export
+
+    CoreWithTestDevices t;
+    ASSERT_TRUE (t.open ("Four"));
+    t.core.restoreIODeviceProperties (block, true);
+    ASSERT_TRUE (flushMessages());
+
+    EXPECT_EQ (t.core.getActiveInputChannels(), channelSet ({ 0, 2 }));
+    EXPECT_EQ (t.core.getActiveOutputChannels(), channelSet ({ 0, 2 }));
+    EXPECT_TRUE (messageTitles().isEmpty());
+}
+
 TEST (AudioProjectBlocks, ADamagedOrOverlargeBlockIsRefusedWithAMessageAndChangesNothing)
 {
     struct Case { const char* property; juce::var value; };

@@ -536,3 +536,34 @@ TEST (ChainManager, AStoredChainIdThatIsUnusableOrTakenGivesANewIdAndNoChainIsDr
     EXPECT_EQ (f.chains().getChainForNodeId (keys->getProcessorId()).get(), keys.get());
     EXPECT_EQ (f.manager().getPluginById (plugin->getProcessorId()), plugin);
 }
+
+TEST (ChainManager, StoredChainsBeyondTheLimitAreLeftOutAndNamed)
+{
+    ChainFixture f;
+    juce::ValueTree stored ("Chains");
+
+    {
+        auto chain = f.chains().createChain ("Bus", false, {}, false, nullptr);
+        f.chains().storeChains (stored);
+        f.chains().removeAllChains();
+    }
+
+    const auto one = stored.getChild (0).createCopy();
+
+    for (int i = 1; i < ChainManager::maxChainsPerProject + 40; ++i)
+        stored.appendChild (one.createCopy(), nullptr);
+
+    f.chains().restoreChains (stored, nullptr);
+    EXPECT_EQ (f.chains().getNumChains(), ChainManager::maxChainsPerProject);
+    EXPECT_EQ (f.chains().getLastLoadCuts(), juce::StringArray ("40 signal chains beyond the limit of 256 per project were left out"));
+
+    // The limit counts the chains already there.
+    f.chains().restoreChains (juce::ValueTree ("Chains", {}, { one.createCopy() }), nullptr);
+    EXPECT_EQ (f.chains().getNumChains(), ChainManager::maxChainsPerProject);
+    EXPECT_EQ (f.chains().getLastLoadCuts().size(), 1);
+
+    f.chains().removeAllChains();
+    f.chains().restoreChains (juce::ValueTree ("Chains", {}, { one.createCopy() }), nullptr);
+    EXPECT_EQ (f.chains().getNumChains(), 1);
+    EXPECT_TRUE (f.chains().getLastLoadCuts().isEmpty());
+}

@@ -94,7 +94,7 @@ TEST (PluginSnapshot, RecallRestoresParametersAndTheStateChunk)
     }
 }
 
-TEST (PluginSnapshot, RecallFitsTheStoredValuesToTheParameterList)
+TEST (PluginSnapshot, RecallSetsTheStoredValuesAndLeavesParametersWithoutOne)
 {
     GainPlugin p;
     ASSERT_TRUE (p.ready());
@@ -103,8 +103,8 @@ TEST (PluginSnapshot, RecallFitsTheStoredValuesToTheParameterList)
 
     struct Case { const char* what; int stored; };
     const Case cases[] {
-        { "fewer values than parameters: the missing ones become 0", n - 1 },
-        { "more values than parameters: the extra ones are dropped", n + 2 },
+        { "fewer values than parameters: the others keep their value", n - 1 },
+        { "more values than parameters: the extra ones reach nothing", n + 2 },
     };
 
     for (auto& c : cases)
@@ -120,10 +120,14 @@ TEST (PluginSnapshot, RecallFitsTheStoredValuesToTheParameterList)
         snapshot.fromValueTree (snapshotTree ("s", 1, p.container->getPluginIdentifier(), values), false);
         snapshot.recall (p.container.get(), false, nullptr);
 
-        EXPECT_EQ (snapshot.getNumValues(), n) << c.what;
+        EXPECT_EQ (snapshot.getNumValues(), c.stored) << c.what << ": the stored values stay for the next recall";
 
         for (int i = 0; i < n; ++i)
-            EXPECT_FLOAT_EQ (p.container->getPluginParameters()[i]->getValue(), i < c.stored ? 0.25f : 0.0f) << c.what << " " << i;
+            EXPECT_FLOAT_EQ (p.container->getPluginParameters()[i]->getValue(), i < c.stored ? 0.25f : 0.75f) << c.what << " " << i;
+
+        // Recalled again: the same.
+        snapshot.recall (p.container.get(), false, nullptr);
+        EXPECT_FLOAT_EQ (p.container->getPluginParameters()[n - 1]->getValue(), c.stored < n ? 0.75f : 0.25f) << c.what;
     }
 }
 
@@ -854,4 +858,10 @@ TEST (PluginSnapshot, ASnapshotOrPluginEntryWithoutValuesLeavesTheParametersAlon
         snapshot.recall (p.container.get(), false, nullptr);
         EXPECT_FLOAT_EQ (p.gain->getValue(), 0.6f);
     }
+
+    // A snapshot never stored or read (the one of a plug-in entry without its state).
+    PluginSnapshot never;
+    p.gain->setValue (0.6f);
+    never.recall (p.container.get(), false, nullptr);
+    EXPECT_FLOAT_EQ (p.gain->getValue(), 0.6f);
 }

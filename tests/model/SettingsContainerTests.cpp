@@ -333,6 +333,39 @@ TEST (PluginSettingsContainer, LoadingAStoredPluginWithAndWithoutIdentity)
     }
 }
 
+TEST (PluginSettingsContainer, AStoredEntryWithoutItsStateOrWithAnIdNoIdCanBeKeepsTheParameters)
+{
+    GainPlugin original;
+    ASSERT_TRUE (original.ready());
+    juce::ValueTree stored ("Plugin");
+    original.container->writeToValueTree (stored);
+    stored.removeChild (stored.getChildWithName ("Plugin"), nullptr);
+
+    struct Case { juce::var id; int expectedId; const char* what; };
+    const Case cases[] {
+        { 4711,                        4711, "an id as stored" },
+        { 1.0e30,                      0,    "a double no integer holds" },
+        { (juce::int64) 1 << 33,       0,    "beyond 32 bits" },
+        { -5,                          0,    "a negative id" },
+    };
+
+    for (const auto& c : cases)
+    {
+        stored.getChildWithName ("ProcessorSettingsContainer").setProperty ("id", c.id, nullptr);
+
+        GainPlugin loaded;
+        ASSERT_TRUE (loaded.ready());
+        loaded.gain->setValue (0.8f);
+
+        PluginSettingsContainer settings;
+        settings.readPluginFromValueTree (stored);
+        EXPECT_EQ (settings.getProcessorId(), c.expectedId) << c.what;
+
+        settings.applyTo (loaded.container.get(), false);
+        EXPECT_FLOAT_EQ (loaded.gain->getValue(), 0.8f) << c.what << ": no stored value, no change";
+    }
+}
+
 TEST (PluginSettingsContainer, GlobalSnapshotRecallThroughTheFilter)
 {
     GainPlugin p;

@@ -3,6 +3,8 @@
 // whatever the counter has reached.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/ApplicationGlobals.h"
 #include "app/SettingsKeys.h"
 #include "model/ProcessorManagerTestHelpers.h"
@@ -88,6 +90,28 @@ TEST (AutoSave, ATickWritesBackupCounterAndDeletesTheOneCountNumbersOlder)
     autoSave.saveBackupNow();
     EXPECT_EQ (autoSave.getCounter(), 8);
     autoSave.setPaused (false);
+}
+
+TEST (AutoSave, TheCounterStaysWithinOneAndItsLimitAndStopsThere)
+{
+    ManagerFixture f;
+    auto& projects = *f.model->getProjectManager();
+    auto& autoSave = projects.getAutoSave();
+    const auto file = autoSaveProjectIn ("limit");
+    ASSERT_TRUE (projects.saveProjectToFile (file, true, false, true));
+
+    struct Case { int set, expected; };
+    for (const auto& c : { Case { 0, 1 }, Case { -7, 1 }, Case { std::numeric_limits<int>::max(), AutoSave::maxCounter },
+                           Case { AutoSave::maxCounter, AutoSave::maxCounter } })
+    {
+        autoSave.setCounter (c.set);
+        EXPECT_EQ (autoSave.getCounter(), c.expected) << c.set;
+    }
+
+    // At the limit a backup keeps the number (and never overflows).
+    autoSave.saveBackupNow();
+    EXPECT_EQ (autoSave.getCounter(), AutoSave::maxCounter);
+    EXPECT_TRUE (AutoSave::getBackupFile (file, AutoSave::maxCounter).existsAsFile());
 }
 
 TEST (AutoSave, NoBackupForAnUntitledProjectNorWhileAProjectLoads)

@@ -9,6 +9,7 @@
 #include "app/WorkspaceManager.h"
 #include "control/ControllerManager.h"
 #include "control/GlobalOscController.h"
+#include "control/MidiHandler.h"
 #include "control/OSCcontroller.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
@@ -17,6 +18,7 @@
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "model/ProcessorManagerTestHelpers.h"
+#include "project/AutoSave.h"
 #include "project/DataModuleSyncModel.h"
 #include "project/Project.h"
 #include "project/ProjectLoadLogger.h"
@@ -328,6 +330,80 @@ TEST (Project, FixGainBugComesFromTheStoredFlagOrTheVersionTable)
     EXPECT_EQ (saved["ProjectFileVersion"], juce::var (1));
 }
 
+TEST (Project, AProjectBeyondTheLimitsLoadsTheRestAndSaysOnceWhatWasLeftOut)
+{
+    ProjectRig rig;
+    rig.chainOf ("Keys", { rig.vst2 });
+    const auto before = processorsOf (rig.manager());
+    auto root = rig.write();
+
+    // 600 MIDI inputs, 300 controllers and a map of 9000 assignments to controls that are not there.
+    auto midi = root.getChildWithName ("AudioMidiHardware").getChildWithName ("MidiDevices");
+    ASSERT_TRUE (midi.isValid());
+    auto inputs = midi.getOrCreateChildWithName ("MidiInputDevices", nullptr);
+
+    for (int i = 0; i < 600; ++i)
+        inputs.appendChild (juce::ValueTree ("InputDevice", { { "ID", 10 + i }, { "UserLabel", "In " + juce::String (i) } }), nullptr);
+
+    auto controllers = root.getChildWithName ("HardwareControllers");
+    auto controllerList = controllers.getOrCreateChildWithName ("HardwareControllers", nullptr);
+
+    for (int i = 0; i < 300; ++i)
+        controllerList.appendChild (juce::ValueTree ("HardwareController", { { "ControllerType", "Midi Controller" },
+                                                                             { "ControllerName", "Pad " + juce::String (i) } }), nullptr);
+
+    juce::ValueTree map ("HardwareCtrlMap", { { "Name", "Huge" } }), assignments ("Assignments");
+
+    for (int i = 0; i < 9000; ++i)
+        assignments.appendChild (juce::ValueTree ("Assignment", { { "ParentControllerId", 1 }, { "ControllerId", i + 1 },
+                                                                  { "ControllableId", "Processor1" }, { "ParameterId", 3 } }), nullptr);
+
+    map.appendChild (assignments, nullptr);
+    controllers.getOrCreateChildWithName ("HardwareCtrlMaps", nullptr).appendChild (map, nullptr);
+
+    struct Case { const char* what; bool silentLoad, silentSetting, receivedByBackup; int messages; };
+    const Case cases[] {
+        { "an ordinary load: one message", false, false, false, 1 },
+        { "a silent load: none", true, false, false, 0 },
+        { "\"silentProjectLoad\": none", false, true, false, 0 },
+        { "received by a backup (the sync model): none", false, false, true, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        appProperties->setValue ("silentProjectLoad", c.silentSetting);
+        const auto messages = ScriptedPrompts::current().countOf (ModalPrompts::Kind::message);
+
+        if (c.receivedByBackup)
+        {
+            DataModuleSyncModel (*rig.model).loadProject (root);
+        }
+        else
+        {
+            ASSERT_TRUE (rig.model->getProjectManager()->closeProject (false));
+            rig.project().loadProject (root, c.silentLoad);
+        }
+
+        ASSERT_EQ (ScriptedPrompts::current().countOf (ModalPrompts::Kind::message) - messages, c.messages);
+
+        if (c.messages > 0)
+        {
+            const auto& shown = ScriptedPrompts::current().getRequests().back();
+            EXPECT_EQ (shown.title, Project::loadCutsTitle);
+            EXPECT_TRUE (shown.message.contains ("600 MIDI input devices")) << shown.message;
+            EXPECT_TRUE (shown.message.contains ("44 controllers beyond the limit")) << shown.message;
+            EXPECT_TRUE (shown.message.contains ("808 controller assignments beyond the limit")) << shown.message;
+        }
+
+        EXPECT_EQ (processorsOf (rig.manager()), before) << "the rest is there";
+        EXPECT_EQ (rig.model->getMidiHandler()->getInputDeviceList().getNumDevices(), MidiHandler::maxDevicesPerSide);
+        EXPECT_EQ (rig.model->getControllerManager()->getNumControllers(), ControllerManager::maxControllersPerProject);
+    }
+
+    appProperties->setValue ("silentProjectLoad", false);
+}
+
 TEST (Project, ProjectSettingsGiveTheBackupNumberAndSoloModeAndAMissingBlockKeepsThem)
 {
     ManagerFixture f;
@@ -343,6 +419,11 @@ TEST (Project, ProjectSettingsGiveTheBackupNumberAndSoloModeAndAMissingBlockKeep
         { "wrong types: defaults",          [] (juce::ValueTree& s) { s.setProperty ("AutoSaveCounter", "12", nullptr);
                                                                     s.setProperty ("useSIPmode", "yes", nullptr); },  1, false },
         { "a counter below 1: 1",           [] (juce::ValueTree& s) { s.setProperty ("AutoSaveCounter", -5, nullptr); }, 1, false },
+        { "a counter beyond the limit: the limit", [] (juce::ValueTree& s) { s.setProperty ("AutoSaveCounter", (juce::int64) 1 << 40, nullptr); },
+          AutoSave::maxCounter, false },
+        { "a double no int holds: the limit", [] (juce::ValueTree& s) { s.setProperty ("AutoSaveCounter", 1.0e300, nullptr); },
+          AutoSave::maxCounter, false },
+        { "NaN: 1",                         [] (juce::ValueTree& s) { s.setProperty ("AutoSaveCounter", std::nan (""), nullptr); }, 1, false },
     };
 
     for (const auto& c : cases)

@@ -27,6 +27,7 @@
 #include "rig/TestNetworkNamespace.h"
 #include "rig/VirtualDisplay.h"
 #include "smoke/app/KnownPluginsFile.h"
+#include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
 #include "ui/plugins/PluginWindowManager.h"
 
@@ -1109,4 +1110,134 @@ TEST_F (GuiProgramOnJack, TwoShowsKeepTheirOwnViewSetsAndAShowSavedAsShowIsFound
     // Nothing was edited since the last open: quitting asks nothing.
     EXPECT_TRUE ((bool) pressKey (port, "ctrl + Q")["key-used"]);
     EXPECT_EQ (program.runner.waitForExit (20000), 0) << program.output().loadFileAsString();
+// A damaged or hostile project through the real program: what it cannot take is left out and
+// said once per load; the rest of the show is there.
+namespace
+{
+    /** The show of writeShowWithControllerMap with, beside it, everything a project can hold too
+        much of: 10000 MIDI input and 10000 output devices (all asking for one id), 10000
+        controllers, a second map of 10000 assignments, active-channel sets of 8 MiB each and
+        2000 more chains. */
+    void writeHostileShow (const juce::File& file)
+    {
+        writeShowWithControllerMap (file);
+        juce::String error;
+        auto root = StoredFileReader::readTree (file, error);
+        ASSERT_TRUE (root.isValid()) << error;
+
+        auto hardware = root.getChildWithName ("AudioMidiHardware");
+        auto midi = hardware.getOrCreateChildWithName ("MidiDevices", nullptr);
+        auto inputs = midi.getOrCreateChildWithName ("MidiInputDevices", nullptr);
+        auto outputs = midi.getOrCreateChildWithName ("MidiOutputDevices", nullptr);
+
+        for (int i = 0; i < 10000; ++i)
+        {
+            inputs.appendChild (juce::ValueTree ("InputDevice", { { "ID", 10 }, { "HWname", "No Device" }, { "HWindex", -1 },
+                                                                  { "UserLabel", "In " + juce::String (i) }, { "ThruDeviceId", 64 },
+                                                                  { "Enabled", true } }), nullptr);
+            outputs.appendChild (juce::ValueTree ("OutputDevice", { { "ID", 64 }, { "HWname", "No Device" }, { "HWindex", -1 },
+                                                                    { "UserLabel", "Out " + juce::String (i) }, { "Enabled", true } }), nullptr);
+        }
+
+        juce::MemoryBlock mask (8 * 1024 * 1024);
+        mask.fillWith (0xff);
+        auto device = hardware.getOrCreateChildWithName ("IOdeviceProperties", nullptr);
+        device.setProperty ("ActiveInputChannels", mask, nullptr);
+        device.setProperty ("ActiveOutputChannels", mask, nullptr);
+
+        auto controllers = root.getChildWithName ("HardwareControllers");
+        auto controllerList = controllers.getChildWithName ("HardwareControllers");
+        const auto desk = controllerList.getChild (0).createCopy();
+
+        for (int i = 0; i < 10000; ++i)
+        {
+            auto copy = desk.createCopy();
+            copy.setProperty ("uID", 5000000 + i, nullptr);
+            controllerList.appendChild (copy, nullptr);
+        }
+
+        auto maps = controllers.getChildWithName ("HardwareCtrlMaps");
+        auto huge = maps.getChild (0).createCopy();
+        huge.setProperty ("mapId", (juce::int64) 77, nullptr);
+        auto assignments = huge.getChildWithName ("Assignments");
+        const auto entry = assignments.getChild (0).createCopy();
+        assignments.removeAllChildren (nullptr);
+
+        for (int i = 0; i < 10000; ++i)
+        {
+            auto copy = entry.createCopy();
+            copy.setProperty ("ParameterId", 100000 + i, nullptr);
+            assignments.appendChild (copy, nullptr);
+        }
+
+        maps.appendChild (huge, nullptr);
+
+        auto chains = root.getChildWithName ("Chains");
+        const auto band = chains.getChild (0).createCopy();
+
+        for (int i = 0; i < 2000; ++i)
+            chains.appendChild (band.createCopy(), nullptr);
+
+        ASSERT_TRUE (StoredFileWriter::writeTree (file, root).wasOk());
+    }
+
+    /** "KeyCommands.xml" with 20000 keys for one command. */
+    void writeHostileKeyCommands (const juce::File& file)
+    {
+        juce::XmlElement root ("KEYMAPPINGS");
+        root.setAttribute ("basedOnDefaults", true);
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            auto* mapping = root.createNewChildElement ("MAPPING");
+            mapping->setAttribute ("commandId", juce::String::toHexString ((int) CommandIDs::keyboardShortcuts));
+            mapping->setAttribute ("key", "ctrl + #" + juce::String::toHexString (0x10000 + i));
+        }
+
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (root.writeTo (file));
+    }
+
+}
+
+TEST_F (GuiProgramOnJack, AHostileProjectAndKeyFileLoadWithinTheLimitsSayOnceWhatWasLeftOutAndKeepTheShow)
+{
+    const auto home = newHome();
+    ProgramRun program (home);
+    program.presetSettings ({ imagesAnswered, { "ShowSaveDialogOnClose", "0" } });
+    const auto show = home.getChildFile ("shows/Hostile.rack2");
+    writeHostileShow (show);
+    writeHostileKeyCommands (program.appData().getChildFile ("KeyCommands.xml"));
+
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash", show.getFullPathName() })) << program.output().loadFileAsString();
+
+    // A long limit only as a hang guard: the load itself takes about a second.
+    ASSERT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "Hostile"; }, 120000))
+        << textOf (port, "project-name-label");
+
+    const auto log = [&] { return program.output().loadFileAsString() + program.debugLog().loadFileAsString(); };
+    ASSERT_TRUE (waitFor ([&] { return log().contains ("Project: loaded with parts left out"); }));
+    const auto text = log();
+
+    for (const auto* cut : { "10000 MIDI input devices are stored; the first 512 were loaded",
+                             "10000 MIDI output devices are stored; the first 512 were loaded",
+                             "9745 controllers beyond the limit of 256",
+                             "controller assignments beyond the limit of 8192",
+                             "19968 keys beyond 32 for one command",
+                             "1745 signal chains beyond the limit of 256" })
+        EXPECT_TRUE (text.contains (cut)) << cut;
+
+    // The show is there: its map (active) with its two assignments, its chain patched.
+    EXPECT_EQ (port.send ("ControllerMap")["mapcount"].toString(), "2");
+    EXPECT_TRUE ((bool) port.send ("ChainPatch", TestPortClient::args ({ { "type", "hw-input" }, { "chainnr", 0 }, { "action", "add" }, { "sourceCh", 0 } }))["success"]);
+
+    // Opened again through the project manager.
+    const auto opened = port.send ("LoadProject", TestPortClient::args ({ { "projectPath", show.getFullPathName() } }));
+    EXPECT_TRUE ((bool) opened["success"]);
+    EXPECT_EQ (port.send ("ControllerMap")["mapcount"].toString(), "2");
+
+    // The message boxes stay open (their buttons are not reached through the port yet).
+    program.runner.sendSignal (SIGKILL);
+    program.runner.waitForExit (10000);
 }
