@@ -166,7 +166,6 @@ juce::var TestCommandHandler::chooseFile (const juce::var& args)
     fileChoices.add (juce::File (path));
     return successWith ({ { "pending", fileChoices.getNumPending() } });
 }
-}
 
 juce::var TestCommandHandler::applicationCommand (const juce::var& args)
 {
