@@ -22,9 +22,9 @@
 #include "rig/ChildProcessRunner.h"
 #include "rig/JackServer.h"
 #include "rig/RealPointer.h"
-#include "rig/TestPortClient.h"
-#include "rig/TestPlugins.h"
 #include "rig/TestNetworkNamespace.h"
+#include "rig/TestPlugins.h"
+#include "rig/TestPortClient.h"
 #include "rig/VirtualDisplay.h"
 #include "smoke/app/KnownPluginsFile.h"
 #include "storage/StoredFileReader.h"
@@ -32,8 +32,8 @@
 #include "ui/plugins/PluginWindowManager.h"
 
 #include <csignal>
-#include <sys/stat.h>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using velunor::test::TestPortClient;
@@ -796,6 +796,9 @@ TEST_F (GuiProgramOnJack, LinksAndAFifoWhereItsOwnFilesGoAreReplacedAndWhatTheyN
     EXPECT_FALSE (program.settingsFile().isSymbolicLink());
     EXPECT_EQ (program.stored ("APPRUNNING"), "") << "the program's own settings file";
     EXPECT_EQ (theirSettings.loadFileAsString(), settingsText);
+}
+
+//==============================================================================
 // No file opens the program to the network: a project and a controller file that ask for OSC
 // controllers on every interface with remote control on, and for the remote control itself,
 // opened in the program; the only outside machine is a network namespace of the test's own.
@@ -1004,6 +1007,9 @@ TEST_F (GuiProgramOnJack, AProjectAndAControllerFileAskingForEveryInterfaceAndRe
 
     pressKey (port, "ctrl + Q");
     EXPECT_EQ (program.runner.waitForExit (20000), 0);
+}
+
+//==============================================================================
 namespace
 {
     /** The names on the view-set bar, left to right. */
@@ -1110,6 +1116,9 @@ TEST_F (GuiProgramOnJack, TwoShowsKeepTheirOwnViewSetsAndAShowSavedAsShowIsFound
     // Nothing was edited since the last open: quitting asks nothing.
     EXPECT_TRUE ((bool) pressKey (port, "ctrl + Q")["key-used"]);
     EXPECT_EQ (program.runner.waitForExit (20000), 0) << program.output().loadFileAsString();
+}
+
+//==============================================================================
 // A damaged or hostile project through the real program: what it cannot take is left out and
 // said once per load; the rest of the show is there.
 namespace
