@@ -11,7 +11,10 @@ TempoBarComponent::TempoBarComponent()
     setComponentID ("tempo-bar");
 
     tempoLabel.setComponentID ("tempo-label");
-    tempoLabel.setMinimumHorizontalScale (0.5f);   // "120.0" stays readable in a narrow bar
+    // "120.0" stays readable in a narrow bar (the tempo section of a 1280-pixel screen): thin
+    // side borders, and the text squeezed rather than cut.
+    tempoLabel.setBorderSize ({ 1, 1, 1, 1 });
+    tempoLabel.setMinimumHorizontalScale (0.5f);
     tempoLabel.setEditable (true, false, false);
     tempoLabel.addListener (this);
 
