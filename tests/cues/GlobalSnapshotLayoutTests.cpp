@@ -143,7 +143,7 @@ TEST (GuiGlobalSnapshotLayout, RecallAppliesTheLayoutAndTheViewSetThatTheFilterD
 
         f.showLayout ('A');
         f.windows().recallViewSet (0);
-        velunor::test::pumpFor (50);
+        velunor::test::pumpUntil ([&] { return f.currentLayout() == "A" && f.currentViewSet() == "1: 200001"; });
         ASSERT_EQ (f.currentLayout(), "A");
         ASSERT_EQ (f.currentViewSet(), "1: 200001");
         auto* snapshot = snapshots.createSnapshot (c.shot);
@@ -154,12 +154,12 @@ TEST (GuiGlobalSnapshotLayout, RecallAppliesTheLayoutAndTheViewSetThatTheFilterD
 
         f.showLayout ('B');
         f.windows().recallViewSet (1);
-        velunor::test::pumpFor (50);
+        velunor::test::pumpUntil ([&] { return f.currentLayout() == "B" && f.currentViewSet() == "2: 200002"; });
         ASSERT_EQ (f.currentLayout(), "B");
         ASSERT_EQ (f.currentViewSet(), "2: 200002");
 
         snapshots.recallSnapshot (snapshot);
-        velunor::test::pumpFor (100);
+        velunor::test::pumpUntil ([&] { return f.currentLayout() == c.layout && f.currentViewSet() == c.viewSet; });
 
         EXPECT_EQ (f.currentLayout(), c.layout);
         EXPECT_EQ (f.currentViewSet(), c.viewSet);
@@ -175,7 +175,7 @@ TEST (GuiGlobalSnapshotLayout, RecallAppliesTheLayoutAndTheViewSetThatTheFilterD
     f.showLayout ('A');
     f.windows().recallViewSet (0);
     snapshots.recallSnapshot (snapshot);
-    velunor::test::pumpFor (50);
+    velunor::test::pumpUntil ([&] { return f.currentLayout() == "B" && f.currentViewSet() == "2: 200002"; });
     EXPECT_EQ (f.currentLayout(), "B");
     EXPECT_EQ (f.currentViewSet(), "2: 200002");
 }
@@ -217,7 +217,7 @@ TEST (GuiGlobalSnapshotLayout, ALayoutSurvivesTheProjectBlockAndAnOldEmptyOneRec
     ASSERT_TRUE (snapshots.loadFromValueTree (block));
     EXPECT_TRUE (snapshots.getSnapshot (0)->getWorkspaceTree().isEquivalentTo (workspace));
     snapshots.recallSnapshotAt (0);
-    velunor::test::pumpFor (50);
+    velunor::test::pumpUntil ([&] { return f.currentLayout() == "A"; });
     EXPECT_EQ (f.currentLayout(), "A");
 }
 

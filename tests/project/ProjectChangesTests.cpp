@@ -154,7 +154,7 @@ TEST (GuiProjectChanges, EveryKindOfEditThatASaveWritesMakesClosingAsk)
         ASSERT_NE (rig.plugin(), nullptr);
 
         c.edit();
-        pumpFor (50);
+        pumpUntil ([&] { return rig.project().hasChanged(); });
 
         EXPECT_TRUE (rig.closingAsks());
         EXPECT_TRUE (rig.project().hasChanged());
