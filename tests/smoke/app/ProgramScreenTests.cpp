@@ -8,6 +8,7 @@
 #include "rig/JackServer.h"
 #include "rig/TestPortClient.h"
 #include "rig/VirtualDisplay.h"
+#include "smoke/app/ProgramWait.h"
 
 #include <unistd.h>
 
@@ -73,17 +74,7 @@ namespace program_screen_tests
 
     bool screenWaitFor (const std::function<bool()>& condition, int timeoutMs = 20000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::Thread::sleep (50);
-        }
-
-        return true;
+        return velunor::test::waitForProgram (condition, timeoutMs);
     }
 
     /** The component's picture from the program, saved into the test pictures folder. */

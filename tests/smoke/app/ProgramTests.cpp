@@ -27,6 +27,7 @@
 #include "rig/TestPortClient.h"
 #include "rig/VirtualDisplay.h"
 #include "smoke/app/KnownPluginsFile.h"
+#include "smoke/app/ProgramWait.h"
 #include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -114,14 +115,7 @@ namespace
 
     bool waitFor (const std::function<bool()>& condition, int timeoutMs = 15000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            juce::Thread::sleep (50);
-        }
-        return true;
+        return velunor::test::waitForProgram (condition, timeoutMs);
     }
 
     juce::var click (TestPortClient& port, const juce::String& id)
