@@ -237,6 +237,11 @@ TEST (LTCreaderConcurrency, FramesCrossFromTheAudioThreadToTheMessageThreadInOrd
     reader.addListener (&recorder);
     reader.setEnabled (true);
 
+    // A real device feeds one frame per frame period and the timer drains them 30 times a second;
+    // here the feed runs far faster, so it holds back whenever it gets a hundred frames ahead of
+    // what the "message thread" has delivered (the queue holds 255), however slow that thread is.
+    const auto samplesPerFrame = (size_t) ltcSampleRate / 30;
+    std::atomic<size_t> delivered { 0 };
     std::atomic<bool> fed { false };
     std::thread audioThread ([&]
     {
@@ -248,6 +253,9 @@ TEST (LTCreaderConcurrency, FramesCrossFromTheAudioThreadToTheMessageThreadInOrd
             buffer.copyFrom (0, 0, ltc.samples.data() + start, ltcBlockSize);
             reader.processBlock (buffer, midi);
 
+            while (start / samplesPerFrame > delivered.load() + 100)
+                std::this_thread::yield();
+
             if (start % (ltcBlockSize * 16) == 0)
                 std::this_thread::yield();
         }
@@ -256,7 +264,10 @@ TEST (LTCreaderConcurrency, FramesCrossFromTheAudioThreadToTheMessageThreadInOrd
     });
 
     while (! fed.load())
+    {
         reader.timerCallback();
+        delivered = recorder.heard.size();
+    }
 
     audioThread.join();
     reader.timerCallback();
