@@ -1,6 +1,6 @@
-# The program's own code as static libraries. The plain build makes velunor_graph and
-# velunor_core; the sanitizer test builds make instrumented copies of both, linking the plain
-# JUCE libraries unless they name their own.
+# The program's own code as static libraries. The plain build makes velunor_graph,
+# velunor_storage and velunor_core; the sanitizer test builds make instrumented copies of them,
+# linking the plain JUCE libraries unless they name their own.
 
 # The node player (Source/engine/graph) depends on JUCE's core and audio-basics modules alone.
 # Its files include each other by plain name and see no other folder of the program, so a
@@ -16,6 +16,30 @@ foreach(_file ${VELUNOR_GRAPH_SOURCES})
                         "and audio-basics modules: ${_hits}")
   endif()
 endforeach()
+
+# The stored-file layer (Source/storage) sees JUCE and its own folder alone: it is compiled with an
+# include folder that holds nothing but a link to it, so "storage/..." resolves and any other
+# folder of the program does not.
+file(GLOB VELUNOR_STORAGE_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/Source/storage/*.cpp ${CMAKE_SOURCE_DIR}/Source/storage/*.h)
+list(REMOVE_ITEM VELUNOR_CORE_SOURCES ${VELUNOR_STORAGE_SOURCES})
+set(VELUNOR_STORAGE_INCLUDE_DIR ${CMAKE_BINARY_DIR}/storage-include)
+file(MAKE_DIRECTORY ${VELUNOR_STORAGE_INCLUDE_DIR})
+file(CREATE_LINK ${CMAKE_SOURCE_DIR}/Source/storage ${VELUNOR_STORAGE_INCLUDE_DIR}/storage
+     SYMBOLIC COPY_ON_ERROR)
+
+# The include table of docs/architecture.md, checked before the program's code compiles, and again
+# whenever a file of Source/ or the table changes (cmake/VelunorLayers.cmake).
+file(GLOB_RECURSE _velunor_all_sources CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/Source/*.cpp ${CMAKE_SOURCE_DIR}/Source/*.h)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/velunor_layers.stamp
+  COMMAND ${CMAKE_COMMAND} -DVELUNOR_LAYERS_TABLE=${CMAKE_SOURCE_DIR}/docs/architecture.md
+          -DVELUNOR_LAYERS_ROOT=${CMAKE_SOURCE_DIR}/Source -P ${CMAKE_SOURCE_DIR}/cmake/VelunorLayers.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/velunor_layers.stamp
+  DEPENDS ${_velunor_all_sources} ${CMAKE_SOURCE_DIR}/docs/architecture.md
+          ${CMAKE_SOURCE_DIR}/cmake/VelunorLayers.cmake
+  COMMENT "Checking the includes against the table in docs/architecture.md")
+add_custom_target(velunor_layers DEPENDS ${CMAKE_BINARY_DIR}/velunor_layers.stamp)
 
 # velunor_compile_in_batches(<target> <headers...>): our files are small and the JUCE headers
 # they include are large, so they are compiled in batches of 16 (unity build) with those headers
@@ -55,6 +79,18 @@ function(velunor_add_graph target flags juce_base)
   _velunor_add_flags(${target} "${flags}")
 endfunction()
 
+# velunor_add_storage(<target> <extra compile/link flags> <JUCE library>)
+function(velunor_add_storage target flags juce_lib)
+  add_library(${target} STATIC ${VELUNOR_STORAGE_SOURCES})
+  target_include_directories(${target}
+    PRIVATE ${VELUNOR_STORAGE_INCLUDE_DIR}
+    INTERFACE ${CMAKE_SOURCE_DIR}/Source)
+  target_link_libraries(${target} PUBLIC ${juce_lib} PRIVATE juce::juce_recommended_warning_flags)
+  velunor_compile_in_batches(${target} <juce_data_structures/juce_data_structures.h>)
+  _velunor_add_flags(${target} "${flags}")
+  add_dependencies(${target} velunor_layers)
+endfunction()
+
 # The JUCE headers that nearly every file of the program includes, parsed once per target.
 set(VELUNOR_JUCE_PRECOMPILED_HEADERS
   <juce_audio_processors/juce_audio_processors.h>
@@ -62,16 +98,20 @@ set(VELUNOR_JUCE_PRECOMPILED_HEADERS
   <juce_gui_extra/juce_gui_extra.h>
   <juce_osc/juce_osc.h>)
 
-# velunor_add_core(<target> <extra compile/link flags> <graph library> [<JUCE library>])
+# velunor_add_core(<target> <extra compile/link flags> <graph library> [<JUCE library>]): the
+# core library and its storage library (named velunor_storage... after it)
 function(velunor_add_core target flags graph)
   set(juce_lib velunor_juce)
   if(ARGC GREATER 3)
     set(juce_lib ${ARGV3})
   endif()
+  string(REPLACE "velunor_core" "velunor_storage" storage ${target})
+  velunor_add_storage(${storage} "${flags}" ${juce_lib})
   add_library(${target} STATIC ${VELUNOR_CORE_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/Source)
-  target_link_libraries(${target} PUBLIC ${graph} ${juce_lib} velunor_images PkgConfig::LTC
+  target_link_libraries(${target} PUBLIC ${graph} ${storage} ${juce_lib} velunor_images PkgConfig::LTC
                                   PRIVATE juce::juce_recommended_warning_flags)
+  add_dependencies(${target} velunor_layers)
   velunor_compile_in_batches(${target} ${VELUNOR_JUCE_PRECOMPILED_HEADERS})
   _velunor_add_flags(${target} "${flags}")
 endfunction()

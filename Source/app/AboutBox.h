@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/FlatButton.h"
+#include "app/widgets/FlatButton.h"
 
 /** The content of the "About" dialog: product name and version, build and machine, credits,
     the trademark notice and an "Ok" button that closes the dialog. 600 × 320 pixels.

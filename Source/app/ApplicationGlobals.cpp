@@ -1,6 +1,6 @@
 #include "app/ApplicationGlobals.h"
 
-#include "app/AppDataFiles.h"
+#include "app/services/AppDataFiles.h"
 #include "storage/StoredFileWriter.h"
 
 juce::File getAppDataFile (const juce::String& relativePath)

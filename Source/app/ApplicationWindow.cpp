@@ -2,8 +2,8 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
-#include "app/ModalPrompts.h"
-#include "app/SettingsKeys.h"
+#include "app/services/ModalPrompts.h"
+#include "app/services/SettingsKeys.h"
 #include "app/UiComponent.h"
 #include "control/GlobalOscController.h"
 #include "engine/AudioCore.h"

@@ -1,7 +1,7 @@
 #include "app/CommandTable.h"
 
-#include "app/AppDataFiles.h"
-#include "app/ModalPrompts.h"
+#include "app/services/AppDataFiles.h"
+#include "app/services/ModalPrompts.h"
 #include "storage/StoredFileWriter.h"
 
 #include <map>

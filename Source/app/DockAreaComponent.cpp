@@ -1,7 +1,7 @@
 #include "app/DockAreaComponent.h"
 
 #include "app/DockManager.h"
-#include "app/EmbeddedDrawable.h"
+#include "app/widgets/EmbeddedDrawable.h"
 
 DockAreaComponent::DockAreaComponent (DockManager& owner, int index)
     : manager (owner), areaIndex (index)

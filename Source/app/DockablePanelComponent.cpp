@@ -1,8 +1,8 @@
 #include "app/DockablePanelComponent.h"
 
 #include "app/DockManager.h"
-#include "app/EmbeddedDrawable.h"
-#include "app/FloatingWindowStyle.h"
+#include "app/widgets/EmbeddedDrawable.h"
+#include "app/widgets/FloatingWindowStyle.h"
 #include "storage/StoredNumber.h"
 
 DockablePanelComponent::DockablePanelComponent (DockManager& owner, std::unique_ptr<juce::Component> panelContent,

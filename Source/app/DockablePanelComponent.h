@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/IconViewFloater.h"
+#include "app/widgets/IconViewFloater.h"
 
 #include <memory>
 

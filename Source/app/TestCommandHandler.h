@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FileChoiceScript.h"
+#include "app/services/FileChoiceScript.h"
 #include "app/TestHarnessCentre.h"
 #include "model/DataModule.h"
 

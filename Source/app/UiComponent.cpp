@@ -8,7 +8,7 @@
 #include "app/VNPanelManager.h"
 #include "app/CommandTable.h"
 #include "app/DockablePanelComponent.h"
-#include "app/SettingsKeys.h"
+#include "app/services/SettingsKeys.h"
 #include "app/Workspace.h"
 #include "app/WorkspaceManager.h"
 #include "control/ControllerManager.h"

@@ -1,7 +1,7 @@
 #include "app/VNPanelManager.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/EmbeddedDrawable.h"
+#include "app/widgets/EmbeddedDrawable.h"
 #include "app/WorkspaceManager.h"
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"

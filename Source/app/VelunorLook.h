@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MarvessaLookAndFeel.h"
+#include "app/widgets/MarvessaLookAndFeel.h"
 
 class MainWindow;
 

@@ -1,6 +1,6 @@
 #include "app/WorkspaceManager.h"
 
-#include "app/ModalPrompts.h"
+#include "app/services/ModalPrompts.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "VnControl.h"
 #include "VnControllable.h"
 #include "VnController.h"
-#include "app/ModalPrompts.h"
+#include "app/services/ModalPrompts.h"
 #include "app/UiComponent.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"

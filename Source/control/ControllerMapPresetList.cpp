@@ -5,7 +5,7 @@
 #include "ControllerMapPreset.h"
 #include "VnControllable.h"
 #include "VnController.h"
-#include "app/ListRowPainting.h"
+#include "app/widgets/ListRowPainting.h"
 
 
 ControllerMapPresetList::ControllerMapPresetList (VnController& controller)

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/ApplicationGlobals.h"
-#include "app/SettingsKeys.h"
+#include "app/services/SettingsKeys.h"
 #include "control/OscDatagramReceiver.h"
 #include "control/OscPacketParser.h"
 #include "cues/CueListManager.h"

@@ -1,8 +1,8 @@
 #include "control/MidiDeviceList.h"
 
-#include "app/ListRowPainting.h"
-#include "app/ModalPrompts.h"
-#include "app/tableEditLabel.h"
+#include "app/widgets/ListRowPainting.h"
+#include "app/services/ModalPrompts.h"
+#include "app/widgets/tableEditLabel.h"
 #include "control/MidiInputDevice.h"
 #include "control/MidiOutputDevice.h"
 

@@ -6,7 +6,7 @@
 #include "OSCcontrol.h"
 #include "OscDatagramReceiver.h"
 #include "app/ApplicationGlobals.h"
-#include "app/SettingsKeys.h"
+#include "app/services/SettingsKeys.h"
 #include "cues/CueListManager.h"
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"

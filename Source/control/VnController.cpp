@@ -5,7 +5,7 @@
 #include "ControllerMap.h"
 #include "ControllerMapPreset.h"
 #include "ControllerMapPresetList.h"
-#include "app/ModalPrompts.h"
+#include "app/services/ModalPrompts.h"
 #include "storage/StoredFileWriter.h"
 
 

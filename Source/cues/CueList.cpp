@@ -1,6 +1,6 @@
 #include "cues/CueList.h"
 
-#include "app/ModalPrompts.h"
+#include "app/services/ModalPrompts.h"
 
 #include "control/GlobalOscController.h"
 #include "control/MidiHandler.h"

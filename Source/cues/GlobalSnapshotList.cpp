@@ -1,7 +1,7 @@
 #include "cues/GlobalSnapshotList.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/ModalPrompts.h"
+#include "app/services/ModalPrompts.h"
 #include "control/MidiHandler.h"
 #include "control/MidiMessagesMatch.h"
 #include "engine/ProcessorChain.h"

@@ -1,6 +1,6 @@
 #include "cues/OSCCueSender.h"
 
-#include "app/ModalPrompts.h"
+#include "app/services/ModalPrompts.h"
 #include "cues/CueIds.h"
 
 OSCCueSender::OSCCueSender()

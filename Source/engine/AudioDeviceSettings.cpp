@@ -1,8 +1,8 @@
 #include "engine/AudioDeviceSettings.h"
 
-#include "app/AppDataFiles.h"
+#include "app/services/AppDataFiles.h"
 #include "app/ApplicationGlobals.h"
-#include "app/ModalPrompts.h"
+#include "app/services/ModalPrompts.h"
 #include "control/MidiHandler.h"
 #include "engine/AudioChannelModel.h"
 #include "engine/AudioCore.h"

@@ -1,7 +1,7 @@
 #include "engine/ChainManager.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/ModalPrompts.h"
+#include "app/services/ModalPrompts.h"
 #include "engine/AudioCore.h"
 #include "engine/ProcessorChain.h"
 #include "engine/Router.h"

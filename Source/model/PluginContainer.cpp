@@ -9,7 +9,7 @@
 #include "model/PluginSnapshotList.h"
 #include "model/PluginTreeIds.h"
 #include "model/PluginTypeManager.h"
-#include "app/ModalPrompts.h"
+#include "app/services/ModalPrompts.h"
 #include "control/ControllerTransformOptions.h"
 #include "engine/ProcessorChain.h"
 #include "model/ProcessorManager.h"

@@ -1,7 +1,7 @@
 #include "model/PluginSnapshot.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/ModalPrompts.h"
+#include "app/services/ModalPrompts.h"
 #include "model/PluginContainer.h"
 #include "model/SnapshotListBase.h"
 #include "storage/StoredFileReader.h"

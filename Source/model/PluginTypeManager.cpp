@@ -1,8 +1,8 @@
 #include "model/PluginTypeManager.h"
 
-#include "app/AppDataFiles.h"
+#include "app/services/AppDataFiles.h"
 #include "app/ApplicationGlobals.h"
-#include "app/ModalPrompts.h"
+#include "app/services/ModalPrompts.h"
 #include "model/PluginDatabaseController.h"
 #include "storage/StoredFileWriter.h"
 

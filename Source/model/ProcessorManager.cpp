@@ -1,6 +1,6 @@
 #include "model/ProcessorManager.h"
 
-#include "app/ModalPrompts.h"
+#include "app/services/ModalPrompts.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "engine/PatchContainer.h"

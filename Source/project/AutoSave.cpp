@@ -1,7 +1,7 @@
 #include "project/AutoSave.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/SettingsKeys.h"
+#include "app/services/SettingsKeys.h"
 #include "project/ProjectManager.h"
 
 namespace

@@ -3,8 +3,8 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include "app/ApplicationGlobals.h"
-#include "app/ModalPrompts.h"
-#include "app/SettingsKeys.h"
+#include "app/services/ModalPrompts.h"
+#include "app/services/SettingsKeys.h"
 #include "app/UiComponent.h"
 #include "control/ControllerManager.h"
 #include "control/GlobalOscController.h"

@@ -1,8 +1,8 @@
 #include "project/ProjectLoadLogger.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/ModalPrompts.h"
-#include "app/SettingsKeys.h"
+#include "app/services/ModalPrompts.h"
+#include "app/services/SettingsKeys.h"
 #include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
 

@@ -1,9 +1,9 @@
 #include "project/ProjectManager.h"
 
-#include "app/AppDataFiles.h"
+#include "app/services/AppDataFiles.h"
 #include "app/ApplicationGlobals.h"
-#include "app/ModalPrompts.h"
-#include "app/SettingsKeys.h"
+#include "app/services/ModalPrompts.h"
+#include "app/services/SettingsKeys.h"
 #include "app/UiComponent.h"
 #include "control/MidiHandler.h"
 #include "cues/GlobalSnapshot.h"

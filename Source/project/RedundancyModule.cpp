@@ -1,7 +1,7 @@
 #include "project/RedundancyModule.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/SettingsKeys.h"
+#include "app/services/SettingsKeys.h"
 #include "project/DataModuleSyncModel.h"
 #include "project/RedundancyKey.h"
 #include "project/SessionSyncLink.h"

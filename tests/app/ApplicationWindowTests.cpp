@@ -4,7 +4,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/ApplicationWindow.h"
-#include "app/SettingsKeys.h"
+#include "app/services/SettingsKeys.h"
 #include "app/VelunorApplication.h"
 #include "engine/AudioCore.h"
 #include "project/ProjectManager.h"

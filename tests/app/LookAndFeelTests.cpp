@@ -5,9 +5,9 @@
 
 #include <set>
 
-#include "app/ListRowPainting.h"
+#include "app/widgets/ListRowPainting.h"
 #include "app/MainWindow.h"
-#include "app/SpecialLooks.h"
+#include "app/widgets/SpecialLooks.h"
 #include "app/VelunorLook.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
-#include "app/FolderItem.h"
+#include "app/widgets/FolderItem.h"
 #include "app/UiComponent.h"
 #include "app/VNPanelManager.h"
 #include "app/WorkspaceManager.h"

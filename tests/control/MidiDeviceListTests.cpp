@@ -2,7 +2,7 @@
 // made in them, the enable switch, label editing, and both tables drawn on a display.
 #include <gtest/gtest.h>
 
-#include "app/tableEditLabel.h"
+#include "app/widgets/tableEditLabel.h"
 #include "control/MidiHandler.h"
 #include "engine/Router.h"
 #include "rig/FakeMidiPorts.h"

@@ -4,7 +4,7 @@
 // a freshly started backup does not pin it to the replayer's address.
 #include <gtest/gtest.h>
 
-#include "app/SettingsKeys.h"
+#include "app/services/SettingsKeys.h"
 #include "project/DiscoveryDatagram.h"
 #include "project/NullSyncModel.h"
 #include "project/RedundancyModule.h"

@@ -2,8 +2,8 @@
 
 #include "BinaryData.h"
 #include "app/ApplicationGlobals.h"
-#include "app/ListRowPainting.h"
-#include "app/ModalPrompts.h"
+#include "app/widgets/ListRowPainting.h"
+#include "app/services/ModalPrompts.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
 

@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/IconButton.h"
-#include "app/LiquidButtonBar.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/LiquidButtonBar.h"
 
 class ControllerManager;
 

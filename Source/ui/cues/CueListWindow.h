@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ToolBoxStyleWindow.h"
+#include "app/widgets/ToolBoxStyleWindow.h"
 #include "ui/cues/CueListComponent.h"
 
 class CueListWindowManager;

@@ -1,7 +1,7 @@
 #include "ui/options/AudioMidiOptionsWindow.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/SettingsKeys.h"
+#include "app/services/SettingsKeys.h"
 #include "control/MidiDeviceList.h"
 #include "control/MidiHandler.h"
 

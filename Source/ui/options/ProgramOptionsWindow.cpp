@@ -1,7 +1,7 @@
 #include "ui/options/ProgramOptionsWindow.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/SettingsKeys.h"
+#include "app/services/SettingsKeys.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/OkCancelButtons.h"
+#include "app/widgets/OkCancelButtons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

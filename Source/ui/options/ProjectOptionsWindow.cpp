@@ -1,7 +1,7 @@
 #include "ui/options/ProjectOptionsWindow.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/SettingsKeys.h"
+#include "app/services/SettingsKeys.h"
 #include "project/AutoSave.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/IconButton.h"
+#include "app/widgets/IconButton.h"
 #include "ui/panels/AppBarSection.h"
 
 class ControllerManager;

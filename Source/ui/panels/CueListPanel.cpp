@@ -1,7 +1,7 @@
 #include "ui/panels/CueListPanel.h"
 
-#include "app/EmbeddedDrawable.h"
-#include "app/ListRowPainting.h"
+#include "app/widgets/EmbeddedDrawable.h"
+#include "app/widgets/ListRowPainting.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "ui/cues/CueListWindowManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/IconButton.h"
-#include "app/LiquidButtonBar.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/LiquidButtonBar.h"
 #include "ui/panels/PropertiesPanelBase.h"
 
 class CueListManager;

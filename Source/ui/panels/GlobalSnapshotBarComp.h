@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/Flasher.h"
-#include "app/IconButton.h"
+#include "app/widgets/Flasher.h"
+#include "app/widgets/IconButton.h"
 #include "cues/GlobalSnapshotListener.h"
 #include "ui/panels/AppBarSection.h"
 

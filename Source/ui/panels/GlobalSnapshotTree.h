@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/FolderTree.h"
-#include "app/IconButton.h"
+#include "app/widgets/FolderTree.h"
+#include "app/widgets/IconButton.h"
 #include "cues/GlobalSnapshotListener.h"
 
 #include <array>

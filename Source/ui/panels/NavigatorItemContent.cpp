@@ -1,6 +1,6 @@
 #include "ui/panels/PluginNavigatorList.h"
 
-#include "app/EmbeddedDrawable.h"
+#include "app/widgets/EmbeddedDrawable.h"
 #include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"

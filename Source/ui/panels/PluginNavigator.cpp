@@ -1,6 +1,6 @@
 #include "ui/panels/PluginNavigator.h"
 
-#include "app/EmbeddedDrawable.h"
+#include "app/widgets/EmbeddedDrawable.h"
 #include "engine/ChainManager.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"

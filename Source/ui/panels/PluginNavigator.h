@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IconButton.h"
+#include "app/widgets/IconButton.h"
 #include "model/ProcessorAddRemoveListener.h"
 #include "ui/panels/PluginNavigatorList.h"
 #include "ui/panels/PropertiesPanelBase.h"

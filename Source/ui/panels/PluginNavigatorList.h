@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/FolderItem.h"
-#include "app/FolderTree.h"
-#include "app/FolderTreeItem.h"
-#include "app/IconButton.h"
+#include "app/widgets/FolderItem.h"
+#include "app/widgets/FolderTree.h"
+#include "app/widgets/FolderTreeItem.h"
+#include "app/widgets/IconButton.h"
 #include "model/ProcessorAddRemoveListener.h"
 #include "model/vnProcessorListener.h"
 

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/FlashingIconButton.h"
+#include "app/widgets/FlashingIconButton.h"
 #include "ui/panels/AppBarSection.h"
 
 /** The project-tempo section of the application bar: the tempo, editable on a single click,

@@ -2,7 +2,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
-#include "app/EmbeddedDrawable.h"
+#include "app/widgets/EmbeddedDrawable.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/FlatButton.h"
+#include "app/widgets/FlatButton.h"
 
 /** The four view-mode buttons at the right of the application bar, each bound to its view
     command; the command of the current view mode is ticked, so its button is lit. Message

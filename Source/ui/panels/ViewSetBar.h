@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/FlatButton.h"
-#include "app/IconButton.h"
+#include "app/widgets/FlatButton.h"
+#include "app/widgets/IconButton.h"
 
 class PluginWindowManager;
 

@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/FlatButton.h"
-#include "app/GridLayout.h"
+#include "app/widgets/FlatButton.h"
+#include "app/widgets/GridLayout.h"
 
 class PluginWindowManager;
 

@@ -1,8 +1,8 @@
 #include "ui/panels/WorkspacePanel.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/EmbeddedDrawable.h"
-#include "app/ModalPrompts.h"
+#include "app/widgets/EmbeddedDrawable.h"
+#include "app/services/ModalPrompts.h"
 #include "app/WorkspaceManager.h"
 
 namespace

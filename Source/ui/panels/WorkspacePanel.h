@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/DraggableListBoxItem.h"
-#include "app/IconButton.h"
-#include "app/LiquidButtonBar.h"
+#include "app/widgets/DraggableListBoxItem.h"
+#include "app/widgets/IconButton.h"
+#include "app/widgets/LiquidButtonBar.h"
 #include "app/Workspace.h"
 #include "ui/panels/PropertiesPanelBase.h"
 

@@ -1,6 +1,6 @@
 #include "ui/plugins/PluginMenuComponent.h"
 
-#include "app/ModalPrompts.h"
+#include "app/services/ModalPrompts.h"
 #include "model/PluginTypeManager.h"
 
 PluginMenuComponent& PluginMenuComponent::getInstance (PluginTypeManager* catalogue)

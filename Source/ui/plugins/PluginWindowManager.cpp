@@ -1,7 +1,7 @@
 #include "ui/plugins/PluginWindowManager.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/SettingsKeys.h"
+#include "app/services/SettingsKeys.h"
 #include "app/UiComponent.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"

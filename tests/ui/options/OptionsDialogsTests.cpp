@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
-#include "app/SettingsKeys.h"
+#include "app/services/SettingsKeys.h"
 #include "control/GlobalOscController.h"
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"

@@ -3,7 +3,7 @@
 // devices, resync and force resync, the masked key entry, and a picture of each state.
 #include <gtest/gtest.h>
 
-#include "app/SettingsKeys.h"
+#include "app/services/SettingsKeys.h"
 #include "project/FakeRedundancyParts.h"
 #include "project/NullSyncModel.h"
 #include "rig/MessagePump.h"

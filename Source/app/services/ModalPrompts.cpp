@@ -1,0 +1,261 @@
+#include "app/services/ModalPrompts.h"
+
+#include <atomic>
+
+namespace
+{
+    std::atomic<ModalPrompts::Responder*> currentResponder { nullptr };
+
+    juce::File runFileChooser (ModalPrompts::Kind kind, const ModalPrompts::Request& request)
+    {
+        juce::FileChooser chooser (request.title, request.initialFile, request.filePatterns);
+
+        const bool chosen = kind == ModalPrompts::Kind::openFile ? chooser.browseForFileToOpen()
+                          : kind == ModalPrompts::Kind::saveFile ? chooser.browseForFileToSave (true)
+                                                                 : chooser.browseForDirectory();
+        return chosen ? chooser.getResult() : juce::File();
+    }
+
+    ModalPrompts::Reply runNameDialog (const ModalPrompts::Request& request)
+    {
+        juce::AlertWindow window (request.title, request.message, juce::MessageBoxIconType::NoIcon);
+        window.addTextEditor ("NameBox", request.text, request.label);
+        window.addButton (juce::translate ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+        if (request.kind == ModalPrompts::Kind::renameBox)
+            window.addButton (juce::translate ("Next"), 2, juce::KeyPress (juce::KeyPress::tabKey));
+        window.addButton (juce::translate ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+        ModalPrompts::Reply reply;
+        reply.result = window.runModalLoop();
+        reply.text = window.getTextEditorContents ("NameBox");
+        return reply;
+    }
+}
+
+void ModalPrompts::setResponder (Responder* responder) noexcept { currentResponder = responder; }
+ModalPrompts::Responder* ModalPrompts::getResponder() noexcept  { return currentResponder; }
+
+ModalPrompts::Reply ModalPrompts::ask (const Request& request)
+{
+    if (auto* responder = currentResponder.load())
+        return responder->respond (request);
+
+    return showToUser (request);
+}
+
+ModalPrompts::Reply ModalPrompts::showToUser (const Request& request)
+{
+    Reply reply;
+
+    switch (request.kind)
+    {
+        case Kind::message:
+            juce::AlertWindow::showMessageBoxAsync (request.icon, request.title, request.message);
+            break;
+
+        case Kind::okCancel:
+            reply.result = juce::AlertWindow::showOkCancelBox (request.icon, request.title, request.message,
+                                                               request.text.upToFirstOccurrenceOf ("\n", false, false),
+                                                               request.text.fromFirstOccurrenceOf ("\n", false, false),
+                                                               nullptr, nullptr) ? 1 : 0;
+            break;
+
+        case Kind::yesNoCancel:
+            reply.result = juce::AlertWindow::showYesNoCancelBox (request.icon, request.title, request.message);
+            break;
+
+        case Kind::nameBox:
+        case Kind::renameBox:
+            reply = runNameDialog (request);
+            break;
+
+        case Kind::openFile:
+        case Kind::saveFile:
+        case Kind::chooseFolder:
+            reply.file = runFileChooser (request.kind, request);
+            reply.result = reply.file != juce::File() ? 1 : 0;
+            break;
+
+        case Kind::popupMenu:
+        case Kind::asyncQuestion:
+            jassertfalse; // these go through showPopupMenu and askAsync
+            break;
+    }
+
+    return reply;
+}
+
+void ModalPrompts::showMessageAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+{
+    Request r;
+    r.kind = Kind::message;
+    r.icon = icon;
+    r.title = title;
+    r.message = message;
+    ask (r);
+}
+
+bool ModalPrompts::showOkCancel (const juce::String& title, const juce::String& message,
+                                 const juce::String& okText, const juce::String& cancelText)
+{
+    Request r;
+    r.kind = Kind::okCancel;
+    r.icon = juce::MessageBoxIconType::QuestionIcon;
+    r.title = title;
+    r.message = message;
+    r.text = juce::translate (okText) + "\n" + juce::translate (cancelText);
+    return ask (r).result == 1;
+}
+
+int ModalPrompts::showYesNoCancel (const juce::String& title, const juce::String& message)
+{
+    Request r;
+    r.kind = Kind::yesNoCancel;
+    r.icon = juce::MessageBoxIconType::QuestionIcon;
+    r.title = title;
+    r.message = message;
+    return ask (r).result;
+}
+
+bool ModalPrompts::askForName (const juce::String& title, const juce::String& message, juce::String& name)
+{
+    Request r;
+    r.kind = Kind::nameBox;
+    r.title = title;
+    r.message = message;
+    r.text = name;
+    const auto reply = ask (r);
+
+    if (reply.result != 1)
+        return false;
+
+    name = reply.text;
+    return true;
+}
+
+bool ModalPrompts::runNameBox (const juce::String& title, const juce::String& label, juce::String& name)
+{
+    Request r;
+    r.kind = Kind::nameBox;
+    r.title = title;
+    r.label = label;
+    r.text = name;
+    const auto reply = ask (r);
+
+    if (reply.result == 0)
+        return false;
+
+    name = reply.text;
+    return true;
+}
+
+int ModalPrompts::askForRename (const juce::String& title, const juce::String& label, juce::String& name)
+{
+    Request r;
+    r.kind = Kind::renameBox;
+    r.title = title;
+    r.label = label;
+    r.text = name;
+    const auto reply = ask (r);
+
+    if (reply.result == 1 || reply.result == 2)
+        name = reply.text;
+
+    return reply.result;
+}
+
+juce::File ModalPrompts::chooseFileToOpen (const juce::String& title, const juce::File& initial, const juce::String& patterns)
+{
+    Request r;
+    r.kind = Kind::openFile;
+    r.title = title;
+    r.initialFile = initial;
+    r.filePatterns = patterns;
+    return ask (r).file;
+}
+
+juce::File ModalPrompts::chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns)
+{
+    Request r;
+    r.kind = Kind::saveFile;
+    r.title = title;
+    r.initialFile = initial;
+    r.filePatterns = patterns;
+    return ask (r).file;
+}
+
+juce::File ModalPrompts::chooseFolder (const juce::String& title, const juce::File& initial)
+{
+    Request r;
+    r.kind = Kind::chooseFolder;
+    r.title = title;
+    r.initialFile = initial;
+    return ask (r).file;
+}
+
+int ModalPrompts::showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
+{
+    if (auto* responder = currentResponder.load())
+    {
+        Request r;
+        r.kind = Kind::popupMenu;
+        r.menu = &menu;
+        return responder->respond (r).result;
+    }
+
+    auto copy = menu;
+    return copy.showMenu (options);
+}
+
+juce::String ModalPrompts::getButtonComponentId (const juce::String& buttonText)
+{
+    juce::String id;
+
+    for (auto c : buttonText.toLowerCase())
+        id << (juce::CharacterFunctions::isLetterOrDigit (c) ? juce::String::charToString (c) : juce::String ("-"));
+
+    return id + "-button";
+}
+
+void ModalPrompts::askAsync (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                             const std::vector<Button>& buttons, std::function<void (int)> callback)
+{
+    if (auto* responder = currentResponder.load())
+    {
+        Request r;
+        r.kind = Kind::asyncQuestion;
+        r.icon = icon;
+        r.title = title;
+        r.message = message;
+        for (auto& b : buttons)
+        {
+            r.buttons.add (b.text);
+            r.buttonResults.add (b.result);
+        }
+
+        // The answer arrives later, as the real box's would.
+        const auto result = responder->respond (r).result;
+        juce::MessageManager::callAsync ([callback, result] { if (callback) callback (result); });
+        return;
+    }
+
+    auto* window = new juce::AlertWindow (title, message, icon);
+
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        const auto shortcut = i == 0 ? juce::KeyPress (juce::KeyPress::returnKey) : juce::KeyPress();
+        window->addButton (buttons[i].text, buttons[i].result, shortcut);
+    }
+
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setComponentID (getButtonComponentId (button->getButtonText()));
+
+    window->setComponentID ("question-box");
+    window->enterModalState (true, juce::ModalCallbackFunction::create ([callback] (int result)
+                                                                        {
+                                                                            if (callback)
+                                                                                callback (result);
+                                                                        }),
+                             true);
+}

@@ -1,0 +1,19 @@
+#include "app/widgets/tableEditLabel.h"
+
+#include "app/widgets/ListRowPainting.h"
+
+tableEditLabel::tableEditLabel()
+{
+    setFont (getListFont());
+    setEditable (false, true, false);
+    setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
+    setColour (juce::Label::backgroundWhenEditingColourId, juce::Colour (0xffffffff));
+    setColour (juce::Label::textWhenEditingColourId, juce::Colour (0xff000000));
+    setColour (juce::Label::outlineWhenEditingColourId, juce::Colour (0xff808080));
+}
+
+void tableEditLabel::mouseDown (const juce::MouseEvent& event)
+{
+    if (auto* parent = getParentComponent())
+        parent->mouseDown (event.getEventRelativeTo (parent));
+}

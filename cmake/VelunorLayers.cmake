@@ -1,0 +1,147 @@
+# The include table of docs/architecture.md ("Which folder includes which") is the law: every
+# quoted include with a folder in it, in every file under Source/, must name a folder its row
+# allows or a header its row names. The table is read from the document itself, so the two cannot
+# drift apart.
+#
+# A row is a markdown table line after the line "<!-- include table -->", up to the first line that
+# is not a table line:
+#   | `folder` | `lower`, `folders` | `folder/Header.h`, ... | why |
+# A row whose first two cells are empty names more exceptions of the folder above it.
+# The second cell lists the folders it may include, each from a row above it ("*" is every row
+# above it, "-" none), so the folders alone never form a cycle; the third names the headers of
+# folders not listed (upward includes) that it may include all the same, each a named exception.
+#
+# A file's folder is its first path component below the root, or its first two for the folders
+# app, engine and ui when the file sits in a sub-folder of theirs (app/services, engine/graph,
+# ui/panels, ...). An include with ".." in it is refused everywhere.
+#
+# Used at configure time (CMakeLists.txt) on Source/, and as a script by the build test with the
+# probe files of tests/build/layers:
+#   cmake -DVELUNOR_LAYERS_TABLE=<architecture.md> -DVELUNOR_LAYERS_ROOT=<folder> -P VelunorLayers.cmake
+cmake_policy(VERSION 3.16)
+
+# _velunor_layer_folder(<path relative to the root> <out>)
+function(_velunor_layer_folder relative out)
+  string(REPLACE "\\" "/" relative "${relative}")
+  string(REPLACE "/" ";" parts "${relative}")
+  list(LENGTH parts count)
+  list(GET parts 0 folder)
+  if(count GREATER 2 AND folder MATCHES "^(app|engine|ui)$")
+    list(GET parts 1 sub)
+    set(folder "${folder}/${sub}")
+  endif()
+  set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# _velunor_backticked(<text> <out>): the names between backticks, in order.
+function(_velunor_backticked text out)
+  string(REGEX MATCHALL "`[^`]+`" quoted "${text}")
+  set(names "")
+  foreach(q ${quoted})
+    string(REGEX REPLACE "^`(.*)`$" "\\1" q "${q}")
+    list(APPEND names "${q}")
+  endforeach()
+  set(${out} "${names}" PARENT_SCOPE)
+endfunction()
+
+# velunor_check_layers(<table file> <root> <out errors>): the refused includes of every .h and
+# .cpp under <root>, one "file: include (why)" entry each.
+function(velunor_check_layers table_file root out_errors)
+  file(STRINGS "${table_file}" lines)
+  set(in_table FALSE)
+  set(folders "")
+  set(errors "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^<!-- include table -->")
+      set(in_table TRUE)
+      continue()
+    endif()
+    if(NOT in_table)
+      continue()
+    endif()
+    if(NOT line MATCHES "^\\|")
+      if(folders)
+        break()
+      endif()
+      continue()
+    endif()
+    if(line MATCHES "^\\|[- |:]*$" OR NOT line MATCHES "^\\| *(`|\\|)")
+      continue()   # the header row and its rule
+    endif()
+
+    string(REGEX REPLACE "^\\|(.*)\\|[^|]*$" "\\1" cells "${line}")
+    string(REPLACE "|" ";" cells "${cells}")
+    list(LENGTH cells cell_count)
+    if(cell_count LESS 3)
+      message(FATAL_ERROR "${table_file}: an include-table row needs four cells: ${line}")
+    endif()
+    list(GET cells 0 name_cell)
+    list(GET cells 1 allowed_cell)
+    list(GET cells 2 exception_cell)
+    _velunor_backticked("${name_cell}" name)
+    _velunor_backticked("${allowed_cell}" allowed)
+    _velunor_backticked("${exception_cell}" exceptions)
+
+    if(NOT name)
+      if(NOT folders OR allowed)
+        message(FATAL_ERROR "${table_file}: a row without a folder only adds exceptions to the "
+                            "row above it: ${line}")
+      endif()
+      list(APPEND _exceptions_${key} ${exceptions})
+      continue()
+    endif()
+
+    if(allowed STREQUAL "*")
+      set(allowed ${folders})
+    elseif(allowed STREQUAL "-")
+      set(allowed "")
+    endif()
+    foreach(a ${allowed})
+      if(NOT a IN_LIST folders)
+        message(FATAL_ERROR "${table_file}: `${name}` may include only folders of rows above "
+                            "it, and `${a}` is not one")
+      endif()
+    endforeach()
+    list(APPEND folders "${name}")
+    string(REPLACE "/" "_" key "${name}")
+    set(_allowed_${key} ${allowed})
+    set(_exceptions_${key} ${exceptions})
+  endforeach()
+  if(NOT folders)
+    message(FATAL_ERROR "${table_file}: no include table after \"<!-- include table -->\"")
+  endif()
+
+  file(GLOB_RECURSE files RELATIVE "${root}" "${root}/*.h" "${root}/*.cpp")
+  list(SORT files)
+  foreach(file ${files})
+    _velunor_layer_folder("${file}" from)
+    string(REPLACE "/" "_" key "${from}")
+    file(STRINGS "${root}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*[/\\\\]")
+    foreach(include ${includes})
+      string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" header "${include}")
+      if(header MATCHES "\\.\\.")
+        list(APPEND errors "${file}: \"${header}\" (no relative paths out of a folder)")
+        continue()
+      endif()
+      _velunor_layer_folder("${header}" to)
+      if(to STREQUAL from)
+        continue()
+      endif()
+      if(NOT from IN_LIST folders)
+        list(APPEND errors "${file}: \"${header}\" (folder `${from}` has no row in the include table)")
+      elseif(NOT to IN_LIST _allowed_${key} AND NOT header IN_LIST _exceptions_${key})
+        list(APPEND errors "${file}: \"${header}\" (`${from}` may not include `${to}`)")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out_errors} "${errors}" PARENT_SCOPE)
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE AND VELUNOR_LAYERS_ROOT)
+  velunor_check_layers("${VELUNOR_LAYERS_TABLE}" "${VELUNOR_LAYERS_ROOT}" _errors)
+  if(_errors)
+    list(JOIN _errors "\n  " _text)
+    message(FATAL_ERROR "includes the table in docs/architecture.md does not allow:\n  ${_text}")
+  endif()
+  message(STATUS "every include follows the table")
+endif()

@@ -1,0 +1,3 @@
+// Refused: ../storage/StoredFileReader.h (allowed beside it: storage/StoredFileReader.h).
+#include "storage/StoredFileReader.h"
+#include "../storage/StoredFileReader.h"

@@ -1,0 +1,3 @@
+// Refused: ui/panels/MeterUpdater.h (allowed beside it: engine/Router.h).
+#include "engine/Router.h"
+#include "ui/panels/MeterUpdater.h"

@@ -1,0 +1,3 @@
+// Refused: app/services/ModalPrompts.h (allowed beside it: storage/StoredFileReader.h).
+#include "storage/StoredFileReader.h"
+#include "app/services/ModalPrompts.h"

@@ -1,0 +1,3 @@
+// Refused: app/UiComponent.h (allowed beside it: app/ApplicationGlobals.h).
+#include "app/ApplicationGlobals.h"
+#include "app/UiComponent.h"
