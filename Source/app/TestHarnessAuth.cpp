@@ -4,10 +4,6 @@
 #include "project/HmacSha256.h"
 #include "project/SecureRandom.h"
 
-#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
- #include <sys/stat.h>
-#endif
-
 namespace TestHarnessAuth
 {
     juce::String createRandomHex (int numBytes)
@@ -43,29 +39,5 @@ namespace TestHarnessAuth
     juce::File getTokenFile()
     {
         return getAppDataFile ("TestPortToken");
-    }
-
-    bool restrictToOwner (const juce::File& file)
-    {
-       #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
-        return chmod (file.getFullPathName().toRawUTF8(), S_IRUSR | S_IWUSR) == 0;
-       #else
-        return file.existsAsFile();
-       #endif
-    }
-
-    bool writeOwnerOnlyFile (const juce::File& file, const juce::String& text)
-    {
-        // The file is made private while it is still empty, then written in place.
-        if (! file.deleteFile() || ! file.create() || ! restrictToOwner (file))
-            return false;
-
-        juce::FileOutputStream out (file);
-        if (! out.openedOk())
-            return false;
-
-        out.setPosition (0);
-        out.truncate();
-        return out.writeText (text, false, false, nullptr) && (out.flush(), out.getStatus().wasOk());
     }
 }

@@ -24,11 +24,4 @@ namespace TestHarnessAuth
 
     /** "TestPortToken" in the application-data folder. */
     juce::File getTokenFile();
-
-    /** Writes the token to the file, readable and writable by its owner only; true on success. */
-    bool writeOwnerOnlyFile (const juce::File& file, const juce::String& text);
-
-    /** Makes an existing file readable and writable by its owner only (POSIX mode 0600; the
-        user's application-data folder is private on Windows already). */
-    bool restrictToOwner (const juce::File& file);
 }

@@ -1,6 +1,7 @@
 #include "app/TestHarnessCentre.h"
 
 #include "app/TestHarnessAuth.h"
+#include "storage/OwnerOnlyFile.h"
 #include "project/BrokenPipeSignal.h"
 
 namespace
@@ -147,7 +148,7 @@ TestHarnessCentre::TestHarnessCentre (const juce::String& commandLine)
         return;
     }
 
-    if (! TestHarnessAuth::writeOwnerOnlyFile (tokenFile, token))
+    if (! OwnerOnlyFile::write (tokenFile, token))
     {
         juce::Logger::writeToLog ("TestHarnessCentre: the token file could not be written; the test port stays closed");
         token.clear();

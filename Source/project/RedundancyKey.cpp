@@ -1,7 +1,7 @@
 #include "project/RedundancyKey.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/TestHarnessAuth.h"
+#include "storage/OwnerOnlyFile.h"
 #include "project/SecureRandom.h"
 #include "project/HmacSha256.h"
 #include "storage/RegularFileReader.h"
@@ -34,7 +34,7 @@ juce::MemoryBlock RedundancyKey::load (const juce::File& file, juce::String& pro
     }
 
     // Left readable by others (copied over with other rights), it is made private again.
-    TestHarnessAuth::restrictToOwner (file);
+    OwnerOnlyFile::restrictToOwner (file);
 
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()).trim();
 
@@ -90,7 +90,7 @@ bool RedundancyKey::createNew (const juce::File& file, juce::String& problem)
 
     const auto text = juce::String::toHexString (random.getData(), (int) random.getSize(), 0).toLowerCase();
 
-    if (! TestHarnessAuth::writeOwnerOnlyFile (file, text))
+    if (! OwnerOnlyFile::write (file, text))
     {
         problem = "the redundancy key file " + file.getFullPathName() + " cannot be written";
         return false;

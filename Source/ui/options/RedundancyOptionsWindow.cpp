@@ -1,6 +1,6 @@
 #include "ui/options/RedundancyOptionsWindow.h"
 
-#include "app/TestHarnessAuth.h"
+#include "storage/OwnerOnlyFile.h"
 #include "project/RedundancyKey.h"
 
 namespace
@@ -190,7 +190,7 @@ void RedundancyOptionsWindow::saveKey()
         return;
     }
 
-    if (! TestHarnessAuth::writeOwnerOnlyFile (keyFile, text))
+    if (! OwnerOnlyFile::write (keyFile, text))
     {
         keyStatusLabel.setText ("The key file cannot be written: " + keyFile.getFullPathName(), juce::dontSendNotification);
         return;
