@@ -6,9 +6,10 @@
 #include "app/MainWindow.h"
 #include "app/ProjectProgressWindow.h"
 #include "app/VNPanelManager.h"
-#include "app/CommandTable.h"
 #include "app/DockablePanelComponent.h"
 #include "app/services/SettingsKeys.h"
+#include "app/MainCommands.h"
+#include "app/MainMenuBar.h"
 #include "app/Workspace.h"
 #include "app/WorkspaceManager.h"
 #include "control/ControllerManager.h"
@@ -21,7 +22,6 @@
 #include "project/RedundancyKey.h"
 #include "cues/CueListManager.h"
 #include "cues/GlobalSnapshotList.h"
-#include "app/ProjectTemplateDialogs.h"
 #include "ui/controllers/ControllersView.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/options/GlobalOscControlOptions.h"
@@ -53,53 +53,10 @@ namespace UiStateKeys
     static const juce::Identifier wireView ("WireView");
 }
 
-namespace
-{
-    constexpr int aboutMenuItemId = 1001;
-
-    constexpr int addPluginMenuItemId = 10;
-    constexpr int firstRecentProjectItemId = 100;
-    constexpr int lastRecentProjectItemId = 129;
-
-    bool isMainCommand (juce::CommandID id)
-    {
-        return getMainCommandIds().contains (id);
-    }
-
-    /** The side panel a panel command shows and hides; 0 for other commands. */
-    int getPanelIdForCommand (juce::CommandID id)
-    {
-        using namespace CommandIDs;
-        switch (id)
-        {
-            case pluginAudioRoutingPanel: return VNPanelManager::audioPanelId;
-            case pluginMidiPanel:         return VNPanelManager::midiPanelId;
-            case pluginSnapshotPanel:     return VNPanelManager::pluginSnapshotsPanelId;
-            case pluginPresetPanel:       return VNPanelManager::pluginPresetsPanelId;
-            case navigatorPanel:          return VNPanelManager::navigatorPanelId;
-            case cueListPanel:            return VNPanelManager::cueListsPanelId;
-            case globalSnapshotsPanel:    return VNPanelManager::globalSnapshotsPanelId;
-            case transportPanel:          return VNPanelManager::transportPanelId;
-            case workspacePanel:          return VNPanelManager::workspacesPanelId;
-            case audioPerformancePanel:   return VNPanelManager::audioPerformancePanelId;
-            default:                      return 0;
-        }
-    }
-
-    /** The workspace manager answers its own commands once it is a command target. */
-    juce::ApplicationCommandTarget* asCommandTarget (WorkspaceManager& workspaces)
-    {
-        return dynamic_cast<juce::ApplicationCommandTarget*> (&workspaces);
-    }
-
-    int getFirstSelectedProcessorId (PluginWindowManager& windows)
-    {
-        return (int) windows.getSelectedProcessorId();
-    }
-}
-
 UiComponent::UiComponent (DataModule* root)
-    : dataModule (root),
+    : commands (std::make_unique<MainCommands> (*this)),
+      menuBar (std::make_unique<MainMenuBar> (*this)),
+      dataModule (root),
       progressWindow (std::make_unique<ProjectProgressWindow>())
 {
     setComponentID ("main-content");
@@ -571,247 +528,37 @@ void UiComponent::toggleFullScreen()
 //==============================================================================
 juce::ApplicationCommandTarget* UiComponent::getNextCommandTarget()
 {
-    auto* next = appCommandManager != nullptr ? appCommandManager->findDefaultComponentTarget() : nullptr;
-
-    // The default target is often this component or its window, which lead back here: the
-    // chain then goes on to the application (JUCE's quit command), not round in a circle.
-    if (auto* component = dynamic_cast<juce::Component*> (next))
-        if (component == this || component->isParentOf (this))
-            return juce::JUCEApplication::getInstance();
-
-    return next;
+    return commands->getNextCommandTarget();
 }
 
-void UiComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
+void UiComponent::getAllCommands (juce::Array<juce::CommandID>& ids)
 {
-    commands.addArray (getMainCommandIds());
-    pluginWindowManager->getAllCommands (commands);
-
-    if (auto* workspaces = asCommandTarget (*workspaceManager))
-        workspaces->getAllCommands (commands);
+    commands->getAllCommands (ids);
 }
 
 void UiComponent::getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& info)
 {
-    fillCommandInfo (commandId, info);
-
-    using namespace CommandIDs;
-    auto* audio = dataModule != nullptr ? dataModule->getAudioCore() : nullptr;
-
-    if (const auto panelId = getPanelIdForCommand (commandId); panelId != 0)
-    {
-        auto* panel = panelManager != nullptr ? panelManager->getPanelById (panelId) : nullptr;
-        info.setTicked (panel != nullptr && panel->isVisible());
-    }
-
-    switch (commandId)
-    {
-        case fullScreen:         info.setTicked (isFullScreen()); break;
-        case startStopTransport: info.setTicked (audio != nullptr && audio->isTransportPlaying()); break;
-        case midiClockSync:      info.setTicked (audio != nullptr && audio->isMidiClockSyncActive()); break;
-        case viewChains:         info.setTicked (viewMode == 1); break;
-        case viewLiveCueList:    info.setTicked (viewMode == 2); break;
-        case viewPatchGrid:      info.setTicked (viewMode == 3); break;
-        case viewWires:          info.setTicked (viewMode == 4); break;
-        case quickAssign:        info.setTicked (dataModule != nullptr && dataModule->getControllerManager()->isQuickAssignActive()); break;
-        case missingPlugins:     info.setActive (dataModule != nullptr && dataModule->getProjectManager()->getProject().hasMissingPlugins()); break;
-        default: break;
-    }
-
-    pluginWindowManager->getCommandInfo (commandId, info);
-
-    if (auto* workspaces = asCommandTarget (*workspaceManager))
-        workspaces->getCommandInfo (commandId, info);
+    commands->getCommandInfo (commandId, info);
 }
 
 bool UiComponent::perform (const InvocationInfo& info)
 {
-    if (! isMainCommand (info.commandID))
-    {
-        if (pluginWindowManager->perform (info))
-            return true;
-
-        auto* workspaces = asCommandTarget (*workspaceManager);
-        return workspaces != nullptr && workspaces->perform (info);
-    }
-
-    using namespace CommandIDs;
-
-    if (info.commandID == exitApplication)
-    {
-        if (auto* window = findParentComponentOfClass<ApplicationWindow>())
-            window->closeButtonPressed();
-        return true;
-    }
-
-    if (const auto panelId = getPanelIdForCommand (info.commandID); panelId != 0)
-    {
-        if (panelManager != nullptr)
-            panelManager->togglePanel (panelManager->getPanelById (panelId));
-        return true;
-    }
-
-    // Without a model (it is going) the remaining commands have nothing to act on.
-    if (dataModule == nullptr)
-        return true;
-
-    auto& audio = *dataModule->getAudioCore();
-    auto& processors = *dataModule->getProcessorManager();
-    auto& projects = *dataModule->getProjectManager();
-    auto& snapshots = *dataModule->getGlobalSnapshotList();
-    auto& cues = *dataModule->getCueListManager();
-
-    switch (info.commandID)
-    {
-        case newProject:             showNewProjectDialog (projects); break;
-        case openProject:            projects.showOpenProjectDialog(); break;
-        case saveProject:            projects.saveProject(); break;
-        case saveProjectAs:          projects.saveProjectAs(); break;
-        case closeProject:           projects.newProject(); break;
-        case renameProject:          projects.renameProject(); break;
-        case saveAsTemplate:         showNewTemplateDialog (projects); break;
-        case midiPanic:              processors.releaseAllHeldNotes(); break;
-        case fullScreen:             toggleFullScreen(); break;
-        case pluginManager:          showPluginManager(); break;
-        case controllersSetup:       showControllersSetup(); break;
-        case mapControllers:         showControllerMapping(); break;
-        case oscControlOptions:      showOscControlOptions(); break;
-        case audioMidiOptions:       showAudioMidiOptions(); break;
-        case programOptions:         showProgramOptions(); break;
-        case projectOptions:         showProjectOptions(); break;
-        case redundancyOptions:      showRedundancyOptions(); break;
-        case keyboardShortcuts:      showKeyboardShortcuts(); break;
-        case performanceMonitor:     showPerformanceMonitor(); break;
-        case duplicatePlugin:        processors.duplicatePlugin (getFirstSelectedProcessorId (*pluginWindowManager), 0); break;
-        case removePlugin:           processors.removeProcessorWithConfirmation (getFirstSelectedProcessorId (*pluginWindowManager)); break;
-        case missingPlugins:         showMissingPluginsWindow(); break;
-        case startStopTransport:     audio.setTransportPlaying (! audio.isTransportPlaying()); break;
-        case returnToZero:           audio.returnToZero(); break;
-        case tempoTap:               audio.tapTempo(); break;
-        case midiClockSync:          audio.setMidiClockSyncActive (! audio.isMidiClockSyncActive()); break;
-        case viewChains:             setViewMode (1); break;
-        case viewLiveCueList:        setViewMode (2); break;
-        case viewPatchGrid:          setViewMode (3); break;
-        case viewWires:              setViewMode (4); break;
-        case addNewChain:            processors.getChainManager()->userAddNewChain(); break;
-        case addGlobalSnapshot:      snapshots.createSnapshot ({}); break;
-        case updateGlobalSnapshot:   snapshots.updateActiveSnapshot(); break;
-        case recallNextSnapshot:     snapshots.recallNext(); break;
-        case recallPreviousSnapshot: snapshots.recallPrevious(); break;
-        case fireNextCue:            cues.goSelectedList(); break;
-        case stopAllCues:            cues.stopAll(); break;
-        case stepUp:                 cues.selectPreviousCueInSelectedList(); break;
-        case stepDown:               cues.selectNextCueInSelectedList(); break;
-        case firePreviousCue:        cues.goBackSelectedList(); break;
-        case goToTop:                cues.resetSelectedList(); break;
-        case quickAssign:            dataModule->getControllerManager()->toggleQuickAssign(); break;
-        case zoomInWireView:         if (wireView != nullptr) wireView->zoomIn(); break;
-        case zoomOutWireView:        if (wireView != nullptr) wireView->zoomOut(); break;
-        case resetLevelMeters:       processors.resetAllMeters(); break;
-        default:                     break;
-    }
-
-    return true;
+    return commands->perform (info);
 }
 
-//==============================================================================
 juce::StringArray UiComponent::getMenuBarNames()
 {
-    return { "Project", "Plugins", "Controllers", "View", "Options", "Help" };
+    return menuBar->getMenuBarNames();
 }
 
-juce::PopupMenu UiComponent::getMenuForIndex (int topLevelMenuIndex, const juce::String&)
+juce::PopupMenu UiComponent::getMenuForIndex (int topLevelMenuIndex, const juce::String& menuName)
 {
-    using namespace CommandIDs;
-    juce::PopupMenu menu;
-    auto* commands = appCommandManager;
-
-    if (commands == nullptr)
-        return menu;
-
-    auto add = [&menu, commands] (std::initializer_list<juce::CommandID> ids)
-    {
-        for (auto id : ids)
-        {
-            if (id == 0)
-                menu.addSeparator();
-            else
-                menu.addCommandItem (commands, id);
-        }
-    };
-
-    switch (topLevelMenuIndex)
-    {
-        case 0:
-        {
-            juce::PopupMenu recent;
-
-            if (dataModule != nullptr)
-            {
-                const auto paths = dataModule->getProjectManager()->getRecentProjectMenuTexts();
-
-                for (int i = 0; i < paths.size() && firstRecentProjectItemId + i <= lastRecentProjectItemId; ++i)
-                    recent.addItem (firstRecentProjectItemId + i, paths[i], true, false);
-            }
-
-            add ({ newProject, 0, openProject, closeProject });
-            menu.addSubMenu ("Recent Projects", recent, true);
-            add ({ 0, saveProject, saveProjectAs, saveAsTemplate, renameProject, 0, projectOptions, exitApplication });
-            break;
-        }
-        case 1:
-            menu.addItem (addPluginMenuItemId, "Add Plugin", true);
-            add ({ duplicatePlugin, removePlugin, missingPlugins });
-            break;
-        case 2:
-            add ({ controllersSetup, mapControllers, oscControlOptions });
-            break;
-        case 3:
-        {
-            juce::PopupMenu editors;
-            for (auto id : { pluginAudioRoutingPanel, pluginMidiPanel, pluginSnapshotPanel, pluginPresetPanel })
-                editors.addCommandItem (commands, id);
-            menu.addSubMenu ("Plugin Editors", editors);
-            add ({ navigatorPanel, globalSnapshotsPanel, cueListPanel, transportPanel, workspacePanel, audioPerformancePanel,
-                   0, viewChains, viewPatchGrid, viewWires, viewLiveCueList, 0, fullScreen });
-            break;
-        }
-        case 4:
-            add ({ audioMidiOptions, pluginManager, programOptions, projectOptions, redundancyOptions, keyboardShortcuts });
-            break;
-        case 5:
-            menu.addItem (aboutMenuItemId, "About", true);
-            break;
-        default:
-            break;
-    }
-
-    return menu;
+    return menuBar->getMenuForIndex (topLevelMenuIndex, menuName);
 }
 
 void UiComponent::menuItemSelected (int menuItemId, int topLevelMenuIndex)
 {
-    if (topLevelMenuIndex == 0 && menuItemId >= firstRecentProjectItemId && menuItemId <= lastRecentProjectItemId)
-    {
-        if (dataModule != nullptr)
-            dataModule->getProjectManager()->openRecentProject (menuItemId - firstRecentProjectItemId);
-    }
-    else if (topLevelMenuIndex == 1 && menuItemId == addPluginMenuItemId)
-    {
-        if (dataModule == nullptr)
-            return;
-
-        juce::Rectangle<int> area (119, 11, 13, 20);
-
-        if (auto* window = getTopLevelComponent())
-            area = window->localAreaToGlobal (area);
-
-        dataModule->getProcessorManager()->showAddPluginMenu (area);
-    }
-    else if (topLevelMenuIndex == 5 && menuItemId == aboutMenuItemId)
-    {
-        showAboutBox();
-    }
+    menuBar->menuItemSelected (menuItemId, topLevelMenuIndex);
 }
 
 void UiComponent::showAboutBox()

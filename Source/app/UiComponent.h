@@ -15,6 +15,8 @@ class DataModule;
 class DockManager;
 class GlobalSnapshotTree;
 class LiveCueList;
+class MainCommands;
+class MainMenuBar;
 class PatchGridView;
 class PluginContainer;
 class WireView;
@@ -164,6 +166,7 @@ public:
     void recallWorkspaceViewSet (const juce::ValueTree& stored) override;
 
     //==============================================================================
+    // The commands (MainCommands) and the menus (MainMenuBar), handed on.
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
     void getAllCommands (juce::Array<juce::CommandID>& commands) override;
     void getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& info) override;
@@ -178,12 +181,18 @@ public:
     void resized() override;
 
 private:
+    // The commands and the menus act on the parts this component owns.
+    friend class MainCommands;
+    friend class MainMenuBar;
+
     /** The folder tree of the "Global Snapshots" panel, or null when it has none. */
     GlobalSnapshotTree* findGlobalSnapshotFolders() const;
 
     void launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content);
     void showControllersWindow (bool mapping);
 
+    std::unique_ptr<MainCommands> commands;
+    std::unique_ptr<MainMenuBar> menuBar;
     std::unique_ptr<ProgramActionControl> programActionControl;
     std::unique_ptr<PluginWindowManager> pluginWindowManager;
     std::unique_ptr<CueListWindowManager> cueListWindowManager;

@@ -5,14 +5,13 @@
 #include "app/ApplicationGlobals.h"
 #include "app/services/SettingsKeys.h"
 #include "control/OscDatagramReceiver.h"
-#include "control/OscPacketParser.h"
+#include "control/OscRemoteRoutes.h"
 #include "cues/CueListManager.h"
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"
-#include "model/TempoRange.h"
 #include "project/ApiController.h"
 
 #include <cmath>
@@ -21,10 +20,6 @@
 
 namespace
 {
-    // The program commands that step through the chains.
-    constexpr juce::CommandID oscSelectNextChainCommand = 0x100803;
-    constexpr juce::CommandID oscSelectPreviousChainCommand = 0x100804;
-
     const juce::Identifier oscStateEnabled { "enabled" };
     const juce::Identifier oscStateHostIp { "hostIp" };
     const juce::Identifier oscStateInputPort { "inputPort" };
@@ -52,22 +47,6 @@ namespace
         hosts.removeEmptyStrings();
         hosts.removeDuplicates (false);
         return hosts;
-    }
-
-    void invokeCommandAsynchronously (juce::CommandID commandId)
-    {
-        if (appCommandManager != nullptr)
-            appCommandManager->invokeDirectly (commandId, true);
-    }
-
-    /** A text argument within the length limit. */
-    bool readName (const juce::OSCArgument& argument, juce::String& name)
-    {
-        if (! argument.isString() || argument.getString().length() > GlobalOscController::maxTextLength)
-            return false;
-
-        name = argument.getString();
-        return true;
     }
 }
 
@@ -512,210 +491,7 @@ void GlobalOscController::handleRemoteMessage (const juce::OSCMessage& message,
                                                juce::OSCSender& replySender,
                                                juce::StringArray commandAddressList)
 {
-    const auto address = message.getAddressPattern().toString().trimCharactersAtEnd ("/");
-    const auto numArguments = message.size();
-    auto* api = appApiController;
-
-    // The first group: only the first step whose address text is in the address runs.
-    const auto runFirstGroup = [&]() -> bool    // true: the handling ends
-    {
-        if (address.contains ("/GlobalSnapshots/Recall"))
-        {
-            if (numArguments != 1)
-                return false;
-
-            const auto& argument = message[0];
-            int index = 0;
-            juce::String name;
-
-            if (argument.isInt32())
-            {
-                if (api != nullptr && argument.getInt32() >= 0)
-                    api->recallGlobalSnapshot (argument.getInt32());
-            }
-            else if (argument.isFloat32())
-            {
-                if (api != nullptr && roundHalfToEven (argument.getFloat32(), index) && index >= 0)
-                    api->recallGlobalSnapshot (index);
-            }
-            else if (argument.isString())
-            {
-                if (api != nullptr && readName (argument, name))
-                    api->recallGlobalSnapshotByName (name);
-            }
-            else
-            {
-                return false;
-            }
-
-            return true;
-        }
-
-        if (address.contains ("/GlobalSnapshots/Add"))
-        {
-            juce::String name;
-
-            if (numArguments == 1 && message[0].isString() && ! readName (message[0], name))
-                return true;
-
-            if (api != nullptr)
-                api->newGlobalSnapshot (name);
-
-            return true;
-        }
-
-        if (address.contains ("/GlobalSnapshots/Update"))
-        {
-            juce::String name;
-
-            if (api == nullptr)
-                return true;
-
-            if (numArguments == 1 && message[0].isString())
-            {
-                if (readName (message[0], name))
-                    api->updateGlobalSnapshot (name);
-            }
-            else
-            {
-                api->updateActiveGlobalSnapshot();
-            }
-
-            return true;
-        }
-
-        if (address.contains ("/GlobalSnapshots/Refresh"))
-        {
-            sendSnapshotNames (replySender);
-            return true;
-        }
-
-        if (address.contains ("/Cue/Recall"))
-        {
-            if (api == nullptr)
-                return false;
-
-            juce::String listText, cueText;
-
-            if (numArguments == 2)
-            {
-                if (argumentToText (message[0], false, listText) && argumentToText (message[1], true, cueText))
-                    api->recallCue (listText, cueText);
-            }
-            else if (numArguments == 1)
-            {
-                if (argumentToText (message[0], true, cueText))
-                    api->recallCue (cueText);
-            }
-            else if (numArguments == 0)
-            {
-                api->recallCue (juce::String());
-            }
-
-            return false;
-        }
-
-        if (address.contains ("/ViewSets/Recall"))
-        {
-            int index = 0;
-
-            if (numArguments == 1)
-            {
-                const auto& argument = message[0];
-
-                if (argument.isInt32())
-                    index = argument.getInt32();
-                else if (! argument.isFloat32())
-                    return false;
-                else if (! roundHalfToEven (argument.getFloat32(), index))
-                    return true;
-            }
-            else
-            {
-                index = trailingIntegerOf (address);
-            }
-
-            if (api != nullptr && index >= 0)
-                api->recallViewSet (index);
-
-            return true;
-        }
-
-        if (address.contains ("/ViewSets/Refresh"))
-        {
-            sendViewSets (replySender);
-            return true;
-        }
-
-        if (address.contains ("/Init"))
-        {
-            sendInitialState (replySender);
-            return false;
-        }
-
-        if (address.contains ("/Chains/Select"))
-        {
-            if (address.contains ("/Chains/Select/Next"))
-            {
-                invokeCommandAsynchronously (oscSelectNextChainCommand);
-            }
-            else if (address.contains ("/Chains/Select/Previous"))
-            {
-                invokeCommandAsynchronously (oscSelectPreviousChainCommand);
-            }
-            else if (numArguments > 0 && api != nullptr)
-            {
-                const auto& argument = message[0];
-                juce::String name;
-
-                if (argument.isInt32() && argument.getInt32() >= 1)
-                    api->selectChain (argument.getInt32() - 1);
-                else if (readName (argument, name))
-                    api->selectChainByName (name);
-            }
-
-            return false;
-        }
-
-        return false;
-    };
-
-    if (runFirstGroup())
-        return;
-
-    // The second group: the first match only.
-    if (address.contains ("/Command/"))
-    {
-        const auto index = OscPacketParser::findFirstMatch (message.getAddressPattern(), commandAddressList);
-
-        if (index >= 0 && appCommandManager != nullptr)
-            if (auto* command = appCommandManager->getCommandForIndex (index))
-                invokeCommandAsynchronously (command->commandID);
-
-        return;
-    }
-
-    if (address.contains ("/StatusPoll"))
-    {
-        sendProcessingLoad (replySender);
-        return;
-    }
-
-    if (address.contains ("/Transport/Tempo") && numArguments == 1 && api != nullptr)
-    {
-        const auto& argument = message[0];
-        double bpm = 0.0;
-
-        if (argument.isInt32())
-            bpm = (double) argument.getInt32();
-        else if (argument.isFloat32())
-            bpm = (double) argument.getFloat32();
-        else
-            return;
-
-        if (TempoRange::contains (bpm))
-            api->setTempo (bpm);
-    }
+    OscRemoteRoutes::dispatch (message, replySender, commandAddressList, appApiController);
 }
 
 void GlobalOscController::sendViewSets (juce::OSCSender& replySender)

@@ -124,8 +124,9 @@ public:
     //==============================================================================
     /** The dispatcher of remote-control messages, shared with the OSC controllers: acts on the
         message through the program's model interface and command manager and answers through
-        the reply sender. Unknown addresses and arguments of the wrong type or range do nothing.
-        Nothing happens without a model interface, except the program commands. */
+        the reply sender, walking the table of OscRemoteRoutes. Unknown addresses and arguments
+        of the wrong type or range do nothing. Nothing happens without a model interface, except
+        the program commands. */
     static void handleRemoteMessage (const juce::OSCMessage& message,
                                      juce::OSCSender& replySender,
                                      juce::StringArray commandAddressList);

@@ -540,27 +540,86 @@ void AudioDeviceSettings::storeIODeviceProperties (juce::ValueTree hardware)
     hardware.appendChild (midiDevices, nullptr);
 }
 
+bool AudioDeviceSettings::readStoredDevice (const juce::ValueTree& hardware, const juce::String& currentTypeName,
+                                            int defaultRequiredInputs, int defaultRequiredOutputs,
+                                            StoredDevice& stored, juce::String& problem)
+{
+    stored = {};
+    stored.requiredInputs = defaultRequiredInputs;
+    stored.requiredOutputs = defaultRequiredOutputs;
+
+    const auto device = hardware.getChildWithName ("IOdeviceProperties");
+
+    if (! device.isValid())
+        return true;
+
+    bool hasInputs = false, hasOutputs = false;
+
+    if (! (readChannelCount (device, "RequiredInputs", stored.requiredInputs, problem)
+           && readChannelCount (device, "RequiredOutputs", stored.requiredOutputs, problem)
+           && readChannelSet (device, "ActiveInputChannels", stored.inputChannels, hasInputs, problem)
+           && readChannelSet (device, "ActiveOutputChannels", stored.outputChannels, hasOutputs, problem)))
+        return false;
+
+    stored.present = true;
+    stored.typeName = device.getProperty ("audioDeviceType", currentTypeName).toString();
+    stored.inputDeviceName = device.getProperty ("inputDeviceName").toString();
+    stored.outputDeviceName = device.getProperty ("outputDeviceName").toString();
+    return true;
+}
+
+AudioDeviceSettings::DeviceQuestion AudioDeviceSettings::chooseDeviceQuestion (const StoredDevice& stored,
+                                                                               const juce::String& currentOutputName,
+                                                                               bool loadDevice, bool silent,
+                                                                               const std::function<bool()>& storedDeviceIsAvailable)
+{
+    if (! stored.present || ! loadDevice || silent || stored.outputDeviceName == currentOutputName)
+        return DeviceQuestion::none;
+
+    if (stored.outputDeviceName.isEmpty())
+        return DeviceQuestion::savedWithoutDevice;
+
+    return storedDeviceIsAvailable() ? DeviceQuestion::askToSwitch : DeviceQuestion::unavailable;
+}
+
+AudioDeviceSettings::ChannelChoice AudioDeviceSettings::chooseChannelSetup (juce::AudioDeviceManager::AudioDeviceSetup setup,
+                                                                            const StoredDevice& stored,
+                                                                            int numDeviceInputs, int numDeviceOutputs)
+{
+    setup.useDefaultInputChannels = true;
+    setup.useDefaultOutputChannels = true;
+
+    if (! stored.inputChannels.isZero())
+    {
+        setup.inputChannels = stored.inputChannels;
+        keepChannelsBelow (setup.inputChannels, numDeviceInputs);
+        setup.useDefaultInputChannels = false;
+    }
+
+    if (! stored.outputChannels.isZero())
+    {
+        setup.outputChannels = stored.outputChannels;
+        keepChannelsBelow (setup.outputChannels, numDeviceOutputs);
+        setup.useDefaultOutputChannels = false;
+    }
+
+    return { setup, stored.requiredInputs > numDeviceInputs || stored.requiredOutputs > numDeviceOutputs };
+}
+
 void AudioDeviceSettings::restoreIODeviceProperties (juce::ValueTree hardware, bool loadDevice, bool silentLoad)
 {
     if (! hardware.isValid())
         return;
 
     const auto silent = silentLoad || settingIsOn ("silentProjectLoad");
-    const auto device = hardware.getChildWithName ("IOdeviceProperties");
 
     // Everything the block asks for is read and checked before anything is applied: a damaged
     // block changes nothing.
-    auto requiredIns = inputSide.getRequiredChannels();
-    auto requiredOuts = outputSide.getRequiredChannels();
-    juce::BigInteger projectIns, projectOuts;
-    bool hasProjectIns = false, hasProjectOuts = false;
+    StoredDevice stored;
     juce::String problem;
 
-    if (device.isValid()
-        && ! (readChannelCount (device, "RequiredInputs", requiredIns, problem)
-              && readChannelCount (device, "RequiredOutputs", requiredOuts, problem)
-              && readChannelSet (device, "ActiveInputChannels", projectIns, hasProjectIns, problem)
-              && readChannelSet (device, "ActiveOutputChannels", projectOuts, hasProjectOuts, problem)))
+    if (! readStoredDevice (hardware, core.getCurrentAudioDeviceType(), inputSide.getRequiredChannels(),
+                           outputSide.getRequiredChannels(), stored, problem))
     {
         reportProblem (damagedSettingsTitle,
                        "The audio and MIDI hardware settings of this project are damaged (" + problem
@@ -572,132 +631,122 @@ void AudioDeviceSettings::restoreIODeviceProperties (juce::ValueTree hardware, b
     offlineMode = false;
     storedHardwareState = hardware;
 
-    if (device.isValid())
-    {
-        const auto previousType = core.getCurrentAudioDeviceType();
-        const auto previousSetup = core.getAudioDeviceSetup();
-        const auto hadDevice = core.getCurrentAudioDevice() != nullptr;
-
-        // With loadDevice the device is closed and opened again as the project says. Whatever
-        // fails on the way, the device that was open before is opened again.
-        const auto applyOrKeepPrevious = [&] (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
-        {
-            auto error = core.setAudioDeviceSetup (setup, true);
-            auto* current = core.getCurrentAudioDevice();
-
-            if ((current != nullptr && current->isOpen() && current->isPlaying()) || ! hadDevice)
-                return;
-
-            if (error.isEmpty())
-                error = "no channel of the device is in use";
-
-            // A device left stopped (no channel in use) has to go before the previous setup can
-            // open again; that setup names the channels the device had.
-            core.closeAudioDevice();
-
-            if (core.getCurrentAudioDeviceType() != previousType)
-                core.setCurrentAudioDeviceType (previousType, false);
-
-            auto previous = previousSetup;
-            previous.useDefaultInputChannels = false;
-            previous.useDefaultOutputChannels = false;
-            core.setAudioDeviceSetup (previous, true);
-            reportProblem (damagedSettingsTitle,
-                           "The audio device of this project could not be opened (" + error
-                               + "). The previous audio device is kept.",
-                           ! silent);
-        };
-
-        if (loadDevice)
-            core.closeAudioDevice();
-
-        auto setup = core.getAudioDeviceSetup();
-        const auto outputName = device.getProperty ("outputDeviceName").toString();
-        const auto inputName = device.getProperty ("inputDeviceName").toString();
-
-        if (loadDevice && outputName != setup.outputDeviceName && ! silent)
-        {
-            const auto typeName = device.getProperty ("audioDeviceType", core.getCurrentAudioDeviceType()).toString();
-
-            if (outputName.isEmpty())
-            {
-                juce::Logger::writeToLog ("AudioCore: this project was saved without an audio device; the current one is kept");
-            }
-            else if (! typeHasDevice (typeName, outputName))
-            {
-                // Asking would be pointless: the device cannot be opened here.
-                reportProblem ("Different audio device",
-                               "This project was last saved with the audio device " + outputName + " (" + typeName
-                                   + "), which is not available on this computer. The current audio device is kept.",
-                               true);
-            }
-            else if (ModalPrompts::showOkCancel ("Different audio device",
-                                                 "This project was last saved with the audio device " + outputName
-                                                     + " \nDo you want to load this audio device?",
-                                                 "Yes", "No"))
-            {
-                if (typeName != core.getCurrentAudioDeviceType())
-                    core.setCurrentAudioDeviceType (typeName, false);
-
-                setup.outputDeviceName = outputName;
-                setup.inputDeviceName = inputName;
-                applyOrKeepPrevious (setup);
-                setup = core.getAudioDeviceSetup();
-            }
-        }
-
-        setup.useDefaultInputChannels = true;
-        setup.useDefaultOutputChannels = true;
-
-        if (loadDevice)
-            applyOrKeepPrevious (setup);
-
-        const auto lacksChannels = requiredIns > inputSide.getNumDeviceChannels()
-                                || requiredOuts > outputSide.getNumDeviceChannels();
-
-        for (int previous = -1; inputSide.getNumChannels() < requiredIns && inputSide.getNumChannels() != previous;)
-        {
-            previous = inputSide.getNumChannels();
-            inputSide.addVirtualChannel();
-        }
-
-        for (int previous = -1; outputSide.getNumChannels() < requiredOuts && outputSide.getNumChannels() != previous;)
-        {
-            previous = outputSide.getNumChannels();
-            outputSide.addVirtualChannel();
-        }
-
-        if (hasProjectIns && ! projectIns.isZero())
-        {
-            keepChannelsBelow (projectIns, inputSide.getNumDeviceChannels());
-            setup.inputChannels = projectIns;
-            setup.useDefaultInputChannels = false;
-        }
-
-        if (hasProjectOuts && ! projectOuts.isZero())
-        {
-            keepChannelsBelow (projectOuts, outputSide.getNumDeviceChannels());
-            setup.outputChannels = projectOuts;
-            setup.useDefaultOutputChannels = false;
-        }
-
-        if (lacksChannels && ! silent)
-        {
-            ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon,
-                                            juce::translate ("Missing inputs and outputs"),
-                                            juce::translate ("The current audio device does not have enough inputs/outputs for this project. "
-                                                             "Virtual I/O will be added and the project is now in offline-mode, "
-                                                             "Audio & midi hardware settings will not be saved"));
-            offlineMode = true;
-        }
-
-        if (loadDevice)
-            applyOrKeepPrevious (setup);
-    }
+    if (stored.present)
+        applyStoredDevice (stored, loadDevice, silent);
 
     core.rebuildActiveChannelNames();
 
     core.getMidiHandler()->loadDeviceSetup (hardware.getChildWithName ("MidiDevices"), true);
+}
+
+void AudioDeviceSettings::applyStoredDevice (const StoredDevice& stored, bool loadDevice, bool silent)
+{
+    const auto previousType = core.getCurrentAudioDeviceType();
+    const auto previousSetup = core.getAudioDeviceSetup();
+    const auto hadDevice = core.getCurrentAudioDevice() != nullptr;
+
+    // With loadDevice the device is closed and opened again as the project says. Whatever
+    // fails on the way, the device that was open before is opened again.
+    const auto applyOrKeepPrevious = [&] (const juce::AudioDeviceManager::AudioDeviceSetup& setup)
+    {
+        auto error = core.setAudioDeviceSetup (setup, true);
+        auto* current = core.getCurrentAudioDevice();
+
+        if ((current != nullptr && current->isOpen() && current->isPlaying()) || ! hadDevice)
+            return;
+
+        if (error.isEmpty())
+            error = "no channel of the device is in use";
+
+        // A device left stopped (no channel in use) has to go before the previous setup can
+        // open again; that setup names the channels the device had.
+        core.closeAudioDevice();
+
+        if (core.getCurrentAudioDeviceType() != previousType)
+            core.setCurrentAudioDeviceType (previousType, false);
+
+        auto previous = previousSetup;
+        previous.useDefaultInputChannels = false;
+        previous.useDefaultOutputChannels = false;
+        core.setAudioDeviceSetup (previous, true);
+        reportProblem (damagedSettingsTitle,
+                       "The audio device of this project could not be opened (" + error
+                           + "). The previous audio device is kept.",
+                       ! silent);
+    };
+
+    if (loadDevice)
+        core.closeAudioDevice();
+
+    auto setup = core.getAudioDeviceSetup();
+
+    switch (chooseDeviceQuestion (stored, setup.outputDeviceName, loadDevice, silent,
+                                  [&] { return typeHasDevice (stored.typeName, stored.outputDeviceName); }))
+    {
+        case DeviceQuestion::none:
+            break;
+
+        case DeviceQuestion::savedWithoutDevice:
+            juce::Logger::writeToLog ("AudioCore: this project was saved without an audio device; the current one is kept");
+            break;
+
+        case DeviceQuestion::unavailable:
+            // Asking would be pointless: the device cannot be opened here.
+            reportProblem ("Different audio device",
+                           "This project was last saved with the audio device " + stored.outputDeviceName + " (" + stored.typeName
+                               + "), which is not available on this computer. The current audio device is kept.",
+                           true);
+            break;
+
+        case DeviceQuestion::askToSwitch:
+            if (ModalPrompts::showOkCancel ("Different audio device",
+                                            "This project was last saved with the audio device " + stored.outputDeviceName
+                                                + " \nDo you want to load this audio device?",
+                                            "Yes", "No"))
+            {
+                if (stored.typeName != core.getCurrentAudioDeviceType())
+                    core.setCurrentAudioDeviceType (stored.typeName, false);
+
+                setup.outputDeviceName = stored.outputDeviceName;
+                setup.inputDeviceName = stored.inputDeviceName;
+                applyOrKeepPrevious (setup);
+                setup = core.getAudioDeviceSetup();
+            }
+            break;
+    }
+
+    setup.useDefaultInputChannels = true;
+    setup.useDefaultOutputChannels = true;
+
+    if (loadDevice)
+        applyOrKeepPrevious (setup);
+
+    const auto choice = chooseChannelSetup (setup, stored, inputSide.getNumDeviceChannels(), outputSide.getNumDeviceChannels());
+
+    for (int previous = -1; inputSide.getNumChannels() < stored.requiredInputs && inputSide.getNumChannels() != previous;)
+    {
+        previous = inputSide.getNumChannels();
+        inputSide.addVirtualChannel();
+    }
+
+    for (int previous = -1; outputSide.getNumChannels() < stored.requiredOutputs && outputSide.getNumChannels() != previous;)
+    {
+        previous = outputSide.getNumChannels();
+        outputSide.addVirtualChannel();
+    }
+
+    if (choice.lacksChannels && ! silent)
+    {
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon,
+                                        juce::translate ("Missing inputs and outputs"),
+                                        juce::translate ("The current audio device does not have enough inputs/outputs for this project. "
+                                                         "Virtual I/O will be added and the project is now in offline-mode, "
+                                                         "Audio & midi hardware settings will not be saved"));
+        offlineMode = true;
+    }
+
+    if (loadDevice)
+        applyOrKeepPrevious (choice.setup);
 }
 
 bool AudioDeviceSettings::exportIODeviceProperties (const juce::File& file)

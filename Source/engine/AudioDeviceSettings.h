@@ -3,6 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
 #include <memory>
 
 class AudioChannelModel;
@@ -60,7 +61,59 @@ public:
         aside and reported before JUCE reads it. */
     static std::unique_ptr<juce::PropertiesFile> openAppDataSettingsFile (const juce::String& fileName);
 
+    //==============================================================================
+    // restoreIODeviceProperties in its three steps: read and check the stored block, choose
+    // the device and its channels, apply them.
+
+    /** What a hardware block's "IOdeviceProperties" asks for. */
+    struct StoredDevice
+    {
+        bool present = false;                   /**< the block has "IOdeviceProperties" */
+        juce::String typeName, inputDeviceName, outputDeviceName;
+        int requiredInputs = 0, requiredOutputs = 0;
+        juce::BigInteger inputChannels, outputChannels;   /**< empty when the block names none */
+    };
+
+    /** Reads and checks the "IOdeviceProperties" of a hardware block. An absent type is the
+        current one, absent channel counts the defaults given. False, with the problem in
+        words, for a count that is not a whole number from 0 to AudioCore::maxChannels or a
+        channel set that is neither a memory block nor its base-64 text. Without
+        "IOdeviceProperties": true, and nothing present. */
+    static bool readStoredDevice (const juce::ValueTree& hardware, const juce::String& currentTypeName,
+                                  int defaultRequiredInputs, int defaultRequiredOutputs,
+                                  StoredDevice& stored, juce::String& problem);
+
+    /** What the user hears about the project's device when it is not the open one. */
+    enum class DeviceQuestion
+    {
+        none,                   /**< same device, nothing stored, no device loading, or a silent load */
+        savedWithoutDevice,     /**< the project names no device: the log says so */
+        unavailable,            /**< the device is not on this computer: the user is told */
+        askToSwitch             /**< the user is asked whether to open it */
+    };
+
+    /** storedDeviceIsAvailable is asked only when the answer matters. */
+    static DeviceQuestion chooseDeviceQuestion (const StoredDevice& stored, const juce::String& currentOutputName,
+                                                bool loadDevice, bool silent,
+                                                const std::function<bool()>& storedDeviceIsAvailable);
+
+    struct ChannelChoice
+    {
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        bool lacksChannels = false;             /**< the project requires more channels than the device has */
+    };
+
+    /** The open device's setup with the project's channel sets, cut to the channels the device
+        has; the device's default channels on a side where the project names none. */
+    static ChannelChoice chooseChannelSetup (juce::AudioDeviceManager::AudioDeviceSetup setup, const StoredDevice& stored,
+                                             int numDeviceInputs, int numDeviceOutputs);
+
 private:
+    /** Opens the stored device (with loadDevice, asking first unless silent), adds the virtual
+        channels the project requires and opens its channels; on failure the previous device is
+        opened again. */
+    void applyStoredDevice (const StoredDevice& stored, bool loadDevice, bool silent);
+
     static juce::PropertiesFile::Options appDataSettingsOptions();
 
     void reportProblem (const juce::String& title, const juce::String& message, bool showBox);

@@ -9,15 +9,15 @@
 #include "model/DataModule.h"
 #include "model/DummyPlugin.h"
 #include "model/PluginContainer.h"
+#include "model/PluginSettingsClipboard.h"
 #include "model/PluginSettingsContainer.h"
+#include "model/PluginSettingsFile.h"
 #include "model/PluginSnapshot.h"
 #include "model/PluginTreeIds.h"
 #include "model/PluginTypeManager.h"
 #include "model/VnProcessorBase.h"
 #include "model/processorSettingsContainer.h"
 #include "project/ProjectLoadLogger.h"
-#include "storage/StoredFileReader.h"
-#include "storage/StoredFileWriter.h"
 #include "ui/plugins/PluginMenuComponent.h"
 #include "ui/plugins/PluginWindowManager.h"
 
@@ -67,7 +67,8 @@ namespace
 //==============================================================================
 ProcessorManager::ProcessorManager (DataModule* root)
     : dataModule (root),
-      chainManager (std::make_unique<ChainManager> (root))
+      chainManager (std::make_unique<ChainManager> (root)),
+      settingsClipboard (std::make_unique<PluginSettingsClipboard>())
 {
     chainManager->addListener (this);
 }
@@ -75,7 +76,7 @@ ProcessorManager::ProcessorManager (DataModule* root)
 ProcessorManager::~ProcessorManager()
 {
     chainManager->removeListener (this);
-    copiedSettings.reset();
+    settingsClipboard->clear();
     listeners.clear();
     plugins.clear();
     processors.clear();
@@ -566,84 +567,46 @@ void ProcessorManager::removeAllPlugins()
 //==============================================================================
 void ProcessorManager::exportPluginSettings (int processorId)
 {
-    if (getPluginById (processorId) == nullptr)
-        return;
-
-    const auto file = ModalPrompts::chooseFileToSave (juce::translate ("Export plugin settings"),
-                                                      juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
-                                                      "*.xml");
-
-    if (file != juce::File())
-        writePluginSettingsFile (processorId, file);
+    if (auto plugin = getPluginById (processorId))
+        PluginSettingsFile::exportSettings (*plugin);
 }
 
 bool ProcessorManager::writePluginSettingsFile (int processorId, const juce::File& file)
 {
     auto plugin = getPluginById (processorId);
-
-    if (plugin == nullptr)
-        return false;
-
-    PluginSnapshot snapshot;
-    snapshot.store (plugin.get(), false, false);
-
-    if (auto xml = snapshot.toValueTree().createXml())
-        return StoredFileWriter::writeXml (file, *xml).wasOk();
-
-    return false;
+    return plugin != nullptr && PluginSettingsFile::write (*plugin, file);
 }
 
 void ProcessorManager::importPluginSettings (int processorId)
 {
-    if (getPluginById (processorId) == nullptr)
-        return;
-
-    const auto file = ModalPrompts::chooseFileToOpen (juce::translate ("Import plugin settings"),
-                                                      juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
-                                                      "*.xml");
-
-    if (file != juce::File())
-        readPluginSettingsFile (processorId, file);
+    if (auto plugin = getPluginById (processorId))
+        PluginSettingsFile::importSettings (*plugin);
 }
 
 bool ProcessorManager::readPluginSettingsFile (int processorId, const juce::File& file)
 {
     auto plugin = getPluginById (processorId);
-
-    if (plugin == nullptr)
-        return false;
-
-    juce::String error;
-    const auto tree = StoredFileReader::readXmlTree (file, error);
-
-    // Only a settings file: any other XML would recall an empty snapshot, setting every
-    // parameter to 0 and clearing the state.
-    if (! tree.hasType (PluginTree::pluginSnapshot))
-        return false;
-
-    PluginSnapshot snapshot;
-    snapshot.fromValueTree (tree, false);
-    snapshot.recall (plugin.get(), true, nullptr);
-    return true;
+    return plugin != nullptr && PluginSettingsFile::read (*plugin, file);
 }
 
 void ProcessorManager::copyPluginSettings (int processorId)
 {
     if (auto plugin = getPluginById (processorId))
-    {
-        auto snapshot = std::make_unique<PluginSnapshot>();
-        snapshot->store (plugin.get(), false, false);
-        copiedSettings = std::move (snapshot);
-    }
+        settingsClipboard->copy (*plugin);
+}
+
+bool ProcessorManager::hasCopiedSettings() const noexcept
+{
+    return settingsClipboard->hasSettings();
 }
 
 void ProcessorManager::pastePluginSettings (int processorId)
 {
-    if (copiedSettings == nullptr)
+    if (! settingsClipboard->hasSettings())
         return;
 
     if (auto plugin = getPluginById (processorId))
-        copiedSettings->recall (plugin.get(), true, nullptr);
+        settingsClipboard->paste (*plugin);
 }
 
 //==============================================================================

@@ -12,7 +12,7 @@
 class ChainManager;
 class DataModule;
 class PluginContainer;
-class PluginSnapshot;
+class PluginSettingsClipboard;
 class ProcessorChain;
 class ProjectLoadLogger;
 class VnProcessorBase;
@@ -23,7 +23,7 @@ class VnProcessorBase;
     It creates hosted plug-in nodes from plug-in descriptions, gives them processor ids and puts
     them into the router or a chain; loads them from stored trees (a plug-in that cannot be
     created becomes a placeholder, recorded for the missing-plug-ins view); duplicates, replaces
-    and removes them; and exports, imports, copies and pastes their settings. It owns the
+    and removes them; and hands their settings to files and the clipboard. It owns the
     ChainManager; chains are processors too and appear in the processor list, while the plug-in
     list holds every hosted plug-in, standalone and inside chains.
 
@@ -121,7 +121,8 @@ public:
     void removeAllPlugins();
 
     //==============================================================================
-    // Settings files and clipboard
+    // Settings files (PluginSettingsFile) and the clipboard (PluginSettingsClipboard) of the
+    // plug-in with that id; nothing (false) without such a plug-in.
 
     /** Asks for an "*.xml" file and writes the plug-in's settings into it. */
     void exportPluginSettings (int processorId);
@@ -139,7 +140,7 @@ public:
 
     void copyPluginSettings (int processorId);
     void pastePluginSettings (int processorId);
-    bool hasCopiedSettings() const noexcept   { return copiedSettings != nullptr; }
+    bool hasCopiedSettings() const noexcept;
 
     //==============================================================================
     // Lookups
@@ -241,7 +242,7 @@ private:
     juce::Array<std::shared_ptr<VnProcessorBase>> processors;
     juce::Array<std::shared_ptr<PluginContainer>> plugins;
     juce::ListenerList<ProcessorAddRemoveListener> listeners;
-    std::unique_ptr<PluginSnapshot> copiedSettings;
+    std::unique_ptr<PluginSettingsClipboard> settingsClipboard;
     juce::String lastError;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorManager)

@@ -10,6 +10,7 @@
 #include "control/MidiHandler.h"
 #include "engine/ProcessingGraph.h"
 #include "engine/Router.h"
+#include "engine/RoutingMenus.h"
 #include "rig/CapturingLogger.h"
 #include "rig/FakeMidiPorts.h"
 #include "rig/MessagePump.h"
@@ -494,9 +495,9 @@ TEST (MidiHandler, DevicesCarryMidiThroughTheProcessingGraph)
     m.router.addNode (plugin, 200001);
     m.router.connectMidi (11, 200001, false, false);
     m.router.connectMidi (200001, 65, false, false);
-    EXPECT_EQ (m.router.getMidiConnectionText (200001, true, nullptr), "Pads");
-    EXPECT_EQ (m.router.getMidiConnectionText (200001, false, nullptr), "Lights");
-    EXPECT_EQ (m.router.getMidiConnectionText (65, true, nullptr), "") << "a source that is neither a plug-in nor an input device";
+    EXPECT_EQ (AudioEngine::RoutingMenus (m.router).getMidiConnectionText (200001, true, nullptr), "Pads");
+    EXPECT_EQ (AudioEngine::RoutingMenus (m.router).getMidiConnectionText (200001, false, nullptr), "Lights");
+    EXPECT_EQ (AudioEngine::RoutingMenus (m.router).getMidiConnectionText (65, true, nullptr), "") << "a source that is neither a plug-in nor an input device";
 
     AudioEngine::ProcessingGraph graph (m.router);
     graph.prepareToPlay (48000.0, 256);

@@ -8,6 +8,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "control/MidiHandler.h"
+#include "engine/AudioDeviceSettings.h"
 #include "engine/Router.h"
 #include "engine/GraphProcessor.h"
 #include "rig/CapturingLogger.h"
@@ -916,4 +917,152 @@ TEST (AudioProjectBlocks, ResettingTempoAndSyncGivesTheNewProjectValues)
     EXPECT_EQ (gp.getTimeSigNumerator(), 4);
     EXPECT_EQ (gp.getTimeSigDenominator(), 4);
     EXPECT_TRUE (gp.isAveraging());
+}
+
+//==============================================================================
+// The three steps of restoring a hardware block, each on its own: read and check, choose, (apply
+// is the AudioProjectBlocks tests above).
+TEST (AudioDeviceRestoreSteps, ReadingTakesDefaultsForWhatIsAbsentAndRefusesWhatIsDamaged)
+{
+    const auto block = [] (std::function<void (juce::ValueTree&)> fill)
+    {
+        juce::ValueTree hardware ("AudioMidiHardware");
+        juce::ValueTree device ("IOdeviceProperties");
+        fill (device);
+        hardware.appendChild (device, nullptr);
+        return hardware;
+    };
+
+    juce::MemoryBlock insBlock, outsBlock;
+    channelSet ({ 0, 3 }).toMemoryBlock().swapWith (insBlock);
+    channelSet ({ 1 }).toMemoryBlock().swapWith (outsBlock);
+
+    struct Case
+    {
+        const char* name;
+        juce::ValueTree hardware;
+        bool ok;
+        const char* problem;
+        bool present;
+        juce::String typeName, outputName;
+        int requiredIns, requiredOuts;
+        juce::BigInteger ins, outs;
+    };
+
+    const std::vector<Case> cases {
+        { "no device properties", juce::ValueTree ("AudioMidiHardware"), true, "", false, "", "", 2, 3, {}, {} },
+        { "empty device properties", block ([] (auto&) {}), true, "", true, "Current", "", 2, 3, {}, {} },
+        { "every value",
+          block ([&] (auto& d) {
+              d.setProperty ("audioDeviceType", "Test", nullptr);
+              d.setProperty ("outputDeviceName", "Out", nullptr);
+              d.setProperty ("RequiredInputs", 8, nullptr);
+              d.setProperty ("RequiredOutputs", 0, nullptr);
+              d.setProperty ("ActiveInputChannels", insBlock, nullptr);
+              d.setProperty ("ActiveOutputChannels", outsBlock, nullptr);
+          }),
+          true, "", true, "Test", "Out", 8, 0, channelSet ({ 0, 3 }), channelSet ({ 1 }) },
+        { "a set as base-64 text (through XML)",
+          block ([&] (auto& d) { d.setProperty ("ActiveInputChannels", insBlock.toBase64Encoding(), nullptr); }),
+          true, "", true, "Current", "", 2, 3, channelSet ({ 0, 3 }), {} },
+        { "a count that is no number",
+          block ([] (auto& d) { d.setProperty ("RequiredInputs", "many", nullptr); }),
+          false, "RequiredInputs is \"many\"", false, "", "", 0, 0, {}, {} },
+        { "a count beyond the limit",
+          block ([] (auto& d) { d.setProperty ("RequiredOutputs", AudioCore::maxChannels + 1, nullptr); }),
+          false, "RequiredOutputs is", false, "", "", 0, 0, {}, {} },
+        { "a set that is a number",
+          block ([] (auto& d) { d.setProperty ("ActiveOutputChannels", 12, nullptr); }),
+          false, "ActiveOutputChannels is not a channel set", false, "", "", 0, 0, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AudioDeviceSettings::StoredDevice stored;
+        juce::String problem;
+
+        ASSERT_EQ (AudioDeviceSettings::readStoredDevice (c.hardware, "Current", 2, 3, stored, problem), c.ok);
+
+        if (! c.ok)
+        {
+            EXPECT_TRUE (problem.startsWith (c.problem)) << problem;
+            continue;
+        }
+
+        EXPECT_EQ (stored.present, c.present);
+        EXPECT_EQ (stored.typeName, c.typeName);
+        EXPECT_EQ (stored.outputDeviceName, c.outputName);
+        EXPECT_EQ (stored.requiredInputs, c.requiredIns);
+        EXPECT_EQ (stored.requiredOutputs, c.requiredOuts);
+        EXPECT_EQ (stored.inputChannels, c.ins);
+        EXPECT_EQ (stored.outputChannels, c.outs);
+    }
+}
+
+TEST (AudioDeviceRestoreSteps, TheDeviceQuestionIsAskedOnlyWhenALoadedProjectNamesAnotherDevice)
+{
+    using Question = AudioDeviceSettings::DeviceQuestion;
+
+    struct Case { const char* name; bool present; const char* storedOutput; bool loadDevice, silent, available; Question expected; bool looksUp; };
+    const std::vector<Case> cases {
+        { "another available device",  true,  "Other",   true,  false, true,  Question::askToSwitch,        true },
+        { "another missing device",    true,  "Other",   true,  false, false, Question::unavailable,        true },
+        { "saved without a device",    true,  "",        true,  false, true,  Question::savedWithoutDevice, false },
+        { "the open device",           true,  "Current", true,  false, true,  Question::none,               false },
+        { "the device is not loaded",  true,  "Other",   false, false, true,  Question::none,               false },
+        { "a silent load",             true,  "Other",   true,  true,  true,  Question::none,               false },
+        { "no device properties",      false, "Other",   true,  false, true,  Question::none,               false },
+    };
+
+    for (const auto& c : cases)
+    {
+        AudioDeviceSettings::StoredDevice stored;
+        stored.present = c.present;
+        stored.outputDeviceName = c.storedOutput;
+        int lookUps = 0;
+
+        EXPECT_EQ (AudioDeviceSettings::chooseDeviceQuestion (stored, "Current", c.loadDevice, c.silent,
+                                                              [&] { ++lookUps; return c.available; }),
+                   c.expected) << c.name;
+        EXPECT_EQ (lookUps > 0, c.looksUp) << c.name;
+    }
+}
+
+TEST (AudioDeviceRestoreSteps, TheProjectsChannelsAreCutToTheDeviceAndDefaultsFillTheSidesItLeavesOpen)
+{
+    juce::AudioDeviceManager::AudioDeviceSetup open;
+    open.inputChannels = channelSet ({ 0, 1 });
+    open.outputChannels = channelSet ({ 0, 1 });
+    open.useDefaultInputChannels = false;
+    open.useDefaultOutputChannels = false;
+
+    struct Case { const char* name; juce::BigInteger ins, outs; int requiredIns, requiredOuts; juce::BigInteger expectedIns, expectedOuts; bool defaultIns, defaultOuts, lacks; };
+    const std::vector<Case> cases {
+        { "within the device",     channelSet ({ 1, 3 }), channelSet ({ 0 }),      4, 2, channelSet ({ 1, 3 }), channelSet ({ 0 }), false, false, false },
+        { "beyond the device",     channelSet ({ 2, 9 }), channelSet ({ 1, 5 }),   0, 0, channelSet ({ 2 }),    channelSet ({ 1 }), false, false, false },
+        { "none named",            {},                    {},                      0, 0, channelSet ({ 0, 1 }), channelSet ({ 0, 1 }), true, true,  false },
+        { "only beyond",           channelSet ({ 7 }),    {},                      0, 0, {},                    channelSet ({ 0, 1 }), false, true, false },
+        { "more inputs required",  {},                    {},                      5, 2, channelSet ({ 0, 1 }), channelSet ({ 0, 1 }), true, true,  true },
+        { "more outputs required", {},                    {},                      0, 3, channelSet ({ 0, 1 }), channelSet ({ 0, 1 }), true, true,  true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        AudioDeviceSettings::StoredDevice stored;
+        stored.present = true;
+        stored.inputChannels = c.ins;
+        stored.outputChannels = c.outs;
+        stored.requiredInputs = c.requiredIns;
+        stored.requiredOutputs = c.requiredOuts;
+
+        const auto choice = AudioDeviceSettings::chooseChannelSetup (open, stored, 4, 2);
+
+        EXPECT_EQ (choice.setup.inputChannels, c.expectedIns);
+        EXPECT_EQ (choice.setup.outputChannels, c.expectedOuts);
+        EXPECT_EQ (choice.setup.useDefaultInputChannels, c.defaultIns);
+        EXPECT_EQ (choice.setup.useDefaultOutputChannels, c.defaultOuts);
+        EXPECT_EQ (choice.lacksChannels, c.lacks);
+    }
 }

@@ -7,12 +7,14 @@
 
 #include "engine/AudioCore.h"
 #include "engine/ListenProcessor.h"
+#include "engine/RoutingMenus.h"
 
 #include "engine/RoutingTestHelpers.h"
 
 #include <functional>
 
 using AudioEngine::Router;
+using AudioEngine::RoutingMenus;
 using velunor::test::addProcessor;
 using velunor::test::connectAll;
 using velunor::test::midiChannel;
@@ -105,7 +107,7 @@ TEST (RouterMenus, ItemIdsEncodeTheNodeIndexAndTheChannel)
         addProcessor (router, 1000 + i, "N" + juce::String (i), 1, 1);
 
     juce::PopupMenu menu;
-    router.addInputSourceMenuItems (menu, 1000, 0, true, nullptr, false);
+    RoutingMenus (router).addInputSourceMenuItems (menu, 1000, 0, true, nullptr, false);
     const auto items = itemsOf (menu);
 
     // Node 1 sits at index 0: its channel 3 is 65539. The node at index 5 (id 1003) starts at 393216.
@@ -130,7 +132,7 @@ TEST (RouterMenus, ItemIdsEncodeTheNodeIndexAndTheChannel)
     for (auto& c : cases)
     {
         int node = -5, channel = -5;
-        router.decodeMenuId (node, channel, c.itemId);
+        RoutingMenus (router).decodeMenuId (node, channel, c.itemId);
         EXPECT_EQ (node, c.expectedNode) << c.itemId;
         EXPECT_EQ (channel, c.expectedChannel) << c.itemId;
     }
@@ -141,7 +143,7 @@ TEST (RouterMenus, ItemIdsEncodeTheNodeIndexAndTheChannel)
         for (auto& sub : item.subItems)
         {
             int node = 0, channel = -1;
-            router.decodeMenuId (node, channel, sub.id);
+            RoutingMenus (router).decodeMenuId (node, channel, sub.id);
             EXPECT_EQ (sub.text, router.getProcessorForId (node)->getName() + " Output " + "0" + juce::String (channel + 1));
         }
     }
@@ -154,7 +156,7 @@ TEST (RouterMenus, InputMenuListsHardwareInputsAndOtherPlugIns)
     connectAll (router, { { 1, 2, 101, 0 }, { 100, 0, 101, 0 }, { 101, 1, 102, 0 } });
 
     juce::PopupMenu menu;
-    router.addInputSourceMenuItems (menu, 101, 0, true, nullptr, false);
+    RoutingMenus (router).addInputSourceMenuItems (menu, 101, 0, true, nullptr, false);
 
     const std::vector<Item> expected {
         entry (-1, "Not Connected"),
@@ -169,7 +171,7 @@ TEST (RouterMenus, InputMenuListsHardwareInputsAndOtherPlugIns)
     EXPECT_EQ (itemsOf (menu), expected);
 
     juce::PopupMenu hardwareOnly;
-    router.addInputSourceMenuItems (hardwareOnly, 101, 0, true, nullptr, true);
+    RoutingMenus (router).addInputSourceMenuItems (hardwareOnly, 101, 0, true, nullptr, true);
     EXPECT_EQ (itemsOf (hardwareOnly), std::vector<Item> (expected.begin(), expected.begin() + 5));
 }
 
@@ -180,7 +182,7 @@ TEST (RouterMenus, OutputMenuListsHardwareOutputsAndLeavesOutTheListenBus)
     connectAll (router, { { 100, 1, 2, 1 }, { 100, 1, 158, 0 }, { 100, 0, 101, 0 }, { 101, 0, 102, 0 }, { 102, 0, 2, 0 } });
 
     juce::PopupMenu menu;
-    router.addInputSourceMenuItems (menu, 101, 1, false, nullptr, false);
+    RoutingMenus (router).addInputSourceMenuItems (menu, 101, 1, false, nullptr, false);
 
     const std::vector<Item> expected {
         entry (-1, "Not Connected"),
@@ -194,14 +196,14 @@ TEST (RouterMenus, OutputMenuListsHardwareOutputsAndLeavesOutTheListenBus)
     EXPECT_EQ (itemsOf (menu), expected);
 
     juce::PopupMenu ofA;
-    router.addInputSourceMenuItems (ofA, 100, 1, false, nullptr, true);
+    RoutingMenus (router).addInputSourceMenuItems (ofA, 100, 1, false, nullptr, true);
     EXPECT_EQ (itemsOf (ofA), (std::vector<Item> { entry (-1, "Not Connected"), header ("Hardware Outputs"),
                                                    entry (itemId (1, 0), "1"), entry (itemId (1, 1), "2", true) }));
 
     // Without hardware channels the hardware section is left out.
     router.setHardwareChannelCounts (0, 0);
     juce::PopupMenu none;
-    router.addInputSourceMenuItems (none, 101, 1, false, nullptr, true);
+    RoutingMenus (router).addInputSourceMenuItems (none, 101, 1, false, nullptr, true);
     EXPECT_EQ (itemsOf (none), std::vector<Item> { entry (-1, "Not Connected") });
 }
 
@@ -216,7 +218,7 @@ TEST (RouterMenus, MenusOfAStoredPatchTickWhatThePatchHolds)
     patch.addConnection (100, 1, 101, 0, false);
 
     juce::PopupMenu menu;
-    router.addInputSourceMenuItems (menu, 101, 0, true, &patch, false);
+    RoutingMenus (router).addInputSourceMenuItems (menu, 101, 0, true, &patch, false);
     const auto items = itemsOf (menu);
 
     ASSERT_EQ (items.size(), 9u);
@@ -225,7 +227,7 @@ TEST (RouterMenus, MenusOfAStoredPatchTickWhatThePatchHolds)
     EXPECT_EQ (items[6], subMenu ("A", { entry (itemId (2, 0), "A Output 01"), entry (itemId (2, 1), "A Output 02", true) }, true));
 
     juce::PopupMenu midiMenu;
-    router.addMidiSourceMenuItems (midiMenu, 101, true, &patch);
+    RoutingMenus (router).addMidiSourceMenuItems (midiMenu, 101, true, &patch);
 
     for (auto& item : itemsOf (midiMenu))
         EXPECT_FALSE (item.ticked) << item;
@@ -260,7 +262,7 @@ TEST (RouterMenus, MidiMenusListPlugInsThatProduceOrAcceptMidi)
     for (auto& c : cases)
     {
         juce::PopupMenu menu;
-        router.addMidiSourceMenuItems (menu, c.nodeId, c.sources, nullptr);
+        RoutingMenus (router).addMidiSourceMenuItems (menu, c.nodeId, c.sources, nullptr);
         EXPECT_EQ (itemsOf (menu), c.expected) << c.nodeId << (c.sources ? " sources" : " targets");
     }
 }
@@ -272,7 +274,7 @@ TEST (RouterMenus, ChannelNumbersInMenuTextsHaveTwoDigitsBelowTen)
     addProcessor (router, 101, "Target", 1, 1);
 
     juce::PopupMenu menu;
-    router.addInputSourceMenuItems (menu, 101, 0, true, nullptr, false);
+    RoutingMenus (router).addInputSourceMenuItems (menu, 101, 0, true, nullptr, false);
     const auto items = itemsOf (menu);
     const auto eq = std::find_if (items.begin(), items.end(), [] (const Item& i) { return i.text == "EQ"; });
     ASSERT_NE (eq, items.end());
@@ -327,7 +329,7 @@ TEST (RouterMenus, ChoosingAnItemForAnInputPin)
         connectAll (router, c.live);
 
         ScopedModifiers modifiers (c.modifiers);
-        EXPECT_EQ (router.handleInputMenuResult (102, 0, c.item, true), c.result) << c.name;
+        EXPECT_EQ (RoutingMenus (router).handleInputMenuResult (102, 0, c.item, true), c.result) << c.name;
         EXPECT_EQ (routesOf (router), sorted (c.expected)) << c.name;
     }
 }
@@ -370,7 +372,7 @@ TEST (RouterMenus, ChoosingAnItemForAnOutputPin)
         connectAll (router, c.live);
 
         ScopedModifiers modifiers (c.modifiers);
-        EXPECT_EQ (router.handleOutputMenuResult (100, 0, c.item, false), c.result) << c.name;
+        EXPECT_EQ (RoutingMenus (router).handleOutputMenuResult (100, 0, c.item, false), c.result) << c.name;
         EXPECT_EQ (routesOf (router), sorted (c.expected)) << c.name;
     }
 }
@@ -440,13 +442,13 @@ TEST (RouterTexts, PinSummariesOnTheLiveRoutingAndOnAPatch)
         for (auto& [s, sc, d, dc] : c.patchRoutes)
             patch.addConnection (s, sc, d, dc, false);
 
-        EXPECT_EQ (router.getInputConnectionText (c.nodeId, c.channel, c.inputSide, c.patchRoutes.empty() ? nullptr : &patch), c.expected)
+        EXPECT_EQ (RoutingMenus (router).getInputConnectionText (c.nodeId, c.channel, c.inputSide, c.patchRoutes.empty() ? nullptr : &patch), c.expected)
             << c.name;
     }
 
     // The hardware section of the menus shows the same labels.
     juce::PopupMenu menu;
-    router.addInputSourceMenuItems (menu, 100, 0, true, nullptr, true);
+    RoutingMenus (router).addInputSourceMenuItems (menu, 100, 0, true, nullptr, true);
     juce::StringArray texts;
 
     for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
@@ -497,6 +499,6 @@ TEST (RouterTexts, MidiPinSummaries)
         for (auto& [s, sc, d, dc] : c.patchRoutes)
             patch.addConnection (s, sc, d, dc, false);
 
-        EXPECT_EQ (router.getMidiConnectionText (c.nodeId, c.inputSide, c.patchRoutes.empty() ? nullptr : &patch), c.expected) << c.name;
+        EXPECT_EQ (RoutingMenus (router).getMidiConnectionText (c.nodeId, c.inputSide, c.patchRoutes.empty() ? nullptr : &patch), c.expected) << c.name;
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/plugins/PluginMidiRoutingEditor.h"
 
 #include "engine/Router.h"
+#include "engine/RoutingMenus.h"
 #include "model/DataModule.h"
 #include "model/VnProcessorBase.h"
 
@@ -24,8 +25,9 @@ void PluginMidiRoutingEditor::showProcessor()
     }
 
     const auto id = processor->getProcessorId();
+    const AudioEngine::RoutingMenus menus (*router);
     const auto describe = [] (const juce::String& text) { return text.isEmpty() ? juce::String ("Not Connected") : text; };
 
-    rows.setLines ({ "MIDI In: " + describe (router->getMidiConnectionText (id, true, nullptr)),
-                     "MIDI Out: " + describe (router->getMidiConnectionText (id, false, nullptr)) });
+    rows.setLines ({ "MIDI In: " + describe (menus.getMidiConnectionText (id, true, nullptr)),
+                     "MIDI Out: " + describe (menus.getMidiConnectionText (id, false, nullptr)) });
 }

@@ -2,6 +2,7 @@
 
 #include "engine/AudioCore.h"
 #include "engine/Router.h"
+#include "engine/RoutingMenus.h"
 #include "model/DataModule.h"
 #include "model/VnProcessorBase.h"
 
@@ -21,14 +22,15 @@ ProcessorAudioRoutingEditor::~ProcessorAudioRoutingEditor() = default;
 void ProcessorAudioRoutingEditor::showProcessor()
 {
     auto& router = dataModule->getAudioCore()->getRouter();
+    const AudioEngine::RoutingMenus menus (router);
     const auto id = processor->getProcessorId();
     juce::StringArray lines;
 
     for (int channel = 0; channel < router.getNumNodeInputChannels (id); ++channel)
-        lines.add ("In " + juce::String (channel + 1) + ": " + router.getInputConnectionText (id, channel, true, nullptr));
+        lines.add ("In " + juce::String (channel + 1) + ": " + menus.getInputConnectionText (id, channel, true, nullptr));
 
     for (int channel = 0; channel < router.getNumNodeOutputChannels (id); ++channel)
-        lines.add ("Out " + juce::String (channel + 1) + ": " + router.getInputConnectionText (id, channel, false, nullptr));
+        lines.add ("Out " + juce::String (channel + 1) + ": " + menus.getInputConnectionText (id, channel, false, nullptr));
 
     rows.setLines (lines);
 }

@@ -1,0 +1,120 @@
+#include "app/MainMenuBar.h"
+
+#include "app/ApplicationGlobals.h"
+#include "app/CommandTable.h"
+#include "app/UiComponent.h"
+#include "model/DataModule.h"
+#include "model/ProcessorManager.h"
+#include "project/ProjectManager.h"
+
+namespace MainMenuIds
+{
+    constexpr int about = 1001;
+    constexpr int addPlugin = 10;
+    constexpr int firstRecentProject = 100;
+    constexpr int lastRecentProject = 129;
+}
+
+MainMenuBar::MainMenuBar (UiComponent& content) noexcept
+    : ui (content)
+{
+}
+
+juce::StringArray MainMenuBar::getMenuBarNames()
+{
+    return { "Project", "Plugins", "Controllers", "View", "Options", "Help" };
+}
+
+juce::PopupMenu MainMenuBar::getMenuForIndex (int topLevelMenuIndex, const juce::String&)
+{
+    using namespace CommandIDs;
+    juce::PopupMenu menu;
+    auto* commands = appCommandManager;
+
+    if (commands == nullptr)
+        return menu;
+
+    auto add = [&menu, commands] (std::initializer_list<juce::CommandID> ids)
+    {
+        for (auto id : ids)
+        {
+            if (id == 0)
+                menu.addSeparator();
+            else
+                menu.addCommandItem (commands, id);
+        }
+    };
+
+    switch (topLevelMenuIndex)
+    {
+        case 0:
+        {
+            juce::PopupMenu recent;
+
+            if (ui.dataModule != nullptr)
+            {
+                const auto paths = ui.dataModule->getProjectManager()->getRecentProjectMenuTexts();
+
+                for (int i = 0; i < paths.size() && MainMenuIds::firstRecentProject + i <= MainMenuIds::lastRecentProject; ++i)
+                    recent.addItem (MainMenuIds::firstRecentProject + i, paths[i], true, false);
+            }
+
+            add ({ newProject, 0, openProject, closeProject });
+            menu.addSubMenu ("Recent Projects", recent, true);
+            add ({ 0, saveProject, saveProjectAs, saveAsTemplate, renameProject, 0, projectOptions, exitApplication });
+            break;
+        }
+        case 1:
+            menu.addItem (MainMenuIds::addPlugin, "Add Plugin", true);
+            add ({ duplicatePlugin, removePlugin, missingPlugins });
+            break;
+        case 2:
+            add ({ controllersSetup, mapControllers, oscControlOptions });
+            break;
+        case 3:
+        {
+            juce::PopupMenu editors;
+            for (auto id : { pluginAudioRoutingPanel, pluginMidiPanel, pluginSnapshotPanel, pluginPresetPanel })
+                editors.addCommandItem (commands, id);
+            menu.addSubMenu ("Plugin Editors", editors);
+            add ({ navigatorPanel, globalSnapshotsPanel, cueListPanel, transportPanel, workspacePanel, audioPerformancePanel,
+                   0, viewChains, viewPatchGrid, viewWires, viewLiveCueList, 0, fullScreen });
+            break;
+        }
+        case 4:
+            add ({ audioMidiOptions, pluginManager, programOptions, projectOptions, redundancyOptions, keyboardShortcuts });
+            break;
+        case 5:
+            menu.addItem (MainMenuIds::about, "About", true);
+            break;
+        default:
+            break;
+    }
+
+    return menu;
+}
+
+void MainMenuBar::menuItemSelected (int menuItemId, int topLevelMenuIndex)
+{
+    if (topLevelMenuIndex == 0 && menuItemId >= MainMenuIds::firstRecentProject && menuItemId <= MainMenuIds::lastRecentProject)
+    {
+        if (ui.dataModule != nullptr)
+            ui.dataModule->getProjectManager()->openRecentProject (menuItemId - MainMenuIds::firstRecentProject);
+    }
+    else if (topLevelMenuIndex == 1 && menuItemId == MainMenuIds::addPlugin)
+    {
+        if (ui.dataModule == nullptr)
+            return;
+
+        juce::Rectangle<int> area (119, 11, 13, 20);
+
+        if (auto* window = ui.getTopLevelComponent())
+            area = window->localAreaToGlobal (area);
+
+        ui.dataModule->getProcessorManager()->showAddPluginMenu (area);
+    }
+    else if (topLevelMenuIndex == 5 && menuItemId == MainMenuIds::about)
+    {
+        ui.showAboutBox();
+    }
+}
