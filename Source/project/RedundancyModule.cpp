@@ -160,7 +160,7 @@ void RedundancyModule::setState (int newState)
 void RedundancyModule::updateTimer()
 {
     if (runTimers && enabled && role != 0)
-        startTimer (1000);
+        startTimer (checkIntervalMilliseconds);
     else
         stopTimer();
 }
@@ -522,7 +522,7 @@ void RedundancyModule::cancelLeaving()
         return;
 
     // The backup, idle since "PrimaryLeaving", is asked again at the next check.
-    lastConnectAttempt = clock() - 2000;
+    lastConnectAttempt = clock() - requestIntervalMilliseconds;
     sendChangeMessage();
 }
 
@@ -570,7 +570,7 @@ void RedundancyModule::checkPeer()
 
                     // A repeated request leaves a connection on its way up alone (see
                     // connectToBackup and acceptPrimary).
-                    if (now - lastConnectAttempt >= 2000)
+                    if (now - lastConnectAttempt >= requestIntervalMilliseconds)
                         connectToBackup (device);
                 }
                 else if (! backupActive)
@@ -646,7 +646,7 @@ void RedundancyModule::checkPeer()
 
         lastProbeSent = now;
         sendToPeer ("AreYouThere", bondedPeer.address);
-        probeMisses = lastHeardFromPrimary != 0 ? (int) ((juce::uint32) (now - lastHeardFromPrimary) / 1000)
+        probeMisses = lastHeardFromPrimary != 0 ? (int) ((juce::uint32) (now - lastHeardFromPrimary) / (juce::uint32) checkIntervalMilliseconds)
                                                 : probeMisses + 1;
 
         if (probeMisses < takeOverMisses)

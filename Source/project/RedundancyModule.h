@@ -39,7 +39,12 @@ public:
         backupTakeOver = 4
     };
 
+    /** The peer check runs this often. */
+    static constexpr int checkIntervalMilliseconds = 1000;
+    /** A backup takes over once its primary was silent this many check intervals. */
     static constexpr int takeOverMisses = 3;
+    /** A primary whose link to its backup is down asks again this often. */
+    static constexpr juce::uint32 requestIntervalMilliseconds = 2000;
 
     /** What the module needs of the network discovery. */
     class Discovery

@@ -338,6 +338,10 @@ void SessionSyncer::sendProjectData()
         return;
 
     setPendingProject (model.writeProject());
+
+    // The project does not hold the list's next cue, and its load on the backup starts the list
+    // afresh: the current one follows in the same flush.
+    sendNextCue();
 }
 
 void SessionSyncer::advance()

@@ -14,7 +14,8 @@
 
     On the primary it turns the model's changes into sync messages, keeps at most one pending
     message per type and target (the latest), and hands the pending ones to its sender thread
-    once a second; a whole project replaces every partial message queued before it. Requests for
+    once a second; a whole project replaces every partial message queued before it and is
+    followed by the current next cue. Requests for
     a whole-project send are delayed until 3000 ms have passed without another. Global-snapshot
     changes skip the once-a-second wait: every change announced in one round of the message loop
     gives a single list sent right after it, and a recall sent as such cancels one change that
@@ -123,7 +124,8 @@ public:
     /** Primary: one whole-project send resyncDelayMilliseconds after the last request. */
     void requestFullResync();
 
-    /** Primary, connected: the whole project becomes pending at once. */
+    /** Primary, connected: the whole project becomes pending at once, followed by the current
+        next cue (a project does not hold it). */
     void sendProjectData();
 
     /** The timed work: global-snapshot changes not yet sent, the due whole-project send, then

@@ -220,7 +220,7 @@ TEST (SessionSyncer, AFreshLinkCarriesTheProjectThenTransportAtTheNextFlush)
     f.link->connect();
 
     EXPECT_TRUE (f.tick (999).empty()) << "nothing before the flush";
-    EXPECT_EQ (syncerTestTypes (f.tick (1)), juce::StringArray ("ProjectData", "Transport"));
+    EXPECT_EQ (syncerTestTypes (f.tick (1)), juce::StringArray ("ProjectData", "NextCue", "Transport"));
 }
 
 TEST (SessionSyncer, ThreeGainChangesWithinASecondGiveOneProcessorStateWithTheLastValues)
@@ -250,7 +250,24 @@ TEST (SessionSyncer, AProjectSendDropsEarlierPartialsAndLaterOnesFollowItInTheSa
     f.model.transport.tempo = 98.5;
     f.model.listener->transportChanged();
 
-    EXPECT_EQ (syncerTestTypes (f.tick (1000)), juce::StringArray ("ProjectData", "Transport"));
+    EXPECT_EQ (syncerTestTypes (f.tick (1000)), juce::StringArray ("ProjectData", "NextCue", "Transport"));
+}
+
+// A GO on the primary just before a delayed resync: the project drops the queued next cue, and
+// its load on the backup starts the list afresh, so the current next cue must follow it.
+TEST (SessionSyncer, AWholeProjectIsFollowedByTheCurrentNextCue)
+{
+    SyncerFixture f;
+
+    f.model.listener->cueListsChanged();
+    EXPECT_TRUE (f.tick (2900).empty());
+    f.model.nextCue = 4;
+    f.model.listener->nextCueChanged();
+
+    const auto sent = f.tick (100);
+    ASSERT_EQ (syncerTestTypes (sent), juce::StringArray ("ProjectData", "NextCue"));
+    EXPECT_EQ ((juce::int64) sent[1].payload["listUid"], 7);
+    EXPECT_EQ ((juce::int64) sent[1].payload["cueUid"], 4);
 }
 
 TEST (SessionSyncer, TenResyncRequestsOneSecondApartGiveOneProjectThreeSecondsAfterTheLast)
@@ -264,7 +281,7 @@ TEST (SessionSyncer, TenResyncRequestsOneSecondApartGiveOneProjectThreeSecondsAf
     }
 
     EXPECT_TRUE (f.tick (1900).empty());
-    EXPECT_EQ (syncerTestTypes (f.tick (100)), juce::StringArray ("ProjectData"));
+    EXPECT_EQ (syncerTestTypes (f.tick (100)), juce::StringArray ("ProjectData", "NextCue"));
     EXPECT_EQ (f.model.numProjectsWritten, 2) << "the connection's project and one resync";
     EXPECT_TRUE (f.tick (5000).empty());
 }
@@ -351,7 +368,7 @@ TEST (SessionSyncer, DuringALoadNothingIsProducedAndTheProjectGoesWholeWhenItEnd
 
     f.model.idle = true;
     f.model.listener->projectLoaded();
-    EXPECT_EQ (syncerTestTypes (f.tick (1000)), juce::StringArray ("ProjectData", "PluginParams"));
+    EXPECT_EQ (syncerTestTypes (f.tick (1000)), juce::StringArray ("ProjectData", "NextCue", "PluginParams"));
 }
 
 TEST (SessionSyncer, UnchangedTransportSendsNothingButAReconnectionSendsItOnce)
@@ -370,7 +387,7 @@ TEST (SessionSyncer, UnchangedTransportSendsNothingButAReconnectionSendsItOnce)
     f.syncer->reset();
     f.syncer->startAsPrimary ("127.0.0.1");
     f.link->connect();
-    EXPECT_EQ (syncerTestTypes (f.tick (1000)), juce::StringArray ("ProjectData", "Transport"));
+    EXPECT_EQ (syncerTestTypes (f.tick (1000)), juce::StringArray ("ProjectData", "NextCue", "Transport"));
 }
 
 TEST (SessionSyncer, MessagesMadeWhileTheLinkIsDownAreDropped)
@@ -581,17 +598,17 @@ TEST (SessionSyncer, ASenderHeldUpKeepsABoundedQueueAndTheWholeProjectReplacesIt
     EXPECT_LE (f.syncer->getNumQueued(), queuedBefore + 1) << "only a heartbeat may join";
     advance (1000);
     EXPECT_EQ (f.model.numProjectsWritten, projectsBefore + 1);
-    EXPECT_LE (f.syncer->getNumQueued(), 2u) << "the project and at most one heartbeat";
+    EXPECT_LE (f.syncer->getNumQueued(), 3u) << "the project, its next cue and at most one heartbeat";
 
     for (int i = 0; i < 20; ++i)
         advance (1000);
 
-    EXPECT_LE (f.syncer->getNumQueued(), 2u) << "heartbeats do not pile up";
+    EXPECT_LE (f.syncer->getNumQueued(), 3u) << "heartbeats do not pile up";
 
-    // The write in progress was a heartbeat: the project alone follows it.
+    // The write in progress was a heartbeat: the project and its next cue alone follow it.
     f.link->held = false;
     ASSERT_TRUE (f.syncer->waitUntilSent (5000));
-    EXPECT_EQ (syncerTestTypes (f.link->takeSent()), juce::StringArray ("ProjectData"));
+    EXPECT_EQ (syncerTestTypes (f.link->takeSent()), juce::StringArray ("ProjectData", "NextCue"));
 }
 
 TEST (SessionSyncerBackup, AReceivedProjectNamesNoFileOfThisMachine)

@@ -9,6 +9,8 @@
 // mid-show leaves its backup idle with the show and its next cue; a backup stopped for a
 // minute holds nothing of the primary up; floods of forged and junk datagrams and silent
 // connections at the sync port neither split a linked pair nor keep it from linking again.
+// Every time limit is one the program itself keeps (its constants, plus a stated margin for a
+// busy machine), and every time measured is recorded with its limit.
 #include <gtest/gtest.h>
 
 #include "app/UiComponent.h"
@@ -18,8 +20,12 @@
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "model/DataModule.h"
+#include "project/MarvessaNetworkDiscovery.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "project/RedundancyModule.h"
+#include "project/SessionSyncLink.h"
+#include "project/SessionSyncer.h"
 #include "rig/ChildProcessRunner.h"
 #include "rig/JackServer.h"
 #include "rig/TestPlugins.h"
@@ -125,11 +131,35 @@ namespace
         velunor::test::ChildProcessRunner runner;
     };
 
-    /** A UDP port on loopback that nothing holds at the moment. */
-    int freeLoopbackUdpPort()
+    /** The first port of four in a row that nothing holds at the moment: UDP base and base + 1
+        (the two discovery ports), TCP base + 2 (the sync link), UDP base + 3 (the show's OSC desk);
+        0 when none was found. They lie below the system's ephemeral range, from which every
+        "any free port" (other tests' sockets bound to port 0, outgoing connections) is taken, so
+        that nothing else takes them between this check and the programs' own binds (the discovery
+        binds its port exclusively and would hear nothing). */
+    int redundancyFreePortBase()
     {
-        juce::DatagramSocket probe (false);
-        return probe.bindToPort (0, "127.0.0.1") ? probe.getBoundPort() : 0;
+        const auto range = juce::StringArray::fromTokens (juce::File ("/proc/sys/net/ipv4/ip_local_port_range").loadFileAsString(), false);
+        const auto ephemeralStart = range.isEmpty() ? 32768 : juce::jlimit (12000, 32768, range[0].getIntValue());
+        auto& random = juce::Random::getSystemRandom();
+
+        const auto udpFree = [] (int port)
+        {
+            juce::DatagramSocket probe (false);
+            probe.setEnablePortReuse (false);
+            return probe.bindToPort (port);
+        };
+
+        for (int attempt = 0; attempt < 100; ++attempt)
+        {
+            const auto base = 10000 + random.nextInt ((ephemeralStart - 10000) / 4 - 1) * 4;
+            juce::StreamingSocket tcpProbe;
+
+            if (udpFree (base) && udpFree (base + 1) && udpFree (base + 3) && tcpProbe.createListener (base + 2))
+                return base;
+        }
+
+        return 0;
     }
 
     /** The resident memory of a process in KiB (VmRSS), 0 when it cannot be read. */
@@ -266,14 +296,30 @@ protected:
         ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
 
         // Ports of this run only, so that parallel runs do not hear each other.
-        const auto base = 41000 + juce::Random::getSystemRandom().nextInt (4000) * 4;
+        const auto base = redundancyFreePortBase();
+        ASSERT_GT (base, 0) << "no four free ports in a row";
         primaryDiscoveryPort = base;
         backupDiscoveryPort = base + 1;
         syncPort = base + 2;
+        deskPort = base + 3;
     }
 
     void TearDown() override
     {
+        // A failed run shows the end of each program's own log.
+        if (HasFailure())
+        {
+            for (auto* program : { primary.get(), backup.get() })
+            {
+                if (program == nullptr)
+                    continue;
+
+                const auto log = juce::StringArray::fromLines (program->appData().getChildFile ("CrashLogs/debuglog.log").loadFileAsString());
+                std::cout << "---- the " << (program == primary.get() ? "primary" : "backup") << "'s log, last lines ----\n"
+                          << log.joinIntoString ("\n", juce::jmax (0, log.size() - 60)) << std::endl;
+            }
+        }
+
         primary.reset();
         backup.reset();
 
@@ -321,11 +367,10 @@ protected:
         backup has the show and its next cue ("Verse"). */
     bool loadShowOnPrimaryAndFireTheFirstCue (juce::OSCSender& desk)
     {
-        const auto deskPort = freeLoopbackUdpPort();
         const auto show = primary->home.getChildFile ("shows/Sync Show.rack2");
         writeRedundancyShow (show, deskPort);
 
-        return deskPort > 0 && desk.connect ("127.0.0.1", deskPort)
+        return desk.connect ("127.0.0.1", deskPort)
                && (bool) primary->port.send ("LoadProject", TestPortClient::args ({ { "projectPath", show.getFullPathName() } }))["success"]
                && (bool) primary->port.send ("OscControllerRemoteControl", TestPortClient::args ({ { "name", "Desk" }, { "value", "true" } }))["success"]
                && desk.send (juce::OSCMessage ("/Cue/Recall"))
@@ -348,7 +393,62 @@ protected:
             << backup->status() << "\n" << backup->text ("redDiagnostics");
     }
 
-    int primaryDiscoveryPort = 0, backupDiscoveryPort = 0, syncPort = 0;
+    /** Records a measured time beside the limit it is checked against (a test property and a
+        line in the log), so that a slow run shows how close it came. */
+    void recordTime (const char* name, double milliseconds, double limitMilliseconds)
+    {
+        RecordProperty (name, juce::roundToInt (milliseconds));
+        std::cout << "[ measure  ] " << name << " " << juce::roundToInt (milliseconds) << " ms (limit "
+                  << juce::roundToInt (limitMilliseconds) << " ms, " << juce::roundToInt (100.0 * milliseconds / limitMilliseconds)
+                  << " %)" << std::endl;
+    }
+
+    /** Waits for the program to end: its exit code, or -1 when it still runs after the time-out;
+        then the stacks of its threads go to the log (when gdb is installed), to show what holds
+        it up. */
+    static int waitForQuit (RedundantProgram& program, int timeoutMs)
+    {
+        const auto code = program.runner.waitForExit (timeoutMs);
+
+        if (code == -1 && juce::File ("/usr/bin/gdb").existsAsFile())
+        {
+            juce::ChildProcess gdb;
+
+            if (gdb.start (juce::StringArray { "/usr/bin/gdb", "-p", juce::String (program.runner.getPid()), "-batch", "-nx",
+                                               "-ex", "thread apply all bt 30" }))
+                std::cout << "---- the program's threads after " << timeoutMs << " ms ----\n" << gdb.readAllProcessOutput() << std::endl;
+        }
+
+        return code;
+    }
+
+    static double millisecondsSince (double start)   { return juce::Time::getMillisecondCounterHiRes() - start; }
+
+    // The limits are the program's own times; busyMargin is what a loaded machine may add to
+    // them (scheduling, a program answering its test port late), so a test fails on a program
+    // that breaks its promise, not on a slow run.
+    static constexpr int busyMargin = 5000;
+    /** The backup takes over when its primary was silent takeOverMisses checks long, at the
+        first check after that; the last sign of life (a heartbeat, an identity message) can
+        come up to one heartbeat interval before the primary stops. */
+    static constexpr int takeOverEarliest = RedundancyModule::takeOverMisses * RedundancyModule::checkIntervalMilliseconds
+                                            - (int) SessionSyncer::heartbeatIntervalMilliseconds;
+    static constexpr int takeOverLatest = (RedundancyModule::takeOverMisses + 1) * RedundancyModule::checkIntervalMilliseconds;
+    /** A discovery peer counts as offline after this much silence; a message thread held up
+        this long would make a live backup take over. */
+    static constexpr int offline = MarvessaNetworkDiscovery::offlineMilliseconds;
+    /** One attempt of a backup's connection ends linked or lost within this. */
+    static constexpr int linkAttempt = SessionSyncLink::connectTimeoutMilliseconds + SessionSyncLink::handshakeTimeoutMilliseconds;
+    /** The longest the program waits for its peer at all (a stalled write): a quit that waits
+        longer waits for something else. The quit itself lets the loop run 500 ms more. */
+    static constexpr int quitLatest = SessionSyncLink::defaultWriteStallMilliseconds + 500;
+    /** What a busy machine adds to a quit: the project's plug-ins and the audio device are torn
+        down on the program's own cores. Measured after the stopped backup's minute: about 1 s
+        beside a sanitizer batch, 1 to 6 s and once 19.5 s with a compiler on the same two cores
+        as well (the program did quit). */
+    static constexpr int quitBusyMargin = 15000;
+
+    int primaryDiscoveryPort = 0, backupDiscoveryPort = 0, syncPort = 0, deskPort = 0;
     std::unique_ptr<RedundantProgram> primary, backup;
     juce::Array<juce::File> homes;
 };
@@ -364,29 +464,40 @@ TEST_F (GuiRedundancyProgramOnJack, TheBackupTakesOverAStoppedPrimaryAndForceRes
     // The primary stops answering: the backup takes over.
     const auto stopped = juce::Time::getMillisecondCounterHiRes();
     primary->runner.sendSignal (SIGSTOP);
-    const auto tookOver = RedundantProgram::waitUntil ([&] { return backup->status().startsWith ("Backup has taken over for"); }, 20000);
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - stopped) / 1000.0;
-    RecordProperty ("takeOverSeconds", juce::String (seconds, 2).toStdString());
-    std::cout << "[ measure  ] backup took over " << juce::String (seconds, 2) << " s after the primary stopped" << std::endl;
+    const auto tookOver = RedundantProgram::waitUntil ([&] { return backup->status().startsWith ("Backup has taken over for"); },
+                                                       takeOverLatest + busyMargin + 10000);
+    const auto takeOverTime = millisecondsSince (stopped);
+    recordTime ("takeOverMs", takeOverTime, takeOverLatest + busyMargin);
     ASSERT_TRUE (tookOver) << backup->status();
-    EXPECT_GE (seconds, 2.5);
-    EXPECT_LE (seconds, 10.0) << "3 to 5 s expected";
+    EXPECT_GE (takeOverTime, takeOverEarliest) << "taken over before the primary was silent long enough";
+    EXPECT_LE (takeOverTime, takeOverLatest + busyMargin);
     EXPECT_TRUE (backup->text ("redDiagnostics").contains ("TCP sync link: disconnected"));
 
-    // Woken, the primary sees the take-over; the backup stays its own master.
+    // Woken, the primary sees the take-over (from the backup's next identity message); the
+    // backup stays its own master for longer than a peer takes to fall offline.
+    const auto woken = juce::Time::getMillisecondCounterHiRes();
     primary->runner.sendSignal (SIGCONT);
-    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().endsWith ("has taken over (resync needed)"); }, 10000))
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().endsWith ("has taken over (resync needed)"); },
+                                              offline + busyMargin))
         << primary->status();
-    juce::Thread::sleep (3000);
+    recordTime ("primarySeesTakeOverMs", millisecondsSince (woken), offline + busyMargin);
+    const auto stayEnd = juce::Time::getMillisecondCounter() + (juce::uint32) offline;
+
+    while (juce::Time::getMillisecondCounter() < stayEnd && backup->status().startsWith ("Backup has taken over for"))
+        juce::Thread::sleep (250);
+
     EXPECT_TRUE (backup->status().startsWith ("Backup has taken over for")) << backup->status();
     EXPECT_TRUE (backup->text ("redDiagnostics").contains ("TCP sync link: disconnected"));
 
-    // Force Resync takes the backup back.
+    // Force Resync takes the backup back: one request and one link attempt.
+    const auto resyncAsked = juce::Time::getMillisecondCounterHiRes();
     primary->port.send ("click-component", TestPortClient::args ({ { "component-id", "redForceResync" } }));
-    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->status().startsWith ("Syncing data from"); }, 10000))
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->status().startsWith ("Syncing data from"); }, linkAttempt + busyMargin))
         << backup->status();
-    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); }, 10000))
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); },
+                                              linkAttempt + busyMargin))
         << primary->status();
+    recordTime ("resyncMs", millisecondsSince (resyncAsked), linkAttempt + busyMargin);
 }
 
 TEST_F (GuiRedundancyProgramOnJack, AMachineWithAnotherKeyNeverPairs)
@@ -397,24 +508,20 @@ TEST_F (GuiRedundancyProgramOnJack, AMachineWithAnotherKeyNeverPairs)
     ASSERT_TRUE (primary->openOptions());
     ASSERT_TRUE (backup->openOptions());
 
-    juce::Thread::sleep (8000);
+    // Time for several requests and link attempts, each of which would link with the right key.
+    juce::Thread::sleep ((int) RedundancyModule::requestIntervalMilliseconds + linkAttempt);
     EXPECT_TRUE (primary->status().endsWith (" offline")) << "the link to the stopped backup is closed: " << primary->status();
     EXPECT_EQ (backup->status(), "idle backup, waiting for primary");
     EXPECT_TRUE (primary->text ("redDiagnostics").contains ("Discovery heartbeat: not in device list"));
 }
 
-// Disabled: passes alone, but in the whole suite on eight busy cores the backup's next cue stayed
-// empty after the desk's GO and after the later whole project (the tempo did arrive), so the
-// backup seems not to have loaded the show in time; not yet explained.
-TEST_F (GuiRedundancyProgramOnJack, DISABLED_ThePrimarysProjectTempoNextCueAndNewPluginReachTheBackupWhichFiresNothing)
+TEST_F (GuiRedundancyProgramOnJack, ThePrimarysProjectTempoNextCueAndNewPluginReachTheBackupWhichFiresNothing)
 {
     preparePair (pairKeyText);
     const auto eqName = primary->knowOnly (velunor::test::TestPlugins::dpfThreeBandEq());
     ASSERT_TRUE (eqName.isNotEmpty());
     ASSERT_TRUE (backup->knowOnly (velunor::test::TestPlugins::dpfPingPongPan()).isNotEmpty());
 
-    const auto deskPort = freeLoopbackUdpPort();
-    ASSERT_GT (deskPort, 0);
     const auto show = primary->home.getChildFile ("shows/Sync Show.rack2");
     writeRedundancyShow (show, deskPort);
 
@@ -422,7 +529,9 @@ TEST_F (GuiRedundancyProgramOnJack, DISABLED_ThePrimarysProjectTempoNextCueAndNe
     ASSERT_FALSE (HasFatalFailure());
 
     // A project loaded on the primary goes over whole (the cue fired below finds its list on
-    // the backup). A show received this way has no file there, so its name stays "No Project".
+    // the backup; the loaded cue lists ask for one more whole project 3 s later, which may
+    // arrive after the GO below). A show received this way has no file there, so its name
+    // stays "No Project".
     EXPECT_TRUE ((bool) primary->port.send ("LoadProject", TestPortClient::args ({ { "projectPath", show.getFullPathName() } }))["success"]);
     EXPECT_EQ (primary->port.send ("ProjectName")["projectname"].toString(), "Sync Show");
     EXPECT_TRUE ((bool) primary->port.send ("OscControllerRemoteControl", TestPortClient::args ({ { "name", "Desk" }, { "value", "true" } }))["success"])
@@ -434,36 +543,44 @@ TEST_F (GuiRedundancyProgramOnJack, DISABLED_ThePrimarysProjectTempoNextCueAndNe
     juce::OSCSender desk;
     ASSERT_TRUE (desk.connect ("127.0.0.1", deskPort));
 
-    // A tempo set on the primary reaches the backup within 2 s.
+    // A tempo set on the primary reaches the backup with the next flush (once a second).
+    constexpr int flushLatest = (int) SessionSyncer::flushIntervalMilliseconds + busyMargin;
     ASSERT_TRUE (desk.send (juce::OSCMessage ("/Transport/Tempo", 98.5f)));
-    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return primary->text ("tempo-label") == "98.5"; }, 3000))
+    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return primary->text ("tempo-label") == "98.5"; }, offline + busyMargin))
         << "the primary's tempo: " << primary->text ("tempo-label");
     const auto tempoSet = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("tempo-label") == "98.5"; }, 2000))
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("tempo-label") == "98.5"; }, flushLatest))
         << "the backup's tempo: " << backup->text ("tempo-label");
-    std::cout << "[ measure  ] the tempo reached the backup within " << juce::String ((juce::Time::getMillisecondCounterHiRes() - tempoSet) / 1000.0, 2)
-              << " s of the primary showing it" << std::endl;
+    recordTime ("tempoReachedBackupMs", millisecondsSince (tempoSet), flushLatest);
 
-    // A cue fired on the primary: the backup's next cue follows, and nothing fires there.
+    // A cue fired on the primary: the backup's next cue follows, and nothing fires there. A
+    // whole project that goes after the GO carries the next cue along.
     ASSERT_TRUE (desk.send (juce::OSCMessage ("/Cue/Recall")));
-    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return primary->text ("active-cue-label") == "Intro"; }, 3000))
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return primary->text ("active-cue-label") == "Intro"; }, offline + busyMargin))
         << "the primary's active cue: " << primary->text ("active-cue-label");
     EXPECT_EQ (primary->text ("next-cue-label"), "Verse");
-    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("next-cue-label") == "Verse"; }, 3000))
+    const auto fired = juce::Time::getMillisecondCounterHiRes();
+    constexpr int nextCueLatest = (int) (SessionSyncer::resyncDelayMilliseconds + SessionSyncer::flushIntervalMilliseconds) + busyMargin;
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("next-cue-label") == "Verse"; }, nextCueLatest))
         << "the backup's next cue: " << backup->text ("next-cue-label");
-    juce::Thread::sleep (500);
+    recordTime ("nextCueReachedBackupMs", millisecondsSince (fired), nextCueLatest);
     EXPECT_NE (backup->text ("active-cue-label"), "Intro") << "the backup fired the cue itself";
 
-    // A plug-in added on the primary: one whole project about 3 s later, a placeholder on the
-    // backup, which does not know the type.
+    // A plug-in added on the primary: one whole project after 3 s without another change (at
+    // the next flush), a placeholder on the backup, which does not know the type.
+    constexpr int projectEarliest = (int) SessionSyncer::resyncDelayMilliseconds;
+    constexpr int projectLatest = (int) (SessionSyncer::resyncDelayMilliseconds + SessionSyncer::flushIntervalMilliseconds) + busyMargin;
     const auto added = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE ((bool) primary->port.send ("LoadPlugin", TestPortClient::args ({ { "pluginName", "band eq" } }))["success"]);
-    const auto arrived = RedundantProgram::waitUntil ([&] { return backup->port.send ("PluginCount")["plugincount"].toString() == "1"; }, 10000);
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - added) / 1000.0;
+    const auto arrived = RedundantProgram::waitUntil ([&] { return backup->port.send ("PluginCount")["plugincount"].toString() == "1"; },
+                                                      projectLatest + 10000);
+    const auto projectTime = millisecondsSince (added);
+    recordTime ("pluginReachedBackupMs", projectTime, projectLatest);
     ASSERT_TRUE (arrived);
-    EXPECT_GE (seconds, 2.5) << "the resync waits 3 s for quiet";
-    EXPECT_LE (seconds, 6.0);
-    EXPECT_EQ (backup->text ("next-cue-label"), "Verse") << "the project sent whole keeps the next cue";
+    EXPECT_GE (projectTime, projectEarliest) << "the resync waits 3 s for quiet";
+    EXPECT_LE (projectTime, projectLatest);
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("next-cue-label") == "Verse"; }, flushLatest))
+        << "the project sent whole is followed by the next cue: " << backup->text ("next-cue-label");
 
     const auto exists = [] (RedundantProgram& p, const char* id)
     {
@@ -477,6 +594,7 @@ TEST_F (GuiRedundancyProgramOnJack, DISABLED_ThePrimarysProjectTempoNextCueAndNe
         << "the backup lists the plug-in as a placeholder";
     EXPECT_FALSE (exists (*primary, "replace-button-0"));
     EXPECT_EQ (primary->port.send ("PluginCount")["plugincount"].toString(), "1");
+    EXPECT_NE (backup->text ("active-cue-label"), "Intro") << "the backup fired the cue itself";
 }
 
 TEST_F (GuiRedundancyProgramOnJack, APrimaryThatQuitsMidShowLeavesItsBackupTheShowAndItsNextCue)
@@ -491,14 +609,18 @@ TEST_F (GuiRedundancyProgramOnJack, APrimaryThatQuitsMidShowLeavesItsBackupTheSh
         << "next cue: the primary's " << primary->text ("next-cue-label") << ", the backup's " << backup->text ("next-cue-label");
 
     // The primary quits: it says it is leaving and closes the link before its project closes.
+    const auto quitAsked = juce::Time::getMillisecondCounterHiRes();
     EXPECT_TRUE ((bool) primary->port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", "0x1001" } }))["success"]);
-    EXPECT_EQ (primary->runner.waitForExit (20000), 0);
-    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->status() == "idle backup, waiting for primary"; }, 5000))
+    EXPECT_EQ (waitForQuit (*primary, quitLatest + quitBusyMargin + 10000), 0);
+    const auto quitTime = millisecondsSince (quitAsked);
+    recordTime ("primaryQuitMs", quitTime, quitLatest + quitBusyMargin);
+    EXPECT_LE (quitTime, quitLatest + quitBusyMargin);
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->status() == "idle backup, waiting for primary"; }, offline + busyMargin))
         << backup->status();
 
-    // Well past the 3 to 4.5 s a silent primary takes: the backup neither takes over nor loads
-    // an empty project; the show and its next cue stay.
-    const auto end = juce::Time::getMillisecondCounter() + 8000;
+    // Well past the time in which a silent primary is taken over: the backup neither takes over
+    // nor loads an empty project; the show and its next cue stay.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) (takeOverLatest + busyMargin);
     juce::String status, nextCue;
 
     while (juce::Time::getMillisecondCounter() < end)
@@ -516,9 +638,7 @@ TEST_F (GuiRedundancyProgramOnJack, APrimaryThatQuitsMidShowLeavesItsBackupTheSh
     EXPECT_EQ (nextCue, "Verse");
 }
 
-// Disabled: passes alone (the primary quits in about 1 s), but in the whole suite on eight busy
-// cores the primary had not quit 20 s after the woken backup linked again; not yet explained.
-TEST_F (GuiRedundancyProgramOnJack, DISABLED_ABackupStoppedForAMinuteNeverHoldsUpThePrimary)
+TEST_F (GuiRedundancyProgramOnJack, ABackupStoppedForAMinuteNeverHoldsUpThePrimary)
 {
     preparePair (pairKeyText, false);
     ASSERT_TRUE (primary->knowOnly (velunor::test::TestPlugins::dpfThreeBandEq()).isNotEmpty());
@@ -534,8 +654,9 @@ TEST_F (GuiRedundancyProgramOnJack, DISABLED_ABackupStoppedForAMinuteNeverHoldsU
 
     // A minute of editing on the primary: a tempo every half second, a plug-in every 10 s (each a
     // whole project for the backup). Each round the primary's message thread answers the test
-    // port and shows the tempo its OSC desk set.
-    double longestAnswer = 0;
+    // port and shows the tempo its OSC desk set. A message thread held up as long as a peer
+    // takes to fall offline would, with a live backup, make it take over.
+    double longestAnswer = 0, longestTempo = 0;
     int mostQueued = 0, rounds = 0, tempoMisses = 0;
     const auto end = juce::Time::getMillisecondCounter() + 60000;
 
@@ -553,38 +674,52 @@ TEST_F (GuiRedundancyProgramOnJack, DISABLED_ABackupStoppedForAMinuteNeverHoldsU
         EXPECT_TRUE ((bool) answer["success"]) << "round " << rounds;
         mostQueued = juce::jmax (mostQueued, (int) answer["queued"]);
 
-        if (! RedundantProgram::waitUntil ([&] { return primary->text ("tempo-label") == tempo; }, 2000))
+        const auto tempoSent = juce::Time::getMillisecondCounterHiRes();
+
+        if (! RedundantProgram::waitUntil ([&] { return primary->text ("tempo-label") == tempo; }, offline))
             ++tempoMisses;
+
+        longestTempo = juce::jmax (longestTempo, millisecondsSince (tempoSent));
 
         ++rounds;
         juce::Thread::sleep (300);
     }
 
+    // The sender holds at most its bound, and one heartbeat beside it.
+    const auto queueLimit = (int) SessionSyncer::maxQueuedMessages + 1;
     const auto residentAfter = redundancyResidentKiB (pid);
-    RecordProperty ("longestAnswerMs", juce::String (longestAnswer, 1).toStdString());
+    RecordProperty ("rounds", rounds);
     RecordProperty ("mostQueued", mostQueued);
     RecordProperty ("residentKiBBefore", (int) residentBefore);
     RecordProperty ("residentKiBAfter", (int) residentAfter);
-    std::cout << "[ measure  ] backup stopped 60 s: " << rounds << " rounds; the primary's longest test-port answer "
-              << juce::String (longestAnswer, 1) << " ms; at most " << mostQueued << " sync message(s) queued; resident "
-              << residentBefore << " KiB before, " << residentAfter << " KiB after" << std::endl;
+    recordTime ("longestAnswerMs", longestAnswer, offline);
+    recordTime ("longestTempoShownMs", longestTempo, offline);
+    std::cout << "[ measure  ] backup stopped 60 s: " << rounds << " rounds; at most " << mostQueued << " sync message(s) queued (limit "
+              << queueLimit << "); resident " << residentBefore << " KiB before, " << residentAfter << " KiB after" << std::endl;
 
-    EXPECT_LT (longestAnswer, 1000.0) << "the message thread was held up";
+    EXPECT_LT (longestAnswer, offline) << "the message thread was held up";
     EXPECT_EQ (tempoMisses, 0);
-    EXPECT_LE (mostQueued, 256);
+    EXPECT_LE (mostQueued, queueLimit);
     EXPECT_LT (residentAfter - residentBefore, 200 * 1024) << "memory grew with the stopped backup";
     EXPECT_TRUE (primary->status().endsWith (" offline")) << "the link to the stopped backup is closed: " << primary->status();
 
-    // The backup wakes: the pair links again; then the primary quits in order.
+    // The backup wakes: discovery hears it again, the primary asks, one link attempt; then the
+    // primary quits in order.
+    constexpr int relinkLatest = offline + (int) RedundancyModule::requestIntervalMilliseconds + linkAttempt + busyMargin;
+    const auto woken = juce::Time::getMillisecondCounterHiRes();
     backup->runner.sendSignal (SIGCONT);
-    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); }, 30000))
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); }, relinkLatest + 10000))
         << primary->status() << "\n" << backup->status();
+    const auto relinkTime = millisecondsSince (woken);
+    recordTime ("relinkMs", relinkTime, relinkLatest);
+    EXPECT_LE (relinkTime, relinkLatest);
 
     const auto quitAsked = juce::Time::getMillisecondCounterHiRes();
     EXPECT_TRUE ((bool) primary->port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", "0x1001" } }))["success"]);
-    EXPECT_EQ (primary->runner.waitForExit (20000), 0);
-    std::cout << "[ measure  ] the primary quit in " << juce::String ((juce::Time::getMillisecondCounterHiRes() - quitAsked) / 1000.0, 2)
-              << " s" << std::endl;
+    EXPECT_EQ (waitForQuit (*primary, quitLatest + quitBusyMargin + 10000), 0);
+    const auto quitTime = millisecondsSince (quitAsked);
+    recordTime ("primaryQuitMs", quitTime, quitLatest + quitBusyMargin);
+    EXPECT_LE (quitTime, quitLatest + quitBusyMargin);
 }
 
 TEST_F (GuiRedundancyProgramOnJack, FloodsAtALinkedPairForceNoTakeOverAndSilentConnectionsKeepNothingOut)
