@@ -130,7 +130,8 @@ TEST (PluginImagesQuestion, IsAskedOnlyOnTheFirstStartAndStoresEachAnswer)
             prompts.expectAsyncAnswer (c.answer);
 
         ApplicationWindow::askAboutPluginImages();
-        velunor::test::pumpFor (20);
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return prompts.numUnanswered() == 0; }));
+        ASSERT_TRUE (velunor::test::pumpPostedMessages());
 
         EXPECT_EQ (prompts.countOf (ModalPrompts::Kind::asyncQuestion), asked + (c.answer >= 0 ? 1 : 0));
         EXPECT_EQ (storedOnDisk (createPluginImages), c.create);

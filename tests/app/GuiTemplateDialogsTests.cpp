@@ -252,7 +252,7 @@ TEST (GuiTemplateDialogs, SaveAsTemplateWithAnEmptyNameThenNewProjectFromIt)
     form->nameEditor.insertTextAtCaret ("Unused");
     form->cancelButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return dialog == nullptr; }));
-    pumpFor (100);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_FALSE (getTemplatesFolder().getChildFile ("Unused.RACK2").exists());
 
     // New Project from it: untitled, with the template's description.
@@ -297,7 +297,7 @@ TEST (GuiTemplateDialogs, FiftyLargeTemplatesFillTheOpenDialogAsTheSearchThreadR
     ASSERT_NE (browser, nullptr);
     EXPECT_EQ (browser->getNumRows(), 1) << "only \"Empty Project\" when the call returns";
     ASSERT_TRUE (pumpUntil ([&] { return templateDialogIsOpen (dialog) && gate.isWaiting(); }));
-    pumpFor (100);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (browser->getNumRows(), 1);
     EXPECT_TRUE (browser->isStillLoading());
     VirtualDisplay::saveSnapshot (*dialog, "GuiTemplateDialogs-fifty-opened");

@@ -33,8 +33,6 @@ namespace
         return juce::Drawable::createFromImageData (data, (size_t) size);
     }
 
-    bool galleryXdotool (const juce::StringArray& args)        { return velunor::test::runXdotool (args); }
-    bool galleryPointerTo (juce::Point<int> screen)            { return velunor::test::movePointerTo (screen); }
 
     /** A component that paints one thing through the look-and-feel (meters, palette, slider text). */
     struct GalleryPainter final : public juce::Component
@@ -271,9 +269,7 @@ TEST (GuiWidgetGallery, EveryWidgetInItsStatesThePaletteAndTheTitleBars)
         auto* toggle = listenOff;
         ASSERT_NE (toggle, nullptr);
         ASSERT_FALSE (toggle->getToggleState());
-        ASSERT_TRUE (galleryPointerTo (toggle->getScreenBounds().getCentre()));
-        velunor::test::pumpFor (100);
-        ASSERT_TRUE (galleryXdotool ({ "click", "1" }));
+        ASSERT_TRUE (velunor::test::clickPointerAt (toggle->getScreenBounds().getCentre()));
         EXPECT_TRUE (velunor::test::pumpUntil ([toggle] { return toggle->getToggleState(); }, 3000));
     }
 
@@ -431,52 +427,41 @@ TEST (GuiWidgetGallery, AFolderTreeAndAGridTakeDragsFromTheRealPointer)
     };
     const auto drag = [] (juce::Point<int> from, juce::Point<int> to)
     {
-        ASSERT_TRUE (galleryPointerTo (from));
-        velunor::test::pumpFor (100);
-        ASSERT_TRUE (galleryXdotool ({ "mousedown", "1" }));
-        velunor::test::pumpFor (100);
-        for (int step = 1; step <= 8; ++step)
-        {
-            ASSERT_TRUE (galleryPointerTo (from + (to - from) * step / 8));
-            velunor::test::pumpFor (60);
-        }
-        ASSERT_TRUE (galleryXdotool ({ "mouseup", "1" }));
-        velunor::test::pumpFor (300);
+        ASSERT_TRUE (velunor::test::dragPointer (from, to));
     };
 
     auto* rehearsal = dynamic_cast<FolderItem*> (tree.root.getSubItem (1));
     ASSERT_NE (rehearsal, nullptr);
     drag (rowCentre (pad), rowCentre (rehearsal));
-    EXPECT_EQ (pad->getParentItem(), rehearsal);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return pad->getParentItem() == rehearsal; }));
     rehearsal->setOpen (true);
 
     // Drag the first grid cell onto the last one: it ends just before it.
     drag (cells[0]->getScreenBounds().getCentre(), cells[5]->getScreenBounds().getCentre());
-    EXPECT_EQ (grid.moved, "0>5");
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return grid.moved == "0>5"; })) << grid.moved;
     EXPECT_EQ (grid.getIndexOfChildComponent (cells[0]), 4);
 
     // A click on a folder's image closes or opens it; a right click offers rename and delete.
-    const auto clickAt = [] (juce::Point<int> screen, const char* button)
+    const auto clickAt = [] (juce::Point<int> screen, int button)
     {
-        ASSERT_TRUE (galleryPointerTo (screen));
-        velunor::test::pumpFor (100);
-        ASSERT_TRUE (galleryXdotool ({ "click", button }));
-        velunor::test::pumpFor (700);   // no double click with the next one
+        ASSERT_TRUE (velunor::test::clickPointerAt (screen, { button, 1, {} }));
     };
     const auto folderImage = [&tree] (juce::TreeViewItem* item)
     {
         return tree.getViewport()->getViewedComponent()->localPointToGlobal (item->getItemPosition (false).getPosition() + juce::Point<int> (8, 10));
     };
 
-    clickAt (folderImage (live), "1");
-    EXPECT_FALSE (live->isOpen());
-    clickAt (folderImage (live), "1");
-    EXPECT_TRUE (live->isOpen());
+    clickAt (folderImage (live), 1);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return ! live->isOpen(); }));
+    clickAt (folderImage (live), 1);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return live->isOpen(); }));
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());   // the tree lays its rows out again
 
     auto& prompts = velunor::test::ScriptedPrompts::current();
     prompts.expectMenuItem (1);
     prompts.expectName ("Rehearsal B");
-    clickAt (rowCentre (rehearsal), "3");
+    clickAt (rowCentre (rehearsal), 3);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return rehearsal->isSelected() && rehearsal->getName() == "Rehearsal B"; }));
     EXPECT_TRUE (rehearsal->isSelected());
     EXPECT_EQ (rehearsal->getName(), "Rehearsal B");
     EXPECT_EQ (prompts.numUnanswered(), 0);

@@ -118,8 +118,11 @@ TEST (InstanceSocket, AnOverLongCommandLineIsNotSent)
     ASSERT_EQ (running.start ("", received.callback()), InstanceSocket::StartResult::serving);
 
     EXPECT_FALSE (InstanceSocket::sendCommandLine (folder.socket(), juce::String::repeatedString ("x", InstanceSocket::maxCommandLineBytes + 1), 2000));
-    velunor::test::pumpFor (100);
-    EXPECT_TRUE (received.commandLines.isEmpty());
+
+    // A line sent after it arrives alone.
+    EXPECT_TRUE (InstanceSocket::sendCommandLine (folder.socket(), "/shows/after.rack2", 2000));
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return ! received.commandLines.isEmpty(); }));
+    EXPECT_EQ (received.commandLines, juce::StringArray ("/shows/after.rack2"));
 }
 
 TEST (InstanceSocket, AnotherUserIsRefusedEvenWhenTheSocketIsOpenToAll)
@@ -160,8 +163,10 @@ TEST (InstanceSocket, AnotherUserIsRefusedEvenWhenTheSocketIsOpenToAll)
     ASSERT_TRUE (WIFEXITED (status));
     EXPECT_EQ (WEXITSTATUS (status), 1) << "connected as another user, and refused";
 
-    velunor::test::pumpFor (200);
-    EXPECT_TRUE (received.commandLines.isEmpty());
+    // A line of this user's own, sent after it, arrives alone.
+    EXPECT_TRUE (InstanceSocket::sendCommandLine (folder.socket(), "/shows/after.rack2", 2000));
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return ! received.commandLines.isEmpty(); }));
+    EXPECT_EQ (received.commandLines, juce::StringArray ("/shows/after.rack2"));
 }
 
 TEST (InstanceSocketConcurrency, ManyStartsHandOverAtOnceAndNoneReachesAClosedInstance)
@@ -203,7 +208,7 @@ TEST (InstanceSocketConcurrency, ManyStartsHandOverAtOnceAndNoneReachesAClosedIn
     late.join();
 
     const auto delivered = received.commandLines.size();
-    velunor::test::pumpFor (200);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (received.commandLines.size(), delivered);
     EXPECT_FALSE (InstanceSocket::sendCommandLine (folder.socket(), "/shows/after.rack2", 500));
 }

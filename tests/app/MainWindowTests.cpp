@@ -40,18 +40,20 @@ TEST (GuiMainWindowFrame, TheMenuBarSitsInTheTitleBarWindowedAndFullScreen)
     EXPECT_EQ (content.getY(), border.getTop() + 23) << "no menu-bar height below the title bar";
     EXPECT_EQ (content.getHeight(), 500);
 
+    const auto menuBarAt = [&window] (juce::Rectangle<int> bounds)
+    {
+        return velunor::test::pumpUntil ([&] { return window.getMenuBarComponent()->getBounds() == bounds; });
+    };
+
     window.setFullScreen (true);
-    velunor::test::pumpFor (200);
-    EXPECT_EQ (window.getMenuBarComponent()->getBounds(), juce::Rectangle<int> (40, 2, 390, 20));
+    EXPECT_TRUE (menuBarAt ({ 40, 2, 390, 20 })) << window.getMenuBarComponent()->getBounds().toString();
 
     window.setFullScreen (false);
-    velunor::test::pumpFor (200);
+    EXPECT_TRUE (menuBarAt ({ 40, 6, 390, 20 })) << window.getMenuBarComponent()->getBounds().toString();
     juce::Desktop::getInstance().setKioskModeComponent (&window, false);
-    velunor::test::pumpFor (200);
-    EXPECT_EQ (window.getMenuBarComponent()->getBounds(), juce::Rectangle<int> (40, 2, 390, 20)) << "the kiosk component too";
+    EXPECT_TRUE (menuBarAt ({ 40, 2, 390, 20 })) << "the kiosk component too";
     juce::Desktop::getInstance().setKioskModeComponent (nullptr, false);
-    velunor::test::pumpFor (200);
-    EXPECT_EQ (window.getMenuBarComponent()->getBounds(), juce::Rectangle<int> (40, 6, 390, 20));
+    EXPECT_TRUE (menuBarAt ({ 40, 6, 390, 20 })) << window.getMenuBarComponent()->getBounds().toString();
 
     window.setMenuBar (nullptr);
     window.clearContentComponent();

@@ -22,6 +22,7 @@
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
 #include "rig/RealPointer.h"
+#include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
 #include "rig/VirtualDisplay.h"
@@ -40,7 +41,7 @@ namespace
     /** The main content in the program's main window on the virtual display, with its own
         command manager as the program's, the menu bar in the title bar and the key mappings
         listening to the window, as the application builds them. */
-    struct MenuCommandsRig
+    struct MenuCommandsRig : velunor::test::ScopedCommandManager
     {
         MenuCommandsRig()
         {
@@ -141,8 +142,6 @@ namespace
             velunor::test::pumpFor (50);
         }
 
-        juce::ApplicationCommandManager commands;
-        const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet { appCommandManager, &commands };
         DataModule::Ptr model;
         std::unique_ptr<UiComponent> content;
         MainWindow window { "Velunor", juce::Colour (0xff151515), juce::DocumentWindow::allButtons, true };
@@ -565,7 +564,7 @@ TEST (GuiMainMenus, KeysReachTheirCommandsAndCtrlCCopiesInATextEditor)
 
     rig.focusContent();
     EXPECT_TRUE (rig.pressKeys ({ "Escape", "shift+Escape" }));
-    velunor::test::pumpFor (200);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return invoked.contains (CommandIDs::midiPanic) && invoked.contains (CommandIDs::stopAllCues); }));
     EXPECT_TRUE (invoked.contains (CommandIDs::midiPanic));
     EXPECT_TRUE (invoked.contains (CommandIDs::stopAllCues));
 
@@ -586,7 +585,9 @@ TEST (GuiMainMenus, KeysReachTheirCommandsAndCtrlCCopiesInATextEditor)
     editor.selectAll();
     invoked.clear();
     EXPECT_TRUE (rig.pressKeys ({ "ctrl+c" }));
-    velunor::test::pumpFor (300);
+    // The copy is what the key does; once it is there, the key has had every chance to add a chain.
+    EXPECT_TRUE (velunor::test::pumpUntil ([] { return juce::SystemClipboard::getTextFromClipboard() == "Verse two"; }));
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_FALSE (invoked.contains (CommandIDs::addNewChain));
     EXPECT_EQ (chains.getNumChains(), before + 1);
     EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "Verse two");
@@ -650,7 +651,7 @@ TEST (GuiMainCommands, FullScreenInAndOutTwiceKeepsTheWindowsAndThePanelLayout)
     {
         SCOPED_TRACE (round);
         EXPECT_TRUE (rig.invoke (CommandIDs::fullScreen));
-        velunor::test::pumpFor (300);
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return content.isFullScreen() && openWindows() == windowsBefore; }));
         EXPECT_TRUE (content.isFullScreen());
         EXPECT_TRUE (rig.isTicked (CommandIDs::fullScreen));
         EXPECT_EQ (openWindows(), windowsBefore);
@@ -659,7 +660,7 @@ TEST (GuiMainCommands, FullScreenInAndOutTwiceKeepsTheWindowsAndThePanelLayout)
             VirtualDisplay::saveSnapshot (rig.window, "GuiMainCommands-full-screen");
 
         EXPECT_TRUE (rig.invoke (CommandIDs::fullScreen));
-        velunor::test::pumpFor (300);
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return ! content.isFullScreen() && openWindows() == windowsBefore && layoutNow() == layoutBefore; }));
         EXPECT_FALSE (content.isFullScreen());
         EXPECT_FALSE (rig.isTicked (CommandIDs::fullScreen));
         EXPECT_EQ (openWindows(), windowsBefore);

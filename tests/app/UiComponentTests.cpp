@@ -15,6 +15,8 @@
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
+#include "rig/ScopedCommandManager.h"
+#include "rig/ShownComponent.h"
 #include "rig/TestEnvironment.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/AppBar.h"
@@ -34,31 +36,27 @@ namespace
     }
 
     /** The main content in a window on the virtual display, with its own command manager. */
-    struct UiContentRig
+    struct UiContentRig : velunor::test::ScopedCommandManager
     {
         UiContentRig()
         {
             model = new DataModule();
             content = std::make_unique<UiComponent> (model.get());
-            window.setContentNonOwned (content.get(), true);
-            window.setTopLeftPosition (0, 0);
-            window.setVisible (true);
-            velunor::test::pumpUntil ([this] { return window.isShowing(); });
-            velunor::test::pumpFor (200);
+            shown = std::make_unique<velunor::test::ShownComponent> (*content);
         }
 
         ~UiContentRig()
         {
-            window.clearContentComponent();
+            shown.reset();
             content.reset();
             model = nullptr;
         }
 
-        juce::ApplicationCommandManager commands;
-        const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet { appCommandManager, &commands };
         DataModule::Ptr model;
         std::unique_ptr<UiComponent> content;
-        juce::DocumentWindow window { "Velunor", juce::Colour (0xff151515), 0 };
+        std::unique_ptr<velunor::test::ShownComponent> shown;
+
+        juce::DocumentWindow& window()   { return shown->getWindow(); }
     };
 }
 
@@ -132,16 +130,16 @@ TEST (GuiMainContent, StartsWithTheTenPanelsInTheirColumnsAndRollUpsAndTheBarsAr
     EXPECT_EQ (panels.getMainComponent(), rig.content->getView (1));
     EXPECT_EQ (panels.getMainComponent()->getBounds(), juce::Rectangle<int> (224, 40, panels.getWidth() - 448, panels.getHeight() - 40));
 
-    VirtualDisplay::saveSnapshot (rig.window, "GuiMainContent-start");
+    VirtualDisplay::saveSnapshot (rig.window(), "GuiMainContent-start");
 
     // A collapsed column and a floating panel.
     panels.getRightArea().setExpanded (false);
     panels.getPanelById (120)->detach();
     panels.getPanelById (120)->setBounds (400, 200, 240, 200);
-    velunor::test::pumpFor (200);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return panels.getRightArea().getWidth() == 55 && panels.getPanelById (120)->isOnDesktop(); }));
     EXPECT_EQ (panels.getRightArea().getWidth(), 55);
     EXPECT_TRUE (panels.getPanelById (120)->isOnDesktop());
-    VirtualDisplay::saveSnapshot (rig.window, "GuiMainContent-collapsed-and-floating");
+    VirtualDisplay::saveSnapshot (rig.window(), "GuiMainContent-collapsed-and-floating");
 }
 
 TEST (GuiMainContent, ViewModesOneToFourShowTheirViewAndOthersAreOnlyStored)
@@ -193,7 +191,7 @@ TEST (GuiMainContent, OneTooltipWindowHoweverOftenEnabledAndOneProgressWindowHow
     EXPECT_EQ (bounds.getCentre(), content.getLocalBounds().getCentre());
     EXPECT_EQ (progress.getParentComponent(), &content);
     EXPECT_TRUE (progress.isVisible());
-    VirtualDisplay::saveSnapshot (rig.window, "GuiMainContent-progress");
+    VirtualDisplay::saveSnapshot (rig.window(), "GuiMainContent-progress");
 }
 
 TEST (GuiMainContent, ARealLoadShowsItsStepsAndAMissingPlugInEndsWithMissingPluginsOpen)
@@ -233,7 +231,7 @@ TEST (GuiMainContent, ARealLoadShowsItsStepsAndAMissingPlugInEndsWithMissingPlug
         shown.add (text);
 
         if (shown.size() == 1)
-            VirtualDisplay::saveSnapshot (rig.window, "GuiMainContent-progress-during-load");
+            VirtualDisplay::saveSnapshot (rig.window(), "GuiMainContent-progress-during-load");
 
         EXPECT_TRUE (content.getProgressWindow().isVisible());
         EXPECT_EQ (content.getProgressWindow().getText(), text);
@@ -390,7 +388,7 @@ TEST (GuiSplashScreen, ShowsTheEmbeddedPictureWithItsTwoLabels)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     juce::Component::SafePointer<VnSplashScreen> splash (new VnSplashScreen());
-    velunor::test::pumpFor (300);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     ASSERT_NE (splash.getComponent(), nullptr);
     EXPECT_EQ (splash->getWidth(), 700);
     EXPECT_EQ (splash->getHeight(), 467);

@@ -21,7 +21,9 @@
 #include "project/ProjectManager.h"
 #include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
+#include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/ShownComponent.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/panels/GlobalSnapshotTree.h"
@@ -39,7 +41,7 @@ using velunor::test::VirtualDisplay;
 namespace
 {
     /** A model with its main content attached (no window). */
-    struct WorkspaceTestContent
+    struct WorkspaceTestContent : velunor::test::ScopedCommandManager
     {
         WorkspaceManager& workspaces() const        { return ui->getWorkspaceManager(); }
         PluginWindowManager& windows() const        { return ui->getPluginWindowManager(); }
@@ -64,8 +66,6 @@ namespace
             return model->getProcessorManager()->createPlugin (unknown, (unsigned int) id, nullptr, true);
         }
 
-        juce::ApplicationCommandManager commands;
-        const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet { appCommandManager, &commands };
         DataModule::Ptr model { new DataModule() };
         std::unique_ptr<UiComponent> ui { std::make_unique<UiComponent> (model.get()) };
 
@@ -79,21 +79,8 @@ namespace
     /** The same in a window on the virtual display (cue-list windows and floating panels). */
     struct WorkspaceTestWindow : WorkspaceTestContent
     {
-        WorkspaceTestWindow()
-        {
-            window.setContentNonOwned (ui.get(), true);
-            window.setTopLeftPosition (0, 0);
-            window.setVisible (true);
-            velunor::test::pumpUntil ([this] { return window.isShowing(); });
-            velunor::test::pumpFor (200);
-        }
-
-        ~WorkspaceTestWindow()
-        {
-            window.clearContentComponent();
-        }
-
-        juce::DocumentWindow window { "Velunor", juce::Colour (0xff151515), 0 };
+        velunor::test::ShownComponent shown { *ui };
+        juce::DocumentWindow& window { shown.getWindow() };
     };
 
     /** The ids of a column's panels, top to bottom, with "r" after a rolled-up one. */
@@ -504,7 +491,12 @@ TEST (GuiWorkspaces, UpdatedTwiceThenRecalledGivesTheSecondCaptureWithPanelOrder
     ASSERT_NE (workspacePanelColumn (left), secondColumn);
 
     f.workspaces().recallWorkspace (0);
-    velunor::test::pumpFor (100);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&]
+                                           {
+                                               return f.workspaces().getActiveWorkspace() == workspace && f.ui->getViewMode() == 4
+                                                   && workspacePanelColumn (left) == secondColumn && cueWindows.findWindow (intro) == nullptr
+                                                   && f.windows().getCurrentViewSetIndex() == 1;
+                                           }));
 
     EXPECT_EQ (f.workspaces().getActiveWorkspace(), workspace);
     EXPECT_EQ (f.ui->getViewMode(), 4);

@@ -18,6 +18,8 @@
 #include "project/ApiController.h"
 #include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
+#include "rig/ModelRootFixture.h"
+#include "rig/ScopedCommandManager.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "model/TempoRangeCases.h"
 
@@ -135,7 +137,8 @@ namespace
     };
 
     /** The program's model with the remote control on, replying to the client. */
-    struct OscRemoteRig
+    struct OscRemoteRig : ScopedCommandManager,
+                          ModelRootFixture<OscLoadApi>
     {
         /** With a user interface the model has its global snapshot list before the remote
             control is switched on, as in the program. */
@@ -162,12 +165,21 @@ namespace
         GlobalOscController& osc()    { return *model->getGlobalOscController(); }
         double tempo() const          { return model->getAudioCore()->getGraphProcessor().getTempo(); }
 
-        juce::ApplicationCommandManager commands;
-        const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandGlobal { appCommandManager, &commands };
+        /** Waits until the controller has handled everything the client sent so far: a marker
+            sent last, to an address nothing answers, reaches a trigger listener, which hears each
+            message after the controller has handled it. For a check that something did not
+            happen. */
+        bool handledAllSent()
+        {
+            OscTriggerRecorder marker;
+            osc().addOscListener (&marker);
+            client.send (juce::OSCMessage (juce::OSCAddressPattern ("/Test/Marker")));
+            const bool heard = pumpUntil ([&marker] { return marker.addresses.contains ("/Test/Marker"); });
+            osc().removeOscListener (&marker);
+            return heard;
+        }
+
         OscCountedCommands commandTarget;
-        DataModule::Ptr model { new DataModule() };
-        OscLoadApi api { model };
-        const juce::ScopedValueSetter<ApiController*> apiGlobal { appApiController, &api };
         OscRemoteClient client;
         std::unique_ptr<UiComponent> ui;
     };
@@ -244,15 +256,25 @@ TEST (GlobalOscController, CueRecallsFromALoopbackClientFireExactlyTheNamedCueAn
 
         rig.client.send (c.message);
 
+        // The cue tick starts what a recall asked for and hands it to the message thread: two
+        // more passes, then the message thread's turn.
+        const auto tickedTwice = [&cues]
+        {
+            const auto passes = cues.getNumTickPasses();
+            return pumpUntil ([&] { return cues.getNumTickPasses() >= passes + 2; }) && pumpPostedMessages();
+        };
+
         if (c.fires == nullptr)
         {
-            pumpFor (150);
+            ASSERT_TRUE (rig.handledAllSent());
+            ASSERT_TRUE (tickedTwice());
             EXPECT_EQ (totalStarts(), before);
             continue;
         }
 
         ASSERT_TRUE (pumpUntil ([&] { return totalStarts() > before; }));
-        pumpFor (30);
+        ASSERT_TRUE (rig.handledAllSent());
+        ASSERT_TRUE (tickedTwice());
         EXPECT_EQ (totalStarts(), before + 1) << "exactly one cue fires";
         EXPECT_EQ ((int) cue[c.fires]->startActions, expectedBefore + 1);
 
@@ -283,7 +305,7 @@ TEST (GlobalOscController, GlobalSnapshotsAreRecalledByIndexRoundedFloatOrNameAd
         rig.api.newGlobalSnapshot (name);
 
     ASSERT_EQ (list.getNumSnapshots(), 5);
-    pumpFor (50);
+    ASSERT_TRUE (pumpPostedMessages());
     rig.client.takeReplies (0, 0);
 
     struct Case { const char* name; juce::OSCMessage message; const char* recalled; };
@@ -308,7 +330,7 @@ TEST (GlobalOscController, GlobalSnapshotsAreRecalledByIndexRoundedFloatOrNameAd
 
         if (c.recalled == nullptr)
         {
-            pumpFor (120);
+            ASSERT_TRUE (rig.handledAllSent());
             EXPECT_EQ (list.getActiveSnapshot(), before);
             EXPECT_TRUE (repliesTo (rig.client.takeReplies (0, 0), "/GlobalSnapshots/Recalled").empty());
             continue;
@@ -349,7 +371,7 @@ TEST (GlobalOscController, StatusPollCommandsAndTempoAnswerAndActOnlyOnValidArgu
 
     // Load: nothing while it is 0, whole percent otherwise.
     rig.client.send (oscMessage ("/StatusPoll"));
-    pumpFor (150);
+    ASSERT_TRUE (rig.handledAllSent());
     EXPECT_TRUE (rig.client.takeReplies (0, 0).empty());
 
     rig.api.load = 0.256;
@@ -366,7 +388,7 @@ TEST (GlobalOscController, StatusPollCommandsAndTempoAnswerAndActOnlyOnValidArgu
     rig.client.send (oscMessage ("/Command/General/Beta", { 1 }));
     ASSERT_TRUE (pumpUntil ([&] { return runs[OscCountedCommands::beta] == 1; }));
     rig.client.send (oscMessage ("/Command/Nothing/There"));
-    pumpFor (100);
+    ASSERT_TRUE (rig.handledAllSent());
     EXPECT_EQ (runs[OscCountedCommands::alpha], 1);
     EXPECT_EQ (runs[OscCountedCommands::beta], 1);
     EXPECT_EQ (runs[OscCountedCommands::save], 0);
@@ -406,7 +428,7 @@ TEST (GlobalOscController, StatusPollCommandsAndTempoAnswerAndActOnlyOnValidArgu
 
         if (! c.taken)
         {
-            pumpFor (120);
+            ASSERT_TRUE (rig.handledAllSent());
             EXPECT_EQ (rig.tempo(), c.tempo);
             continue;
         }
@@ -444,7 +466,7 @@ TEST (GlobalOscController, ViewSetsAreRecalledByArgumentOrTheAddressesTrailingNu
 
         if (c.recalled < 0)
         {
-            pumpFor (120);
+            ASSERT_TRUE (rig.handledAllSent());
             EXPECT_TRUE (rig.api.viewSetsRecalled.isEmpty());
             continue;
         }
@@ -455,7 +477,7 @@ TEST (GlobalOscController, ViewSetsAreRecalledByArgumentOrTheAddressesTrailingNu
 
     // Without view sets a refresh answers nothing.
     rig.client.send (oscMessage ("/ViewSets/Refresh"));
-    pumpFor (120);
+    ASSERT_TRUE (rig.handledAllSent());
     EXPECT_TRUE (rig.client.takeReplies (0, 0).empty());
 }
 
@@ -518,7 +540,7 @@ TEST (GlobalOscController, ASenderThatIsNotAllowedIsIgnoredAndLogged)
 
     rig.client.send (oscMessage ("/Transport/Tempo", { 150 }));
     ASSERT_TRUE (pumpUntil ([] { return CapturingLogger::current().contains ("the sender is not allowed"); }));
-    pumpFor (100);
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_EQ (rig.tempo(), 120.0);
 
     rig.osc().setNetworkAccess ("127.0.0.1", { "127.0.0.2", "127.0.0.1" });
@@ -557,7 +579,7 @@ TEST (GlobalOscController, ADisabledInterfaceDoesNothingWhileCueTriggersStillHea
     rig.client.send (oscMessage ("/StatusPoll"));
     rig.client.send (oscMessage ("/Command/General/Alpha"));
     ASSERT_TRUE (pumpUntil ([&] { return trigger.addresses.size() == 3; }));
-    pumpFor (100);
+    ASSERT_TRUE (pumpPostedMessages());
 
     EXPECT_EQ (rig.tempo(), 120.0);
     EXPECT_TRUE (rig.commandTarget.runs.empty());

@@ -473,11 +473,11 @@ TEST (MidiHandler, ChangeMessagesAreSynchronousForRemovalsAndWholeSetupsAndAsync
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        velunor::test::pumpFor (20);
+        ASSERT_TRUE (velunor::test::pumpPostedMessages());
         listener.count = 0;
         c.action();
         EXPECT_EQ (listener.count, c.synchronous);
-        velunor::test::pumpFor (50);
+        ASSERT_TRUE (velunor::test::pumpPostedMessages());
         EXPECT_EQ (listener.count, c.afterPumping);
     }
 

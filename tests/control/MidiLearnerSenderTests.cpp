@@ -259,7 +259,7 @@ TEST (MidiLearnerSender, OnlyAMessageAcceptedDuringThisLearnIsHandedBack)
     learner.startLearning (sender, 2, nullptr);
     rig.ports->send ("Keys", { juce::MidiMessage::controllerEvent (1, 7, 1), juce::MidiMessage (0xfe),
                                juce::MidiMessage::midiClock() });
-    velunor::test::pumpFor (100);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (learner.learned.size(), 1u);
     EXPECT_TRUE (sender.isLearning());
 
@@ -273,6 +273,6 @@ TEST (MidiLearnerSender, OnlyAMessageAcceptedDuringThisLearnIsHandedBack)
     learner.startLearning (sender, 3, nullptr);
     learner.stopLearning();
     rig.ports->send ("Keys", { juce::MidiMessage::noteOn (1, 61, (juce::uint8) 1) });
-    velunor::test::pumpFor (100);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (learner.learned.size(), 2u);
 }

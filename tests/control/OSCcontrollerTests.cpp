@@ -22,6 +22,7 @@
 #include "project/ApiController.h"
 #include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
+#include "rig/ModelRootFixture.h"
 #include "rig/TestNetworkNamespace.h"
 
 using namespace velunor::test;
@@ -189,8 +190,8 @@ TEST (OSCcontroller, FeedbackAndThePingReachTheHostAsBuilt)
     rig.peer.clear();
     rig.controller.sendPing();
     control.sendFeedback (1.0f);
-    ASSERT_TRUE (pumpUntil ([&] { return ! rig.peer.getReceived().empty(); }));
-    pumpFor (50);
+    // The feedback goes out after the ping would have: once it is there, a ping would be too.
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.peer.getReceived ("/Velunor/fader1").empty(); }));
     EXPECT_EQ (rig.peer.getReceived().size(), 1u);
 }
 
@@ -386,10 +387,8 @@ TEST (OSCcontroller, TheInterfaceTowardsAHost)
 
 TEST (OSCcontroller, WithRemoteControlChosenAMessageIsAlsoCarriedOutByTheRemoteControl)
 {
-    DataModule::Ptr model { new DataModule() };
-    ApiController api { model };
-    const juce::ScopedValueSetter<ApiController*> apiGlobal { appApiController, &api };
-    auto& graph = model->getAudioCore()->getGraphProcessor();
+    const velunor::test::ModelRootFixture<> root;
+    auto& graph = root.model->getAudioCore()->getGraphProcessor();
     graph.setTempo (120.0);
 
     OscControllerRig rig;

@@ -112,14 +112,14 @@ TEST (ProgramActionControl, AButtonFiresItsCommandOncePerPress)
 
     m.content->setViewMode (1);
     button.setValue (0.0f);
-    pumpFor (50);
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_EQ (m.content->getViewMode(), 1);
 
     // With reverse on the assignment, the release fires instead.
     auto& reversed = controller.control (1);
     map.addAssignment (&reversed, "ProgramActions", CommandIDs::viewWires)->getTransform().setReverse (true);
     reversed.setValue (1.0f);
-    pumpFor (50);
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_EQ (m.content->getViewMode(), 1);
     reversed.setValue (0.0f);
     ASSERT_TRUE (pumpUntil ([&] { return m.content->getViewMode() == 4; }));

@@ -16,7 +16,6 @@
 
 using velunor::test::AssignedControl;
 using velunor::test::RealtimeGuard;
-using velunor::test::pumpFor;
 using velunor::test::pumpUntil;
 
 namespace
@@ -178,7 +177,7 @@ TEST (VnControllable, PendingFeedbackOfAGoneControllableIsNeverDelivered)
     witness.queueParameterFeedback (1, 0.5f);
 
     ASSERT_TRUE (pumpUntil ([&] { return ! log.empty() && log.back().first == "Processor9"; }));
-    pumpFor (30);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
 
     ASSERT_EQ (log.size(), 2u);
     EXPECT_EQ (log[0], std::make_pair (juce::String ("Processor8"), 99));
@@ -424,7 +423,7 @@ TEST (VnControllableConcurrency, SeveralProducersOneDrainingMessageThread)
         t.join();
 
     ASSERT_TRUE (allArrived) << log.size() << " of " << numProducers * entriesPerProducer << " arrived";
-    pumpFor (30);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     ASSERT_EQ (log.size(), (size_t) (numProducers * entriesPerProducer));
 
     std::vector<int> nextExpected (numProducers, 0);

@@ -503,9 +503,14 @@ TEST (CueListTriggers, MidiTriggerFiresFromTheMessageThreadWhileTheTickRunsOn)
     });
     midiThread.join();
 
-    // The message thread is busy for 200 ms: the tick finds the trigger and keeps ticking.
+    // The message thread stays busy while the tick finds the trigger and keeps ticking (a long
+    // limit only as a guard against a tick that waits for it).
     const auto passesBefore = manager.getNumTickPasses();
-    juce::Thread::sleep (200);
+    const auto busyUntil = juce::Time::getMillisecondCounter() + 10000;
+
+    while (manager.getNumTickPasses() <= passesBefore + 5 && juce::Time::getMillisecondCounter() < busyUntil)
+        juce::Thread::sleep (1);
+
     EXPECT_GT (manager.getNumTickPasses(), passesBefore + 5) << "the tick never waits for the message thread";
     EXPECT_EQ (recorder.fired, 0);
 

@@ -17,6 +17,7 @@
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
 #include "rig/MessagePump.h"
+#include "rig/ScopedCommandManager.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -30,7 +31,7 @@ namespace
         a layout). Layout A: patch grid, the "Audio" panel rolled up, the intro list's window;
         layout B: wire view, "Audio" open, the encore list's window. View set 1 shows the first
         plug-in's window, view set 2 the second's. */
-    struct SnapshotLayoutWindow
+    struct SnapshotLayoutWindow : velunor::test::ScopedCommandManager
     {
         SnapshotLayoutWindow()
         {
@@ -110,8 +111,6 @@ namespace
             return juce::String (windows().getCurrentViewSetIndex() + 1) + ": " + open.joinIntoString (" ");
         }
 
-        juce::ApplicationCommandManager commands;
-        const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet { appCommandManager, &commands };
         DataModule::Ptr model { new DataModule() };
         std::unique_ptr<UiComponent> ui { std::make_unique<UiComponent> (model.get()) };
         juce::DocumentWindow window { "Velunor", juce::Colour (0xff151515), 0 };
@@ -210,7 +209,7 @@ TEST (GuiGlobalSnapshotLayout, ALayoutSurvivesTheProjectBlockAndAnOldEmptyOneRec
     snapshots.clear();
     ASSERT_TRUE (snapshots.loadFromValueTree (old));
     snapshots.recallSnapshotAt (0);
-    velunor::test::pumpFor (50);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (f.currentLayout(), "B");
 
     snapshots.clear();

@@ -243,7 +243,14 @@ TEST (ProcessorPlayerConcurrency, AReplacedProcessorIsNeverRunAfterSetProcessorR
 
         player.setProcessor (&next);
         const auto blocksOfPrevious = previous.blocks.load();
-        std::this_thread::sleep_for (std::chrono::microseconds (200));
+
+        // Two blocks of the new processor: any block the old one still had would have come first.
+        const auto blocksOfNext = next.blocks.load();
+        const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+        while (next.blocks.load() < blocksOfNext + 2 && juce::Time::getMillisecondCounter() < giveUp)
+            std::this_thread::sleep_for (std::chrono::microseconds (50));
+
+        EXPECT_GE (next.blocks.load(), blocksOfNext + 2) << "round " << round;
         EXPECT_EQ (previous.blocks.load(), blocksOfPrevious) << "round " << round;
 
         if (round % 50 == 49)

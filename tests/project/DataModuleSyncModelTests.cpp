@@ -118,7 +118,7 @@ TEST (DataModuleSyncModel, TransportIsAppliedAndEveryRegistrationGoesWithTheView
     recorder.events.clear();
     graph.setTempo (77.0);
     model->getCueListManager()->addCueList();
-    velunor::test::pumpFor (200);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_TRUE (recorder.events.isEmpty()) << recorder.events.joinIntoString (", ");
 }
 

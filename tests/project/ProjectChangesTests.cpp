@@ -26,6 +26,7 @@
 #include "project/DataModuleSyncModel.h"
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
+#include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -37,7 +38,7 @@ namespace
     /** A show on the real model with its main content in a window: a plug-in with a snapshot,
         a chain, a cue list with a cue, a global snapshot, a controller map and a controller, a
         workspace; saved to a file that each case opens again. */
-    struct ProjectChangesRig
+    struct ProjectChangesRig : velunor::test::ScopedCommandManager
     {
         ProjectChangesRig()
         {
@@ -107,8 +108,6 @@ namespace
             return projects().closeProject (true) && ScriptedPrompts::current().countOf (ModalPrompts::Kind::yesNoCancel) == asked;
         }
 
-        juce::ApplicationCommandManager commands;
-        const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet { appCommandManager, &commands };
         DataModule::Ptr model { new DataModule() };
         std::unique_ptr<UiComponent> content { std::make_unique<UiComponent> (model.get()) };
         juce::DocumentWindow window { "Velunor", juce::Colour (0xff151515), 0 };
@@ -149,7 +148,7 @@ TEST (GuiProjectChanges, EveryKindOfEditThatASaveWritesMakesClosingAsk)
     {
         SCOPED_TRACE (c.kind);
         ASSERT_TRUE (rig.projects().openProjectFile (rig.file, false));
-        pumpFor (50);
+        ASSERT_TRUE (velunor::test::pumpPostedMessages());
         ASSERT_FALSE (rig.project().hasChanged()) << "the load itself is no edit";
         ASSERT_NE (rig.plugin(), nullptr);
 
@@ -174,14 +173,14 @@ TEST (GuiProjectChanges, ALoadAnEmptyProjectAndAProjectReceivedFromThePrimaryAsk
 
     // A load, also one that asks about the buffer size and changes it.
     ASSERT_TRUE (rig.projects().openProjectFile (rig.file, false));
-    pumpFor (100);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_FALSE (rig.project().hasChanged()) << "a load";
 
     // The empty project that a close leaves, and New Project.
     EXPECT_TRUE (rig.closingAsksNothing()) << "after a load";
     EXPECT_FALSE (rig.project().hasChanged()) << "an empty project";
     rig.projects().newProject();
-    pumpFor (100);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_TRUE (rig.closingAsksNothing()) << "after New Project";
 
     // A project received whole from the primary, after edits of the open one.
@@ -191,7 +190,8 @@ TEST (GuiProjectChanges, ALoadAnEmptyProjectAndAProjectReceivedFromThePrimaryAsk
     DataModuleSyncModel sync (*rig.model);
     const auto received = sync.writeProject();
     sync.loadProject (received);
-    pumpFor (100);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return rig.plugin() != nullptr && rig.plugin()->getName() == "Lead"
+                                                        && rig.model->getCueListManager()->getNumCueLists() == 2; }));
 
     EXPECT_EQ (rig.plugin()->getName(), "Lead") << "the received project is loaded";
     EXPECT_EQ (rig.model->getCueListManager()->getNumCueLists(), 2);

@@ -288,13 +288,13 @@ TEST (ProjectManager, ClosingAsksBySettingAndAnswerAndNeverClosesWhatItCouldNotS
     ASSERT_TRUE (AutoSave::getBackupFolder (file).deleteRecursively());
     appProperties->setValue (SettingsKeys::showSaveDialogOnClose.toString(), true);
     ASSERT_TRUE (projects.openProjectFile (file, false));
-    pumpFor (100);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_FALSE (rig.project().hasChanged()) << "the load's own routing is no change";
 
     rig.router().triggerAsyncUpdate();
     ASSERT_TRUE (pumpUntil ([&] { return rig.project().hasChanged(); }));
     ASSERT_TRUE (projects.saveProject());
-    pumpFor (100);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_TRUE (projects.closeProject (true)) << "no question";
 
     ASSERT_TRUE (projects.openProjectFile (file, false));

@@ -164,7 +164,7 @@ TEST (SessionSyncLink, ALostLinkIsReportedOnBothSidesAndDisconnectForgetsWhatWas
     EXPECT_FALSE (pair.backup.sendMessage (linkTestText ("after")));
 
     ASSERT_TRUE (pumpUntil ([&] { return lostAtPrimary == 1; }));
-    pumpFor (100);
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_TRUE (pair.received.isEmpty());
     EXPECT_EQ (lostAtBackup, 1);
 
@@ -182,11 +182,10 @@ TEST (SessionSyncLink, RefusesAWrongKeyASecondClientAndAnotherAddress)
         ASSERT_TRUE (pair.primary.startServer (0, "127.0.0.1"));
         pair.backup.connectTo ("127.0.0.1", pair.primary.getServerPort());
         EXPECT_TRUE (pair.backup.isConnecting()) << "on its way until the handshake fails";
-        pumpFor (500);
-        EXPECT_FALSE (pair.primary.isConnected());
-        EXPECT_FALSE (pair.backup.isConnected());
         EXPECT_TRUE (pumpUntil ([&] { return ! pair.primary.isConnecting() && ! pair.backup.isConnecting(); }))
             << "a refused handshake leaves nothing on its way";
+        EXPECT_FALSE (pair.primary.isConnected());
+        EXPECT_FALSE (pair.backup.isConnected());
 
         // The slot is free again for the right backup.
         pair.backup.setKey (linkTestKey());
@@ -204,7 +203,7 @@ TEST (SessionSyncLink, RefusesAWrongKeyASecondClientAndAnotherAddress)
         second.setKey (linkTestKey());
         second.connectTo ("127.0.0.1", pair.primary.getServerPort());
         EXPECT_TRUE (pumpUntil ([&] { return pair.primary.getNumRefused() == 1; }));
-        pumpFor (200);
+        ASSERT_TRUE (pumpPostedMessages());
         EXPECT_FALSE (second.isConnected());
 
         ASSERT_TRUE (pair.primary.sendMessage (linkTestText ("still the bonded one")));

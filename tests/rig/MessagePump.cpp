@@ -1,5 +1,8 @@
 #include "rig/MessagePump.h"
 
+#include <atomic>
+#include <memory>
+
 namespace velunor::test
 {
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
@@ -14,6 +17,13 @@ namespace velunor::test
             juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
         }
         return true;
+    }
+
+    bool pumpPostedMessages (int timeoutMs)
+    {
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+        return pumpUntil ([delivered] { return delivered->load(); }, timeoutMs);
     }
 
     void pumpFor (int milliseconds)

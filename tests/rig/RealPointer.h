@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "rig/MessagePump.h"
+#include "rig/PointerEventWatch.h"
 
 namespace velunor::test
 {
@@ -25,43 +26,145 @@ namespace velunor::test
         return process.getExitCode() == 0;
     }
 
-    /** Moves the real pointer to a screen position and lets the program see it. */
+    /** How long the pointer helpers wait for the message loop to deliver an event: a guard
+        against a hang only, far longer than delivery ever takes. */
+    inline constexpr int realPointerEventLimitMs = 10000;
+
+    /** When the helpers last pressed a button (milliseconds counter). */
+    inline juce::uint32& realPointerLastPressMs()
+    {
+        static juce::uint32 lastPress = 0;
+        return lastPress;
+    }
+
+    /** Waits until a press would not make a double click with the helpers' last one. */
+    inline void waitOutDoubleClick()
+    {
+        const auto gap = (juce::uint32) juce::MouseEvent::getDoubleClickTimeout() + 100;
+        pumpUntil ([gap] { return juce::Time::getMillisecondCounter() - realPointerLastPressMs() > gap; },
+                   (int) gap + 100);
+    }
+
+    /** Moves the real pointer to a screen position and waits until the message loop has
+        delivered the move: to the window there, or, where no window of this process is, until
+        the pointer has left ours. Over another process's window nothing here can see it; the
+        test then waits for what that process shows. */
     inline bool movePointerTo (juce::Point<int> screen)
     {
-        // (--sync would wait for ever when the pointer is there already)
-        const auto moved = runXdotool ({ "mousemove", juce::String (screen.x), juce::String (screen.y) });
-        pumpFor (30);
-        return moved;
+        auto mouse = PointerEventWatch::mouse();
+
+        // X reports no motion when the pointer stands there already (and --sync would wait for it).
+        if (mouse.getScreenPosition().roundToInt() == screen)
+            return true;
+
+        PointerEventWatch watch (screen);
+        juce::Component::SafePointer<juce::Component> target (juce::Desktop::getInstance().findComponentAt (screen));
+
+        if (! runXdotool ({ "mousemove", juce::String (screen.x), juce::String (screen.y) }))
+            return false;
+
+        if (! watch.watchesAWindow())
+            return pumpUntil ([&mouse] { return mouse.getComponentUnderMouse() == nullptr; }, realPointerEventLimitMs);
+
+        // A component behind a modal one gets no events, but the mouse source still notes it.
+        return pumpUntil ([&]
+                          {
+                              return watch.hasSeenPointerAt (screen)
+                                  || (target != nullptr && target->isCurrentlyBlockedByAnotherModalComponent()
+                                      && mouse.getComponentUnderMouse() == target.getComponent());
+                          },
+                          realPointerEventLimitMs);
+    }
+
+    /** How a click is made: the button (1 left, 3 right), how many clicks in a row (2 for a
+        double click) and a key held down over them ("ctrl", "shift"). */
+    struct PointerClick
+    {
+        int button = 1;
+        int count = 1;
+        juce::String heldKey;
+    };
+
+    /** Clicks at a screen position and waits until the message loop has delivered every press
+        and release. A click follows the helpers' last press only after the double-click time. */
+    inline bool clickPointerAt (juce::Point<int> screen, const PointerClick& how = {})
+    {
+        if (! movePointerTo (screen))
+            return false;
+
+        PointerEventWatch watch (screen);
+        waitOutDoubleClick();
+        const auto clicksBefore = PointerEventWatch::clicksSoFar();
+
+        // The button events carry the held key in their state, whenever its own event arrives.
+        bool ok = how.heldKey.isEmpty() || runXdotool ({ "keydown", how.heldKey });
+        ok = ok && runXdotool ({ "click", "--repeat", juce::String (how.count), "--delay", "80", juce::String (how.button) });
+        if (how.heldKey.isNotEmpty())
+            ok = runXdotool ({ "keyup", how.heldKey }) && ok;
+        realPointerLastPressMs() = juce::Time::getMillisecondCounter();
+
+        if (! ok)
+            return false;
+
+        if (! watch.watchesAWindow())
+        {
+            pumpFor (100); // another process's window: its events are that process's to wait for
+            return true;
+        }
+
+        return pumpUntil ([&]
+                          {
+                              return PointerEventWatch::clicksSoFar() >= clicksBefore + how.count
+                                  && ! PointerEventWatch::mouse().isDragging();
+                          },
+                          realPointerEventLimitMs);
     }
 
     /** Presses the left button at one screen position, moves in steps to another and lets go,
-        pumping the message loop between the steps. */
+        waiting after each step until the component that holds the drag has seen it. */
     inline bool dragPointer (juce::Point<int> from, juce::Point<int> to, int steps = 8)
     {
-        bool ok = movePointerTo (from);
-        pumpFor (100);
-        ok = ok && runXdotool ({ "mousedown", "1" });
-        pumpFor (100);
+        if (! movePointerTo (from))
+            return false;
+
+        const bool ours = PointerEventWatch::windowAt (from) != nullptr;
+        auto mouse = PointerEventWatch::mouse();
+        waitOutDoubleClick();
+        const auto clicksBefore = PointerEventWatch::clicksSoFar();
+
+        bool ok = runXdotool ({ "mousedown", "1" });
+        realPointerLastPressMs() = juce::Time::getMillisecondCounter();
+        ok = ok && (! ours || pumpUntil ([&] { return PointerEventWatch::clicksSoFar() > clicksBefore && mouse.isDragging(); },
+                                         realPointerEventLimitMs));
+
+        // The drag goes to the component that got the press, wherever it moves meanwhile.
+        juce::Component::SafePointer<juce::Component> holder (ours ? mouse.getComponentUnderMouse() : nullptr);
+        PointerEventWatch watch (holder.getComponent());
+        const auto down = mouse.getLastMouseDownPosition().roundToInt();
+        auto previous = from;
 
         for (int step = 1; step <= steps && ok; ++step)
         {
-            ok = movePointerTo (from + (to - from) * step / steps);
-            pumpFor (60);
+            const auto point = from + (to - from) * step / steps;
+            ok = runXdotool ({ "mousemove", juce::String (point.x), juce::String (point.y) });
+
+            if (! ok || point == previous)
+                continue;
+
+            previous = point;
+
+            if (holder != nullptr)
+                ok = pumpUntil ([&] { return holder == nullptr || watch.hasSeenDragBy (point - down); }, realPointerEventLimitMs);
+            else
+                pumpFor (60); // another process's window
         }
 
         ok = runXdotool ({ "mouseup", "1" }) && ok;
-        pumpFor (300);
-        return ok;
-    }
 
-    /** A left click at a screen position, then a pause long enough that the next one is no
-        double click. */
-    inline bool clickPointerAt (juce::Point<int> screen)
-    {
-        bool ok = movePointerTo (screen);
-        pumpFor (100);
-        ok = ok && runXdotool ({ "click", "1" });
-        pumpFor (600);
+        if (ours)
+            return pumpUntil ([&mouse] { return ! mouse.isDragging(); }, realPointerEventLimitMs) && ok;
+
+        pumpFor (300);
         return ok;
     }
 }

@@ -241,7 +241,8 @@ TEST_F (GuiProgramOnJack, WithWarnOnCloseNoKeepsItRunningAndYesQuits)
     click (port, "no-button");
     ASSERT_TRUE (waitFor ([&] { return ! exists (port, "question-box"); }));
 
-    juce::Thread::sleep (1000);
+    // A question to the program after the answer is handled after whatever the answer set off.
+    EXPECT_TRUE (exists (port, "main-window"));
     EXPECT_TRUE (program.runner.isRunning());
     EXPECT_EQ (program.stored ("APPRUNNING"), "1");
 

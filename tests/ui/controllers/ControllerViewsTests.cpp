@@ -4,6 +4,7 @@
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
 #include "model/DataModule.h"
+#include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "ui/controllers/ControllerMapListComp.h"
 #include "ui/controllers/ControllerTopWindow.h"
@@ -39,33 +40,34 @@ TEST (ControllerMapListComp, ButtonsWorkOnTheSelectedMapAndADoubleClickActivates
 
     const auto initialMaps = manager.getNumMaps();
     list.findButton ("createbutton")->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return manager.getNumMaps() == initialMaps + 1; }));
     ASSERT_EQ (manager.getNumMaps(), initialMaps + 1);
     EXPECT_EQ (list.getNumRows(), manager.getNumMaps());
 
     // Without a selected row duplicate and rename do nothing.
     list.findButton ("duplicateButton")->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (manager.getNumMaps(), initialMaps + 1);
 
     const auto last = manager.getNumMaps() - 1;
     list.getListBox().updateContent();
     list.getListBox().selectRow (last);
     const auto lastName = manager.getMap (last)->getName();
+    const auto mapsBeforeCopy = manager.getNumMaps();
     list.findButton ("duplicateButton")->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return manager.getNumMaps() == mapsBeforeCopy + 1; }));
     EXPECT_EQ (controllerMapNames (manager)[manager.getNumMaps() - 1], lastName + " Copy");
 
     // Delete asks first; No keeps the map.
     const auto before = manager.getNumMaps();
     prompts.expectCancel();
     list.findButton ("deleteButton")->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return prompts.numUnanswered() == 0; }));
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (manager.getNumMaps(), before);
     prompts.expectOk();
     list.findButton ("deleteButton")->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (manager.getNumMaps(), before - 1);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return manager.getNumMaps() == before - 1; }));
 
     list.listBoxItemDoubleClicked (1, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                                         &list, &list, juce::Time(), {}, juce::Time(), 2, false));
@@ -92,8 +94,7 @@ TEST (GuiControllerTopWindow, StartsHiddenWithItsViewAndCloseOnlyHides)
 
     window->setVisible (true);
     window->controllersView->getCloseButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_FALSE (window->isVisible());
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return ! window->isVisible(); }));
 
     window->setVisible (true);
     window->closeButtonPressed();

@@ -6,6 +6,7 @@
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "model/DataModule.h"
+#include "rig/MessagePump.h"
 #include "ui/cues/CueListWindow.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/cues/LiveCueList.h"
@@ -151,8 +152,7 @@ TEST (GuiLiveCueList, ShowsTheChosenListAndRemembersItAsTheLiveList)
     // The add button makes a new list and shows it.
     const auto before = f.lists().getNumCueLists();
     dynamic_cast<juce::Button*> (live.findChildWithID ("addButton"))->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (f.lists().getNumCueLists(), before + 1);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return f.lists().getNumCueLists() == before + 1; }));
     EXPECT_EQ (live.getCueListComponent().getCueList(), f.lists().getCueList (before));
     EXPECT_EQ (live.getListCombo().getNumItems(), before + 1);
 

@@ -60,14 +60,14 @@ TEST (GuiMidiMessageEditor, ShowsAndEditsTheAttachedMessageInPlace)
     // Nothing attached: no control changes anything.
     number.setValue (12.0, juce::sendNotificationSync);
     messageEditorChild<juce::Button> (editor, "msgTypeController").triggerClick();
-    velunor::test::pumpFor (30);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (changes.count, 0);
 
     auto message = juce::MidiMessage::noteOn (3, 64, (juce::uint8) 0);
     editor.setMessage (&message);
     EXPECT_EQ (messageEditorTypes (editor), "msgTypeNoteOn") << "velocity 0 is still shown as Note On";
     EXPECT_EQ ((int) number.getValue(), 64);
-    velunor::test::pumpFor (30);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (editor.getChannel(), 3);
 
     number.setValue (70.0, juce::sendNotificationSync);
@@ -77,7 +77,7 @@ TEST (GuiMidiMessageEditor, ShowsAndEditsTheAttachedMessageInPlace)
     EXPECT_EQ (message.getVelocity(), 127);
 
     messageEditorChild<juce::Button> (editor, "msgTypeController").triggerClick();
-    velunor::test::pumpFor (30);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_TRUE (message.isController());
     EXPECT_EQ (message.getControllerNumber(), 70);
     EXPECT_EQ (message.getControllerValue(), 127);
@@ -87,7 +87,7 @@ TEST (GuiMidiMessageEditor, ShowsAndEditsTheAttachedMessageInPlace)
     EXPECT_EQ (message.getChannel(), 9);
 
     messageEditorChild<juce::Button> (editor, "msgTypeProgramChange").triggerClick();
-    velunor::test::pumpFor (30);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_TRUE (message.isProgramChange());
     EXPECT_EQ (message.getProgramChangeNumber(), 70);
     EXPECT_FALSE (value.isVisible());
@@ -98,13 +98,13 @@ TEST (GuiMidiMessageEditor, ShowsAndEditsTheAttachedMessageInPlace)
     const juce::uint8 sysex[] = { 0xf0, 1, 2, 0xf7 };
     message = juce::MidiMessage (sysex, 4);
     editor.setMessage (&message);
-    velunor::test::pumpFor (30);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (messageEditorTypes (editor), "");
     EXPECT_EQ ((int) number.getValue(), 0);
     number.setValue (5.0, juce::sendNotificationSync);
     EXPECT_TRUE (message.isSysEx());
     messageEditorChild<juce::Button> (editor, "msgTypeNoteOff").triggerClick();
-    velunor::test::pumpFor (30);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_TRUE (message.isNoteOff());
     EXPECT_EQ (message.getChannel(), 1);
 

@@ -36,16 +36,15 @@ TEST (ProgramOptionsWindow, EachSwitchWritesItsSettingAndOnlyOkCallsBack)
     EXPECT_TRUE (warn->getToggleState());
 
     tooltips->triggerClick();
-    velunor::test::pumpFor (50);
-    EXPECT_FALSE (appProperties->getBoolValue (SettingsKeys::enableToolTips, true)) << "written as it changes";
+    EXPECT_TRUE (velunor::test::pumpUntil ([] { return ! appProperties->getBoolValue (SettingsKeys::enableToolTips, true); }))
+        << "written as it changes";
     EXPECT_EQ (calls, 0);
 
     options.getButtons().getCancelButton().triggerClick();
-    velunor::test::pumpFor (50);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (calls, 0);
     options.getButtons().getOkButton().triggerClick();
-    velunor::test::pumpFor (50);
-    EXPECT_EQ (calls, 1);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&calls] { return calls == 1; }));
     appProperties->removeValue (SettingsKeys::enableToolTips);
 }
 
@@ -59,7 +58,7 @@ TEST (ProjectOptionsWindow, AutoSaveSettingsAreWrittenAndTakenAtOnce)
     options.getIntervalSlider().setValue (7);
     options.getCountSlider().setValue (5);
     options.getAutoSaveSwitch().triggerClick();
-    velunor::test::pumpFor (50);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&projects] { return projects.getAutoSave().isEnabled(); }));
 
     EXPECT_TRUE (appProperties->getBoolValue (SettingsKeys::autoSaveEnable, false));
     EXPECT_EQ (appProperties->getIntValue (SettingsKeys::autoSaveInterval, 0), 7);
@@ -67,8 +66,7 @@ TEST (ProjectOptionsWindow, AutoSaveSettingsAreWrittenAndTakenAtOnce)
     EXPECT_TRUE (projects.getAutoSave().isEnabled());
 
     options.getAutoSaveSwitch().triggerClick();
-    velunor::test::pumpFor (50);
-    EXPECT_FALSE (projects.getAutoSave().isEnabled());
+    EXPECT_TRUE (velunor::test::pumpUntil ([&projects] { return ! projects.getAutoSave().isEnabled(); }));
 }
 
 TEST (GlobalOscControlOptions, ApplyTakesAValidHostAndPortsAndRefusesOthers)
@@ -94,7 +92,7 @@ TEST (GlobalOscControlOptions, ApplyTakesAValidHostAndPortsAndRefusesOthers)
         options.getInputPortEditor().setText (c.in, false);
         options.getOutputPortEditor().setText (c.out, false);
         options.getApplyButton().triggerClick();
-        velunor::test::pumpFor (20);
+        ASSERT_TRUE (velunor::test::pumpPostedMessages());
         EXPECT_EQ (osc.getInputPort(), c.taken ? 9000 : 9100);
         EXPECT_EQ (osc.getOutputPort(), c.taken ? 9001 : 9101);
     }
@@ -114,8 +112,7 @@ TEST (OptionsDialogContents, PerformanceMonitorAndAudioOptionsReadTheAudioCore)
     EXPECT_TRUE (audio.getMidiSummary().startsWith ("MIDI: "));
     appProperties->setValue (SettingsKeys::slaveSampleRate.toString(), false);
     audio.getOfflineModeSwitch().triggerClick();
-    velunor::test::pumpFor (20);
-    EXPECT_TRUE (appProperties->getBoolValue (SettingsKeys::slaveSampleRate, false));
+    EXPECT_TRUE (velunor::test::pumpUntil ([] { return appProperties->getBoolValue (SettingsKeys::slaveSampleRate, false); }));
     appProperties->setValue (SettingsKeys::slaveSampleRate.toString(), false);
 }
 
@@ -136,8 +133,7 @@ TEST (PluginManagerComp, HeadsTheListWithItsCountAndWritesItOnClose)
         PluginManagerComp manager (catalogue);
         EXPECT_EQ (manager.getHeading(), "Active Plugins (0)");
         known.addType (type);
-        velunor::test::pumpFor (50);
-        EXPECT_EQ (manager.getHeading(), "Active Plugins (1)");
+        EXPECT_TRUE (velunor::test::pumpUntil ([&manager] { return manager.getHeading() == "Active Plugins (1)"; })) << manager.getHeading();
     }
 
     const auto file = PluginTypeManager::createKnownPluginsFile();

@@ -19,7 +19,9 @@
 #include "project/RedundancyModule.h"
 #include "rig/JackServer.h"
 #include "rig/MessagePump.h"
+#include "rig/ModelRootFixture.h"
 #include "rig/RealPointer.h"
+#include "rig/ShownComponent.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/options/RedundancyOptionsWindow.h"
 #include "ui/panels/AudioStatusBar.h"
@@ -47,12 +49,7 @@ namespace
     };
 
     /** The model root with its model interface published, as the main window has them. */
-    struct StatusModelRig
-    {
-        DataModule::Ptr model { new DataModule() };
-        ApiController api { model };
-        const juce::ScopedValueSetter<ApiController*> apiSet { appApiController, &api };
-    };
+    using StatusModelRig = ModelRootFixture<>;
 
     /** An audio section reading a tracker on fake figures, in a window at the top left. */
     struct StatusAudioRig : StatusModelRig
@@ -186,12 +183,7 @@ TEST (GuiAudioStatusBar, ClickingDropoutsTurnsBothLightsGreenAndStartsANewCount)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     StatusAudioRig rig;
-    juce::DocumentWindow window ("audio", juce::Colours::black, 0);
-    window.setContentNonOwned (rig.bar.get(), true);
-    window.setTopLeftPosition (0, 0);
-    window.setVisible (true);
-    pumpUntil ([&] { return window.isShowing(); });
-    pumpFor (200);
+    ShownComponent shown (*rig.bar, {}, "audio", juce::Colours::black);
 
     rig.figures->xruns = 70;
     rig.figures->overloads = 40;
@@ -203,15 +195,13 @@ TEST (GuiAudioStatusBar, ClickingDropoutsTurnsBothLightsGreenAndStartsANewCount)
     auto& dropouts = rig.bar->getSection (2);
     EXPECT_EQ (dropouts.getTitle(), "Dropouts");
     ASSERT_TRUE (clickPointerAt (dropouts.getScreenBounds().getCentre()));
-    EXPECT_EQ (rig.bar->getDeviceLight().getLevel(), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return rig.bar->getDeviceLight().getLevel() == 0; }));
     EXPECT_EQ (rig.bar->getInternalLight().getLevel(), 0);
     EXPECT_EQ (rig.tracker->getPeakCpuUsage(), 0.0);
 
     rig.figures->xruns = 81;
     rig.tick();
     EXPECT_EQ (rig.bar->getDeviceLight().getLevel(), 1) << "11 xruns since the reset";
-
-    window.clearContentComponent();
 }
 
 TEST (GuiAudioStatusBarOnJack, TheJackDeviceIsShownAndTheBufferCallOutListsItsSizesAndSetsOne)
@@ -242,11 +232,15 @@ TEST (GuiAudioStatusBarOnJack, TheJackDeviceIsShownAndTheBufferCallOutListsItsSi
 
     ASSERT_TRUE (clickPointerAt (bar.getSection (1).getScreenBounds().getCentre()));
     AudioStatusBar::BufferSettingsComp* settings = nullptr;
-    for (auto* c : statusDesktopComponentsOf ([] (auto* c) { return dynamic_cast<juce::CallOutBox*> (c) != nullptr; }))
-        for (auto* child : c->getChildren())
-            if (auto* s = dynamic_cast<AudioStatusBar::BufferSettingsComp*> (child))
-                settings = s;
-    ASSERT_NE (settings, nullptr) << "a click on Buffer opens the call-out";
+    const auto findSettings = [&settings]
+    {
+        for (auto* c : statusDesktopComponentsOf ([] (auto* c) { return dynamic_cast<juce::CallOutBox*> (c) != nullptr; }))
+            for (auto* child : c->getChildren())
+                if (auto* s = dynamic_cast<AudioStatusBar::BufferSettingsComp*> (child))
+                    settings = s;
+        return settings != nullptr;
+    };
+    ASSERT_TRUE (pumpUntil (findSettings)) << "a click on Buffer opens the call-out";
     EXPECT_EQ (settings->getBounds().getWidth(), 200);
     EXPECT_EQ (settings->getBounds().getHeight(), 134);
 
@@ -261,14 +255,17 @@ TEST (GuiAudioStatusBarOnJack, TheJackDeviceIsShownAndTheBufferCallOutListsItsSi
 
     // Choosing an entry sets the device's buffer size; the labels follow the device's broadcast.
     sizeBox.setSelectedItemIndex (sizes.size() - 1, juce::sendNotificationSync);
-    pumpFor (500);
+    EXPECT_TRUE (pumpUntil ([&]
+                            {
+                                return core.getCurrentAudioDevice() != nullptr
+                                    && core.getCurrentAudioDevice()->getCurrentBufferSizeSamples() == sizes.getLast()
+                                    && bar.getBufferLabel().getText() == AudioStatusBar::getBufferText (sizes.getLast(), JackServer::sampleRate);
+                            }));
     ASSERT_NE (core.getCurrentAudioDevice(), nullptr);
     EXPECT_EQ (core.getCurrentAudioDevice()->getCurrentBufferSizeSamples(), sizes.getLast());
     EXPECT_EQ (bar.getBufferLabel().getText(), AudioStatusBar::getBufferText (sizes.getLast(), JackServer::sampleRate));
 
-    for (auto* c : statusDesktopComponentsOf ([] (auto* c) { return dynamic_cast<juce::CallOutBox*> (c) != nullptr; }))
-        static_cast<juce::CallOutBox*> (c)->dismiss();
-    pumpFor (300);
+    EXPECT_TRUE (ShownComponent::dismissCallOuts());
     window.clearContentComponent();
     core.closeAudioDevice();
 }
@@ -286,20 +283,18 @@ TEST (GuiCueListApplicationBar, CueLabelsAreRenewedOnAFiredCueAndANewNextCueOnly
     list->resetToFirstCue();   // a new list has no next cue until its first GO
 
     CueListApplicationBar bar;
-    pumpFor (50);
+    ASSERT_TRUE (pumpPostedMessages());
     const auto labels = [&] { return bar.getActiveCueLabel().getText() + "|" + bar.getNextCueLabel().getText(); };
     EXPECT_EQ (labels(), "|1") << "read once when made";
 
     list->go();
-    pumpFor (200);
-    EXPECT_EQ (labels(), "1|2") << "a fired cue";
+    EXPECT_TRUE (pumpUntil ([&] { return labels() == "1|2"; })) << "a fired cue: " << labels();
 
     list->setNextCue (list->getCue (2));
-    pumpFor (200);
-    EXPECT_EQ (labels(), "1|3") << "a new next cue";
+    EXPECT_TRUE (pumpUntil ([&] { return labels() == "1|3"; })) << "a new next cue: " << labels();
 
     lists.removeCueList (list);
-    pumpFor (200);
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_EQ (labels(), "1|3") << "removing the list leaves the labels";
 }
 
@@ -402,15 +397,12 @@ TEST (GuiRedundancyStatus, ColourTextAndTooltipPerStateAndAClickOpensTheOptions)
 
     EXPECT_EQ (RedundancyStatusComponent::getStatusColour (module), green);
 
-    juce::DocumentWindow window ("redundancy", juce::Colours::black, 0);
-    window.setContentNonOwned (&status, true);
-    window.setTopLeftPosition (0, 0);
-    window.setVisible (true);
-    pumpUntil ([&] { return window.isShowing(); });
-    pumpFor (200);
+    ShownComponent shown (status, {}, "redundancy", juce::Colours::black);
     ASSERT_TRUE (clickPointerAt (status.getScreenBounds().getCentre()));
 
-    auto dialogs = statusDesktopComponentsOf ([] (auto* c) { return dynamic_cast<juce::DialogWindow*> (c) != nullptr; });
+    const auto isDialog = [] (auto* c) { return dynamic_cast<juce::DialogWindow*> (c) != nullptr; };
+    EXPECT_TRUE (pumpUntil ([&] { return ! statusDesktopComponentsOf (isDialog).isEmpty(); }));
+    auto dialogs = statusDesktopComponentsOf (isDialog);
     ASSERT_EQ (dialogs.size(), 1);
     auto* dialog = static_cast<juce::DialogWindow*> (dialogs[0]);
     EXPECT_EQ (dialog->getName(), "Redundancy Options");
@@ -421,5 +413,4 @@ TEST (GuiRedundancyStatus, ColourTextAndTooltipPerStateAndAClickOpensTheOptions)
     module.setEnabled (false);
     status.update();
     EXPECT_FALSE (status.isVisible());
-    window.clearContentComponent();
 }

@@ -13,7 +13,10 @@
 #include "project/ApiController.h"
 #include "project/RedundancyModule.h"
 #include "rig/MessagePump.h"
+#include "rig/ModelRootFixture.h"
 #include "rig/RealPointer.h"
+#include "rig/ScopedCommandManager.h"
+#include "rig/ShownComponent.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/controllers/ControllerMapListComp.h"
 #include "ui/panels/AppBar.h"
@@ -34,53 +37,31 @@ using namespace velunor::test;
 namespace
 {
     /** The main content with its model interface in a window at the top left of the display. */
-    struct AppBarContentRig
+    struct AppBarContentRig : velunor::test::ScopedCommandManager,
+                              velunor::test::ModelRootFixture<>
     {
         AppBarContentRig()
         {
             content = std::make_unique<UiComponent> (model.get());
             commands.setFirstCommandTarget (content.get());
-            window.setContentNonOwned (content.get(), true);
-            window.setTopLeftPosition (0, 0);
-            window.setVisible (true);
-            pumpUntil ([this] { return window.isShowing(); });
-            pumpFor (200);
+            shown = std::make_unique<ShownComponent> (*content);
         }
 
         ~AppBarContentRig()
         {
-            window.clearContentComponent();
+            shown.reset();
             content.reset();
         }
+
+        juce::DocumentWindow& window()   { return shown->getWindow(); }
 
         AppBar& bar() const   { return content->getAppBar(); }
 
         juce::Point<int> centreOf (juce::Component& c) const   { return c.getScreenBounds().getCentre(); }
 
-        juce::ApplicationCommandManager commands;
-        const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet { appCommandManager, &commands };
-        DataModule::Ptr model { new DataModule() };
-        ApiController api { model };
-        const juce::ScopedValueSetter<ApiController*> apiSet { appApiController, &api };
         std::unique_ptr<UiComponent> content;
-        juce::DocumentWindow window { "Velunor", juce::Colour (0xff151515), 0 };
+        std::unique_ptr<ShownComponent> shown;
     };
-
-    juce::Array<juce::CallOutBox*> appBarOpenCallOuts()
-    {
-        juce::Array<juce::CallOutBox*> boxes;
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
-                boxes.add (box);
-        return boxes;
-    }
-
-    void appBarCloseCallOuts()
-    {
-        for (auto* box : appBarOpenCallOuts())
-            box->dismiss();
-        pumpFor (300);
-    }
 }
 
 TEST (AppBarLayout, SectionWidthsAtThreeBarWidths)
@@ -155,29 +136,26 @@ TEST (GuiAppBar, TheSelectedPluginsNameIsRenamedByDoubleClickAndReturnAndFollows
 
     // Nothing selected: disabled and empty, and a double click edits nothing.
     EXPECT_FALSE (label.isEnabled());
-    ASSERT_TRUE (movePointerTo (rig.centreOf (label)));
-    ASSERT_TRUE (runXdotool ({ "click", "--repeat", "2", "--delay", "80", "1" }));
-    pumpFor (300);
+    ASSERT_TRUE (clickPointerAt (rig.centreOf (label), { 1, 2, {} }));
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_EQ (label.getCurrentTextEditor(), nullptr);
 
     selection.selectOnly ((unsigned int) a->getProcessorId());
     EXPECT_EQ (label.getText(), "A");
     EXPECT_TRUE (label.isEnabled());
 
-    // Past the double-click time of the clicks above, so that this one counts alone.
-    pumpFor (2 * juce::MouseEvent::getDoubleClickTimeout());
-    ASSERT_TRUE (runXdotool ({ "click", "1" }));
-    pumpFor (600);
+    // (the click helper waits out the double-click time of the clicks above)
+    ASSERT_TRUE (clickPointerAt (rig.centreOf (label)));
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_EQ (label.getCurrentTextEditor(), nullptr) << "a single click does not edit";
 
-    ASSERT_TRUE (runXdotool ({ "click", "--repeat", "2", "--delay", "80", "1" }));
-    pumpFor (300);
+    ASSERT_TRUE (clickPointerAt (rig.centreOf (label), { 1, 2, {} }));
+    ASSERT_TRUE (pumpUntil ([&] { return label.getCurrentTextEditor() != nullptr; }));
     auto* editor = label.getCurrentTextEditor();
     ASSERT_NE (editor, nullptr) << "a double click edits";
     editor->setText ("Vocals");
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpFor (100);
-    EXPECT_EQ (a->getName(), "Vocals");
+    EXPECT_TRUE (pumpUntil ([&] { return a->getName() == "Vocals"; }));
     EXPECT_EQ (label.getText(), "Vocals");
 
     selection.selectOnly ((unsigned int) b->getProcessorId());
@@ -185,11 +163,10 @@ TEST (GuiAppBar, TheSelectedPluginsNameIsRenamedByDoubleClickAndReturnAndFollows
     EXPECT_EQ (section.getSelectedProcessorId(), b->getProcessorId());
 
     a->setName ("Not shown", true);
-    pumpFor (50);
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_EQ (label.getText(), "B") << "renaming the plug-in selected before no longer reaches the bar";
     b->setName ("Keys", true);
-    pumpFor (50);
-    EXPECT_EQ (label.getText(), "Keys");
+    EXPECT_TRUE (pumpUntil ([&] { return label.getText() == "Keys"; })) << label.getText();
 
     selection.deselectAll();
     EXPECT_EQ (label.getText(), "");
@@ -200,7 +177,7 @@ TEST (GuiAppBar, TheViewModeButtonsSwitchTheViewAndLightForTheCurrentMode)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     AppBarContentRig rig;
-    rig.window.setSize (1200, 700);   // the view-mode buttons, at the right end, stay on the 1280-pixel display
+    rig.window().setSize (1200, 700);   // the view-mode buttons, at the right end, stay on the 1280-pixel display
     pumpFor (200);
     auto& selector = *rig.bar().getViewModeSelector();
     ASSERT_LE (selector.getScreenBounds().getRight(), 1280);
@@ -209,7 +186,7 @@ TEST (GuiAppBar, TheViewModeButtonsSwitchTheViewAndLightForTheCurrentMode)
     for (int mode : { 3, 4, 2, 1 })
     {
         ASSERT_TRUE (clickPointerAt (rig.centreOf (selector.getButton (mode - 1))));
-        EXPECT_EQ (rig.content->getViewMode(), mode);
+        EXPECT_TRUE (pumpUntil ([&] { return rig.content->getViewMode() == mode; }));
 
         for (int i = 0; i < 4; ++i)
         {
@@ -237,12 +214,12 @@ TEST (GuiAppBar, TypedTemposAndTheTapButtonBlinkingWithTheBeat)
         ASSERT_NE (editor, nullptr);
         editor->setText (text);
         editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        pumpFor (200);
+        ASSERT_TRUE (pumpPostedMessages());
     };
 
     type ("98.5");
     EXPECT_DOUBLE_EQ (rig.api.getTempo(), 98.5);
-    EXPECT_EQ (label.getText(), "98.5");
+    EXPECT_TRUE (pumpUntil ([&] { return label.getText() == "98.5"; })) << label.getText();
     EXPECT_EQ (tempoBar.getTapButton().getTimerInterval(), 609 / 2) << "one blink per beat: 60000 / 98.5 = 609 ms";
 
     // Text outside the tempo range changes nothing and puts the current tempo back.
@@ -253,13 +230,12 @@ TEST (GuiAppBar, TypedTemposAndTheTapButtonBlinkingWithTheBeat)
         type (c.text);
         const auto expected = c.accepted ? c.value : before;
         EXPECT_DOUBLE_EQ (rig.api.getTempo(), expected);
-        EXPECT_EQ (label.getText(), juce::String (expected, 1));
+        EXPECT_TRUE (pumpUntil ([&] { return label.getText() == juce::String (expected, 1); })) << label.getText();
         EXPECT_EQ (tempoBar.getTapButton().getTimerInterval(), (int) (60000.0 / expected) / 2);
     }
 
     rig.api.setTempo (120.0);
-    pumpFor (200);
-    EXPECT_EQ (label.getText(), "120.0");
+    EXPECT_TRUE (pumpUntil ([&] { return label.getText() == "120.0"; })) << label.getText();
     EXPECT_EQ (tempoBar.getTapButton().getTimerInterval(), 250);
 }
 
@@ -267,33 +243,34 @@ TEST (GuiAppBar, TheControllersSectionTogglesQuickAssignOnRightClickAndOpensTheM
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     AppBarContentRig rig;
-    rig.window.setSize (1400, 700);
+    rig.window().setSize (1400, 700);
     pumpFor (200);
     auto& section = *rig.bar().getControllerBar();
     auto& controllers = *rig.model->getControllerManager();
     const auto onTheMapLabel = rig.centreOf (section.getMapLabel());
 
-    ASSERT_TRUE (movePointerTo (onTheMapLabel));
-    ASSERT_TRUE (runXdotool ({ "click", "3" }));
-    pumpFor (300);
-    EXPECT_TRUE (controllers.isQuickAssignActive()) << "a right click switches it on";
+    ASSERT_TRUE (clickPointerAt (onTheMapLabel, { 3, 1, {} }));
+    EXPECT_TRUE (pumpUntil ([&] { return controllers.isQuickAssignActive() && section.getQuickAssignButton().getToggleState(); }))
+        << "a right click switches it on";
     EXPECT_TRUE (section.getQuickAssignButton().getToggleState());
-    EXPECT_TRUE (appBarOpenCallOuts().isEmpty());
+    EXPECT_TRUE (ShownComponent::openCallOuts().isEmpty());
 
     ASSERT_TRUE (clickPointerAt (onTheMapLabel));
-    EXPECT_FALSE (controllers.isQuickAssignActive()) << "any click while it is on switches it off";
+    EXPECT_TRUE (pumpUntil ([&] { return ! controllers.isQuickAssignActive() && ! section.getQuickAssignButton().getToggleState(); }))
+        << "any click while it is on switches it off";
     EXPECT_FALSE (section.getQuickAssignButton().getToggleState());
-    EXPECT_TRUE (appBarOpenCallOuts().isEmpty());
+    EXPECT_TRUE (ShownComponent::openCallOuts().isEmpty());
 
     ASSERT_TRUE (clickPointerAt (onTheMapLabel));
+    ASSERT_TRUE (pumpUntil ([] { return ! ShownComponent::openCallOuts().isEmpty(); })) << "a left click opens the map list";
     EXPECT_FALSE (controllers.isQuickAssignActive());
-    const auto boxes = appBarOpenCallOuts();
+    const auto boxes = ShownComponent::openCallOuts();
     ASSERT_EQ (boxes.size(), 1) << "a left click opens the map list";
     EXPECT_NE (dynamic_cast<ControllerMapListComp*> (boxes[0]->getChildComponent (0)), nullptr);
-    appBarCloseCallOuts();
+    ShownComponent::dismissCallOuts();
 
     ASSERT_TRUE (clickPointerAt (rig.centreOf (section.getQuickAssignButton())));
-    EXPECT_TRUE (controllers.isQuickAssignActive());
+    EXPECT_TRUE (pumpUntil ([&] { return controllers.isQuickAssignActive(); }));
     controllers.setQuickAssign (false);
     controllers.sendSynchronousChangeMessage();
     EXPECT_FALSE (section.getQuickAssignButton().getToggleState()) << "the button follows the manager however it was switched";

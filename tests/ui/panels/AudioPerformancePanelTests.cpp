@@ -76,7 +76,7 @@ TEST (GuiAudioPerformancePanel, TheNewestLoadIsAtTheRightEdgeAndTheDropoutLineFo
 
     api.load = 0.0;
     overview.getResetButton().triggerClick();
-    velunor::test::pumpFor (100);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     for (auto sample : graph.getHistory())
         ASSERT_EQ (sample, 0.0);
 }

@@ -38,7 +38,7 @@ namespace
         void click (const juce::String& name)
         {
             button (name).triggerClick();
-            velunor::test::pumpFor (50);
+            ASSERT_TRUE (velunor::test::pumpPostedMessages());
         }
 
         juce::StringArray names() const
@@ -115,7 +115,7 @@ TEST (GuiCueListPanel, RenameAndDeleteActOnTheSelectedRowOnly)
         CueListPanelFixture f;
         f.lists().addCueList();
         f.lists().addCueList();
-        velunor::test::pumpFor (30);
+        ASSERT_TRUE (velunor::test::pumpPostedMessages());
 
         if (c.selectedRow >= 0)
             f.panel.getListBox().selectRow (c.selectedRow);
@@ -144,7 +144,7 @@ TEST (GuiCueListPanel, ADoubleClickOpensTheClickedListsWindow)
     f.lists().addCueList();
     f.lists().addCueList();
     f.panel.setSize (200, 200);
-    velunor::test::pumpFor (30);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
 
     // The list paints its rows, so the row has no custom component: take the row component itself.
     auto& listBox = f.panel.getListBox();
@@ -167,7 +167,7 @@ TEST (GuiCueListPanel, TheListTakesThePanelAboveTheButtonBar)
     CueListPanelFixture f;
     f.lists().addCueList();
     f.lists().addCueList()->setName ("Encore");
-    velunor::test::pumpFor (30);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
 
     EXPECT_EQ (f.panel.getWidth(), 200);
     EXPECT_EQ (f.panel.getHeight(), 200);

@@ -77,7 +77,7 @@ TEST (GuiGlobalSnapshotFilterEditor, AllAndNoneSetAndClearEveryFunctionAndEveryP
     EXPECT_TRUE (f.editor->isEnabled());
 
     dynamic_cast<juce::Button*> (f.editor->findChildWithID ("allButton"))->triggerClick();
-    velunor::test::pumpFor (30);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     for (auto& id : f.functionIds())
         EXPECT_EQ (f.function (id).getItemColour(), filterEditorPink) << id.toString();
     for (auto& plugin : f.rig.plugins())
@@ -86,7 +86,7 @@ TEST (GuiGlobalSnapshotFilterEditor, AllAndNoneSetAndClearEveryFunctionAndEveryP
     EXPECT_TRUE (f.snapshot->getFilter().isPropertyIncluded (FilterEditorKeys::chainEffectType));
 
     dynamic_cast<juce::Button*> (f.editor->findChildWithID ("noneButton"))->triggerClick();
-    velunor::test::pumpFor (30);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     for (auto& id : f.functionIds())
         EXPECT_EQ (f.function (id).getItemColour(), filterEditorGreen) << id.toString();
     for (auto& plugin : f.rig.plugins())
@@ -204,7 +204,8 @@ TEST (GuiGlobalSnapshotFilterEditor, ThePresetsMenuSavesLoadsDeletesAndSetsTheDe
         if (thenExpect)
             thenExpect();
         presetsButton->triggerClick();
-        velunor::test::pumpFor (30);
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return prompts.numUnanswered() == 0; }));
+        EXPECT_TRUE (velunor::test::pumpPostedMessages());
     };
 
     // Save New Preset, cancelled: nothing kept, no file written.
@@ -368,7 +369,7 @@ TEST (GuiGlobalSnapshotFilterEditor, ASnapshotDeletedWhileTheDialogShowsItLeaves
     dynamic_cast<juce::Button*> (editor.findChildWithID ("allButton"))->triggerClick();
     editor.saveNewPreset();
     editor.useAsDefaultFilter();
-    velunor::test::pumpFor (100);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_FALSE (GlobalSnapshotFilterEditor::getPresetsFile().existsAsFile()) << "nothing saved, no default taken";
     EXPECT_TRUE (dialog.createComponentSnapshot (dialog.getLocalBounds()).isValid());
 

@@ -10,6 +10,7 @@
 #include "model/DataModule.h"
 #include "rig/FakeMidiPorts.h"
 #include "rig/MessagePump.h"
+#include "rig/ShownComponent.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/MidiMessageEditor.h"
 #include "ui/panels/GlobalSnapshotTriggerEditor.h"
@@ -91,7 +92,7 @@ TEST (GuiGlobalSnapshotTriggerEditor, ANoteOnLearnedFromAnInputBecomesTheTrigger
     EXPECT_EQ (TriggerEditorFixture::button (*editor, "learnButton").getButtonText(), "Learn");
 
     TriggerEditorFixture::button (*editor, "clearButton").triggerClick();
-    velunor::test::pumpFor (30);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (f.list().getMidiTrigger (f.snapshot), nullptr);
     EXPECT_NE (f.list().getMidiTrigger (f.other), nullptr);
     EXPECT_EQ (TriggerEditorFixture::label (*editor), "No Trigger Set");
@@ -124,9 +125,7 @@ TEST (GuiGlobalSnapshotTriggerEditor, AnEditInTheCallOutUpdatesTheTriggerAndTheL
     dynamic_cast<juce::Button*> (messageEditor->findChildWithID ("msgTypeProgramChange"))->triggerClick();
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return TriggerEditorFixture::label (*editor) == "Program Change 63"; }));
 
-    if (auto* box = messageEditor->findParentComponentOfClass<juce::CallOutBox>())
-        box->dismiss();
-    velunor::test::pumpFor (100);
+    EXPECT_TRUE (velunor::test::ShownComponent::dismissCallOuts());
 }
 
 TEST (GuiGlobalSnapshotTriggerEditor, TheSnapshotDeletedWhileTheCallOutIsOpenStoresNothing)
@@ -143,7 +142,7 @@ TEST (GuiGlobalSnapshotTriggerEditor, TheSnapshotDeletedWhileTheCallOutIsOpenSto
 
     auto* number = dynamic_cast<juce::Slider*> (messageEditor->findChildWithID ("msgNumberSlider"));
     number->setValue (70.0, juce::sendNotificationSync);
-    velunor::test::pumpFor (100);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (f.list().getNumMidiTriggers(), triggersLeft) << "no trigger for no snapshot";
     EXPECT_EQ (messageEditor->getMessage(), nullptr) << "the message editor let go of the message";
     EXPECT_EQ (TriggerEditorFixture::label (*editor), "No Trigger Set");
@@ -158,7 +157,5 @@ TEST (GuiGlobalSnapshotTriggerEditor, TheSnapshotDeletedWhileTheCallOutIsOpenSto
     // The trigger editor closing first leaves the message editor detached, not dangling.
     editor.reset();
     EXPECT_EQ (messageEditor->getMessage(), nullptr);
-    if (auto* box = messageEditor->findParentComponentOfClass<juce::CallOutBox>())
-        box->dismiss();
-    velunor::test::pumpFor (100);
+    EXPECT_TRUE (velunor::test::ShownComponent::dismissCallOuts());
 }

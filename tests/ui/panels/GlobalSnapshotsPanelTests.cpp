@@ -11,6 +11,7 @@
 #include "model/DataModule.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/ShownComponent.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/GlobalSnapshotFilterDialog.h"
 #include "ui/panels/GlobalSnapshotFilterEditor.h"
@@ -88,7 +89,7 @@ namespace
             auto* button = panel.getButton (buttonId);
             ASSERT_NE (button, nullptr) << buttonId;
             button->triggerClick();
-            velunor::test::pumpFor (30);
+            ASSERT_TRUE (velunor::test::pumpPostedMessages());
         }
 
         void select (std::initializer_list<juce::TreeViewItem*> items)
@@ -135,7 +136,13 @@ TEST (GuiGlobalSnapshotsPanel, RowsFollowTheListsNotificationsAndARecallScrollsI
     ASSERT_EQ (f.tree().getViewport()->getViewPositionY(), 0);
     f.list().recallSnapshot (snapshots[11]);
     EXPECT_EQ (f.tree().getNumSelectedItems(), 0);
-    velunor::test::pumpFor (50);
+    const auto rowIsInView = [&]
+    {
+        const auto area = f.row (snapshots[11])->getItemPosition (false);
+        const auto viewArea = f.tree().getViewport()->getViewArea();
+        return viewArea.getY() > 0 && area.getY() >= viewArea.getY() && area.getBottom() <= viewArea.getBottom();
+    };
+    velunor::test::pumpUntil (rowIsInView);
     const auto rowArea = f.row (snapshots[11])->getItemPosition (false);
     const auto view = f.tree().getViewport()->getViewArea();
     EXPECT_TRUE (rowArea.getY() >= view.getY() && rowArea.getBottom() <= view.getBottom()) << view.toString() << " / " << rowArea.toString();
@@ -176,8 +183,7 @@ TEST (GuiGlobalSnapshotsPanel, AStoreFlashesTheRowForEightTicksOfAHundredMillise
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return f.tree().getFlashTicks() <= 0; }));
     const auto elapsed = juce::Time::getMillisecondCounter() - started;
     EXPECT_GE (elapsed, 700u);
-    velunor::test::pumpFor (200);
-    EXPECT_EQ (f.row (intro)->getFlashCounter(), 0) << "each repaint used up a tick";
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return f.row (intro)->getFlashCounter() == 0; })) << "each repaint used up a tick";
 }
 
 TEST (GuiGlobalSnapshotsPanel, TheFilterStripShowsEachFlagAndEachCategoryState)
@@ -212,7 +218,7 @@ TEST (GuiGlobalSnapshotsPanel, TheFilterStripShowsEachFlagAndEachCategoryState)
     // Painted: 12 blocks int((w - 57) / 12) wide, pink for held back, green for applied.
     filter.copyFrom (GlobalSnapshotFilter());
     filter.setPropertyIncluded (Keys::bypassProcessing, true);
-    velunor::test::pumpFor (100);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     auto* r = f.row (snapshot);
     const auto area = r->getItemPosition (true);
     const auto blockWidth = (area.getWidth() - 57) / 12;
@@ -339,7 +345,7 @@ TEST (GuiGlobalSnapshotsPanel, TheRowMenuCopiesAndPastesAFilterUntilItsSourceIsG
     source->getFilter().copyFrom (GlobalSnapshotFilter());
     target->getFilter().copyFrom (GlobalSnapshotFilter());
     source->getFilter().setPropertyIncluded (Keys::tempoSync, true);
-    velunor::test::pumpFor (50);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
 
     auto& prompts = ScriptedPrompts::current();
     std::vector<bool> pasteEnabled;
@@ -358,7 +364,7 @@ TEST (GuiGlobalSnapshotsPanel, TheRowMenuCopiesAndPastesAFilterUntilItsSourceIsG
         auto* content = f.content (snapshot);
         ASSERT_NE (content, nullptr);
         content->getOptionsButton().triggerClick();
-        velunor::test::pumpFor (30);
+        ASSERT_TRUE (velunor::test::pumpPostedMessages());
     };
 
     openMenuOf (target, 3);   // nothing copied yet: paste disabled (and answering it does nothing)
@@ -481,30 +487,20 @@ TEST (GuiGlobalSnapshotsPanel, RowButtonsOpenTheFilterDialogAndTheTriggerCallOut
     EXPECT_TRUE (childrenTakeClicks);
 
     content->getFilterButton().triggerClick();
-    velunor::test::pumpFor (100);
     auto& dialog = f.tree().getFilterDialog();
-    EXPECT_TRUE (dialog.isVisible());
+    EXPECT_TRUE (velunor::test::pumpUntil ([&dialog] { return dialog.isVisible(); }));
     EXPECT_EQ (dialog.getName(), "Global Snapshot Filter");
     EXPECT_EQ (dialog.getEditor().getSnapshot(), snapshot);
 
     content->getMidiButton().triggerClick();
-    juce::Component::SafePointer<juce::CallOutBox> box;
-    ASSERT_TRUE (velunor::test::pumpUntil ([&]
-    {
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-            if (auto* b = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
-                box = b;
-        return box != nullptr;
-    }));
-    EXPECT_NE (box->findChildWithID ("globalSnapshotTriggerEditor"), nullptr);
+    ASSERT_TRUE (velunor::test::pumpUntil ([] { return ! velunor::test::ShownComponent::openCallOuts().isEmpty(); }));
+    EXPECT_NE (velunor::test::ShownComponent::openCallOuts().getLast()->findChildWithID ("globalSnapshotTriggerEditor"), nullptr);
 
     velunor::test::pumpFor (200);
     velunor::test::VirtualDisplay::saveSnapshot (f.panel, "GuiGlobalSnapshotsPanel-rows");
 
     // The call-out closes by itself when its window loses the focus.
-    if (box != nullptr)
-        box->dismiss();
-    velunor::test::pumpFor (100);
+    EXPECT_TRUE (velunor::test::ShownComponent::dismissCallOuts());
 }
 
 TEST (GuiGlobalSnapshotsPanel, PictureWithFoldersAndStrips)

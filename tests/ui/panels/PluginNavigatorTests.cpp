@@ -16,6 +16,7 @@
 #include "model/ProcessorManagerTestHelpers.h"
 #include "rig/MessagePump.h"
 #include "rig/RealPointer.h"
+#include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestPlugins.h"
 #include "rig/VirtualDisplay.h"
@@ -48,7 +49,7 @@ namespace
 
     /** The main content on the virtual display with a chain "Drums" of three plug-ins and a
         stand-alone plug-in "Solo", and a navigator of its own in a window beside it. */
-    struct NavigatorRig
+    struct NavigatorRig : velunor::test::ScopedCommandManager
     {
         NavigatorRig()
         {
@@ -142,8 +143,6 @@ namespace
             return names;
         }
 
-        juce::ApplicationCommandManager commands;
-        const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet { appCommandManager, &commands };
         DataModule::Ptr model;
         std::unique_ptr<UiComponent> content;
         juce::DocumentWindow window { "Velunor", juce::Colour (0xff151515), 0 };
@@ -161,33 +160,17 @@ namespace
 
     bool navigatorCtrlClick (juce::Point<int> screen)
     {
-        bool ok = velunor::test::movePointerTo (screen);
-        velunor::test::pumpFor (100);
-        ok = ok && velunor::test::runXdotool ({ "keydown", "ctrl" });
-        velunor::test::pumpFor (50);
-        ok = ok && velunor::test::runXdotool ({ "click", "1" });
-        velunor::test::pumpFor (100);
-        ok = velunor::test::runXdotool ({ "keyup", "ctrl" }) && ok;
-        velunor::test::pumpFor (600);
-        return ok;
+        return velunor::test::clickPointerAt (screen, { 1, 1, "ctrl" });
     }
 
     bool navigatorDoubleClick (juce::Point<int> screen)
     {
-        bool ok = velunor::test::movePointerTo (screen);
-        velunor::test::pumpFor (100);
-        ok = ok && velunor::test::runXdotool ({ "click", "--repeat", "2", "--delay", "80", "1" });
-        velunor::test::pumpFor (600);
-        return ok;
+        return velunor::test::clickPointerAt (screen, { 1, 2, {} });
     }
 
     bool navigatorRightClick (juce::Point<int> screen)
     {
-        bool ok = velunor::test::movePointerTo (screen);
-        velunor::test::pumpFor (100);
-        ok = ok && velunor::test::runXdotool ({ "click", "3" });
-        velunor::test::pumpFor (300);
-        return ok;
+        return velunor::test::clickPointerAt (screen, { 3, 1, {} });
     }
 }
 
@@ -208,8 +191,7 @@ TEST (GuiPluginNavigator, ListsChainsWithTheirPluginsInOrderAndFollowsRemovals)
 
     // A plug-in moved within the chain moves its row; a removed plug-in loses it.
     rig.drums->movePlugin (0, rig.members[2].get(), false);
-    velunor::test::pumpFor (50);
-    EXPECT_EQ (chainRow->getSubItem (0), rig.item (rig.members[2]));
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return chainRow->getSubItem (0) == rig.item (rig.members[2]); }));
 
     // The top level sorts chains by their order, then plug-ins, then folders, each group in place.
     rig.list().newFolder ("Live");
@@ -382,15 +364,7 @@ TEST (GuiPluginNavigator, AShiftClickSelectsTheRowsBetweenAndTheyStaySelected)
 
     ASSERT_TRUE (velunor::test::clickPointerAt (rig.nameOf (rig.item (rig.solo))));
     auto* chainRow = rig.item (rig.drums->getProcessorId());
-    ASSERT_TRUE (velunor::test::movePointerTo (rig.nameOf (chainRow)));
-    velunor::test::pumpFor (100);
-    ASSERT_TRUE (velunor::test::runXdotool ({ "keydown", "shift" }));
-    velunor::test::pumpFor (50);
-    const auto clicked = velunor::test::runXdotool ({ "click", "1" });
-    velunor::test::pumpFor (100);
-    ASSERT_TRUE (velunor::test::runXdotool ({ "keyup", "shift" }));
-    ASSERT_TRUE (clicked);
-    velunor::test::pumpFor (600);
+    ASSERT_TRUE (velunor::test::clickPointerAt (rig.nameOf (chainRow), { 1, 1, "shift" }));
 
     EXPECT_EQ ((int) rig.windows().getSelectedProcessorId(), rig.drums->getProcessorId());
     EXPECT_EQ (rig.list().getNumSelectedItems(), 5) << "the chain, its three plug-ins and Solo";
@@ -411,10 +385,10 @@ TEST (GuiPluginNavigator, DragsMoveStandAlonePluginsIntoFoldersAndChainsOnlyInTh
     ScriptedPrompts prompts;
     NavigatorRig rig;
     auto keys = velunor::test::makeStereoChain (rig.chains(), "Keys");
-    velunor::test::pumpFor (100);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     rig.list().newFolder ("Live");
-    velunor::test::pumpFor (100);
-    ASSERT_EQ (rig.topLevel(), juce::StringArray ({ "Drums", "Solo", "Keys", "[Live]" }));
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return rig.topLevel() == juce::StringArray ({ "Drums", "Solo", "Keys", "[Live]" }); }))
+        << rig.topLevel().joinIntoString (",");
     auto* folder = dynamic_cast<FolderItem*> (rig.list().getRootFolder().getSubItem (3));
 
     // A plug-in inside a chain is not dragged.

@@ -8,6 +8,7 @@
 #include "rig/MessagePump.h"
 #include "rig/RealPointer.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/ShownComponent.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/ViewSetBar.h"
 #include "ui/panels/ViewSetGrid.h"
@@ -32,22 +33,12 @@ namespace
 
             bar = std::make_unique<ViewSetBar> (windows);
             bar->setSize (500, 40);
-            window.setContentNonOwned (bar.get(), true);
-            window.setTopLeftPosition (0, 0);
-            window.setVisible (true);
-            pumpUntil ([this] { return window.isShowing(); });
-            pumpFor (200);
+            display = std::make_unique<ShownComponent> (*bar, juce::Point<int>(), "view sets");
         }
 
         ~ViewSetBarRig()
         {
-            // An asynchronous call-out box belongs to its launcher, which deletes it once dismissed.
-            for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
-                if (auto* box = dynamic_cast<juce::CallOutBox*> (juce::Desktop::getInstance().getComponent (i)))
-                    box->dismiss();
-            pumpUntil ([this] { return openGrid() == nullptr; });
-
-            window.clearContentComponent();
+            display.reset();
             bar.reset();
         }
 
@@ -74,9 +65,9 @@ namespace
         /** Right-clicks view-set button i with the menu answered by item. */
         void rightClickButton (int index)
         {
-            ASSERT_TRUE (movePointerTo (bar->getViewSetButton (index)->getScreenBounds().getCentre()));
-            ASSERT_TRUE (runXdotool ({ "click", "3" }));
-            pumpFor (300);
+            ASSERT_TRUE (clickPointerAt (bar->getViewSetButton (index)->getScreenBounds().getCentre(), { 3, 1, {} }));
+            ASSERT_TRUE (pumpUntil ([this] { return prompts.numUnanswered() == 0; }));
+            ASSERT_TRUE (pumpPostedMessages());
         }
 
         ViewSetGrid* openGrid() const
@@ -93,7 +84,7 @@ namespace
         DataModule::Ptr model { new DataModule() };
         PluginWindowManager windows { model.get() };
         std::unique_ptr<ViewSetBar> bar;
-        juce::DocumentWindow window { "view sets", juce::Colour (0xff151515), 0 };
+        std::unique_ptr<ShownComponent> display;
     };
 }
 
@@ -113,7 +104,7 @@ TEST (GuiViewSetBar, ButtonsCarryTheirPositionsAndTheAddButtonAppendsOne)
     ViewSetBar bar (rig.windows);
     bar.setSize (500, 40);
     bar.getAddViewSetButton().triggerClick();
-    pumpFor (200);
+    ASSERT_TRUE (pumpUntil ([&] { return bar.getNumButtons() == 4; }));
     ASSERT_EQ (rig.windows.getNumViewSets(), 4);
     EXPECT_EQ (bar.getNumButtons(), 4);
     EXPECT_EQ (bar.getViewSetButton (3)->getCornerText(), "4");
@@ -149,7 +140,7 @@ TEST (GuiViewSetBar, TheRightClickMenuRenamesRenumbersClonesAndDeletes)
     EXPECT_EQ (rig.prompts.getRequests().back().label, "View Set Name:");
     EXPECT_EQ (rig.prompts.getRequests().back().text, "One");
     EXPECT_EQ (rig.shown(), "Drums 1|Two 2*|Three 3");
-    pumpFor (100);
+    ASSERT_TRUE (pumpPostedMessages());
     EXPECT_EQ (broadcasts, 0) << "a rename from the bar is not broadcast";
     rig.windows.removeChangeListener (&counter);
 
@@ -202,8 +193,8 @@ TEST (GuiViewSetBar, TheBackgroundOpensAGridOfFiveCellsPerRowWhoseDragTheBarFoll
     // The background, right of the third button, with the right button: the grid opens.
     ASSERT_TRUE (movePointerTo (rig.bar->getScreenPosition() + juce::Point<int> (500 - 100, 20)));
     ASSERT_EQ (rig.bar->getComponentAt (500 - 100, 20), rig.bar.get());
-    ASSERT_TRUE (runXdotool ({ "click", "3" }));
-    pumpFor (500);
+    ASSERT_TRUE (clickPointerAt (rig.bar->getScreenPosition() + juce::Point<int> (500 - 100, 20), { 3, 1, {} }));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.openGrid() != nullptr; }));
     auto* grid = rig.openGrid();
     ASSERT_NE (grid, nullptr);
     EXPECT_EQ (grid->getWidth(), 500);
@@ -218,11 +209,12 @@ TEST (GuiViewSetBar, TheBackgroundOpensAGridOfFiveCellsPerRowWhoseDragTheBarFoll
     for (auto* name : { "Four", "Five", "Six" })
         rig.windows.addViewSet (name);
     rig.windows.recallViewSet (0);
-    pumpFor (200);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.bar->getNumButtons() == 6; }));
     ASSERT_EQ (rig.bar->getNumButtons(), 6);
     EXPECT_NE (rig.bar->getComponentAt (500 - 100, 20), rig.bar.get());
 
     ASSERT_TRUE (clickPointerAt (rig.bar->getDropDownButton().getScreenBounds().getCentre()));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.openGrid() != nullptr; }));
     grid = rig.openGrid();
     ASSERT_NE (grid, nullptr);
     EXPECT_EQ (grid->getWidth(), 500);
@@ -235,8 +227,8 @@ TEST (GuiViewSetBar, TheBackgroundOpensAGridOfFiveCellsPerRowWhoseDragTheBarFoll
     // Drag the first grid button onto the third.
     ASSERT_TRUE (dragPointer (grid->getGridButton (0)->getScreenBounds().getCentre(),
                               grid->getGridButton (2)->getScreenBounds().getCentre(), 12));
-    pumpFor (300);
-    EXPECT_EQ (rig.names(), "Two|Three|One|Four|Five|Six");
+    EXPECT_TRUE (pumpUntil ([&] { return rig.names() == "Two|Three|One|Four|Five|Six" && rig.shown() == "Two 1|Three 2|One 3*|Four 4|Five 5|Six 6"; }))
+        << rig.names() << " / " << rig.shown();
     EXPECT_EQ (rig.windows.getCurrentViewSetIndex(), 2);
 
     juce::StringArray gridShown;
@@ -250,7 +242,7 @@ TEST (GuiViewSetBar, TheBackgroundOpensAGridOfFiveCellsPerRowWhoseDragTheBarFoll
 
     // A click in the grid recalls by id.
     ASSERT_TRUE (clickPointerAt (grid->getGridButton (3)->getScreenBounds().getCentre()));
-    EXPECT_EQ (rig.windows.getCurrentViewSet()->getName(), "Four");
+    EXPECT_TRUE (pumpUntil ([&] { return rig.windows.getCurrentViewSet()->getName() == "Four"; }));
     EXPECT_TRUE (grid->getGridButton (3)->getToggleState());
     EXPECT_FALSE (grid->getGridButton (2)->getToggleState());
 }
@@ -261,18 +253,13 @@ TEST (GuiViewSetGrid, ItsMenuRenamesThroughTheManagerClonesAndDeletes)
     ViewSetBarRig rig;
     ViewSetGrid grid (rig.windows);
     grid.setSize (500, 42);
-    juce::DocumentWindow window ("grid", juce::Colours::black, 0);
-    window.setContentNonOwned (&grid, true);
-    window.setTopLeftPosition (0, 100);
-    window.setVisible (true);
-    pumpUntil ([&] { return window.isShowing(); });
-    pumpFor (200);
+    ShownComponent shownGrid (grid, { 0, 100 }, "grid", juce::Colours::black);
 
     const auto rightClick = [&] (int index)
     {
-        ASSERT_TRUE (movePointerTo (grid.getGridButton (index)->getScreenBounds().getCentre()));
-        ASSERT_TRUE (runXdotool ({ "click", "3" }));
-        pumpFor (300);
+        ASSERT_TRUE (clickPointerAt (grid.getGridButton (index)->getScreenBounds().getCentre(), { 3, 1, {} }));
+        ASSERT_TRUE (pumpUntil ([&] { return rig.prompts.numUnanswered() == 0; }));
+        ASSERT_TRUE (pumpPostedMessages());
     };
 
     juce::StringArray menuItems;
@@ -289,8 +276,7 @@ TEST (GuiViewSetGrid, ItsMenuRenamesThroughTheManagerClonesAndDeletes)
     EXPECT_EQ (menuItems, juce::StringArray ({ "Rename View Set", "Clone View Set", "Delete View Set" }));
     EXPECT_EQ (rig.names(), "One|Two|Keys");
     EXPECT_EQ (grid.getGridButton (2)->getButtonText(), "Keys");
-    pumpFor (100);
-    EXPECT_EQ (rig.bar->getViewSetButton (2)->getButtonText(), "Keys") << "the manager told the bar";
+    EXPECT_TRUE (pumpUntil ([&] { return rig.bar->getViewSetButton (2)->getButtonText() == "Keys"; })) << "the manager told the bar";
 
     rig.prompts.expectMenuItem (2);
     rightClick (0);
@@ -303,6 +289,4 @@ TEST (GuiViewSetGrid, ItsMenuRenamesThroughTheManagerClonesAndDeletes)
     EXPECT_EQ (rig.names(), "One|Keys|One Copy");
     EXPECT_EQ (grid.getNumButtons(), 3);
     EXPECT_EQ (grid.getGridButton (2)->getCornerText(), "3");
-
-    window.clearContentComponent();
 }

@@ -83,7 +83,7 @@ TEST (GuiWorkspacePanel, TheMenuDoubleClickAndButtonsActOnTheSelectedWorkspaceAn
     panel.getRecallButton().triggerClick();
     panel.getDeleteButton().triggerClick();
     panel.getRenameButton().triggerClick();
-    pumpFor (200);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (workspaces.getNumWorkspaces(), 3);
     EXPECT_EQ (workspaces.getActiveWorkspace(), workspaces.getWorkspace (0));
 
@@ -133,6 +133,6 @@ TEST (GuiWorkspacePanel, RowsNameTheirWorkspaceAndAManagerThatOutlivesThePanelSe
     }
 
     workspaces.addNewWorkspace();
-    pumpFor (200);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (workspaces.getNumWorkspaces(), 2);
 }

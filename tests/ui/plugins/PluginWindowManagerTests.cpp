@@ -7,6 +7,7 @@
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
 #include "rig/ChangeCounter.h"
+#include "rig/MessagePump.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 #include <functional>
@@ -37,7 +38,7 @@ namespace
         /** Delivers what is pending and returns it. */
         juce::StringArray take()
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            EXPECT_TRUE (velunor::test::pumpPostedMessages());
             auto taken = messages;
             messages.clear();
             return taken;
@@ -402,7 +403,7 @@ TEST (PluginWindowManager, ANewPluginsWindowOpensOnceAfterTheLastCreation)
     f.windows.newProcessorCreated (200001);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
     f.windows.newProcessorCreated (200002);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (700);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return f.windows.isWindowOpen (200002); }));
 
     EXPECT_FALSE (f.windows.isWindowOpen (200001));
     EXPECT_TRUE (f.windows.isWindowOpen (200002));
