@@ -244,5 +244,6 @@ private:
     std::unique_ptr<PluginSnapshot> copiedSettings;
     juce::String lastError;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorManager)
 };
