@@ -78,10 +78,7 @@ UiComponent::UiComponent (DataModule* root)
         first->setId (1);
 
     if (dataModule != nullptr)
-    {
         pluginWindowManager->addChangeListener (dataModule->getProjectManager());
-        dataModule->getProcessorManager()->addProcessorListener (pluginWindowManager.get());
-    }
 
     workspaceManager = std::make_unique<WorkspaceManager> (root, this);
 
@@ -161,7 +158,7 @@ void UiComponent::detachFromModel()
     dataModule->getProjectManager()->setStatusMessageCallback ({});
     pluginWindowManager->removeChangeListener (dataModule->getProjectManager());
     pluginWindowManager->getSelectionSet().removeChangeListener (dataModule->getProjectManager());
-    dataModule->getProcessorManager()->removeProcessorListener (pluginWindowManager.get());
+    pluginWindowManager->detachFromModel();
     appBar->detachFromModel();
     dataModule = nullptr;
 

@@ -265,7 +265,9 @@ void GlobalOscController::addOscListener (OscListener* listener)
 
 void GlobalOscController::removeOscListener (OscListener* listener)
 {
-    oscListeners.removeAllInstancesOf (listener);
+    if (listener != nullptr)
+        oscListeners.remove (listener);
+
     closeReceiverUnlessNeeded();
 }
 
@@ -338,19 +340,15 @@ void GlobalOscController::dispatchElement (const juce::OSCBundle::Element& eleme
 
 void GlobalOscController::passToTriggerListeners (const juce::OSCBundle::Element& element)
 {
-    const auto listeners = oscListeners;
-
-    for (auto* listener : listeners)
+    // A fired cue may take its list, or another, out of the receiver: a list removed before its
+    // turn is not called.
+    oscListeners.call ([&element] (OscListener& listener)
     {
-        // A fired cue may take its list out of the receiver.
-        if (! oscListeners.contains (listener))
-            continue;
-
         if (element.isMessage())
-            listener->oscMessageReceived (element.getMessage());
+            listener.oscMessageReceived (element.getMessage());
         else
-            listener->oscBundleReceived (element.getBundle());
-    }
+            listener.oscBundleReceived (element.getBundle());
+    });
 }
 
 //==============================================================================

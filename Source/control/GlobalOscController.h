@@ -197,7 +197,7 @@ private:
 
     std::unique_ptr<OscDatagramReceiver> receiver;
     juce::OSCSender sender;
-    juce::Array<OscListener*> oscListeners;
+    juce::ListenerList<OscListener> oscListeners;
 
     // The model whose managers hear this controller while it is enabled.
     DataModule* listenedModel = nullptr;

@@ -101,30 +101,22 @@ void MidiInputDevice::addMidiListener (MidiListener* listener)
         return;
 
     const juce::ScopedLock sl (deliveryLock);
-    listeners.addIfNotAlreadyThere (listener);
+    listeners.add (listener);
 }
 
 void MidiInputDevice::removeMidiListener (MidiListener* listener)
 {
-    const juce::ScopedLock sl (deliveryLock);
-    const auto index = listeners.indexOf (listener);
-
-    if (index < 0)
+    if (listener == nullptr)
         return;
 
-    listeners.remove (index);
-
-    // Removed inside the walk (from a listener's call): the listeners after the one being called
-    // moved down by one, so the walk goes on from one place lower.
-    if (index < walkIndex)
-        --walkIndex;
+    const juce::ScopedLock sl (deliveryLock);
+    listeners.remove (listener);
 }
 
 void MidiInputDevice::removeAllMidiListeners()
 {
     const juce::ScopedLock sl (deliveryLock);
     listeners.clear();
-    walkIndex = walkIndex >= 0 ? 0 : -1;
 }
 
 int MidiInputDevice::getNumMidiListeners() const
@@ -146,10 +138,7 @@ void MidiInputDevice::handleIncomingMidiMessage (juce::MidiInput*, const juce::M
     if (thruDevice != nullptr)
         thruDevice->sendMessageNow (message);
 
-    for (walkIndex = listeners.size() - 1; walkIndex >= 0; --walkIndex)
-        listeners.getUnchecked (walkIndex)->midiMessageReceived (*this, message);
-
-    walkIndex = -1;
+    listeners.call ([this, &message] (MidiListener& l) { l.midiMessageReceived (*this, message); });
 }
 
 void MidiInputDevice::prepareToPlay (double, int)

@@ -101,8 +101,7 @@ private:
     std::atomic<double> discardBefore { 0.0 };   // seconds, as the messages' time stamps; 0 when nothing is to go
 
     juce::CriticalSection deliveryLock;
-    juce::Array<MidiListener*> listeners;
-    int walkIndex = -1;   // the listener being called by the delivery walk; -1 outside it
+    juce::ListenerList<MidiListener> listeners;   // read and changed under deliveryLock only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiInputDevice)
 };

@@ -245,5 +245,6 @@ private:
     std::unique_ptr<PluginSettingsClipboard> settingsClipboard;
     juce::String lastError;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorManager)
 };

@@ -550,37 +550,35 @@ void ProjectManager::loadRecentProjects()
 void ProjectManager::addProjectFileListener (ProjectFileListener* listener)
 {
     if (listener != nullptr)
-        fileListeners.addIfNotAlreadyThere (listener);
+        fileListeners.add (listener);
 }
 
 void ProjectManager::removeProjectFileListener (ProjectFileListener* listener)
 {
-    fileListeners.removeFirstMatchingValue (listener);
+    if (listener != nullptr)
+        fileListeners.remove (listener);
 }
 
 void ProjectManager::addProjectDataListener (ProjectDataListener* listener)
 {
     if (listener != nullptr)
-        dataListeners.addIfNotAlreadyThere (listener);
+        dataListeners.add (listener);
 }
 
 void ProjectManager::removeProjectDataListener (ProjectDataListener* listener)
 {
-    dataListeners.removeFirstMatchingValue (listener);
+    if (listener != nullptr)
+        dataListeners.remove (listener);
 }
 
 void ProjectManager::callFileListeners (const std::function<void (ProjectFileListener&)>& call)
 {
-    for (int i = fileListeners.size(); --i >= 0;)
-        if (i < fileListeners.size())
-            call (*fileListeners.getUnchecked (i));
+    fileListeners.call (call);
 }
 
 void ProjectManager::callDataListeners (const std::function<void (ProjectDataListener&)>& call)
 {
-    for (int i = dataListeners.size(); --i >= 0;)
-        if (i < dataListeners.size())
-            call (*dataListeners.getUnchecked (i));
+    dataListeners.call (call);
 }
 
 void ProjectManager::showStatusMessage (const juce::String& text)

@@ -173,8 +173,8 @@ private:
     juce::ValueTree recentProjects;
     DataModule* dataModule = nullptr;
     std::function<void (const juce::String&)> statusMessageCallback;
-    juce::Array<ProjectFileListener*> fileListeners;
-    juce::Array<ProjectDataListener*> dataListeners;
+    juce::ListenerList<ProjectFileListener> fileListeners;
+    juce::ListenerList<ProjectDataListener> dataListeners;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProjectManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectManager)

@@ -1,5 +1,6 @@
 #include "ui/panels/AppBar.h"
 
+#include "engine/AudioCore.h"
 #include "model/DataModule.h"
 #include "project/RedundancyModule.h"
 #include "ui/panels/AudioStatusBar.h"
@@ -112,8 +113,12 @@ AppBar::AppBar (PluginWindowManager& windows, DataModule* root)
 {
     setComponentID ("app-bar");
 
-    selectedProcessorBar = std::make_unique<SelectedProcessorBarComp>();
-    addAndMakeVisible (*selectedProcessorBar);
+    if (dataModule != nullptr)
+    {
+        selectedProcessorBar = std::make_unique<SelectedProcessorBarComp> (windowManager.getSelectionSet(),
+                                                                           *dataModule->getProcessorManager());
+        addAndMakeVisible (*selectedProcessorBar);
+    }
 
     viewModeSelector = std::make_unique<ViewModeSelectorComponent>();
     addAndMakeVisible (*viewModeSelector);
@@ -124,23 +129,26 @@ AppBar::AppBar (PluginWindowManager& windows, DataModule* root)
         addAndMakeVisible (*controllerBar);
     }
 
-    tempoBar = std::make_unique<TempoBarComponent>();
-    addAndMakeVisible (*tempoBar);
-
     if (dataModule != nullptr)
     {
+        tempoBar = std::make_unique<TempoBarComponent> (dataModule->getAudioCore()->getGraphProcessor());
+        addAndMakeVisible (*tempoBar);
+
         audioStatusBar = std::make_unique<AudioStatusBar> (*dataModule->getAudioCore());
         addAndMakeVisible (*audioStatusBar);
-    }
 
-    projectStatusBar = std::make_unique<ProjectStatusBar>();
-    addAndMakeVisible (*projectStatusBar);
+        projectStatusBar = std::make_unique<ProjectStatusBar> (*dataModule->getProjectManager());
+        addAndMakeVisible (*projectStatusBar);
+    }
 
     cueListBar = std::make_unique<CueListApplicationBar>();
     addAndMakeVisible (*cueListBar);
 
-    globalSnapshotBar = std::make_unique<GlobalSnapshotBarComp>();
-    addAndMakeVisible (*globalSnapshotBar);
+    if (auto* snapshots = dataModule != nullptr ? dataModule->getGlobalSnapshotList() : nullptr)
+    {
+        globalSnapshotBar = std::make_unique<GlobalSnapshotBarComp> (*snapshots);
+        addAndMakeVisible (*globalSnapshotBar);
+    }
 
     if (dataModule != nullptr)
     {
@@ -149,8 +157,6 @@ AppBar::AppBar (PluginWindowManager& windows, DataModule* root)
         addAndMakeVisible (*redundancyStatus);
         redundancyStatus->setVisible (redundancy.isEnabled());
     }
-
-    windowManager.getSelectionSet().addListener (selectedProcessorBar.get());
 }
 
 AppBar::~AppBar()
@@ -160,9 +166,6 @@ AppBar::~AppBar()
 
 void AppBar::detachFromModel()
 {
-    if (selectedProcessorBar != nullptr)
-        windowManager.getSelectionSet().removeListener (selectedProcessorBar.get());
-
     selectedProcessorBar.reset();
     viewModeSelector.reset();
     controllerBar.reset();

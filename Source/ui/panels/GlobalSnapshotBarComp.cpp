@@ -3,10 +3,11 @@
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 #include "cues/GlobalSnapshot.h"
-#include "project/ApiController.h"
+#include "cues/GlobalSnapshotList.h"
 #include "ui/panels/AppBarIcons.h"
 
-GlobalSnapshotBarComp::GlobalSnapshotBarComp()
+GlobalSnapshotBarComp::GlobalSnapshotBarComp (GlobalSnapshotList& snapshots)
+    : snapshotEvents (snapshots, *this, &GlobalSnapshotList::addListener, &GlobalSnapshotList::removeListener)
 {
     setComponentID ("global-snapshot-bar");
 
@@ -32,16 +33,9 @@ GlobalSnapshotBarComp::GlobalSnapshotBarComp()
     addAndMakeVisible (nameLabel);
     addAndMakeVisible (makeButton);
     addAndMakeVisible (updateButton);
-
-    if (appApiController != nullptr)
-        appApiController->addGlobalSnapshotListener (this);
 }
 
-GlobalSnapshotBarComp::~GlobalSnapshotBarComp()
-{
-    if (appApiController != nullptr)
-        appApiController->removeGlobalSnapshotListener (this);
-}
+GlobalSnapshotBarComp::~GlobalSnapshotBarComp() = default;
 
 void GlobalSnapshotBarComp::snapshotAdded (GlobalSnapshot* snapshot)
 {

@@ -5,16 +5,21 @@
 #include "app/widgets/Flasher.h"
 #include "app/widgets/IconButton.h"
 #include "cues/GlobalSnapshotListener.h"
+#include "model/ScopedListener.h"
 #include "ui/panels/AppBarSection.h"
 
 /** The active global snapshot in the application bar: the name of the snapshot recalled last
     (or made last), a flash on every recall and update, and the make and update buttons.
     Message thread only. */
+class GlobalSnapshotList;
+
 class GlobalSnapshotBarComp final : public juce::Component,
                                     private GlobalSnapshotListener
 {
 public:
-    GlobalSnapshotBarComp();
+    /** Follows that list; the list may go first (the user interface attaching again makes a
+        new one). */
+    explicit GlobalSnapshotBarComp (GlobalSnapshotList& snapshots);
     ~GlobalSnapshotBarComp() override;
 
     juce::Label& getNameLabel() noexcept        { return nameLabel; }
@@ -40,6 +45,7 @@ private:
     IconButton makeButton { "MakeButton", {} };
     IconButton updateButton { "UpdateButton", {} };
     int activeSnapshotId = 0;
+    ScopedListener<GlobalSnapshotList, GlobalSnapshotListener, juce::WeakReference<GlobalSnapshotList>> snapshotEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshotBarComp)
 };

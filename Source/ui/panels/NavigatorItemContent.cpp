@@ -31,11 +31,9 @@ namespace
     }
 }
 
-NavigatorItemContent::NavigatorItemContent (std::shared_ptr<VnProcessorBase> p, PluginWindowManager& windows)
-    : plugin (std::dynamic_pointer_cast<PluginContainer> (p)),
-      chain (std::dynamic_pointer_cast<ProcessorChain> (p)),
-      processor (std::move (p)),
-      isChain (chain != nullptr),
+NavigatorItemContent::NavigatorItemContent (VnProcessorBase& p, PluginWindowManager& windows)
+    : processor (&p),
+      isChain (dynamic_cast<ProcessorChain*> (&p) != nullptr),
       windowManager (windows),
       powerButton ("powerButton", "Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU"),
       bypassButton ("bypassButton", "Toggle audio bypass.\nWhen bypass is on the audio inputs are routed directly to the outputs"),
@@ -67,13 +65,14 @@ NavigatorItemContent::NavigatorItemContent (std::shared_ptr<VnProcessorBase> p, 
     midiMuteImage = createEmbeddedDrawable ("MidiMuteOn_svg");
     isolateImage = createEmbeddedDrawable ("Isolate_svg");
 
-    if (processor != nullptr)
-        processor->addProcessorListener (this);
+    // Passed as the listener type: std::optional cannot see the private bases.
+    processorEvents.emplace (p, static_cast<vnProcessorListener&> (*this), &VnProcessorBase::addProcessorListener, &VnProcessorBase::removeProcessorListener);
+    windowEvents.emplace (windowManager, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+                          &juce::ChangeBroadcaster::removeChangeListener);
 
-    windowManager.addChangeListener (this);
-
-    if (dataModule != nullptr)
-        dataModule->getProcessorManager()->addProcessorListener (this);
+    if (auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr)
+        processorListEvents.emplace (*processors, static_cast<ProcessorAddRemoveListener&> (*this), &ProcessorManager::addProcessorListener,
+                                     &ProcessorManager::removeProcessorListener);
 
     updateButtonStates();
     setStateButtonsVisible (false);
@@ -86,18 +85,15 @@ NavigatorItemContent::~NavigatorItemContent()
 
 void NavigatorItemContent::detach()
 {
-    if (processor == nullptr)
-        return;
+    processorEvents.reset();
+    windowEvents.reset();
+    processorListEvents.reset();
+    processor = nullptr;
+}
 
-    processor->removeProcessorListener (this);
-    windowManager.removeChangeListener (this);
-
-    if (dataModule != nullptr)
-        dataModule->getProcessorManager()->removeProcessorListener (this);
-
-    plugin.reset();
-    chain.reset();
-    processor.reset();
+PluginContainer* NavigatorItemContent::getPlugin() const
+{
+    return dynamic_cast<PluginContainer*> (processor.get());
 }
 
 void NavigatorItemContent::processorRemoved (VnProcessorBase* removed)
@@ -133,7 +129,7 @@ void NavigatorItemContent::updateButtonStates()
 
 void NavigatorItemContent::updateViewButton()
 {
-    if (plugin != nullptr && dataModule != nullptr)
+    if (auto* plugin = getPlugin(); plugin != nullptr && dataModule != nullptr)
         viewButton.setToggleState (dataModule->isPluginWindowOpen (plugin->getProcessorId()), juce::dontSendNotification);
 }
 
@@ -149,7 +145,7 @@ void NavigatorItemContent::buttonClicked (juce::Button* button)
 
     if (button == &viewButton)
     {
-        if (plugin != nullptr)
+        if (auto* plugin = getPlugin())
             windowManager.toggleWindow (plugin->getProcessorId());
 
         return;

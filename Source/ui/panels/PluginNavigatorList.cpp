@@ -55,7 +55,9 @@ bool PluginNavigatorList::PluginNavigatorFolder::moveDroppedItemElsewhere (juce:
     // A chain keeps its place in the tree: dropping it moves it in the chain view.
     if (auto* processorItem = dynamic_cast<PluginNavigatorItem*> (item); processorItem != nullptr && processorItem->isChainItem())
     {
-        processorItem->getChain()->moveInChainView (insertIndex);
+        if (auto* chain = processorItem->getChain())
+            chain->moveInChainView (insertIndex);
+
         return true;
     }
 
@@ -63,27 +65,30 @@ bool PluginNavigatorList::PluginNavigatorFolder::moveDroppedItemElsewhere (juce:
 }
 
 //==============================================================================
-PluginNavigatorList::PluginNavigatorItem::PluginNavigatorItem (std::shared_ptr<VnProcessorBase> p, PluginWindowManager& windows)
-    : plugin (std::dynamic_pointer_cast<PluginContainer> (p)),
-      chain (std::dynamic_pointer_cast<ProcessorChain> (p)),
-      processor (std::move (p)),
-      processorId (processor != nullptr ? processor->getProcessorId() : 0),
-      windowManager (windows)
+PluginNavigatorList::PluginNavigatorItem::PluginNavigatorItem (VnProcessorBase& p, PluginWindowManager& windows)
+    : processor (&p),
+      chainItem (dynamic_cast<ProcessorChain*> (&p) != nullptr),
+      processorId (p.getProcessorId()),
+      windowManager (windows),
+      processorEvents (p, *this, &VnProcessorBase::addProcessorListener, &VnProcessorBase::removeProcessorListener)
 {
-    if (chain != nullptr)
+    if (chainItem)
     {
         closedImage = createEmbeddedDrawable ("CueExpand_svg");
         openImage = createEmbeddedDrawable ("CueExpanded_svg");
     }
-
-    if (processor != nullptr)
-        processor->addProcessorListener (this);
 }
 
-PluginNavigatorList::PluginNavigatorItem::~PluginNavigatorItem()
+PluginNavigatorList::PluginNavigatorItem::~PluginNavigatorItem() = default;
+
+ProcessorChain* PluginNavigatorList::PluginNavigatorItem::getChain() const
 {
-    if (processor != nullptr)
-        processor->removeProcessorListener (this);
+    return dynamic_cast<ProcessorChain*> (processor.get());
+}
+
+PluginContainer* PluginNavigatorList::PluginNavigatorItem::getPlugin() const
+{
+    return dynamic_cast<PluginContainer*> (processor.get());
 }
 
 std::unique_ptr<juce::Component> PluginNavigatorList::PluginNavigatorItem::createItemComponent()
@@ -91,7 +96,7 @@ std::unique_ptr<juce::Component> PluginNavigatorList::PluginNavigatorItem::creat
     if (processor == nullptr)
         return nullptr;
 
-    return std::make_unique<NavigatorItemContent> (processor, windowManager);
+    return std::make_unique<NavigatorItemContent> (*processor, windowManager);
 }
 
 void PluginNavigatorList::PluginNavigatorItem::paintItem (juce::Graphics& g, int width, int height)
@@ -141,20 +146,20 @@ void PluginNavigatorList::PluginNavigatorItem::itemClicked (const juce::MouseEve
     if (! (e.mods.isRightButtonDown() || e.mods.isCtrlDown()))
         return;
 
-    if (plugin != nullptr)
+    if (auto* plugin = getPlugin())
     {
         plugin->showContextMenu (getOwnerView());
     }
-    else if (chain != nullptr && list != nullptr && list->dataModule != nullptr)
+    else if (auto* chain = getChain(); chain != nullptr && list != nullptr && list->dataModule != nullptr)
     {
         if (auto* chains = list->dataModule->getProcessorManager()->getChainManager())
-            chains->showChainMenu (chain.get(), getOwnerView());
+            chains->showChainMenu (chain, getOwnerView());
     }
 }
 
 void PluginNavigatorList::PluginNavigatorItem::itemDoubleClicked (const juce::MouseEvent&)
 {
-    if (plugin != nullptr)
+    if (getPlugin() != nullptr)
         windowManager.toggleWindow (processorId);
     else if (isChainItem())
         setOpen (! isOpen());
@@ -162,7 +167,7 @@ void PluginNavigatorList::PluginNavigatorItem::itemDoubleClicked (const juce::Mo
 
 juce::var PluginNavigatorList::PluginNavigatorItem::getDragSourceDescription()
 {
-    if (plugin != nullptr && plugin->isPartOfChain())
+    if (auto* plugin = getPlugin(); plugin != nullptr && plugin->isPartOfChain())
         return {};
 
     return navigatorItemDragDescription;
@@ -176,13 +181,18 @@ void PluginNavigatorList::PluginNavigatorItem::renameItem()
 
 void PluginNavigatorList::PluginNavigatorItem::sortByPluginOrder()
 {
+    auto* chain = getChain();
+
     if (chain == nullptr)
         return;
 
-    RankedItemOrder order (*this, [this] (juce::TreeViewItem* item) -> std::pair<int, int>
+    RankedItemOrder order (*this, [chain] (juce::TreeViewItem* item) -> std::pair<int, int>
     {
         if (auto* processorItem = dynamic_cast<PluginNavigatorItem*> (item))
-            return { 1, processorItem->plugin != nullptr ? chain->indexOfPlugin (processorItem->plugin.get()) : -1 };
+        {
+            auto* plugin = processorItem->getPlugin();
+            return { 1, plugin != nullptr ? chain->indexOfPlugin (plugin) : -1 };
+        }
 
         return { 0, 0 };
     });
@@ -193,6 +203,8 @@ void PluginNavigatorList::PluginNavigatorItem::sortByPluginOrder()
 
 void PluginNavigatorList::PluginNavigatorItem::processorStructureChanged (VnProcessorBase*, int changeCode)
 {
+    auto* chain = getChain();
+
     if (chain == nullptr)
         return;
 
@@ -266,7 +278,7 @@ void PluginNavigatorList::addProcessorItem (std::shared_ptr<VnProcessorBase> pro
     if (processor == nullptr || findProcessorItem (processor->getProcessorId()) != nullptr)
         return;
 
-    auto* item = new PluginNavigatorItem (processor, windowManager);
+    auto* item = new PluginNavigatorItem (*processor, windowManager);
 
     if (auto* container = dynamic_cast<PluginContainer*> (processor.get()); container != nullptr && container->isPartOfChain())
     {
@@ -334,8 +346,13 @@ void PluginNavigatorList::sortByChainOrder()
     RankedItemOrder order (*rootFolder, [] (juce::TreeViewItem* item) -> std::pair<int, int>
     {
         if (auto* processorItem = dynamic_cast<PluginNavigatorItem*> (item))
-            return processorItem->isChainItem() ? std::pair<int, int> { 0, processorItem->getChain()->getChainOrder() }
-                                                : std::pair<int, int> { 1, 0 };
+        {
+            if (auto* chain = processorItem->getChain())
+                return { 0, chain->getChainOrder() };
+
+            return { processorItem->isChainItem() ? 0 : 1, 0 };
+        }
+
         return { 2, 0 };
     });
 

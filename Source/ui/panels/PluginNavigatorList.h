@@ -5,14 +5,17 @@
 #include "app/widgets/FolderTreeItem.h"
 #include "app/widgets/IconButton.h"
 #include "model/ProcessorAddRemoveListener.h"
+#include "model/ScopedListener.h"
 #include "model/vnProcessorListener.h"
 
 #include <memory>
+#include <optional>
 
 class DataModule;
 class PluginContainer;
 class PluginWindowManager;
 class ProcessorChain;
+class ProcessorManager;
 class VnProcessorBase;
 
 /** The tree of the "Navigator" panel: chains at the top level with their plug-ins below them in
@@ -41,7 +44,8 @@ public:
     };
 
     //==============================================================================
-    /** The row of one chain or plug-in. */
+    /** The row of one chain or plug-in. It holds its processor by weak reference: a row whose
+        processor is gone stays (until the navigator removes it) and shows nothing. */
     class PluginNavigatorItem final : public FolderTreeItem,
                                       private vnProcessorListener
     {
@@ -55,7 +59,7 @@ public:
                                            private ProcessorAddRemoveListener
         {
         public:
-            NavigatorItemContent (std::shared_ptr<VnProcessorBase> processor, PluginWindowManager& windows);
+            NavigatorItemContent (VnProcessorBase& processor, PluginWindowManager& windows);
             ~NavigatorItemContent() override;
 
             IconButton& getPowerButton() noexcept      { return powerButton; }
@@ -87,9 +91,13 @@ public:
             void detach();
             void setStateButtonsVisible (bool visible);
 
-            std::shared_ptr<PluginContainer> plugin;
-            std::shared_ptr<ProcessorChain> chain;
-            std::shared_ptr<VnProcessorBase> processor;
+            PluginContainer* getPlugin() const;
+
+            using ProcessorEvents = ScopedListener<VnProcessorBase, vnProcessorListener, juce::WeakReference<VnProcessorBase>>;
+            using ProcessorListEvents = ScopedListener<ProcessorManager, ProcessorAddRemoveListener, juce::WeakReference<ProcessorManager>>;
+            using WindowEvents = ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>;
+
+            juce::WeakReference<VnProcessorBase> processor;
             bool isChain = false;
             PluginWindowManager& windowManager;
             IconButton powerButton, bypassButton, audioMuteButton, midiMuteButton, viewButton, isolateButton;
@@ -97,17 +105,27 @@ public:
             bool enabled = false, bypassed = false, audioMuted = false, midiMuted = false, isolated = false;
             std::unique_ptr<juce::Drawable> powerImage, bypassImage, audioMuteImage, midiMuteImage, isolateImage;
             DataModule* dataModule = nullptr;
+            std::optional<ProcessorEvents> processorEvents;
+            std::optional<WindowEvents> windowEvents;
+            std::optional<ProcessorListEvents> processorListEvents;
 
             JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NavigatorItemContent)
         };
 
-        PluginNavigatorItem (std::shared_ptr<VnProcessorBase> processor, PluginWindowManager& windows);
+        PluginNavigatorItem (VnProcessorBase& processor, PluginWindowManager& windows);
         ~PluginNavigatorItem() override;
 
         int getProcessorId() const noexcept                     { return processorId; }
-        bool isChainItem() const noexcept                       { return chain != nullptr; }
+        bool isChainItem() const noexcept                       { return chainItem; }
+
+        /** The shown processor; null once it is gone. */
         VnProcessorBase* getProcessor() const noexcept          { return processor.get(); }
-        ProcessorChain* getChain() const noexcept               { return chain.get(); }
+
+        /** The shown chain; null for a plug-in's row or once the chain is gone. */
+        ProcessorChain* getChain() const;
+
+        /** The shown plug-in; null for a chain's row or once the plug-in is gone. */
+        PluginContainer* getPlugin() const;
 
         /** Orders the rows below a chain by the plug-ins' places in the chain; rows that show no
             processor come first. */
@@ -127,12 +145,12 @@ public:
         void processorChanged (VnProcessorBase*) override   { repaintItem(); }
         void processorStructureChanged (VnProcessorBase*, int changeCode) override;
 
-        std::shared_ptr<PluginContainer> plugin;
-        std::shared_ptr<ProcessorChain> chain;
-        std::shared_ptr<VnProcessorBase> processor;
+        juce::WeakReference<VnProcessorBase> processor;
+        bool chainItem = false;
         std::unique_ptr<juce::Drawable> closedImage, openImage;
         int processorId = 0;
         PluginWindowManager& windowManager;
+        ScopedListener<VnProcessorBase, vnProcessorListener, juce::WeakReference<VnProcessorBase>> processorEvents;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginNavigatorItem)
     };

@@ -1,9 +1,12 @@
 #include "ui/panels/ProjectStatusBar.h"
 
-#include "app/ApplicationGlobals.h"
-#include "project/ApiController.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
 
-ProjectStatusBar::ProjectStatusBar()
+ProjectStatusBar::ProjectStatusBar (ProjectManager& projectManager)
+    : projects (projectManager),
+      projectFileEvents (projectManager, *this, &ProjectManager::addProjectFileListener,
+                         &ProjectManager::removeProjectFileListener)
 {
     setComponentID ("project-status-bar");
     nameLabel.setComponentID ("project-name-label");
@@ -12,22 +15,14 @@ ProjectStatusBar::ProjectStatusBar()
     addAndMakeVisible (section);
     addAndMakeVisible (nameLabel);
 
-    if (appApiController != nullptr)
-        appApiController->addProjectFileListener (this);
-
     updateName();
 }
 
-ProjectStatusBar::~ProjectStatusBar()
-{
-    if (appApiController != nullptr)
-        appApiController->removeProjectFileListener (this);
-}
+ProjectStatusBar::~ProjectStatusBar() = default;
 
 void ProjectStatusBar::updateName()
 {
-    if (appApiController != nullptr)
-        nameLabel.setText (appApiController->getProjectName(), juce::dontSendNotification);
+    nameLabel.setText (projects.getProject().getName(), juce::dontSendNotification);
 }
 
 void ProjectStatusBar::resized()

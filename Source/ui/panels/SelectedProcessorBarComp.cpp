@@ -1,9 +1,12 @@
 #include "ui/panels/SelectedProcessorBarComp.h"
 
-#include "app/ApplicationGlobals.h"
-#include "project/ApiController.h"
+#include "model/ProcessorManager.h"
+#include "model/VnProcessorBase.h"
+#include "ui/plugins/ProcessorSelectionSet.h"
 
-SelectedProcessorBarComp::SelectedProcessorBarComp()
+SelectedProcessorBarComp::SelectedProcessorBarComp (ProcessorSelectionSet& selection, ProcessorManager& processorManager)
+    : processors (processorManager),
+      selectionEvents (selection, *this, &ProcessorSelectionSet::addListener, &ProcessorSelectionSet::removeListener)
 {
     setComponentID ("selected-processor-bar");
 
@@ -21,48 +24,43 @@ SelectedProcessorBarComp::SelectedProcessorBarComp()
     updateLabel();
 }
 
-SelectedProcessorBarComp::~SelectedProcessorBarComp()
-{
-    stopListening();
-}
-
-void SelectedProcessorBarComp::stopListening()
-{
-    if (selectedProcessorId != 0 && appApiController != nullptr)
-        appApiController->removeProcessorListener (selectedProcessorId, this);
-}
+SelectedProcessorBarComp::~SelectedProcessorBarComp() = default;
 
 void SelectedProcessorBarComp::processorSelected (unsigned int processorId)
 {
-    stopListening();
+    processorEvents.reset();
     selectedProcessorId = (int) processorId;
+    selectedProcessor = nullptr;
 
-    if (appApiController != nullptr)
-        appApiController->addProcessorListener (selectedProcessorId, this);
+    if (auto processor = processors.getProcessorById (selectedProcessorId))
+    {
+        selectedProcessor = processor.get();
+        processorEvents.emplace (*processor, static_cast<vnProcessorListener&> (*this),
+                                 &VnProcessorBase::addProcessorListener, &VnProcessorBase::removeProcessorListener);
+    }
 
     updateLabel();
 }
 
 void SelectedProcessorBarComp::processorDeselected (unsigned int)
 {
-    stopListening();
+    processorEvents.reset();
     selectedProcessorId = 0;
+    selectedProcessor = nullptr;
     updateLabel();
 }
 
 void SelectedProcessorBarComp::labelTextChanged (juce::Label* label)
 {
-    if (label == &nameLabel && appApiController != nullptr)
-        appApiController->setProcessorName (selectedProcessorId, nameLabel.getText());
+    if (label == &nameLabel && selectedProcessor != nullptr)
+        selectedProcessor->setName (nameLabel.getText(), true);
 }
 
 void SelectedProcessorBarComp::updateLabel()
 {
     nameLabel.setEnabled (selectedProcessorId != 0);
-
-    const auto name = appApiController != nullptr ? appApiController->getProcessorName (selectedProcessorId)
-                                                  : juce::String();
-    nameLabel.setText (name, juce::dontSendNotification);
+    nameLabel.setText (selectedProcessor != nullptr ? selectedProcessor->getName() : juce::String(),
+                       juce::dontSendNotification);
 }
 
 void SelectedProcessorBarComp::resized()

@@ -2,11 +2,14 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
+#include "engine/GraphProcessor.h"
 #include "model/TempoRange.h"
-#include "project/ApiController.h"
 #include "ui/panels/AppBarIcons.h"
 
-TempoBarComponent::TempoBarComponent()
+TempoBarComponent::TempoBarComponent (GraphProcessor& graphProcessor)
+    : transport (graphProcessor),
+      transportEvents (graphProcessor, *this, &juce::ChangeBroadcaster::addChangeListener,
+                       &juce::ChangeBroadcaster::removeChangeListener)
 {
     setComponentID ("tempo-bar");
 
@@ -28,23 +31,13 @@ TempoBarComponent::TempoBarComponent()
     addAndMakeVisible (section);
     addAndMakeVisible (tempoLabel);
     addAndMakeVisible (tapButton);
-
-    if (appApiController != nullptr)
-        appApiController->addTransportListener (this);
 }
 
-TempoBarComponent::~TempoBarComponent()
-{
-    if (appApiController != nullptr)
-        appApiController->removeTransportListener (this);
-}
+TempoBarComponent::~TempoBarComponent() = default;
 
 void TempoBarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    if (appApiController == nullptr)
-        return;
-
-    const auto tempo = appApiController->getTempo();
+    const auto tempo = transport.getTempo();
     tempoLabel.setText (juce::String (tempo, 1), juce::dontSendNotification);
 
     if (TempoRange::contains (tempo))
@@ -53,14 +46,14 @@ void TempoBarComponent::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void TempoBarComponent::labelTextChanged (juce::Label* label)
 {
-    if (label != &tempoLabel || appApiController == nullptr)
+    if (label != &tempoLabel)
         return;
 
     // Text that is no tempo within the range changes nothing and puts the current tempo back.
     if (const auto tempo = TempoRange::parse (tempoLabel.getText()))
-        appApiController->setTempo (*tempo);
+        transport.setTempo (*tempo);
     else
-        tempoLabel.setText (juce::String (appApiController->getTempo(), 1), juce::dontSendNotification);
+        tempoLabel.setText (juce::String (transport.getTempo(), 1), juce::dontSendNotification);
 }
 
 void TempoBarComponent::resized()

@@ -3,16 +3,20 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/widgets/FlashingIconButton.h"
+#include "model/ScopedListener.h"
 #include "ui/panels/AppBarSection.h"
 
 /** The project-tempo section of the application bar: the tempo, editable on a single click,
     and the tap button, which blinks with the beat. Message thread only. */
+class GraphProcessor;
+
 class TempoBarComponent final : public juce::Component,
                                 private juce::ChangeListener,
                                 private juce::Label::Listener
 {
 public:
-    TempoBarComponent();
+    /** Shows and sets the tempo of that transport. */
+    explicit TempoBarComponent (GraphProcessor& transport);
     ~TempoBarComponent() override;
 
     juce::Label& getTempoLabel() noexcept           { return tempoLabel; }
@@ -24,9 +28,11 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void labelTextChanged (juce::Label*) override;
 
+    GraphProcessor& transport;
     AppBarSection section { "Project Tempo", "Effect can sync to this tempo" };
     juce::Label tempoLabel { "tempo-label" };
     FlashingIconButton tapButton { "Tap", "Tap tempo" };
+    ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> transportEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TempoBarComponent)
 };

@@ -41,20 +41,23 @@ void PluginEditorBase::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void PluginEditorBase::updateFromSelection()
 {
-    plugin.reset();
-    processor.reset();
+    plugin = nullptr;
+    processor = nullptr;
 
     const auto id = windowManager != nullptr ? (int) windowManager->getSelectedProcessorId() : 0;
     auto* manager = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr;
 
     if (id != 0 && manager != nullptr)
     {
-        plugin = manager->getPluginById (id);
-
-        if (plugin != nullptr)
-            processor = plugin;
+        if (auto found = manager->getPluginById (id))
+        {
+            plugin = found.get();
+            processor = found.get();
+        }
         else if (auto chain = manager->getChainManager()->getChainForNodeId (id))
-            processor = chain;
+        {
+            processor = chain.get();
+        }
     }
 
     if (processor != nullptr)

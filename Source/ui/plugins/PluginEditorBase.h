@@ -4,8 +4,6 @@
 
 #include "ui/plugins/PanelLineList.h"
 
-#include <memory>
-
 class DataModule;
 class PluginContainer;
 class PluginWindowManager;
@@ -14,8 +12,9 @@ class VnProcessorBase;
 /** The base of the side panels that show the processor selected in the user interface.
 
     It follows the selection of the PluginWindowManager, looks the first selected processor up
-    in the model (a plug-in or a chain), keeps it alive while it is shown and tells the panel to
-    show it or to show its empty state. The panel shows the selection as it is when it is made,
+    in the model (a plug-in or a chain), holds it by weak reference while it is shown and tells
+    the panel to show it or to show its empty state; a processor deleted while shown leaves the
+    panel empty. The panel shows the selection as it is when it is made,
     as lines of text below the title; with nothing selected the lines are empty.
 
     Message thread only.
@@ -61,8 +60,8 @@ protected:
 
     PluginWindowManager* windowManager = nullptr;
     DataModule* dataModule = nullptr;
-    std::shared_ptr<PluginContainer> plugin;
-    std::shared_ptr<VnProcessorBase> processor;
+    juce::WeakReference<PluginContainer> plugin;
+    juce::WeakReference<VnProcessorBase> processor;
     PanelLineList rows;
 
     static constexpr int titleHeight = 24;

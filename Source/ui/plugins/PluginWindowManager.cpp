@@ -28,15 +28,31 @@ namespace
 PluginWindowManager::PluginWindowManager (DataModule* root)
     : dataModule (root)
 {
-    if (dataModule != nullptr && dataModule->getProcessorManager() != nullptr)
-        selection.addListener (dataModule->getProcessorManager());
+    if (auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr)
+    {
+        selection.addListener (processors);
+        processorEvents.emplace (*processors, *this, &ProcessorManager::addProcessorListener,
+                                 &ProcessorManager::removeProcessorListener);
+    }
 }
 
 PluginWindowManager::~PluginWindowManager()
 {
+    detachFromModel();
     stopTimer();
     currentViewSet = nullptr;
     viewSets.clear();
+}
+
+void PluginWindowManager::detachFromModel()
+{
+    if (! processorEvents.has_value())
+        return;
+
+    if (auto* processors = processorEvents->getBroadcaster())
+        selection.removeListener (processors);
+
+    processorEvents.reset();
 }
 
 //==============================================================================

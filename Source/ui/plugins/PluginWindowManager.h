@@ -3,11 +3,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "model/ProcessorAddRemoveListener.h"
+#include "model/ScopedListener.h"
 #include "ui/plugins/ProcessorSelectionSet.h"
 #include "ui/plugins/ViewSet.h"
 
+#include <optional>
+
 class DataModule;
 class PluginNavigator;
+class ProcessorManager;
 
 /** The plug-in windows, the view sets and the processor selection of the whole user interface.
 
@@ -29,9 +33,14 @@ class PluginWindowManager final : public juce::ActionBroadcaster,
                                   private juce::Timer
 {
 public:
-    /** Registers the processor manager (when there is one) as a listener of the selection. */
+    /** Registers the processor manager (when there is one) as a listener of the selection, and
+        itself as a listener of the processor manager until detachFromModel or its destructor. */
     explicit PluginWindowManager (DataModule* dataModule);
     ~PluginWindowManager() override;
+
+    /** Leaves the processor manager (the user interface leaves the model): stops hearing of
+        processors added and removed and no longer tells it of the selection. */
+    void detachFromModel();
 
     /** The window and view-set commands of the manager (recall n is firstRecallCommand + n - 1,
         n = 1 to 10). */
@@ -187,6 +196,7 @@ private:
     int numThumbnailRequests = 0;
     PluginNavigator* pluginNavigator = nullptr;
     juce::String navigatorOpenness;
+    std::optional<ScopedListener<ProcessorManager, ProcessorAddRemoveListener, juce::WeakReference<ProcessorManager>>> processorEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindowManager)
 };

@@ -3,20 +3,21 @@
 void ProcessorSelectionSet::addListener (ProcessorSelectionListener* listener)
 {
     if (listener != nullptr)
-        listeners.addIfNotAlreadyThere (listener);
+        listeners.add (listener);
 }
 
 void ProcessorSelectionSet::removeListener (ProcessorSelectionListener* listener)
 {
-    listeners.removeFirstMatchingValue (listener);
+    if (listener != nullptr)
+        listeners.remove (listener);
 }
 
 void ProcessorSelectionSet::itemSelected (unsigned int processorId)
 {
-    callListeners ([processorId] (ProcessorSelectionListener& l) { l.processorSelected (processorId); });
+    listeners.call ([processorId] (ProcessorSelectionListener& l) { l.processorSelected (processorId); });
 }
 
 void ProcessorSelectionSet::itemDeselected (unsigned int processorId)
 {
-    callListeners ([processorId] (ProcessorSelectionListener& l) { l.processorDeselected (processorId); });
+    listeners.call ([processorId] (ProcessorSelectionListener& l) { l.processorDeselected (processorId); });
 }

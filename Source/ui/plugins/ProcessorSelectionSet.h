@@ -8,7 +8,8 @@
 
     A juce::SelectedItemSet, so it sends a change message on every change of the selection; it
     also tells its ProcessorSelectionListeners of every id selected or deselected, from the last
-    added listener to the first. A listener may remove itself during the call.
+    added listener to the first. A listener may remove itself or another listener during the
+    call; one removed before its turn is not called.
 
     Message thread only.
 */
@@ -30,21 +31,7 @@ public:
     void itemDeselected (unsigned int processorId) override;
 
 private:
-    template <typename Call>
-    void callListeners (Call&& call)
-    {
-        for (int i = listeners.size(); --i >= 0;)
-        {
-            i = juce::jmin (i, listeners.size() - 1);
-
-            if (i < 0)
-                break;
-
-            call (*listeners.getUnchecked (i));
-        }
-    }
-
-    juce::Array<ProcessorSelectionListener*> listeners;
+    juce::ListenerList<ProcessorSelectionListener> listeners;
 
     JUCE_LEAK_DETECTOR (ProcessorSelectionSet)
 };

@@ -305,7 +305,7 @@ TEST (GuiGlobalSnapshotBar, ShowsTheSnapshotRecalledOrMadeLastThroughRenamesDele
     rig.model->attachUi (nullptr);   // the global snapshot list comes with the user interface
     ASSERT_NE (rig.model->getGlobalSnapshotList(), nullptr);
     auto& snapshots = *rig.model->getGlobalSnapshotList();
-    GlobalSnapshotBarComp bar;
+    GlobalSnapshotBarComp bar { snapshots };
     auto& label = bar.getNameLabel();
 
     auto* a = snapshots.createSnapshot ("A");
@@ -340,6 +340,12 @@ TEST (GuiGlobalSnapshotBar, ShowsTheSnapshotRecalledOrMadeLastThroughRenamesDele
     snapshots.clear();
     EXPECT_EQ (label.getText(), "");
     EXPECT_EQ (bar.getActiveSnapshotId(), 0);
+
+    // Attaching the user interface again replaces the list: the bar outlives the one it follows
+    // (and leaves nothing behind in it when it goes, under AddressSanitizer).
+    rig.model->attachUi (nullptr);
+    rig.model->getGlobalSnapshotList()->createSnapshot ("New List");
+    EXPECT_EQ (label.getText(), "") << "the new list is not the one the bar was made with";
 }
 
 TEST (GuiRedundancyStatus, ColourTextAndTooltipPerStateAndAClickOpensTheOptions)

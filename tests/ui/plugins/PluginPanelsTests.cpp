@@ -14,8 +14,10 @@
 #include "model/SnapshotListBase.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestPlugins.h"
+#include "ui/panels/PluginNavigatorList.h"
 #include "ui/plugins/IOConfigurationWindow.h"
 #include "ui/plugins/MissingPluginsView.h"
 #include "ui/plugins/PluginMenuComponent.h"
@@ -115,6 +117,58 @@ TEST (PluginPanels, EveryPanelFollowsTheSelectedProcessor)
     EXPECT_TRUE (audio.getRows().isEmpty());
     EXPECT_TRUE (snapshots.getRows().isEmpty());
     EXPECT_EQ (midi.getTitleText(), "No Plugin Selected");
+}
+
+//==============================================================================
+TEST (PluginPanels, ViewsKeepNoProcessorAliveAndShowNothingOnceItIsGone)
+{
+    PanelsFixture f;
+    juce::PluginDescription unknown;
+    unknown.pluginFormatName = "VST3";
+    unknown.name = unknown.descriptiveName = "Short Lived";
+    unknown.fileOrIdentifier = "/nowhere/Short Lived.vst3";
+    auto plugin = f.manager().createPlugin (unknown, 0, nullptr, true);
+    ASSERT_NE (plugin, nullptr);
+    const auto id = plugin->getProcessorId();
+
+    ProcessorAudioRoutingEditor panel (&f.windows, f.model.get());
+    f.windows.selectProcessor ((unsigned int) id);
+    f.windows.getSelectionSet().dispatchPendingMessages();
+    ASSERT_EQ (panel.getShownPlugin(), plugin.get());
+
+    PluginNavigatorList navigator (f.windows, f.model.get());
+    navigator.addProcessorItem (plugin);
+    auto* row = navigator.findProcessorItem (id);
+    ASSERT_NE (row, nullptr);
+    auto rowContent = row->createItemComponent();
+    ASSERT_NE (rowContent, nullptr);
+
+    // The selection keeps the id, so only the views' own hold on the plug-in could keep it.
+    f.windows.detachFromModel();
+    std::weak_ptr<PluginContainer> watch = plugin;
+    f.manager().removePlugin (plugin);
+    plugin.reset();
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return watch.expired(); })) << "a view kept the plug-in alive";
+
+    EXPECT_EQ (panel.getShownProcessor(), nullptr);
+    EXPECT_EQ (panel.getTitleText(), "No Plugin Selected");
+    EXPECT_EQ (row->getProcessor(), nullptr);
+    EXPECT_EQ (row->getPlugin(), nullptr);
+    EXPECT_EQ (row->createItemComponent(), nullptr);
+
+    // Painting, clicking and renaming the orphaned row and panel touch nothing that is gone.
+    juce::Image image (juce::Image::ARGB, 200, 32, true);
+    juce::Graphics g (image);
+    panel.setSize (200, 100);
+    panel.paintEntireComponent (g, false);
+    row->paintItem (g, 200, 32);
+    row->renameItem();
+    EXPECT_EQ (row->getDragSourceDescription(), juce::var ("PluginNavigatorItem"));
+    rowContent->setSize (200, 32);
+    rowContent->paintEntireComponent (g, false);
+    rowContent.reset();
+    navigator.removeProcessorItem (id);
+    EXPECT_EQ (navigator.findProcessorItem (id), nullptr);
 }
 
 //==============================================================================

@@ -56,12 +56,6 @@ namespace
             windows.addViewSet (false);
             windows.recallViewSet (0);
             windows.getCurrentViewSet()->setId (1);
-            model->getProcessorManager()->addProcessorListener (&windows);
-        }
-
-        ~WindowManagerFixture()
-        {
-            model->getProcessorManager()->removeProcessorListener (&windows);
         }
 
         juce::StringArray names() const
@@ -300,6 +294,35 @@ TEST (PluginWindowManager, ARemovedPluginLeavesEverySetAndTheSelectionAtOnce)
     EXPECT_EQ (f.windows.getSelectedProcessorId(), 0u) << "the stored selection was forgotten";
 }
 
+TEST (PluginWindowManager, HearsOfRemovedPluginsOnlyWhileItLivesAndIsAttached)
+{
+    DataModule::Ptr model { new DataModule() };
+    auto& processors = *model->getProcessorManager();
+    const auto before = processors.getNumProcessorListeners();
+
+    {
+        PluginWindowManager windows (model.get());
+        EXPECT_EQ (processors.getNumProcessorListeners(), before + 1) << "it registers itself";
+    }
+
+    EXPECT_EQ (processors.getNumProcessorListeners(), before) << "and leaves in its destructor";
+    processors.removePlugin (windowTestPlugin (*model, 200011));   // under AddressSanitizer: nobody dead is told
+
+    PluginWindowManager windows (model.get());
+    auto plugin = windowTestPlugin (*model, 200012);
+    windows.selectProcessor (200012);
+    windows.detachFromModel();
+    EXPECT_EQ (processors.getNumProcessorListeners(), before);
+    processors.removePlugin (plugin);
+    EXPECT_EQ (windows.getSelectedProcessorId(), 200012u) << "a detached manager no longer hears of removals";
+
+    // The model may go before the window manager.
+    DataModule::Ptr shortLived { new DataModule() };
+    auto outliving = std::make_unique<PluginWindowManager> (shortLived.get());
+    shortLived = nullptr;
+    outliving.reset();
+}
+
 TEST (PluginWindowManager, SavedSetsComeBackWithTheirIdsAndOnlyExistingPlugins)
 {
     WindowManagerFixture f;
@@ -442,6 +465,13 @@ TEST (ProcessorSelectionSet, ListenersHearEachIdFromTheLastAddedAndMayLeaveDurin
     selection.selectOnly (11);
     EXPECT_EQ (log, juce::StringArray ({ "b-9", "a-9", "b+11", "a+11" }));
     EXPECT_EQ (selection.getFirstSelectedId(), 11u);
+
+    // One removed by another before its turn is not called, and nobody is called twice.
+    log.clear();
+    selection.addListener (&second);
+    second.onCall = [&] { selection.removeListener (&first); };
+    selection.selectOnly (12);
+    EXPECT_EQ (log, juce::StringArray ({ "b-11", "a-11", "b+12" }));
 }
 
 TEST (PluginWindowManager, ViewSetOperationsKeepTheListTheCurrentSetAndTheirMessages)
