@@ -6,10 +6,10 @@
 #include "model/ScopedListener.h"
 #include "ui/panels/AppBarSection.h"
 
-/** The project-tempo section of the application bar: the tempo, editable on a single click,
-    and the tap button, which blinks with the beat. Message thread only. */
 class GraphProcessor;
 
+/** The project-tempo section of the application bar: the tempo, editable on a single click,
+    and the tap button, which blinks with the beat. Message thread only. */
 class TempoBarComponent final : public juce::Component,
                                 private juce::ChangeListener,
                                 private juce::Label::Listener
