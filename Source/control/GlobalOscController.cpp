@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/ApplicationGlobals.h"
 #include "app/SettingsKeys.h"
 #include "control/OscDatagramReceiver.h"
 #include "control/OscPacketParser.h"
@@ -54,10 +53,10 @@ namespace
         return hosts;
     }
 
-    void invokeCommandAsynchronously (juce::CommandID commandId)
+    void invokeCommandAsynchronously (juce::ApplicationCommandManager* commands, juce::CommandID commandId)
     {
-        if (appCommandManager != nullptr)
-            appCommandManager->invokeDirectly (commandId, true);
+        if (commands != nullptr)
+            commands->invokeDirectly (commandId, true);
     }
 
     /** A text argument within the length limit. */
@@ -72,14 +71,21 @@ namespace
 }
 
 //==============================================================================
-GlobalOscController::GlobalOscController()
-    : receiver (std::make_unique<OscDatagramReceiver> ([this] (const juce::OSCBundle::Element& element) { handleReceived (element); }))
+GlobalOscController::GlobalOscController (const AppContext* contextToUse)
+    : context (contextToUse),
+      receiver (std::make_unique<OscDatagramReceiver> ([this] (const juce::OSCBundle::Element& element) { handleReceived (element); }))
 {
-    if (appProperties != nullptr)
+    if (auto* settings = getContext().settings)
     {
-        bindAddress = bindAddressOrDefault (appProperties->getValue (SettingsKeys::oscRemoteBindAddress, defaultBindAddress));
-        allowedHosts = splitHosts (appProperties->getValue (SettingsKeys::oscRemoteAllowedHosts, defaultBindAddress));
+        bindAddress = bindAddressOrDefault (settings->getValue (SettingsKeys::oscRemoteBindAddress, defaultBindAddress));
+        allowedHosts = splitHosts (settings->getValue (SettingsKeys::oscRemoteAllowedHosts, defaultBindAddress));
     }
+}
+
+const AppContext& GlobalOscController::getContext() const noexcept
+{
+    static const AppContext none;
+    return context != nullptr ? *context : none;
 }
 
 GlobalOscController::~GlobalOscController()
@@ -162,10 +168,10 @@ void GlobalOscController::setNetworkAccess (const juce::String& newBindAddress, 
     const auto address = bindAddressOrDefault (newBindAddress);
     const auto hosts = splitHosts (newAllowedHosts.joinIntoString (","));
 
-    if (appProperties != nullptr)
+    if (auto* settings = getContext().settings)
     {
-        appProperties->setValue (SettingsKeys::oscRemoteBindAddress, address);
-        appProperties->setValue (SettingsKeys::oscRemoteAllowedHosts, hosts.joinIntoString (","));
+        settings->setValue (SettingsKeys::oscRemoteBindAddress, address);
+        settings->setValue (SettingsKeys::oscRemoteAllowedHosts, hosts.joinIntoString (","));
     }
 
     allowedHosts = hosts;
@@ -222,7 +228,7 @@ void GlobalOscController::closeReceiverUnlessNeeded()
 
 void GlobalOscController::registerModelListeners()
 {
-    auto* api = appApiController;
+    auto* api = getContext().remoteApi;
 
     if (api == nullptr || listenedModel != nullptr)
         return;
@@ -255,7 +261,7 @@ void GlobalOscController::unregisterModelListeners()
 //==============================================================================
 void GlobalOscController::refreshCommandList()
 {
-    commandAddresses = buildCommandAddresses (appCommandManager);
+    commandAddresses = buildCommandAddresses (getContext().commandManager);
 }
 
 juce::StringArray GlobalOscController::buildCommandAddresses (const juce::ApplicationCommandManager* manager)
@@ -347,7 +353,7 @@ void GlobalOscController::dispatchElement (const juce::OSCBundle::Element& eleme
 {
     if (element.isMessage())
     {
-        handleRemoteMessage (element.getMessage(), sender, commandAddresses);
+        handleRemoteMessage (getContext(), element.getMessage(), sender, commandAddresses);
         return;
     }
 
@@ -383,7 +389,7 @@ void GlobalOscController::sendFeedback (const juce::OSCMessage& message)
 
 void GlobalOscController::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    auto* api = appApiController;
+    auto* api = getContext().remoteApi;
 
     if (api == nullptr)
         return;
@@ -395,7 +401,7 @@ void GlobalOscController::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void GlobalOscController::cueListChanged (int changeCode, int)
 {
-    auto* api = appApiController;
+    auto* api = getContext().remoteApi;
 
     if (api == nullptr || (changeCode != CueListListener::cueFired && changeCode != CueListListener::nextCueChanged))
         return;
@@ -508,13 +514,14 @@ bool GlobalOscController::argumentToText (const juce::OSCArgument& argument, boo
 }
 
 //==============================================================================
-void GlobalOscController::handleRemoteMessage (const juce::OSCMessage& message,
+void GlobalOscController::handleRemoteMessage (const AppContext& context,
+                                               const juce::OSCMessage& message,
                                                juce::OSCSender& replySender,
                                                juce::StringArray commandAddressList)
 {
     const auto address = message.getAddressPattern().toString().trimCharactersAtEnd ("/");
     const auto numArguments = message.size();
-    auto* api = appApiController;
+    auto* api = context.remoteApi;
 
     // The first group: only the first step whose address text is in the address runs.
     const auto runFirstGroup = [&]() -> bool    // true: the handling ends
@@ -586,7 +593,7 @@ void GlobalOscController::handleRemoteMessage (const juce::OSCMessage& message,
 
         if (address.contains ("/GlobalSnapshots/Refresh"))
         {
-            sendSnapshotNames (replySender);
+            sendSnapshotNames (context, replySender);
             return true;
         }
 
@@ -643,13 +650,13 @@ void GlobalOscController::handleRemoteMessage (const juce::OSCMessage& message,
 
         if (address.contains ("/ViewSets/Refresh"))
         {
-            sendViewSets (replySender);
+            sendViewSets (context, replySender);
             return true;
         }
 
         if (address.contains ("/Init"))
         {
-            sendInitialState (replySender);
+            sendInitialState (context, replySender);
             return false;
         }
 
@@ -657,11 +664,11 @@ void GlobalOscController::handleRemoteMessage (const juce::OSCMessage& message,
         {
             if (address.contains ("/Chains/Select/Next"))
             {
-                invokeCommandAsynchronously (oscSelectNextChainCommand);
+                invokeCommandAsynchronously (context.commandManager, oscSelectNextChainCommand);
             }
             else if (address.contains ("/Chains/Select/Previous"))
             {
-                invokeCommandAsynchronously (oscSelectPreviousChainCommand);
+                invokeCommandAsynchronously (context.commandManager, oscSelectPreviousChainCommand);
             }
             else if (numArguments > 0 && api != nullptr)
             {
@@ -688,16 +695,16 @@ void GlobalOscController::handleRemoteMessage (const juce::OSCMessage& message,
     {
         const auto index = OscPacketParser::findFirstMatch (message.getAddressPattern(), commandAddressList);
 
-        if (index >= 0 && appCommandManager != nullptr)
-            if (auto* command = appCommandManager->getCommandForIndex (index))
-                invokeCommandAsynchronously (command->commandID);
+        if (index >= 0 && context.commandManager != nullptr)
+            if (auto* command = context.commandManager->getCommandForIndex (index))
+                invokeCommandAsynchronously (context.commandManager, command->commandID);
 
         return;
     }
 
     if (address.contains ("/StatusPoll"))
     {
-        sendProcessingLoad (replySender);
+        sendProcessingLoad (context, replySender);
         return;
     }
 
@@ -718,9 +725,9 @@ void GlobalOscController::handleRemoteMessage (const juce::OSCMessage& message,
     }
 }
 
-void GlobalOscController::sendViewSets (juce::OSCSender& replySender)
+void GlobalOscController::sendViewSets (const AppContext& context, juce::OSCSender& replySender)
 {
-    auto* api = appApiController;
+    auto* api = context.remoteApi;
 
     if (api == nullptr)
         return;
@@ -734,9 +741,9 @@ void GlobalOscController::sendViewSets (juce::OSCSender& replySender)
     }
 }
 
-void GlobalOscController::sendProcessingLoad (juce::OSCSender& replySender)
+void GlobalOscController::sendProcessingLoad (const AppContext& context, juce::OSCSender& replySender)
 {
-    auto* api = appApiController;
+    auto* api = context.remoteApi;
 
     if (api == nullptr)
         return;
@@ -747,9 +754,9 @@ void GlobalOscController::sendProcessingLoad (juce::OSCSender& replySender)
         replySender.send (juce::OSCMessage ("/DSPmeter", (float) std::round (load * 100.0)));
 }
 
-void GlobalOscController::sendSnapshotNames (juce::OSCSender& replySender)
+void GlobalOscController::sendSnapshotNames (const AppContext& context, juce::OSCSender& replySender)
 {
-    auto* api = appApiController;
+    auto* api = context.remoteApi;
 
     if (api == nullptr)
         return;
@@ -768,8 +775,8 @@ void GlobalOscController::sendSnapshotNames (juce::OSCSender& replySender)
     }
 }
 
-void GlobalOscController::sendInitialState (juce::OSCSender& replySender)
+void GlobalOscController::sendInitialState (const AppContext& context, juce::OSCSender& replySender)
 {
-    sendViewSets (replySender);
-    sendSnapshotNames (replySender);
+    sendViewSets (context, replySender);
+    sendSnapshotNames (context, replySender);
 }

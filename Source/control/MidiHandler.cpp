@@ -1,8 +1,8 @@
 #include "control/MidiHandler.h"
 
 #include "app/AppDataFiles.h"
-#include "app/ApplicationGlobals.h"
 #include "app/ModalPrompts.h"
+#include "app/SettingsStore.h"
 #include "control/JuceMidiPorts.h"
 #include "control/MidiListener.h"
 #include "engine/Router.h"

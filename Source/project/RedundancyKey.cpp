@@ -1,6 +1,6 @@
 #include "project/RedundancyKey.h"
 
-#include "app/ApplicationGlobals.h"
+#include "app/SettingsStore.h"
 #include "app/TestHarnessAuth.h"
 #include "project/SecureRandom.h"
 #include "project/HmacSha256.h"

@@ -15,6 +15,7 @@
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/AppBar.h"
@@ -38,7 +39,7 @@ namespace
     {
         UiContentRig()
         {
-            model = new DataModule();
+            model = new DataModule (velunor::test::TestAppContext::make());
             content = std::make_unique<UiComponent> (model.get());
             window.setContentNonOwned (content.get(), true);
             window.setTopLeftPosition (0, 0);
@@ -338,7 +339,7 @@ TEST (GuiMainContent, GoingBeforeTheModelLeavesNothingRegisteredWithIt)
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     juce::ApplicationCommandManager commands;
     const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet (appCommandManager, &commands);
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
 
     {
         UiComponent content (model.get());

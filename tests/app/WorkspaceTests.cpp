@@ -22,6 +22,7 @@
 #include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/panels/GlobalSnapshotTree.h"
@@ -66,7 +67,7 @@ namespace
 
         juce::ApplicationCommandManager commands;
         const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet { appCommandManager, &commands };
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::unique_ptr<UiComponent> ui { std::make_unique<UiComponent> (model.get()) };
 
         ~WorkspaceTestContent()

@@ -3,7 +3,6 @@
 // cases as a table; who may send, when the interface acts, and what a loaded project may do.
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "app/UiComponent.h"
 #include "control/GlobalOscController.h"
 #include "control/OscTestPackets.h"
@@ -18,6 +17,7 @@
 #include "project/ApiController.h"
 #include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
+#include "rig/TestAppContext.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "model/TempoRangeCases.h"
 
@@ -162,12 +162,18 @@ namespace
         GlobalOscController& osc()    { return *model->getGlobalOscController(); }
         double tempo() const          { return model->getAudioCore()->getGraphProcessor().getTempo(); }
 
+        static AppContext contextWithCommands (juce::ApplicationCommandManager& commandManager)
+        {
+            auto context = TestAppContext::make();
+            context.commandManager = &commandManager;
+            return context;
+        }
+
         juce::ApplicationCommandManager commands;
-        const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandGlobal { appCommandManager, &commands };
         OscCountedCommands commandTarget;
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (contextWithCommands (commands)) };
         OscLoadApi api { model };
-        const juce::ScopedValueSetter<ApiController*> apiGlobal { appApiController, &api };
+        const juce::ScopedValueSetter<ApiController*> apiInContext { model->getContext().remoteApi, &api };
         OscRemoteClient client;
         std::unique_ptr<UiComponent> ui;
     };
@@ -522,7 +528,7 @@ TEST (GlobalOscController, ASenderThatIsNotAllowedIsIgnoredAndLogged)
     EXPECT_EQ (rig.tempo(), 120.0);
 
     rig.osc().setNetworkAccess ("127.0.0.1", { "127.0.0.2", "127.0.0.1" });
-    EXPECT_EQ (appProperties->getValue ("OscRemoteAllowedHosts"), "127.0.0.2,127.0.0.1");
+    EXPECT_EQ (TestAppContext::settings().getValue ("OscRemoteAllowedHosts"), "127.0.0.2,127.0.0.1");
     rig.client.send (oscMessage ("/Transport/Tempo", { 150 }));
     EXPECT_TRUE (pumpUntil ([&] { return rig.tempo() == 150.0; }));
 }

@@ -17,6 +17,7 @@
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
 #include "rig/MessagePump.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -112,7 +113,7 @@ namespace
 
         juce::ApplicationCommandManager commands;
         const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet { appCommandManager, &commands };
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::unique_ptr<UiComponent> ui { std::make_unique<UiComponent> (model.get()) };
         juce::DocumentWindow window { "Velunor", juce::Colour (0xff151515), 0 };
         std::shared_ptr<PluginContainer> one, two;
@@ -223,7 +224,7 @@ TEST (GuiGlobalSnapshotLayout, ALayoutSurvivesTheProjectBlockAndAnOldEmptyOneRec
 
 TEST (GlobalSnapshotLayout, WithoutMainContentAStoredLayoutIsKeptAsItWasRead)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     model->attachUi (nullptr);   // the global snapshot list, without a user interface
     auto& snapshots = *model->getGlobalSnapshotList();
     ASSERT_EQ (model->getWorkspaceHost(), nullptr);

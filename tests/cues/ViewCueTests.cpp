@@ -6,6 +6,7 @@
 #include "cues/ViewSetCue.h"
 #include "cues/WorkspaceCue.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "rig/TestAppContext.h"
 
 using namespace velunor::test;
 
@@ -69,6 +70,6 @@ TEST (WorkspaceCue, RecallsItsWorkspaceWithItsViewSetAndIgnoresADeletedOne)
     EXPECT_EQ (windows.getCurrentViewSetIndex(), 0) << "a deleted workspace does nothing";
 
     // Without a main content component the cue does nothing.
-    DataModule::Ptr bare (new DataModule());
+    DataModule::Ptr bare (new DataModule (TestAppContext::make()));
     EXPECT_EQ (runActionSteps (cue, *bare), 1);
 }

@@ -3,7 +3,6 @@
 // without a device, the processing statistics and a silent load from a tree.
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "app/SettingsKeys.h"
 #include "app/UiComponent.h"
 #include "cues/CueListListener.h"
@@ -24,6 +23,7 @@
 #include "rig/JackServer.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 #include "storage/StoredFileWriter.h"
 
@@ -299,7 +299,7 @@ TEST (ApiController, WithoutADeviceTheDefaultsHoldAndTheDeviceListsAreEmpty)
 TEST (ApiController, ASilentLoadFromATreeAsksNothingAndLeavesTheUsersLaterLoadsAsTheyWere)
 {
     ApiRig rig;
-    appProperties->setValue (SettingsKeys::silentProjectLoad.toString(), false);
+    TestAppContext::settings().setValue (SettingsKeys::silentProjectLoad.toString(), false);
 
     rig.chains().createChain ("Strings", false, {}, false, nullptr);
     const auto gain = rig.scan (TestPlugins::testGain());
@@ -335,7 +335,7 @@ TEST (ApiController, ASilentLoadFromATreeAsksNothingAndLeavesTheUsersLaterLoadsA
     EXPECT_EQ (ScriptedPrompts::current().getRequests().size(), asked);
     EXPECT_EQ (rig.chains().getNumChains(), 1);
     EXPECT_EQ (rig.manager().getNumPlugins(), 0) << "the crashed step was skipped";
-    EXPECT_FALSE (appProperties->getBoolValue (SettingsKeys::silentProjectLoad, false));
+    EXPECT_FALSE (TestAppContext::settings().getBoolValue (SettingsKeys::silentProjectLoad, false));
 
     // The user's next open of a corrupt file still tells them.
     rig.model->getProjectManager()->openProjectFile (corruptFile, false);

@@ -27,6 +27,7 @@
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 #include "ui/plugins/PluginWindowManager.h"
 
@@ -109,7 +110,7 @@ namespace
 
         juce::ApplicationCommandManager commands;
         const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet { appCommandManager, &commands };
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (TestAppContext::make()) };
         std::unique_ptr<UiComponent> content { std::make_unique<UiComponent> (model.get()) };
         juce::DocumentWindow window { "Velunor", juce::Colour (0xff151515), 0 };
         juce::File file;

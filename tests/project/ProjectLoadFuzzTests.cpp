@@ -8,7 +8,6 @@
 // repeats a run. A crash names the seed and the mutant's number in the log before it loads.
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "app/SettingsKeys.h"
 #include "app/UiComponent.h"
 #include "model/ProcessorManagerTestHelpers.h"
@@ -17,6 +16,7 @@
 #include "project/ProjectLoadLogger.h"
 #include "project/ProjectManager.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 
 #include <limits>
 
@@ -162,7 +162,7 @@ TEST (ProjectLoadFuzz, DamagedProjectsLoadWithoutACrashAndLeaveTheModelIdle)
     f.scan (TestPlugins::dpfThreeBandEq());
     f.scan (TestPlugins::testGain());
     auto& project = f.model->getProjectManager()->getProject();
-    appProperties->setValue (SettingsKeys::silentProjectLoad.toString(), true);
+    TestAppContext::settings().setValue (SettingsKeys::silentProjectLoad.toString(), true);
 
     const auto runSeed = (juce::int64) envInt ("VELUNOR_PROJECT_LOAD_FUZZ_SEED", (int) juce::Time::currentTimeMillis());
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + 1000.0 * envInt ("VELUNOR_PROJECT_LOAD_FUZZ_SECONDS", 20);
@@ -205,7 +205,7 @@ TEST (ProjectLoadFuzz, DamagedProjectsLoadWithoutACrashAndLeaveTheModelIdle)
         ++loaded;
 
         ASSERT_EQ (project.getLoadState(), Project::idle);
-        ASSERT_FALSE (appProperties->getBoolValue (SettingsKeys::projectLoading.toString(), true));
+        ASSERT_FALSE (TestAppContext::settings().getBoolValue (SettingsKeys::projectLoading.toString(), true));
         ASSERT_FALSE (ProjectLoadLogger::getLogFile().exists());
         ASSERT_EQ (ScriptedPrompts::current().countOf (ModalPrompts::Kind::okCancel), 0);
     }

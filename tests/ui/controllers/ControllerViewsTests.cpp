@@ -5,6 +5,7 @@
 #include "control/ControllerMap.h"
 #include "model/DataModule.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "ui/controllers/ControllerMapListComp.h"
 #include "ui/controllers/ControllerTopWindow.h"
 
@@ -26,7 +27,7 @@ namespace
 //==============================================================================
 TEST (ControllerMapListComp, ButtonsWorkOnTheSelectedMapAndADoubleClickActivatesIt)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& manager = *model->getControllerManager();
     auto& prompts = ScriptedPrompts::current();
     ControllerMapListComp list (manager);
@@ -75,7 +76,7 @@ TEST (ControllerMapListComp, ButtonsWorkOnTheSelectedMapAndADoubleClickActivates
 //==============================================================================
 TEST (GuiControllerTopWindow, StartsHiddenWithItsViewAndCloseOnlyHides)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto window = std::make_unique<ControllerTopWindow> (model->getControllerManager(), model.get());
 
     EXPECT_EQ (window->getName(), "Controllers");

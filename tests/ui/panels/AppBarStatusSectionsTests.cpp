@@ -20,6 +20,7 @@
 #include "rig/JackServer.h"
 #include "rig/MessagePump.h"
 #include "rig/RealPointer.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/options/RedundancyOptionsWindow.h"
 #include "ui/panels/AudioStatusBar.h"
@@ -49,7 +50,7 @@ namespace
     /** The model root with its model interface published, as the main window has them. */
     struct StatusModelRig
     {
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (TestAppContext::make()) };
         ApiController api { model };
         const juce::ScopedValueSetter<ApiController*> apiSet { appApiController, &api };
     };

@@ -14,6 +14,7 @@
 #include "project/RedundancyModule.h"
 #include "rig/MessagePump.h"
 #include "rig/RealPointer.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/controllers/ControllerMapListComp.h"
 #include "ui/panels/AppBar.h"
@@ -59,7 +60,7 @@ namespace
 
         juce::ApplicationCommandManager commands;
         const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet { appCommandManager, &commands };
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (TestAppContext::make()) };
         ApiController api { model };
         const juce::ScopedValueSetter<ApiController*> apiSet { appApiController, &api };
         std::unique_ptr<UiComponent> content;

@@ -17,6 +17,7 @@
 #include "rig/MessagePump.h"
 #include "rig/RealPointer.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestPlugins.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/PluginNavigator.h"
@@ -52,7 +53,7 @@ namespace
     {
         NavigatorRig()
         {
-            model = new DataModule();
+            model = new DataModule (velunor::test::TestAppContext::make());
             content = std::make_unique<UiComponent> (model.get());
             window.setContentNonOwned (content.get(), true);
             window.setBounds (0, 0, 600, 500);

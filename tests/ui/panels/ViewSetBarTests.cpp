@@ -8,6 +8,7 @@
 #include "rig/MessagePump.h"
 #include "rig/RealPointer.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/ViewSetBar.h"
 #include "ui/panels/ViewSetGrid.h"
@@ -90,7 +91,7 @@ namespace
         }
 
         ScriptedPrompts prompts;
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
         std::unique_ptr<ViewSetBar> bar;
         juce::DocumentWindow window { "view sets", juce::Colour (0xff151515), 0 };

@@ -15,6 +15,7 @@
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestPlugins.h"
 #include "ui/plugins/IOConfigurationWindow.h"
 #include "ui/plugins/MissingPluginsView.h"
@@ -45,7 +46,7 @@ namespace
             return velunor::test::scanPluginType (*model->getPluginTypeManager(), file);
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
     };
 

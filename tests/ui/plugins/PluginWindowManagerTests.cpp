@@ -7,6 +7,7 @@
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
 #include "rig/ChangeCounter.h"
+#include "rig/TestAppContext.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 #include <functional>
@@ -73,7 +74,7 @@ namespace
             return result;
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
     };
 }
