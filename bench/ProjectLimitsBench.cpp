@@ -135,7 +135,7 @@ namespace
 
     void BM_ProjectLimitsControllers (benchmark::State& state)
     {
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (AppContext {}) };
         auto& manager = *model->getControllerManager();
 
         // The assignments' target: a chain.
@@ -177,7 +177,7 @@ namespace
 
     void BM_ProjectLimitsChannelMask (benchmark::State& state)
     {
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (AppContext {}) };
         auto& core = *model->getAudioCore();
         const auto hostile = limitsBenchHardwareBlock (32 * 1024 * 1024), baseline = limitsBenchHardwareBlock (32);
 
@@ -209,7 +209,7 @@ namespace
 
     void BM_ProjectLimitsChains (benchmark::State& state)
     {
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (AppContext {}) };
         auto& chains = *model->getProcessorManager()->getChainManager();
         const auto hostile = limitsBenchChains (chains, 2000), baseline = limitsBenchChains (chains, 20);
         const auto clear = [&] { chains.removeAllChains(); juce::MessageManager::getInstance()->runDispatchLoopUntil (1); };

@@ -157,7 +157,7 @@ namespace velunor::bench
             return n;
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (AppContext {}) };
         std::vector<std::shared_ptr<ProcessorChain>> rendered;
     };
 

@@ -210,7 +210,7 @@ namespace
         std::unique_ptr<CueListManager> ownManager;
 
         if (kind == TriggerKind::osc)
-            model = new DataModule();
+            model = new DataModule (AppContext {});
         else
             ownManager = std::make_unique<CueListManager> (nullptr);
 

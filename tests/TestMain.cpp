@@ -1,5 +1,7 @@
 // The test main: a private environment for the process, JUCE started for GUI code, and for each
-// test a fresh application-data folder, a capturing logger and scripted prompts.
+// test a fresh application-data folder with its settings store (the model's through
+// TestAppContext, the views' through the program-wide global), a capturing logger and scripted
+// prompts.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
@@ -7,6 +9,7 @@
 #include "app/ApplicationGlobals.h"
 #include "rig/CapturingLogger.h"
 #include "rig/JackServer.h"
+#include "rig/TestAppContext.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
 #include "rig/VirtualDisplay.h"
@@ -27,8 +30,8 @@ namespace
             velunor::test::TestEnvironment::beginTest (juce::String (info.test_suite_name()) + "." + info.name());
             logger = std::make_unique<velunor::test::CapturingLogger>();
             prompts = std::make_unique<velunor::test::ScriptedPrompts>();
-            settings = openSettingsFile();
-            appProperties = settings.get();
+            velunor::test::TestAppContext::openSettings();
+            appProperties = &velunor::test::TestAppContext::settings();
         }
 
         void OnTestEnd (const testing::TestInfo&) override
@@ -36,7 +39,7 @@ namespace
             if (prompts != nullptr && prompts->numUnanswered() > 0)
                 ADD_FAILURE() << prompts->numUnanswered() << " scripted prompt answer(s) were never asked for";
             appProperties = nullptr;
-            settings.reset();
+            velunor::test::TestAppContext::closeSettings();
             prompts.reset();
             logger.reset();
         }
@@ -44,7 +47,6 @@ namespace
     private:
         std::unique_ptr<velunor::test::CapturingLogger> logger;
         std::unique_ptr<velunor::test::ScriptedPrompts> prompts;
-        std::unique_ptr<juce::PropertiesFile> settings;
     };
 
     bool matchesAny (const juce::String& name, const juce::StringArray& patterns)

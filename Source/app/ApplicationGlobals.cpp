@@ -1,18 +1,5 @@
 #include "app/ApplicationGlobals.h"
 
-#include "app/services/AppDataFiles.h"
-#include "storage/StoredFileWriter.h"
-
-juce::File getAppDataFile (const juce::String& relativePath)
-{
-    const auto file = StoredFileWriter::getOwnedFolder().getChildFile (relativePath.trimCharactersAtStart ("/\\"));
-
-    if (! file.getParentDirectory().isDirectory())
-        file.getParentDirectory().createDirectory();
-
-    return file;
-}
-
 juce::PropertiesFile* appProperties = nullptr;
 juce::ApplicationCommandManager* appCommandManager = nullptr;
 MeterUpdater* appMeterUpdater = nullptr;
@@ -21,22 +8,3 @@ juce::UndoManager* appUndoManager = nullptr;
 juce::FileLogger* appFileLogger = nullptr;
 SpecialLooks* appSpecialLooks = nullptr;
 ApiController* appApiController = nullptr;
-
-std::unique_ptr<juce::PropertiesFile> openSettingsFile()
-{
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.osxLibrarySubFolder = "Application Support";
-    options.millisecondsBeforeSaving = 3000;
-    options.processLock = nullptr;
-
-    // Checked before JUCE reads it: a damaged file is moved aside and reported.
-    return AppDataFiles::openPropertiesFile (getAppDataFile ("settings.xml"), options);
-}
-
-void clearSetting (juce::PropertiesFile& settings, const juce::Identifier& key)
-{
-    settings.setValue (key.toString(), static_cast<const juce::XmlElement*> (nullptr));
-}

@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <memory>
+#include "app/services/SettingsStore.h"
 
 namespace juce
 {
@@ -15,15 +15,11 @@ class ApplicationWindow;
 class MeterUpdater;
 class SpecialLooks;
 
-/** The file of that relative path in the program's application-data folder
-    ("marvessa/Velunor 2/" under the user's application-data directory). Its parent folder is
-    created when it does not exist; a leading slash names the same file as without it. */
-juce::File getAppDataFile (const juce::String& relativePath);
-
 //==============================================================================
-// The program-wide objects. Each is created and deleted in a fixed order by the application
-// object (VelunorApplication) or the main window (ApplicationWindow), on the message thread;
-// each is null while it does not exist, and code that reads one checks.
+// The program-wide objects of the shell and the views. Each is created and deleted in a fixed
+// order by the application object (VelunorApplication) or the main window (ApplicationWindow),
+// on the message thread; each is null while it does not exist, and code that reads one checks.
+// The model below the views never reads them: it gets what it needs through its AppContext.
 
 /** The settings store, "settings.xml" in the application-data folder: created by the main
     window before the model root and read and written by every subsystem on the message thread. */
@@ -48,13 +44,3 @@ extern SpecialLooks* appSpecialLooks;
 
 /** The model interface of the main window (not owned here). */
 extern ApiController* appApiController;
-
-//==============================================================================
-/** Opens the settings store with the program's options (XML, per user, case-sensitive keys,
-    3 s automatic save, no inter-process lock), through AppDataFiles: a damaged "settings.xml"
-    is moved aside and reported, and the store starts empty. */
-std::unique_ptr<juce::PropertiesFile> openSettingsFile();
-
-/** Clears a setting: stores it with an empty value, so the key stays and reads as false, 0 or
-    empty text rather than as the reader's default. */
-void clearSetting (juce::PropertiesFile& settings, const juce::Identifier& key);

@@ -22,10 +22,16 @@ ApplicationWindow::ApplicationWindow()
     auto& settings = *appProperties;
     updateCrashMarks (settings);
 
-    dataModule = new DataModule();
+    AppContext context;
+    context.settings = appProperties;
+    context.commandManager = appCommandManager;
+    context.meterUpdater = appMeterUpdater;
+    context.undoManager = appUndoManager;
+    dataModule = new DataModule (context);
 
     apiController = std::make_unique<ApiController> (dataModule);
     appApiController = apiController.get();
+    dataModule->getContext().remoteApi = apiController.get();
 
     content = new UiComponent (dataModule.get());
     setContentOwned (content, true);
@@ -76,6 +82,7 @@ ApplicationWindow::~ApplicationWindow()
 
     if (appApiController == apiController.get())
         appApiController = nullptr;
+    dataModule->getContext().remoteApi = nullptr;
     apiController.reset();
 
     dataModule = nullptr;

@@ -122,6 +122,7 @@ void VelunorApplication::initialise (const juce::String& commandLine)
     appCommandManager->setFirstCommandTarget (this);
 
     appMeterUpdater = new MeterUpdater (12);
+    appUndoManager = new juce::UndoManager (30000, 30);
 
     mainWindow.reset();
     mainWindow = std::make_unique<ApplicationWindow>();
@@ -136,7 +137,6 @@ void VelunorApplication::initialise (const juce::String& commandLine)
 
     appMainWindow = mainWindow.get();
     appMeterUpdater->setActive (true);
-    appUndoManager = new juce::UndoManager (30000, 30);
 
     // A no-op on Linux (JUCE leaves the process priority alone there).
     juce::Process::setPriority (juce::Process::RealtimePriority);

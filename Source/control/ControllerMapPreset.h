@@ -23,7 +23,6 @@ public:
     const juce::String& getName() const noexcept     { return name; }
     void setName (const juce::String& newName)       { name = newName; }
     const juce::String& getTypeId() const noexcept   { return typeId; }
-    int getControllerId() const noexcept             { return controllerId; }
 
     /** The first "Assignments" child of the stored tree; invalid when there is none. */
     juce::ValueTree getAssignmentsTree() const;

@@ -34,7 +34,6 @@ public:
     /** The controllable selected in the mapping tree; its kind decides which presets stand out.
         A controllable that cannot be found gives an empty kind. */
     void setCurrentControllable (const juce::String& controllableId);
-    const juce::String& getCurrentControllableId() const noexcept   { return currentControllableId; }
     const juce::String& getCurrentType() const noexcept             { return currentType; }
 
     /** The text colour of a row: transparent (the painter's normal text colour) for a preset of

@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/ApplicationGlobals.h"
 #include "app/services/SettingsKeys.h"
 #include "control/OscDatagramReceiver.h"
 #include "control/OscRemoteRoutes.h"
@@ -51,14 +50,21 @@ namespace
 }
 
 //==============================================================================
-GlobalOscController::GlobalOscController()
-    : receiver (std::make_unique<OscDatagramReceiver> ([this] (const juce::OSCBundle::Element& element) { handleReceived (element); }))
+GlobalOscController::GlobalOscController (const AppContext* contextToUse)
+    : context (contextToUse),
+      receiver (std::make_unique<OscDatagramReceiver> ([this] (const juce::OSCBundle::Element& element) { handleReceived (element); }))
 {
-    if (appProperties != nullptr)
+    if (auto* settings = getContext().settings)
     {
-        bindAddress = bindAddressOrDefault (appProperties->getValue (SettingsKeys::oscRemoteBindAddress, defaultBindAddress));
-        allowedHosts = splitHosts (appProperties->getValue (SettingsKeys::oscRemoteAllowedHosts, defaultBindAddress));
+        bindAddress = bindAddressOrDefault (settings->getValue (SettingsKeys::oscRemoteBindAddress, defaultBindAddress));
+        allowedHosts = splitHosts (settings->getValue (SettingsKeys::oscRemoteAllowedHosts, defaultBindAddress));
     }
+}
+
+const AppContext& GlobalOscController::getContext() const noexcept
+{
+    static const AppContext none;
+    return context != nullptr ? *context : none;
 }
 
 GlobalOscController::~GlobalOscController()
@@ -141,10 +147,10 @@ void GlobalOscController::setNetworkAccess (const juce::String& newBindAddress, 
     const auto address = bindAddressOrDefault (newBindAddress);
     const auto hosts = splitHosts (newAllowedHosts.joinIntoString (","));
 
-    if (appProperties != nullptr)
+    if (auto* settings = getContext().settings)
     {
-        appProperties->setValue (SettingsKeys::oscRemoteBindAddress, address);
-        appProperties->setValue (SettingsKeys::oscRemoteAllowedHosts, hosts.joinIntoString (","));
+        settings->setValue (SettingsKeys::oscRemoteBindAddress, address);
+        settings->setValue (SettingsKeys::oscRemoteAllowedHosts, hosts.joinIntoString (","));
     }
 
     allowedHosts = hosts;
@@ -201,7 +207,7 @@ void GlobalOscController::closeReceiverUnlessNeeded()
 
 void GlobalOscController::registerModelListeners()
 {
-    auto* api = appApiController;
+    auto* api = getContext().remoteApi;
 
     if (api == nullptr || listenedModel != nullptr)
         return;
@@ -234,7 +240,7 @@ void GlobalOscController::unregisterModelListeners()
 //==============================================================================
 void GlobalOscController::refreshCommandList()
 {
-    commandAddresses = buildCommandAddresses (appCommandManager);
+    commandAddresses = buildCommandAddresses (getContext().commandManager);
 }
 
 juce::StringArray GlobalOscController::buildCommandAddresses (const juce::ApplicationCommandManager* manager)
@@ -328,7 +334,7 @@ void GlobalOscController::dispatchElement (const juce::OSCBundle::Element& eleme
 {
     if (element.isMessage())
     {
-        handleRemoteMessage (element.getMessage(), sender, commandAddresses);
+        handleRemoteMessage (getContext(), element.getMessage(), sender, commandAddresses);
         return;
     }
 
@@ -360,7 +366,7 @@ void GlobalOscController::sendFeedback (const juce::OSCMessage& message)
 
 void GlobalOscController::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    auto* api = appApiController;
+    auto* api = getContext().remoteApi;
 
     if (api == nullptr)
         return;
@@ -372,7 +378,7 @@ void GlobalOscController::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void GlobalOscController::cueListChanged (int changeCode, int)
 {
-    auto* api = appApiController;
+    auto* api = getContext().remoteApi;
 
     if (api == nullptr || (changeCode != CueListListener::cueFired && changeCode != CueListListener::nextCueChanged))
         return;
@@ -485,16 +491,17 @@ bool GlobalOscController::argumentToText (const juce::OSCArgument& argument, boo
 }
 
 //==============================================================================
-void GlobalOscController::handleRemoteMessage (const juce::OSCMessage& message,
+void GlobalOscController::handleRemoteMessage (const AppContext& context,
+                                               const juce::OSCMessage& message,
                                                juce::OSCSender& replySender,
                                                juce::StringArray commandAddressList)
 {
-    OscRemoteRoutes::dispatch (message, replySender, commandAddressList, appApiController);
+    OscRemoteRoutes::dispatch (context, message, replySender, commandAddressList);
 }
 
-void GlobalOscController::sendViewSets (juce::OSCSender& replySender)
+void GlobalOscController::sendViewSets (const AppContext& context, juce::OSCSender& replySender)
 {
-    auto* api = appApiController;
+    auto* api = context.remoteApi;
 
     if (api == nullptr)
         return;
@@ -508,9 +515,9 @@ void GlobalOscController::sendViewSets (juce::OSCSender& replySender)
     }
 }
 
-void GlobalOscController::sendProcessingLoad (juce::OSCSender& replySender)
+void GlobalOscController::sendProcessingLoad (const AppContext& context, juce::OSCSender& replySender)
 {
-    auto* api = appApiController;
+    auto* api = context.remoteApi;
 
     if (api == nullptr)
         return;
@@ -521,9 +528,9 @@ void GlobalOscController::sendProcessingLoad (juce::OSCSender& replySender)
         replySender.send (juce::OSCMessage ("/DSPmeter", (float) std::round (load * 100.0)));
 }
 
-void GlobalOscController::sendSnapshotNames (juce::OSCSender& replySender)
+void GlobalOscController::sendSnapshotNames (const AppContext& context, juce::OSCSender& replySender)
 {
-    auto* api = appApiController;
+    auto* api = context.remoteApi;
 
     if (api == nullptr)
         return;
@@ -542,8 +549,8 @@ void GlobalOscController::sendSnapshotNames (juce::OSCSender& replySender)
     }
 }
 
-void GlobalOscController::sendInitialState (juce::OSCSender& replySender)
+void GlobalOscController::sendInitialState (const AppContext& context, juce::OSCSender& replySender)
 {
-    sendViewSets (replySender);
-    sendSnapshotNames (replySender);
+    sendViewSets (context, replySender);
+    sendSnapshotNames (context, replySender);
 }

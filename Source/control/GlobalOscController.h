@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_osc/juce_osc.h>
 
+#include "app/services/AppContext.h"
 #include "cues/CueListListener.h"
 #include "cues/GlobalSnapshotListener.h"
 
@@ -44,7 +45,11 @@ class GlobalOscController final : public juce::ChangeBroadcaster,
                                   private GlobalSnapshotListener
 {
 public:
-    GlobalOscController();
+    /** context gives the settings store (bind address and allowed hosts), the command manager
+        and the model interface the remote control drives; it must outlive the controller (the
+        model root's does). Without one nothing is stored and only the interface's own state
+        works. */
+    explicit GlobalOscController (const AppContext* context = nullptr);
     ~GlobalOscController() override;
 
     //==============================================================================
@@ -123,25 +128,26 @@ public:
 
     //==============================================================================
     /** The dispatcher of remote-control messages, shared with the OSC controllers: acts on the
-        message through the program's model interface and command manager and answers through
+        message through the context's model interface and command manager and answers through
         the reply sender, walking the table of OscRemoteRoutes. Unknown addresses and arguments
         of the wrong type or range do nothing. Nothing happens without a model interface, except
         the program commands. */
-    static void handleRemoteMessage (const juce::OSCMessage& message,
+    static void handleRemoteMessage (const AppContext& context,
+                                     const juce::OSCMessage& message,
                                      juce::OSCSender& replySender,
                                      juce::StringArray commandAddressList);
 
     /** "/ViewSets/Update" (name, index) for every view set, in order. */
-    static void sendViewSets (juce::OSCSender& replySender);
+    static void sendViewSets (const AppContext& context, juce::OSCSender& replySender);
 
     /** "/DSPmeter" with the processing load in whole percent, when the load is above 0. */
-    static void sendProcessingLoad (juce::OSCSender& replySender);
+    static void sendProcessingLoad (const AppContext& context, juce::OSCSender& replySender);
 
     /** "/GlobalSnapshots/Name" (name, index, id) for every global snapshot, in order. */
-    static void sendSnapshotNames (juce::OSCSender& replySender);
+    static void sendSnapshotNames (const AppContext& context, juce::OSCSender& replySender);
 
     /** The view sets, then the global snapshot names. */
-    static void sendInitialState (juce::OSCSender& replySender);
+    static void sendInitialState (const AppContext& context, juce::OSCSender& replySender);
 
     /** The trailing integer of an address: the digits at its end, negative when a minus sign
         precedes them; 0 when it ends in no digit or the number does not fit in 9 digits. */
@@ -160,6 +166,9 @@ public:
     static constexpr int maxTextLength = 256;
 
 private:
+    /** The context given, or an empty one. */
+    const AppContext& getContext() const noexcept;
+
     void connectReceiver();
     void connectSender();
     void updateAllowedSenders();
@@ -183,6 +192,7 @@ private:
     void snapshotsCleared() override;
     void snapshotRecalled (GlobalSnapshot* snapshot, int index) override;
 
+    const AppContext* context = nullptr;
     bool enabled = false;
     juce::String hostIp;
     int inputPort = 50055;

@@ -65,7 +65,6 @@ public:
     /** A different id stops listening to the old device(s) first; then the controller listens to
         the device(s) the id names. Always broadcasts. */
     void setInputDevice (int deviceId);
-    int getInputDeviceId() const noexcept    { return inputDeviceId; }
 
     /** Stores the id of the output device that receives feedback (none for 0, -1 and ids no
         output device has; every output device for 10001). */

@@ -38,8 +38,6 @@ public:
     /** Stops the send thread once it has written what is queued, waiting up to timeoutMs. */
     void stopSending (int timeoutMs = 5000);
 
-    bool isSending() const   { return isThreadRunning(); }
-
     /** Queues the message for the send thread; false when it was dropped. The one producer of
         the audio queue at a time: the thread running the output device's block. */
     bool queueFromAudioThread (const juce::uint8* data, int numBytes) noexcept;   // audio thread: no locks, no allocation

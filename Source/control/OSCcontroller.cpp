@@ -5,7 +5,6 @@
 #include "GlobalOscController.h"
 #include "OSCcontrol.h"
 #include "OscDatagramReceiver.h"
-#include "app/ApplicationGlobals.h"
 #include "app/services/SettingsKeys.h"
 #include "cues/CueListManager.h"
 #include "cues/GlobalSnapshot.h"
@@ -46,6 +45,25 @@ namespace
         auto* model = manager != nullptr ? manager->getDataModule() : nullptr;
         return model != nullptr ? model->getCueListManager() : nullptr;
     }
+
+    juce::ApplicationCommandManager* commandManagerOf (ControllerManager* manager)
+    {
+        auto* model = manager != nullptr ? manager->getDataModule() : nullptr;
+        return model != nullptr ? model->getContext().commandManager : nullptr;
+    }
+
+    /** The model's context; an empty one without a model. */
+    const AppContext& contextOf (const VnController& controller)
+    {
+        static const AppContext none;
+        auto* model = controller.getDataModule();
+        return model != nullptr ? model->getContext() : none;
+    }
+
+    juce::PropertiesFile* settingsOf (const VnController& controller)
+    {
+        return contextOf (controller).settings;
+    }
 }
 
 //==============================================================================
@@ -68,7 +86,7 @@ OSCcontroller::OSCcontroller (ControllerManager* manager)
 {
     receiver = std::make_unique<OscDatagramReceiver> ([this] (const juce::OSCBundle::Element& element) { handleElement (element); });
 
-    commandAddresses = GlobalOscController::buildCommandAddresses (appCommandManager);
+    commandAddresses = GlobalOscController::buildCommandAddresses (commandManagerOf (manager));
 
     if (auto* snapshots = snapshotListOf (manager))
         snapshots->addListener (this);
@@ -186,10 +204,12 @@ int OSCcontroller::readStoredPort (const juce::ValueTree& node, const juce::Iden
 
 void OSCcontroller::applyUserNetworkAccess()
 {
-    if (appProperties == nullptr)
+    auto* settings = settingsOf (*this);
+
+    if (settings == nullptr)
         return;
 
-    const auto stored = appProperties->getXmlValue (SettingsKeys::oscControllerNetworkAccess.toString());
+    const auto stored = settings->getXmlValue (SettingsKeys::oscControllerNetworkAccess.toString());
 
     if (stored == nullptr)
         return;
@@ -208,10 +228,12 @@ void OSCcontroller::applyUserNetworkAccess()
 
 void OSCcontroller::rememberUserNetworkAccess() const
 {
-    if (appProperties == nullptr)
+    auto* settings = settingsOf (*this);
+
+    if (settings == nullptr)
         return;
 
-    auto stored = appProperties->getXmlValue (SettingsKeys::oscControllerNetworkAccess.toString());
+    auto stored = settings->getXmlValue (SettingsKeys::oscControllerNetworkAccess.toString());
 
     if (stored == nullptr || ! stored->hasTagName ("OscControllerNetworkAccess"))
         stored = std::make_unique<juce::XmlElement> ("OscControllerNetworkAccess");
@@ -236,7 +258,7 @@ void OSCcontroller::rememberUserNetworkAccess() const
         entry->setAttribute ("remoteControl", remoteControlEnabled);
     }
 
-    appProperties->setValue (SettingsKeys::oscControllerNetworkAccess.toString(), stored.get());
+    settings->setValue (SettingsKeys::oscControllerNetworkAccess.toString(), stored.get());
 }
 
 void OSCcontroller::setRemoteControlEnabled (bool shouldDispatch)
@@ -304,7 +326,7 @@ juce::String OSCcontroller::findLocalAddressTowards (const juce::String& host)
 void OSCcontroller::publishState()
 {
     if (senderConnected)
-        GlobalOscController::sendInitialState (sender);
+        GlobalOscController::sendInitialState (contextOf (*this), sender);
 }
 
 //==============================================================================
@@ -426,7 +448,8 @@ void OSCcontroller::setPingAddress (const juce::String& text)
 //==============================================================================
 bool OSCcontroller::isRenameOnLearn() const
 {
-    return appProperties == nullptr || appProperties->getBoolValue ("renameOSCLearn", true);
+    auto* settings = settingsOf (*this);
+    return settings == nullptr || settings->getBoolValue ("renameOSCLearn", true);
 }
 
 void OSCcontroller::handleElement (const juce::OSCBundle::Element& element)
@@ -457,7 +480,7 @@ void OSCcontroller::handleOscMessage (const juce::OSCMessage& message)
     }
 
     if (remoteControlEnabled)
-        GlobalOscController::handleRemoteMessage (message, sender, commandAddresses);
+        GlobalOscController::handleRemoteMessage (contextOf (*this), message, sender, commandAddresses);
 }
 
 void OSCcontroller::handleOscBundle (const juce::OSCBundle& bundle)

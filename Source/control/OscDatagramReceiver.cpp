@@ -79,12 +79,6 @@ void OscDatagramReceiver::setAllowedSenders (const juce::StringArray& addresses)
     allowedSenders.swapWith (parsed);
 }
 
-void OscDatagramReceiver::setLimits (const OscPacketParser::Limits& newLimits)
-{
-    jassert (! isThreadRunning());
-    limits = newLimits;
-}
-
 bool OscDatagramReceiver::isAllowedSender (const juce::String& address) const
 {
     const juce::IPAddress sender (address);

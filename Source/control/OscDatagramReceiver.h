@@ -53,9 +53,6 @@ public:
         are left out. An empty list accepts nothing. */
     void setAllowedSenders (const juce::StringArray& addresses);
 
-    /** Message thread: the limits the parser applies to every datagram. */
-    void setLimits (const OscPacketParser::Limits& newLimits);
-
     static constexpr int maxPendingElements = 256;
     static constexpr int waitMilliseconds = 50;
 

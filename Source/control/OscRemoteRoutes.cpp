@@ -2,7 +2,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/ApplicationGlobals.h"
 #include "control/GlobalOscController.h"
 #include "control/OscPacketParser.h"
 #include "model/TempoRange.h"
@@ -14,10 +13,10 @@ namespace OscRemoteHandlers
     constexpr juce::CommandID oscSelectNextChainCommand = 0x100803;
     constexpr juce::CommandID oscSelectPreviousChainCommand = 0x100804;
 
-    void invokeCommandAsynchronously (juce::CommandID commandId)
+    void invokeCommandAsynchronously (const Request& r, juce::CommandID commandId)
     {
-        if (appCommandManager != nullptr)
-            appCommandManager->invokeDirectly (commandId, true);
+        if (r.context.commandManager != nullptr)
+            r.context.commandManager->invokeDirectly (commandId, true);
     }
 
     /** A text argument within the length limit. */
@@ -89,7 +88,7 @@ namespace OscRemoteHandlers
 
     void refreshGlobalSnapshots (const Request& r)
     {
-        GlobalOscController::sendSnapshotNames (r.replySender);
+        GlobalOscController::sendSnapshotNames (r.context, r.replySender);
     }
 
     void recallCue (const Request& r)
@@ -140,22 +139,22 @@ namespace OscRemoteHandlers
 
     void refreshViewSets (const Request& r)
     {
-        GlobalOscController::sendViewSets (r.replySender);
+        GlobalOscController::sendViewSets (r.context, r.replySender);
     }
 
     void sendInitialState (const Request& r)
     {
-        GlobalOscController::sendInitialState (r.replySender);
+        GlobalOscController::sendInitialState (r.context, r.replySender);
     }
 
     void selectNextChain (const Request&)
     {
-        invokeCommandAsynchronously (oscSelectNextChainCommand);
+        invokeCommandAsynchronously (r, oscSelectNextChainCommand);
     }
 
     void selectPreviousChain (const Request&)
     {
-        invokeCommandAsynchronously (oscSelectPreviousChainCommand);
+        invokeCommandAsynchronously (r, oscSelectPreviousChainCommand);
     }
 
     void selectChain (const Request& r)
@@ -176,14 +175,14 @@ namespace OscRemoteHandlers
     {
         const auto index = OscPacketParser::findFirstMatch (r.message.getAddressPattern(), r.commandAddresses);
 
-        if (index >= 0 && appCommandManager != nullptr)
-            if (auto* command = appCommandManager->getCommandForIndex (index))
-                invokeCommandAsynchronously (command->commandID);
+        if (index >= 0 && r.context.commandManager != nullptr)
+            if (auto* command = r.context.commandManager->getCommandForIndex (index))
+                invokeCommandAsynchronously (r, command->commandID);
     }
 
     void answerStatusPoll (const Request& r)
     {
-        GlobalOscController::sendProcessingLoad (r.replySender);
+        GlobalOscController::sendProcessingLoad (r.context, r.replySender);
     }
 
     void setTempo (const Request& r)
@@ -284,13 +283,13 @@ std::vector<int> OscRemoteRoutes::selectRoutes (const juce::OSCMessage& message)
     return selected;
 }
 
-void OscRemoteRoutes::dispatch (const juce::OSCMessage& message,
+void OscRemoteRoutes::dispatch (const AppContext& context,
+                                const juce::OSCMessage& message,
                                 juce::OSCSender& replySender,
-                                const juce::StringArray& commandAddresses,
-                                ApiController* api)
+                                const juce::StringArray& commandAddresses)
 {
     const auto address = addressOf (message);
-    const Request request { message, address, replySender, commandAddresses, api };
+    const Request request { message, address, replySender, commandAddresses, context.remoteApi, context };
     const auto& routes = getRoutes();
 
     for (auto row : selectRoutes (message))

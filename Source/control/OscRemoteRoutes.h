@@ -4,7 +4,7 @@
 
 #include <vector>
 
-class ApiController;
+#include "app/services/AppContext.h"
 
 /** The remote-control dispatcher's table: every address the OSC remote control answers, with
     the arguments it takes and what it does, in the order the dispatcher tries them.
@@ -40,8 +40,8 @@ public:
     };
 
     /** What a handler gets: the message, its address without a trailing '/', where replies go,
-        the "/Command/" addresses in the command manager's order, and the model interface (may
-        be null). */
+        the "/Command/" addresses in the command manager's order, the model interface (the
+        context's, may be null) and the context with the command manager. */
     struct Request
     {
         const juce::OSCMessage& message;
@@ -49,6 +49,7 @@ public:
         juce::OSCSender& replySender;
         const juce::StringArray& commandAddresses;
         ApiController* api;
+        const AppContext& context;
     };
 
     using Handler = void (*) (const Request&);
@@ -69,10 +70,10 @@ public:
     static std::vector<int> selectRoutes (const juce::OSCMessage& message);
 
     /** Runs the handlers of selectRoutes. */
-    static void dispatch (const juce::OSCMessage& message,
+    static void dispatch (const AppContext& context,
+                          const juce::OSCMessage& message,
                           juce::OSCSender& replySender,
-                          const juce::StringArray& commandAddresses,
-                          ApiController* api);
+                          const juce::StringArray& commandAddresses);
 
     static bool argumentsPass (ArgumentRule rule, const juce::OSCMessage& message);
 

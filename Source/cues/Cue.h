@@ -223,8 +223,6 @@ public:
         /** Message thread: forgets a requested step that will not be delivered. */
         void cancelStep() noexcept                      { stepPending = false; }
 
-        bool isStepPending() const noexcept             { return stepPending.load(); }
-
     private:
         void handleAsyncUpdate() override               { deliverStep(); }
 

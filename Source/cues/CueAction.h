@@ -31,8 +31,6 @@ public:
         precision. A fade time of 1 to 4 ms gives one step that reaches the target. */
     double getRampStep (double target, double currentValue) const noexcept;
 
-    double getRampStepValue() const noexcept        { return rampStep; }
-
 protected:
     double rampStep = 0.0;
 

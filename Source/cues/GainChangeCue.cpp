@@ -60,12 +60,12 @@ void GainChangeCue::resetAction()
 
 bool GainChangeCue::tickAction (CueListManager*, DataModule*)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* target = getTarget();
 
     if (target == nullptr || target->isIsolated())
         return true;
 
-    const juce::MessageManagerLock lock;
     const auto fade = getFadeTime();
 
     if (elapsedAction.load() < fade)

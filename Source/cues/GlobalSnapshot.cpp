@@ -59,6 +59,7 @@ GlobalSnapshot::GlobalSnapshot (DataModule& model, GlobalSnapshotList* owningLis
       workspaceTree (GlobalSnapshotTree::workspace)
 {
     filter.setOwner (this);
+    filter.setUndoManager (model.getContext().undoManager);
 }
 
 GlobalSnapshot::~GlobalSnapshot()
@@ -176,7 +177,7 @@ void GlobalSnapshot::apply()
                 if (chain == nullptr || chain->isIsolated())
                     continue;
 
-                state->settings.applyFromGlobalSnapshot (chain.get(), filter);
+                state->settings.applyFromGlobalSnapshot (chain.get(), filter, dataModule.getSettings());
             }
         }
 

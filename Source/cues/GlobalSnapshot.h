@@ -123,8 +123,6 @@ public:
     int getTimeSigNumerator() const noexcept                               { return timeSigNumerator; }
     int getTimeSigDenominator() const noexcept                             { return timeSigDenominator; }
     bool isPlaying() const noexcept                                        { return playing; }
-    bool isMidiClockActive() const noexcept                                { return midiClockActive; }
-    juce::uint32 getControllerMapId() const noexcept                       { return controllerMapId; }
 
     /** The stored window layout, a "Workspace" tree. */
     const juce::ValueTree& getWorkspaceTree() const noexcept                { return workspaceTree; }

@@ -1,6 +1,5 @@
 #include "cues/GlobalSnapshotFilter.h"
 
-#include "app/ApplicationGlobals.h"
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"
 #include "engine/ChainManager.h"
@@ -79,7 +78,7 @@ void GlobalSnapshotFilter::setPropertyIncluded (const juce::Identifier& property
     auto global = filterTree.getChildWithName (GlobalSnapshotFilterTree::globalFilterType);
 
     if (global.isValid() && propertyKey.isValid())
-        global.setProperty (propertyKey, included, appUndoManager);
+        global.setProperty (propertyKey, included, undoManager);
 
     tellOwner();
 }
@@ -99,7 +98,7 @@ void GlobalSnapshotFilter::setProcessorIncluded (int processorId, bool included)
     auto plugins = filterTree.getChildWithName (GlobalSnapshotFilterTree::pluginFilterType);
 
     if (plugins.isValid())
-        plugins.setProperty (filterKeyOfProcessor (processorId), included, appUndoManager);
+        plugins.setProperty (filterKeyOfProcessor (processorId), included, undoManager);
 
     tellOwner();
 }
@@ -140,7 +139,7 @@ void GlobalSnapshotFilter::setAll (DataModule& model, bool included)
 
     if (global.isValid())
         for (auto& kind : GlobalSnapshotFilterKeys::all())
-            global.setProperty (kind, included, appUndoManager);
+            global.setProperty (kind, included, undoManager);
 
     if (auto* processors = model.getProcessorManager())
     {

@@ -44,7 +44,7 @@ namespace GlobalSnapshotFilterKeys
     and a recall does not touch what the filter includes.
 
     Edits made by the user (single switches, categories, all on or all off) go through the
-    application's undo manager; after each, the owning snapshot is told, which makes its list
+    undo manager given to the filter (the model's, for a snapshot's filter); after each, the owning snapshot is told, which makes its list
     call snapshotChanged on its listeners. Copying and loading write without undo.
 
     Message thread only.
@@ -59,6 +59,9 @@ public:
 
     /** The snapshot told about changes; null for none. */
     void setOwner (GlobalSnapshot* snapshot);
+
+    /** The undo manager that edits go through; null: edits are not undoable. */
+    void setUndoManager (juce::UndoManager* manager) noexcept   { undoManager = manager; }
 
     //==============================================================================
     /** True when the filter holds that kind of setting back (the recall skips it); false when
@@ -109,6 +112,7 @@ private:
     void tellOwner();
 
     juce::WeakReference<GlobalSnapshot> owner;
+    juce::UndoManager* undoManager = nullptr;
     juce::ValueTree filterTree;
     juce::String name;
 

@@ -1,6 +1,5 @@
 #include "cues/GlobalSnapshotList.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/services/ModalPrompts.h"
 #include "control/MidiHandler.h"
 #include "control/MidiMessagesMatch.h"
@@ -109,8 +108,12 @@ GlobalSnapshotList::GlobalSnapshotList (DataModule* root, UiComponent* ui)
         global.setProperty (kind, true, nullptr);
 
     if (dataModule != nullptr)
+    {
+        defaultFilter.setUndoManager (dataModule->getContext().undoManager);
+
         if (auto* midi = dataModule->getMidiHandler())
             midi->addChangeListener (this);
+    }
 
     startTimer (100);
 }
@@ -451,10 +454,12 @@ void GlobalSnapshotList::processorRemoved (VnProcessorBase* processor)
 
 void GlobalSnapshotList::newProcessorCreated (unsigned int processorId)
 {
-    if (appProperties == nullptr || dataModule == nullptr)
+    auto* settings = dataModule != nullptr ? dataModule->getSettings() : nullptr;
+
+    if (settings == nullptr)
         return;
 
-    const auto mode = appProperties->getValue (defaultGsFilterStateSetting, "UnFiltered");
+    const auto mode = settings->getValue (defaultGsFilterStateSetting, "UnFiltered");
     const int id = (int) processorId;
 
     if (mode == "Filtered")
@@ -479,10 +484,12 @@ void GlobalSnapshotList::newProcessorCreated (unsigned int processorId)
 
 void GlobalSnapshotList::newChainCreated (unsigned int chainId)
 {
-    if (appProperties == nullptr)
+    auto* settings = dataModule != nullptr ? dataModule->getSettings() : nullptr;
+
+    if (settings == nullptr)
         return;
 
-    if (appProperties->getValue (defaultGsFilterStateSetting, "UnFiltered") == "Filtered")
+    if (settings->getValue (defaultGsFilterStateSetting, "UnFiltered") == "Filtered")
         for (auto* snapshot : snapshots)
             snapshot->getFilter().setProcessorIncluded ((int) chainId, true);
 }

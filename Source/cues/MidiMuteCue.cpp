@@ -58,7 +58,7 @@ void MidiMuteCue::updateDefaultName()
 
 bool MidiMuteCue::tickAction (CueListManager*, DataModule* dataModule)
 {
-    const juce::MessageManagerLock lock;
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* manager = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr;
 
     if (manager == nullptr)

@@ -50,7 +50,7 @@ void MidiRouteCue::updateDefaultName()
 
 bool MidiRouteCue::tickAction (CueListManager*, DataModule* dataModule)
 {
-    const juce::MessageManagerLock lock;
+    JUCE_ASSERT_MESSAGE_THREAD
     auto* target = getTarget();
 
     if (target == nullptr || target->isIsolated())

@@ -40,7 +40,6 @@ public:
     void begin();
 
     State getState() const;
-    const juce::String& getHost() const noexcept   { return host; }
 
     /** The numeric address; empty unless resolved. */
     juce::String getAddress() const;

@@ -34,11 +34,6 @@ public:
     /** Filters every parameter the snapshot stores (nothing when the snapshot is gone). */
     void filterAllParameters();
 
-    const juce::HashMap<int, bool>& getParameterFilter() const noexcept   { return filter; }
-
-    /** The per-step change of each parameter of the running fade. */
-    const juce::Array<float>& getIncrements() const noexcept   { return increments; }
-
     bool hasDuration() override                         { return true; }
     bool isDurationEditable() override                  { return true; }
     std::unique_ptr<Cue> clone() const override;

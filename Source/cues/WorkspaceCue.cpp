@@ -2,12 +2,10 @@
 
 #include "app/UiComponent.h"
 #include "app/WorkspaceManager.h"
-#include "model/DataModule.h"
 
 WorkspaceCue::WorkspaceCue()
-    : CueAction (CueTypeIds::workspace)
+    : LayoutRecallCue (CueTypeIds::workspace, CueIds::workspaceId, "Recall Workspace")
 {
-    updateDefaultName();
 }
 
 WorkspaceCue::~WorkspaceCue() = default;
@@ -22,41 +20,12 @@ std::unique_ptr<Cue> WorkspaceCue::clone() const
 void WorkspaceCue::setWorkspaceId (Workspace* workspace)
 {
     if (workspace != nullptr)
-    {
-        workspaceId = workspace->getId();
-        setDefaultName ("Recall Workspace " + workspace->getName());
-    }
+        setRecalled (workspace->getId(), "Recall Workspace " + workspace->getName());
     else
-    {
-        workspaceId = 0;
-    }
-
-    sendChangeMessage();
+        setRecalled (0, {});
 }
 
-void WorkspaceCue::updateDefaultName()
+void WorkspaceCue::recall (UiComponent& ui, int id)
 {
-    setDefaultName ("Recall Workspace");
-}
-
-bool WorkspaceCue::tickAction (CueListManager*, DataModule* dataModule)
-{
-    const juce::MessageManagerLock lock;
-
-    if (auto* ui = dataModule != nullptr ? dataModule->getUiComponent() : nullptr)
-        ui->getWorkspaceManager().recallWorkspaceById (workspaceId);
-
-    return true;
-}
-
-void WorkspaceCue::save (juce::ValueTree& tree) const
-{
-    CueAction::save (tree);
-    tree.setProperty (CueIds::workspaceId, CueIds::storeId (workspaceId), nullptr);
-}
-
-void WorkspaceCue::load (const juce::ValueTree& tree, bool newUid)
-{
-    CueAction::load (tree, newUid);
-    workspaceId = CueIds::readId (tree, CueIds::workspaceId);
+    ui.getWorkspaceManager().recallWorkspaceById (id);
 }

@@ -21,16 +21,18 @@ namespace AudioCoreHelpers
 }
 
 //==============================================================================
-AudioCore::AudioCore (DataModule* root)
-    : dataModule (root)
+AudioCore::AudioCore (DataModule* root, juce::PropertiesFile* settingsToUse)
+    : dataModule (root),
+      settings (settingsToUse)
 {
     graphProcessor = std::make_unique<GraphProcessor>();
+    graphProcessor->setTapSettings (settings);
     graphProcessor->setOutputMuted (true);
     addAudioCallback (graphProcessor.get());
 
     router = std::make_unique<AudioEngine::Router> (this);
 
-    processingGraph = std::make_unique<AudioEngine::ProcessingGraph> (*router);
+    processingGraph = std::make_unique<AudioEngine::ProcessingGraph> (*router, settings);
     processingGraph->setPlayHead (graphProcessor.get());
     processingGraph->suspendProcessing (true);
     graphProcessor->setOutputMuted (true);

@@ -58,8 +58,9 @@ public:
     static constexpr int maxChannels = 256;
 
     /** Builds the engine; no device is opened here. Audio leaves the constructor muted and
-        suspended. */
-    explicit AudioCore (DataModule* dataModule);
+        suspended. settings is the settings store the engine reads and writes (the model
+        root's); without one the engine uses its defaults and stores nothing there. */
+    explicit AudioCore (DataModule* dataModule, juce::PropertiesFile* settings = nullptr);
     ~AudioCore() override;
 
     //==============================================================================
@@ -80,6 +81,9 @@ public:
     bool isProcessingRunning() const;
 
     //==============================================================================
+    /** The settings store the engine reads and writes; null without one. */
+    juce::PropertiesFile* getSettings() const noexcept                  { return settings; }
+
     GraphProcessor& getGraphProcessor() const noexcept                 { return *graphProcessor; }
     AudioEngine::ProcessingGraph& getProcessingGraph() const noexcept  { return *processingGraph; }
     AudioEngine::Router& getRouter() const noexcept                    { return *router; }
@@ -282,6 +286,7 @@ private:
     AudioDeviceSettings deviceSettings { *this, inputs, outputs };
 
     DataModule* dataModule = nullptr;
+    juce::PropertiesFile* settings = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioCore)
 };

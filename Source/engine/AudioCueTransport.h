@@ -56,8 +56,6 @@ public:
     /** Takes the ring away from the audio thread and the streaming thread. */
     void detach();
 
-    bool hasSource() const noexcept             { return source != nullptr; }
-
     void start() noexcept
     {
         if (source != nullptr)

@@ -1,8 +1,8 @@
 #include "engine/AudioDeviceSettings.h"
 
 #include "app/services/AppDataFiles.h"
-#include "app/ApplicationGlobals.h"
 #include "app/services/ModalPrompts.h"
+#include "app/services/SettingsStore.h"
 #include "control/MidiHandler.h"
 #include "engine/AudioChannelModel.h"
 #include "engine/AudioCore.h"
@@ -96,9 +96,10 @@ namespace
             channels.setRange (juce::jmax (0, numChannels), highest + 1 - juce::jmax (0, numChannels), false);
     }
 
-    bool settingIsOn (const char* key)
+    bool settingIsOn (const AudioCore& core, const char* key)
     {
-        return appProperties != nullptr && appProperties->getBoolValue (key, false);
+        auto* settings = core.getSettings();
+        return settings != nullptr && settings->getBoolValue (key, false);
     }
 
     void fillLabelElement (juce::XmlElement& parent, const juce::String& tag, const juce::StringArray& labels)
@@ -348,7 +349,7 @@ void AudioDeviceSettings::loadAudioMidiSettings()
             problem = "it names the audio device type " + typeName.quoted() + ", which this computer does not have";
             savedState.reset();
         }
-        else if (settingIsOn ("SlaveSampleRate"))
+        else if (settingIsOn (core, "SlaveSampleRate"))
         {
             savedState->removeAttribute ("audioDeviceRate");
         }
@@ -611,7 +612,7 @@ void AudioDeviceSettings::restoreIODeviceProperties (juce::ValueTree hardware, b
     if (! hardware.isValid())
         return;
 
-    const auto silent = silentLoad || settingIsOn ("silentProjectLoad");
+    const auto silent = silentLoad || settingIsOn (core, "silentProjectLoad");
 
     // Everything the block asks for is read and checked before anything is applied: a damaged
     // block changes nothing.

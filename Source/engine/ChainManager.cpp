@@ -1,6 +1,5 @@
 #include "engine/ChainManager.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/services/ModalPrompts.h"
 #include "engine/AudioCore.h"
 #include "engine/ProcessorChain.h"
@@ -471,7 +470,8 @@ void ChainManager::restoreChains (const juce::ValueTree& tree, ProjectLoadLogger
         juce::Logger::writeToLog ("ChainManager: the stored chains were loaded with changes: " + changes.joinIntoString ("; "));
 
         const bool silentLoad = (log != nullptr && log->isSilentLoad())
-                                || (appProperties != nullptr && appProperties->getBoolValue ("silentProjectLoad", false));
+                                || (dataModule != nullptr && dataModule->getSettings() != nullptr
+                                    && dataModule->getSettings()->getBoolValue ("silentProjectLoad", false));
 
         if (! silentLoad)
             ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("Signal chains"),

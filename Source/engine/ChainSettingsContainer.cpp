@@ -1,6 +1,5 @@
 #include "engine/ChainSettingsContainer.h"
 
-#include "app/ApplicationGlobals.h"
 #include "cues/GlobalSnapshotFilter.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainTreeIds.h"
@@ -164,7 +163,8 @@ void ChainSettingsContainer::captureFrom (VnProcessorBase* processor)
             processorOrder.add ({ (juce::int32) container->getProcessorId(), container->getPluginIdentifier() });
 }
 
-void ChainSettingsContainer::applyFromGlobalSnapshot (VnProcessorBase* processor, const GlobalSnapshotFilter& filter)
+void ChainSettingsContainer::applyFromGlobalSnapshot (VnProcessorBase* processor, const GlobalSnapshotFilter& filter,
+                                                      const juce::PropertySet* appSettings)
 {
     auto* chain = dynamic_cast<ProcessorChain*> (processor);
 
@@ -190,7 +190,7 @@ void ChainSettingsContainer::applyFromGlobalSnapshot (VnProcessorBase* processor
                 chain->movePlugin (i, container.get(), false);
     }
 
-    const bool bypassUnstored = appProperties != nullptr && appProperties->getBoolValue ("gsDoBypassWhenNoData", false);
+    const bool bypassUnstored = appSettings != nullptr && appSettings->getBoolValue ("gsDoBypassWhenNoData", false);
 
     if (bypassUnstored)
     {

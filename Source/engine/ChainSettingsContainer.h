@@ -44,9 +44,11 @@ public:
     /** The recall of a global snapshot onto a chain; a group is skipped when the filter holds
         its key back: "chainSettings" (delays, time-align group, mute-affects-input), "chainName",
         "chainOrder" (stored plug-ins moved to their stored positions). With the setting
-        "gsDoBypassWhenNoData", plug-ins without a stored entry are bypassed and switched off.
-        Then the chain's own switches, gains and MIDI properties through the filter (no isolate). */
-    virtual void applyFromGlobalSnapshot (VnProcessorBase* processor, const GlobalSnapshotFilter& filter);
+        "gsDoBypassWhenNoData" on in appSettings (the settings store; none: off), plug-ins
+        without a stored entry are bypassed and switched off. Then the chain's own switches,
+        gains and MIDI properties through the filter (no isolate). */
+    virtual void applyFromGlobalSnapshot (VnProcessorBase* processor, const GlobalSnapshotFilter& filter,
+                                          const juce::PropertySet* appSettings = nullptr);
 
     /** True when the stored order has an entry with that processor id. */
     bool findProcessorOrderEntry (int processorIdToFind) const;

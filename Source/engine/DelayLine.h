@@ -36,7 +36,6 @@ public:
     void setNumChannels (int numChannels);
     int getNumChannels() const noexcept   { return lineChannels; }
 
-    int getLengthSamples() const noexcept   { return lengthSamples; }
     int getSampleRate() const noexcept      { return lineSampleRate; }
 
 private:

@@ -1,6 +1,5 @@
 #include "engine/ProcessingGraph.h"
 
-#include "app/ApplicationGlobals.h"
 #include "engine/AudioHardwareProcessor.h"
 #include "engine/AudioProcessorNode.h"
 #include "engine/MasterNode.h"
@@ -15,35 +14,36 @@ namespace AudioEngine
         constexpr int hardwareOutputNodeId = 2;
         constexpr int midiPin = 4096;
 
-        juce::String readGraphThreadMode()
+        juce::String readGraphThreadMode (juce::PropertiesFile* settings)
         {
-            if (appProperties == nullptr)
+            if (settings == nullptr)
                 return "hybrid";
 
-            auto mode = appProperties->getValue ("GraphThreadMode", {});
+            auto mode = settings->getValue ("GraphThreadMode", {});
 
             if (mode.isEmpty())
             {
                 mode = "hybrid";
-                appProperties->setValue ("GraphThreadMode", mode);
-                appProperties->saveIfNeeded();
+                settings->setValue ("GraphThreadMode", mode);
+                settings->saveIfNeeded();
             }
 
             return mode;
         }
     }
 
-    ProcessingGraph::ProcessingGraph (Router& r)
-        : router (r)
+    ProcessingGraph::ProcessingGraph (Router& r, juce::PropertiesFile* settingsToUse)
+        : router (r),
+          settings (settingsToUse)
     {
-        nodePlayer = std::make_unique<graph::LockFreeMultiThreadedNodePlayer> (readGraphThreadMode());
+        nodePlayer = std::make_unique<graph::LockFreeMultiThreadedNodePlayer> (readGraphThreadMode (settings));
 
         const auto defaultCount = getDefaultNumberOfThreads (juce::SystemStats::getNumCpus());
         numberOfThreads = defaultCount;
 
-        if (appProperties != nullptr)
+        if (settings != nullptr)
         {
-            const auto stored = appProperties->getIntValue ("NumberOfThreads", defaultCount);
+            const auto stored = settings->getIntValue ("NumberOfThreads", defaultCount);
             numberOfThreads = stored >= 0 ? stored : defaultCount;
         }
 
@@ -173,8 +173,8 @@ namespace AudioEngine
         if (count < 0)
             return;
 
-        if (appProperties != nullptr)
-            appProperties->setValue ("NumberOfThreads", count);
+        if (settings != nullptr)
+            settings->setValue ("NumberOfThreads", count);
 
         numberOfThreads = count;
         nodePlayer->setNumThreads (count);

@@ -38,7 +38,9 @@ namespace AudioEngine
                                   public GraphStructureListener
     {
     public:
-        explicit ProcessingGraph (Router& router);
+        /** settings is the settings store the pool mode and worker count are read from and
+            written to; null: the defaults, nothing stored. */
+        explicit ProcessingGraph (Router& router, juce::PropertiesFile* settings = nullptr);
         ~ProcessingGraph() override;
 
         //==============================================================================
@@ -106,6 +108,7 @@ namespace AudioEngine
         graph::MidiMessageArray midiOutput;
         std::unique_ptr<graph::LockFreeMultiThreadedNodePlayer> nodePlayer;
         int numberOfThreads = 1;
+        juce::PropertiesFile* settings = nullptr;
         std::atomic<bool> insideGraph { false };
         std::atomic<double> graphEntryTime { 0.0 };
         std::atomic<bool> stalled { false };

@@ -19,7 +19,6 @@ public:
     bool contains (int outputNode, int outputChannel, int inputNode, int inputChannel, bool isMidi) const noexcept;
 
     int getNumConnections() const noexcept                   { return connections.size(); }
-    RoutingConnection* getConnection (int index) const noexcept { return connections[index]; }
 
     const int nodeId;
     const int channelId;

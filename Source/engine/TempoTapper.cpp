@@ -1,6 +1,5 @@
 #include "engine/TempoTapper.h"
 
-#include "app/ApplicationGlobals.h"
 
 TempoTapper::TempoTapper() = default;
 
@@ -45,10 +44,10 @@ double TempoTapper::tap()
     int maxTapCount = 4;
     int useAllTaps = 0;
 
-    if (appProperties != nullptr)
+    if (tapSettings != nullptr)
     {
-        maxTapCount = appProperties->getIntValue ("MaxTapCount", 4);
-        useAllTaps = appProperties->getIntValue ("UseAllTaps", 0);
+        maxTapCount = tapSettings->getIntValue ("MaxTapCount", 4);
+        useAllTaps = tapSettings->getIntValue ("UseAllTaps", 0);
     }
 
     // Below 1 the list would be emptied and its mean undefined.

@@ -38,6 +38,10 @@ public:
     /** Ends the tap sequence: runs 2000 ms after the last tap. */
     void timerCallback() override;
 
+    /** The settings store whose "MaxTapCount" (default 4) and "UseAllTaps" (default 0) each
+        tap reads; null: the defaults. */
+    void setTapSettings (const juce::PropertySet* settings) noexcept   { tapSettings = settings; }
+
     /** Replaces the clock the taps are measured with (juce::Time::getMillisecondCounterHiRes
         by default); an empty function restores the default. For tests. */
     void setTimeSource (TimeSource newTimeSource);
@@ -55,6 +59,7 @@ private:
     int tapCount = 0;
 
     TimeSource timeSource;
+    const juce::PropertySet* tapSettings = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TempoTapper)
 };

@@ -39,13 +39,14 @@ namespace
 }
 
 //==============================================================================
-DataModule::DataModule()
+DataModule::DataModule (const AppContext& contextToUse)
+    : context (contextToUse)
 {
     controllerManager = std::make_unique<ControllerManager> (this);
     logStep ("created ControllerManager");
     pluginTypeManager = std::make_unique<PluginTypeManager> (this);
     logStep ("created PluginTypeManager");
-    audioCore = std::make_unique<AudioCore> (this);
+    audioCore = std::make_unique<AudioCore> (this, context.settings);
     logStep ("created AudioCore");
     processorManager = std::make_unique<ProcessorManager> (this);
     logStep ("created ProcessorManager");
@@ -73,7 +74,7 @@ DataModule::DataModule()
     cueListManager->addChangeListener (projectManager.get());
     logStep ("ProjectManager listens to CueListManager");
 
-    globalOscController = std::make_unique<GlobalOscController>();
+    globalOscController = std::make_unique<GlobalOscController> (&context);
     logStep ("created GlobalOscController");
 
     audioCore->startAudio();

@@ -3,6 +3,8 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/services/AppContext.h"
+
 #include <functional>
 #include <memory>
 
@@ -40,8 +42,9 @@ class DataModule final : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<DataModule>;
 
-    /** Builds the model; the audio device is open (when there is one) and running on return. */
-    DataModule();
+    /** Builds the model with what it needs of the program around it (kept as a copy); the audio
+        device is open (when there is one) and running on return. */
+    explicit DataModule (const AppContext& context);
 
     /** Switches remote control off, saves the device settings, closes the device and deletes
         the managers in reverse order of declaration. The attached component is not deleted. */
@@ -54,6 +57,16 @@ public:
 
     /** Empties the model for a new or closed project. Audio stays stopped. */
     void clearProject();
+
+    //==============================================================================
+    /** The settings store, command manager, meter clock, undo manager and model interface the
+        model uses; any of them may be null. The main window sets the model interface here once
+        it exists. */
+    AppContext& getContext() noexcept                              { return context; }
+    const AppContext& getContext() const noexcept                  { return context; }
+
+    /** The settings store of the context; null without one. */
+    juce::PropertiesFile* getSettings() const noexcept             { return context.settings; }
 
     //==============================================================================
     PluginTypeManager* getPluginTypeManager() const noexcept       { return pluginTypeManager.get(); }
@@ -102,6 +115,8 @@ public:
 
 private:
     bool isSoloInPlaceMode() const;
+
+    AppContext context;
 
     // Declaration order is destruction order, reversed.
     std::unique_ptr<PluginTypeManager> pluginTypeManager;

@@ -193,7 +193,6 @@ public:
         that saving it again names the plug-in the file named. Empty for every other container;
         swapping in a real instance should clear it. */
     void setStoredPluginIdentifier (const juce::String& identifier)   { storedPluginIdentifier = identifier; }
-    const juce::String& getStoredPluginIdentifier() const noexcept    { return storedPluginIdentifier; }
 
 private:
     // audio thread: no locks, no allocation

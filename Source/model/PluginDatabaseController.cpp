@@ -1,6 +1,6 @@
 #include "model/PluginDatabaseController.h"
 
-#include "app/ApplicationGlobals.h"
+#include "app/services/SettingsStore.h"
 #include "model/PluginImageServiceAddress.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -401,8 +401,10 @@ private:
 };
 
 //==============================================================================
-PluginDatabaseController::PluginDatabaseController (std::shared_ptr<PluginImageTransport> transportToUse)
-    : transport (std::move (transportToUse))
+PluginDatabaseController::PluginDatabaseController (std::shared_ptr<PluginImageTransport> transportToUse,
+                                                    const juce::PropertySet* settingsToRead)
+    : transport (std::move (transportToUse)),
+      settings (settingsToRead)
 {
     jassert (transport != nullptr);
 }
@@ -461,7 +463,7 @@ void PluginDatabaseController::onCheckFinished (std::vector<PluginImageInfo> req
 
     downloading = true;
     downloadThread = std::make_unique<ThumbnailDownloadThread> (this, transport,
-                                                                PluginImageServiceAddress::fromSettings(),
+                                                                PluginImageServiceAddress::fromSettings (settings),
                                                                 std::move (requests));
     downloadThread->startThread();
 }
@@ -509,13 +511,14 @@ juce::String PluginDatabaseController::getApplicationVersion()
     return PluginDatabaseControllerRules::programVersion;
 }
 
-void PluginDatabaseController::uploadThumbnail (const PluginImageInfo& info)
+void PluginDatabaseController::uploadThumbnail (const PluginImageInfo& info, const juce::PropertySet* settings)
 {
     const auto transport = PluginImageTransport::createDefault();
-    uploadThumbnail (info, *transport);
+    uploadThumbnail (info, *transport, settings);
 }
 
-bool PluginDatabaseController::uploadThumbnail (const PluginImageInfo& info, PluginImageTransport& transportToUse)
+bool PluginDatabaseController::uploadThumbnail (const PluginImageInfo& info, PluginImageTransport& transportToUse,
+                                                const juce::PropertySet* settings)
 {
     using namespace PluginDatabaseControllerRules;
 
@@ -524,7 +527,7 @@ bool PluginDatabaseController::uploadThumbnail (const PluginImageInfo& info, Plu
     if (! file.existsAsFile() || file.getSize() <= 0 || file.getSize() > (juce::int64) maxUploadBytes)
         return false;
 
-    const auto address = PluginImageServiceAddress::fromSettings();
+    const auto address = PluginImageServiceAddress::fromSettings (settings);
 
     if (! address.isValid())
         return false;

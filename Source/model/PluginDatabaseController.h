@@ -51,8 +51,11 @@ public:
     static constexpr size_t maxUploadBytes = 1024 * 1024;
     static constexpr int connectionTimeoutMs = 15000;
 
-    /** The client over JUCE's web transport, or over the one given (tests). */
-    explicit PluginDatabaseController (std::shared_ptr<PluginImageTransport> transport = PluginImageTransport::createDefault());
+    /** The client over JUCE's web transport, or over the one given (tests), asking the image
+        service the settings store names (PluginImageServiceAddress; the default hosts without
+        a store). The store must outlive the controller. */
+    explicit PluginDatabaseController (std::shared_ptr<PluginImageTransport> transport = PluginImageTransport::createDefault(),
+                                       const juce::PropertySet* settings = nullptr);
 
     /** Stops the checker thread, then the download thread, cancelling a request in flight. */
     ~PluginDatabaseController();
@@ -77,12 +80,13 @@ public:
 
     /** Sends the picture with its particulars to the service as a multipart form and waits for
         the answer, which is ignored; nothing is sent when the picture file is missing, empty or
-        larger than maxUploadBytes, or the service host is not well formed. Failures are silent.
-        Runs on the caller's thread (the thumbnail generator's). */
-    static void uploadThumbnail (const PluginImageInfo& info);
+        larger than maxUploadBytes, or the service host the settings store names is not well
+        formed. Failures are silent. Runs on the caller's thread (the thumbnail generator's). */
+    static void uploadThumbnail (const PluginImageInfo& info, const juce::PropertySet* settings);
 
     /** The same over the given transport; returns true when the service answered 2xx. */
-    static bool uploadThumbnail (const PluginImageInfo& info, PluginImageTransport& transport);
+    static bool uploadThumbnail (const PluginImageInfo& info, PluginImageTransport& transport,
+                                 const juce::PropertySet* settings);
 
     /** The version text the service is told ("appVersion"). */
     static juce::String getApplicationVersion();
@@ -100,6 +104,7 @@ private:
     static void stopThread (juce::Thread& thread);
 
     std::shared_ptr<PluginImageTransport> transport;
+    const juce::PropertySet* settings = nullptr;
 
     std::unique_ptr<ThumbnailCheckerThread> checkerThread;
     std::unique_ptr<ThumbnailDownloadThread> downloadThread;

@@ -1,6 +1,5 @@
 #include "model/PluginImageServiceAddress.h"
 
-#include "app/ApplicationGlobals.h"
 
 namespace PluginImageServiceAddressRules
 {
@@ -20,13 +19,13 @@ PluginImageServiceAddress::PluginImageServiceAddress (const juce::String& servic
 {
 }
 
-PluginImageServiceAddress PluginImageServiceAddress::fromSettings()
+PluginImageServiceAddress PluginImageServiceAddress::fromSettings (const juce::PropertySet* settings)
 {
-    if (appProperties == nullptr)
+    if (settings == nullptr)
         return { defaultServiceHost, defaultPictureHost };
 
-    return { appProperties->getValue (serviceHostKey, defaultServiceHost),
-             appProperties->getValue (pictureHostKey, defaultPictureHost) };
+    return { settings->getValue (serviceHostKey, defaultServiceHost),
+             settings->getValue (pictureHostKey, defaultPictureHost) };
 }
 
 juce::URL PluginImageServiceAddress::getEndpoint (const juce::String& path) const

@@ -25,9 +25,9 @@ public:
 
     PluginImageServiceAddress (const juce::String& serviceHost, const juce::String& pictureHost);
 
-    /** The hosts of the settings store (the defaults while it is missing or lacks the keys).
+    /** The hosts of the settings store (the defaults while it is null or lacks the keys).
         The settings store locks its own reads, so any thread may ask. */
-    static PluginImageServiceAddress fromSettings();
+    static PluginImageServiceAddress fromSettings (const juce::PropertySet* settings);
 
     /** False when the service host is not a well-formed host (with an optional port): no
         request may then be sent. */

@@ -48,7 +48,6 @@ public:
     //==============================================================================
     PluginSnapshot& getSnapshot() noexcept                     { return snapshot; }
     const PluginSnapshot& getSnapshot() const noexcept         { return snapshot; }
-    const juce::ValueTree& getSnapshotListTree() const noexcept { return snapshotListTree; }
     bool getUseMinimalView() const noexcept                    { return useMinimalView; }
 
 private:

@@ -1,7 +1,7 @@
 #include "model/PluginSnapshot.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/services/ModalPrompts.h"
+#include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/SnapshotListBase.h"
 #include "storage/StoredFileReader.h"
@@ -28,10 +28,12 @@ namespace PluginSnapshotTree
 
 namespace PluginSnapshotHelpers
 {
-    /** The settings store's flag, or the default while there is no store. */
-    bool readSetting (const juce::String& key, bool defaultValue)
+    /** The flag in the settings store of the processor's model, or the default without one. */
+    bool readSetting (const VnProcessorBase* processor, const juce::String& key, bool defaultValue)
     {
-        return appProperties != nullptr ? appProperties->getBoolValue (key, defaultValue) : defaultValue;
+        auto* model = processor != nullptr ? processor->getDataModule() : nullptr;
+        auto* settings = model != nullptr ? model->getSettings() : nullptr;
+        return settings != nullptr ? settings->getBoolValue (key, defaultValue) : defaultValue;
     }
 
     bool isHeld (const juce::HashMap<int, bool>* heldParameters, int index)
@@ -107,7 +109,7 @@ void PluginSnapshot::updateValidity (VnProcessorBase* processor)
 
 bool PluginSnapshot::store (VnProcessorBase* processor, bool askConfirmation, bool notify)
 {
-    if (askConfirmation && PluginSnapshotHelpers::readSetting ("PluginSnapshotConfirm", true)
+    if (askConfirmation && PluginSnapshotHelpers::readSetting (processor, "PluginSnapshotConfirm", true)
          && ! ModalPrompts::showOkCancel ("Update Snapshot", "Do you want to update " + name + "?"))
         return false;
 
@@ -148,7 +150,7 @@ void PluginSnapshot::recall (VnProcessorBase* processor, bool loadChunk, const j
         return;
 
     if (! isSamePluginIdentifier (pluginTypeId, container->getPluginIdentifier())
-         && ! PluginSnapshotHelpers::readSetting ("forceSnapshots", true))
+         && ! PluginSnapshotHelpers::readSetting (processor, "forceSnapshots", true))
         return;
 
     const auto parameters = container->getPluginParameters();

@@ -25,15 +25,17 @@ public:
     void updateValidity (VnProcessorBase* processor) override;
 
     /** Stores type, processor id, time, state chunk, every parameter value and the current
-        program. With askConfirmation and the setting "PluginSnapshotConfirm" (default true) the
-        user is asked "Update Snapshot" first. Nothing for a processor that is not a plug-in
+        program. With askConfirmation and the setting "PluginSnapshotConfirm" (default true; read
+        from the settings store of the processor's model) the user is asked "Update Snapshot"
+        first. Nothing for a processor that is not a plug-in
         container. */
     bool store (VnProcessorBase* processor, bool askConfirmation, bool notify) override;
 
     /** Restores the state chunk (with loadChunk, when there is one) and sets every parameter,
         then makes this snapshot the active one of the processor's list (none when it is not a
         member). Nothing for an isolated processor, for one that is not a plug-in container, or
-        for a plug-in of another type while the setting "forceSnapshots" (default true) is off.
+        for a plug-in of another type while the setting "forceSnapshots" (default true; the
+        processor's model's) is off.
         The stored values are resized to the plug-in's parameter count first (missing ones
         become 0.0); a parameter whose stored value was dropped as unusable is left alone, and
         a snapshot without any values leaves every parameter alone. */

@@ -1,8 +1,9 @@
 #include "model/PluginTypeManager.h"
 
 #include "app/services/AppDataFiles.h"
-#include "app/ApplicationGlobals.h"
 #include "app/services/ModalPrompts.h"
+#include "app/services/SettingsStore.h"
+#include "model/DataModule.h"
 #include "model/PluginDatabaseController.h"
 #include "storage/StoredFileWriter.h"
 
@@ -95,7 +96,8 @@ PluginTypeManager::PluginTypeManager (DataModule* root)
     : dataModule (root)
 {
     formatManager.addDefaultFormats();
-    databaseController = std::make_unique<PluginDatabaseController>();
+    databaseController = std::make_unique<PluginDatabaseController> (PluginImageTransport::createDefault(),
+                                                                     dataModule != nullptr ? dataModule->getSettings() : nullptr);
     loadKnownPluginList();
 }
 

@@ -88,8 +88,6 @@ public:
     /** Orders by name, ignoring case. */
     int compareElements (SnapshotBase* a, SnapshotBase* b) const;
 
-    VnProcessorBase& getOwner() const noexcept   { return owner; }
-
 protected:
     /** Sorts by name (not stable). */
     void sortSnapshots();

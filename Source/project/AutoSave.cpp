@@ -1,6 +1,5 @@
 #include "project/AutoSave.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/services/SettingsKeys.h"
 #include "project/ProjectManager.h"
 
@@ -8,9 +7,9 @@ namespace
 {
     const juce::String backupInfix ("_Backup_");
 
-    int readSettingInt (const juce::Identifier& key, int defaultValue)
+    int readSettingInt (const juce::PropertySet* settings, const juce::Identifier& key, int defaultValue)
     {
-        return appProperties != nullptr ? appProperties->getIntValue (key.toString(), defaultValue) : defaultValue;
+        return settings != nullptr ? settings->getIntValue (key.toString(), defaultValue) : defaultValue;
     }
 
     /** The backup number in a file name "<name>_Backup_<n>.rack2"; -1 when the name is not one. */
@@ -44,7 +43,8 @@ AutoSave::~AutoSave()
 
 void AutoSave::readSettings()
 {
-    setEnabled (appProperties != nullptr && appProperties->getBoolValue (SettingsKeys::autoSaveEnable.toString(), false));
+    auto* settings = projectManager.getSettings();
+    setEnabled (settings != nullptr && settings->getBoolValue (SettingsKeys::autoSaveEnable.toString(), false));
 }
 
 void AutoSave::setEnabled (bool shouldBeEnabled)
@@ -57,10 +57,10 @@ void AutoSave::setEnabled (bool shouldBeEnabled)
         return;
     }
 
-    count = juce::jmax (1, readSettingInt (SettingsKeys::autoSaveCount, 3));
+    count = juce::jmax (1, readSettingInt (projectManager.getSettings(), SettingsKeys::autoSaveCount, 3));
 
     if (! paused)
-        startTimer (juce::jmax (1, readSettingInt (SettingsKeys::autoSaveInterval, 3)) * 60000);
+        startTimer (juce::jmax (1, readSettingInt (projectManager.getSettings(), SettingsKeys::autoSaveInterval, 3)) * 60000);
 }
 
 void AutoSave::restart()

@@ -139,14 +139,12 @@ public:
     void sendGenericMessage (const juce::String& messageData, const juce::String& address);
 
     void setProtocol (int newProtocol)      { protocol = newProtocol; }
-    int getProtocol() const noexcept        { return protocol; }
 
     void setStatusProvider (std::function<juce::String()> provider)        { statusProvider = std::move (provider); }
     void setStatusCodeProvider (std::function<int()> provider)             { statusCodeProvider = std::move (provider); }
     void setGenericMessageHandler (GenericMessageHandler handler)          { genericMessageHandler = std::move (handler); }
 
     const juce::String& getOwnId() const noexcept       { return ownId; }
-    const juce::String& getOwnName() const noexcept     { return ownName; }
 
     /** A copy of the list, in order of first hearing. */
     std::vector<NetworkDevice> getDevices() const;

@@ -2,9 +2,9 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
-#include "app/ApplicationGlobals.h"
 #include "app/services/ModalPrompts.h"
 #include "app/services/SettingsKeys.h"
+#include "app/services/SettingsStore.h"
 #include "app/UiComponent.h"
 #include "control/ControllerManager.h"
 #include "control/GlobalOscController.h"
@@ -65,22 +65,28 @@ namespace ProjectTree
 
 namespace
 {
-    void markProjectLoading (bool loading)
+    /** The model's settings store; null without a model or a store. */
+    juce::PropertiesFile* settingsOf (const DataModule* model)
     {
-        if (appProperties == nullptr)
+        return model != nullptr ? model->getSettings() : nullptr;
+    }
+
+    void markProjectLoading (juce::PropertiesFile* settings, bool loading)
+    {
+        if (settings == nullptr)
             return;
 
         if (loading)
-            appProperties->setValue (SettingsKeys::projectLoading.toString(), true);
+            settings->setValue (SettingsKeys::projectLoading.toString(), true);
         else
-            clearSetting (*appProperties, SettingsKeys::projectLoading);
+            clearSetting (*settings, SettingsKeys::projectLoading);
 
-        appProperties->saveIfNeeded();
+        settings->saveIfNeeded();
     }
 
-    bool readSetting (const juce::Identifier& key)
+    bool readSetting (const juce::PropertiesFile* settings, const juce::Identifier& key)
     {
-        return appProperties != nullptr && appProperties->getBoolValue (key.toString(), false);
+        return settings != nullptr && settings->getBoolValue (key.toString(), false);
     }
 
     //==============================================================================
@@ -158,7 +164,8 @@ namespace
 
 //==============================================================================
 Project::Project (DataModule* root)
-    : dataModule (root)
+    : dataModule (root),
+      loadLogger ({}, settingsOf (root))
 {
     // Every step of a load is shown as it starts.
     loadLogger.setStepCallback ([this] (const juce::String& step)
@@ -291,7 +298,7 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
     const auto path = readText (root, filePathKey);
     file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
-    markProjectLoading (true);
+    markProjectLoading (settingsOf (dataModule), true);
 
     if (loadStateCallback)
         loadStateCallback (false);
@@ -321,7 +328,7 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
                 midi->clearLastLoadCuts();
 
             core->restoreIODeviceProperties (childOf (root, ProjectTree::audioMidiHardware),
-                                             readSetting (SettingsKeys::loadAudioDeviceSettings), silent);
+                                             readSetting (settingsOf (dataModule), SettingsKeys::loadAudioDeviceSettings), silent);
 
             if (midi != nullptr)
                 cuts.addArray (midi->getLastLoadCuts());
@@ -401,8 +408,8 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
 
         dataModule->getCueListManager()->startTimer();
 
-        if (appMeterUpdater != nullptr)
-            appMeterUpdater->setActive (true);
+        if (auto* meters = dataModule->getContext().meterUpdater)
+            meters->setActive (true);
     }
 
     changed = false;
@@ -411,7 +418,7 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
     {
         auto* core = dataModule->getAudioCore();
 
-        if (readSetting (SettingsKeys::resetAudioOnProjectLoad))
+        if (readSetting (settingsOf (dataModule), SettingsKeys::resetAudioOnProjectLoad))
         {
             core->closeAudioDevice();
             core->restartLastAudioDevice();
@@ -438,7 +445,7 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
     loadLogger.endLoad();
     loadState = idle;
 
-    markProjectLoading (false);
+    markProjectLoading (settingsOf (dataModule), false);
 }
 
 void Project::reportLoadCuts (const juce::StringArray& cuts, bool silent)
@@ -448,7 +455,7 @@ void Project::reportLoadCuts (const juce::StringArray& cuts, bool silent)
 
     juce::Logger::writeToLog ("Project: loaded with parts left out: " + cuts.joinIntoString ("; "));
 
-    if (silent || loadLogger.isSilentLoad() || readSetting (SettingsKeys::silentProjectLoad))
+    if (silent || loadLogger.isSilentLoad() || readSetting (settingsOf (dataModule), SettingsKeys::silentProjectLoad))
         return;
 
     ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, loadCutsTitle,

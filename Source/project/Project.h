@@ -114,7 +114,6 @@ public:
 
     /** The gain-compatibility flag of projects saved by the versions numbered 38 to 40. */
     bool getFixGainBug() const noexcept               { return fixGainBug; }
-    void setFixGainBug (bool shouldFix) noexcept      { fixGainBug = shouldFix; }
 
     /** The solo mode: true solos a chain in place, false feeds the listen bus. Other parts read
         and change it through this reference. */

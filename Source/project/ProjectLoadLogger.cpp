@@ -1,8 +1,8 @@
 #include "project/ProjectLoadLogger.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/services/ModalPrompts.h"
 #include "app/services/SettingsKeys.h"
+#include "app/services/SettingsStore.h"
 #include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
 
@@ -22,8 +22,9 @@ namespace
     }
 }
 
-ProjectLoadLogger::ProjectLoadLogger (const juce::String& step)
-    : crashedStep (step)
+ProjectLoadLogger::ProjectLoadLogger (const juce::String& step, const juce::PropertySet* settingsToRead)
+    : crashedStep (step),
+      settings (settingsToRead)
 {
 }
 
@@ -95,7 +96,7 @@ bool ProjectLoadLogger::shouldSkip (const juce::String& step)
     if (userAgreedToSkip || silent)
         return skipped (true);
 
-    if (appProperties != nullptr && appProperties->getBoolValue (SettingsKeys::silentProjectLoad, false))
+    if (settings != nullptr && settings->getBoolValue (SettingsKeys::silentProjectLoad, false))
         return skipped (true);
 
     juce::Logger::writeToLog ("Project load: the last load crashed in " + step.quoted() + "; asking whether to skip it.");

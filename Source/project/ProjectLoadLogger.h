@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include "model/FailedPluginEntry.h"
 
@@ -24,8 +25,9 @@ class ProjectLoadLogger final
 {
 public:
     /** crashedStep is the step a previous load crashed in; empty when the last load ended
-        normally. beginLoad replaces it with what the step file holds. */
-    explicit ProjectLoadLogger (const juce::String& crashedStep = {});
+        normally. beginLoad replaces it with what the step file holds. settings is the settings
+        store whose "silentProjectLoad" shouldSkip reads (none: the setting counts as off). */
+    explicit ProjectLoadLogger (const juce::String& crashedStep = {}, const juce::PropertySet* settings = nullptr);
     ~ProjectLoadLogger();
 
     /** "ProjectLoad.xml" in the application-data folder. */
@@ -51,9 +53,6 @@ public:
     void setActive (bool shouldBeActive) noexcept   { active = shouldBeActive; }
     bool isActive() const noexcept                  { return active; }
 
-    /** The step the previous load did not finish (empty when none). */
-    const juce::String& getCrashedStep() const noexcept   { return crashedStep; }
-
     /** While active, writes the step file with a root whose "lastAction" is the step, then tells
         the step callback. A write that fails is not reported; the load goes on. */
     void logAction (const juce::String& step);
@@ -78,6 +77,7 @@ public:
 
 private:
     juce::String crashedStep;
+    const juce::PropertySet* settings = nullptr;
     bool active = false;
     bool silent = false;
     bool userAgreedToSkip = false;

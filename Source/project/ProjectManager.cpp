@@ -1,9 +1,9 @@
 #include "project/ProjectManager.h"
 
 #include "app/services/AppDataFiles.h"
-#include "app/ApplicationGlobals.h"
 #include "app/services/ModalPrompts.h"
 #include "app/services/SettingsKeys.h"
+#include "app/services/SettingsStore.h"
 #include "app/UiComponent.h"
 #include "control/MidiHandler.h"
 #include "cues/GlobalSnapshot.h"
@@ -61,9 +61,9 @@ namespace
     }
 }
 
-bool isSilentProjectLoad()
+bool isSilentProjectLoad (const juce::PropertySet* settings)
 {
-    return appProperties != nullptr && appProperties->getBoolValue (SettingsKeys::silentProjectLoad, false);
+    return settings != nullptr && settings->getBoolValue (SettingsKeys::silentProjectLoad, false);
 }
 
 juce::File getTemplatesFolder()
@@ -135,7 +135,7 @@ bool ProjectManager::closeProject (bool askToSave)
     autoSave->setPaused (true);
 
     const bool askFirst = askToSave && project.hasChanged()
-                          && (appProperties == nullptr || appProperties->getBoolValue (SettingsKeys::showSaveDialogOnClose, true));
+                          && (getSettings() == nullptr || getSettings()->getBoolValue (SettingsKeys::showSaveDialogOnClose, true));
 
     if (askFirst)
     {
@@ -199,7 +199,7 @@ bool ProjectManager::openProjectFile (const juce::File& file, bool askToSave)
 
 bool ProjectManager::openFile (const juce::File& file, bool askToSave, bool asUntitledProject)
 {
-    const bool silent = isSilentProjectLoad();
+    const bool silent = isSilentProjectLoad (getSettings());
 
     if (! silent && ! asUntitledProject && AutoSave::hasNewerBackup (file)
         && ModalPrompts::showOkCancel ("Load From Backup?",
@@ -457,6 +457,11 @@ bool ProjectManager::saveBackupToFile (const juce::File& file)
     return saveProjectToFile (file, false, false, false);
 }
 
+juce::PropertiesFile* ProjectManager::getSettings() const noexcept
+{
+    return dataModule != nullptr ? dataModule->getSettings() : nullptr;
+}
+
 //==============================================================================
 juce::File ProjectManager::getRecentProjectsFile()
 {
@@ -602,8 +607,8 @@ void ProjectManager::projectLoadStateChanged (bool finished)
         if (dataModule != nullptr)
             dataModule->getAudioCore()->muteAndStopAudio();
 
-        if (appMeterUpdater != nullptr)
-            appMeterUpdater->setActive (false);
+        if (auto* meters = dataModule != nullptr ? dataModule->getContext().meterUpdater : nullptr)
+            meters->setActive (false);
 
         return;
     }

@@ -40,6 +40,9 @@ public:
     AutoSave& getAutoSave() noexcept    { return *autoSave; }
     DataModule* getDataModule() const noexcept   { return dataModule; }
 
+    /** The model's settings store; null without a model or a store. */
+    juce::PropertiesFile* getSettings() const noexcept;
+
     //==============================================================================
     /** Closes the project and starts an empty one. With askToSave, a changed project asks
         "Save Project?" first (when "ShowSaveDialogOnClose", default true): Cancel keeps it
@@ -180,8 +183,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectManager)
 };
 
-/** The setting "silentProjectLoad" (default false). */
-bool isSilentProjectLoad();
+/** The setting "silentProjectLoad" of the store (false without one). */
+bool isSilentProjectLoad (const juce::PropertySet* settings);
 
 /** The folder of the project templates: "Templates" in the application-data folder. */
 juce::File getTemplatesFolder();

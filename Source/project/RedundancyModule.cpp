@@ -1,7 +1,7 @@
 #include "project/RedundancyModule.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/services/SettingsKeys.h"
+#include "model/DataModule.h"
 #include "project/DataModuleSyncModel.h"
 #include "project/RedundancyKey.h"
 #include "project/SessionSyncLink.h"
@@ -71,7 +71,7 @@ std::unique_ptr<RedundancyModule::Discovery> RedundancyModule::createNetworkDisc
 std::unique_ptr<RedundancyModule> RedundancyModule::createForProgram (DataModule& dataModule)
 {
     static juce::PropertySet fallbackSettings;
-    auto* settings = appProperties != nullptr ? static_cast<juce::PropertySet*> (appProperties) : &fallbackSettings;
+    auto* settings = dataModule.getSettings() != nullptr ? static_cast<juce::PropertySet*> (dataModule.getSettings()) : &fallbackSettings;
 
     juce::String problem;
     const auto key = RedundancyKey::loadMacKey (RedundancyKey::getDefaultFile(), problem);

@@ -124,7 +124,6 @@ public:
 
     /** The quit did not happen: the backup is asked again at the next check. */
     void cancelLeaving();
-    bool isLeaving() const noexcept                 { return leaving; }
 
     /** The peer check of every tick (public for tests with their own clock). */
     void checkPeer();

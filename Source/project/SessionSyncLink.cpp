@@ -411,11 +411,6 @@ void SessionSyncLink::stopServer()
     server.reset();
 }
 
-bool SessionSyncLink::isServerRunning() const
-{
-    return server != nullptr;
-}
-
 int SessionSyncLink::getServerPort() const
 {
     return server != nullptr ? server->getPort() : -1;

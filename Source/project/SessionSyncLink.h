@@ -70,7 +70,6 @@ public:
         of allowedAddress only. False when the port cannot be bound. */
     bool startServer (int port, const juce::String& allowedAddress);
     void stopServer();
-    bool isServerRunning() const;
 
     /** The port the server listens on, -1 when it does not. */
     int getServerPort() const;

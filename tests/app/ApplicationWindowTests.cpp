@@ -10,6 +10,7 @@
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "ui/panels/MeterUpdater.h"
 
 #include <map>
@@ -179,7 +180,7 @@ TEST (SplashScreen, IsLeftOutWhenTheCommandLineSaysSplashAnywhere)
 
 TEST (QuitSequence, ACancelledSaveQuestionKeepsEverythingRunningAndTheCrashMark)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     MeterUpdater meters (12);
     meters.setActive (true);
     appProperties->setValue (SettingsKeys::appRunning.toString(), true);
@@ -202,7 +203,7 @@ TEST (QuitSequence, QuittingClearsTheCrashMarkAndStopsAudioAndMeters)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        DataModule::Ptr model (new DataModule());
+        DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
         MeterUpdater meters (12);
         meters.setActive (true);
         appProperties->setValue (SettingsKeys::appRunning.toString(), true);
@@ -220,7 +221,7 @@ TEST (QuitSequence, QuittingClearsTheCrashMarkAndStopsAudioAndMeters)
 
 TEST (QuitSequence, ASaveThatDoesNotHappenKeepsTheProjectOpen)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& project = model->getProjectManager()->getProject();
     project.setChanged (true);
 

@@ -7,6 +7,7 @@
 #include "control/GlobalOscController.h"
 #include "model/DataModule.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 
 #include <set>
@@ -146,7 +147,7 @@ TEST (CommandTable, TheMainContentRegistersEveryCommandOnceInItsOrderWithTheDefa
     juce::ApplicationCommandManager manager;
     const juce::ScopedValueSetter<juce::ApplicationCommandManager*> global (appCommandManager, &manager);
 
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     UiComponent content (model.get());
 
     // The 56 main commands come first; the plug-in window manager's follow them.
@@ -187,7 +188,7 @@ TEST (CommandTable, EveryMainCommandIsActiveExceptMissingPluginsWithoutMissingPl
 {
     juce::ApplicationCommandManager manager;
     const juce::ScopedValueSetter<juce::ApplicationCommandManager*> global (appCommandManager, &manager);
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     UiComponent content (model.get());
 
     for (auto id : getMainCommandIds())

@@ -24,6 +24,7 @@
 #include "rig/RealPointer.h"
 #include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/controllers/ControllerTopWindow.h"
@@ -48,7 +49,7 @@ namespace
             // The chain settings dialog answers OK with the settings it is given.
             ChainManager::setSettingsDialog ([] (const ProcessorChain::ChainSettings& initial, int,
                                                  std::function<void (ProcessorChain::ChainSettings)> onOk) { onOk (initial); });
-            model = new DataModule();
+            model = new DataModule (velunor::test::TestAppContext::make());
             content = std::make_unique<UiComponent> (model.get());
             commands.setFirstCommandTarget (content.get());
             window.setContentNonOwned (content.get(), true);
@@ -176,7 +177,7 @@ TEST (MainCommandList, TheMainIdsInOrderThenThePluginWindowIdsThenTheWorkspaceId
 {
     juce::ApplicationCommandManager manager;
     const juce::ScopedValueSetter<juce::ApplicationCommandManager*> global (appCommandManager, &manager);
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     UiComponent content (model.get());
 
     juce::Array<juce::CommandID> listed, windowIds, workspaceIds;

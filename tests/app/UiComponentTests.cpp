@@ -17,6 +17,7 @@
 #include "rig/MessagePump.h"
 #include "rig/ScopedCommandManager.h"
 #include "rig/ShownComponent.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/AppBar.h"
@@ -40,7 +41,7 @@ namespace
     {
         UiContentRig()
         {
-            model = new DataModule();
+            model = new DataModule (velunor::test::TestAppContext::make());
             content = std::make_unique<UiComponent> (model.get());
             shown = std::make_unique<velunor::test::ShownComponent> (*content);
         }
@@ -336,7 +337,7 @@ TEST (GuiMainContent, GoingBeforeTheModelLeavesNothingRegisteredWithIt)
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     juce::ApplicationCommandManager commands;
     const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet (appCommandManager, &commands);
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
 
     {
         UiComponent content (model.get());

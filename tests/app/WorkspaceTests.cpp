@@ -24,6 +24,7 @@
 #include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/panels/GlobalSnapshotTree.h"
@@ -66,7 +67,7 @@ namespace
             return model->getProcessorManager()->createPlugin (unknown, (unsigned int) id, nullptr, true);
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::unique_ptr<UiComponent> ui { std::make_unique<UiComponent> (model.get()) };
 
         ~WorkspaceTestContent()

@@ -10,6 +10,7 @@
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
+#include "rig/TestAppContext.h"
 
 #include <memory>
 #include <vector>
@@ -132,7 +133,7 @@ namespace velunor::test
     struct ControllerModel
     {
         ControllerModel()
-            : model (new DataModule()),
+            : model (new DataModule (TestAppContext::make())),
               content (std::make_unique<UiComponent> (model.get()))
         {
             installTestControllerFactory (manager());

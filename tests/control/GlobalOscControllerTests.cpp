@@ -3,7 +3,6 @@
 // cases as a table; who may send, when the interface acts, and what a loaded project may do.
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "app/UiComponent.h"
 #include "control/GlobalOscController.h"
 #include "control/OscTestPackets.h"
@@ -20,6 +19,7 @@
 #include "rig/MessagePump.h"
 #include "rig/ModelRootFixture.h"
 #include "rig/ScopedCommandManager.h"
+#include "rig/TestAppContext.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "model/TempoRangeCases.h"
 
@@ -147,6 +147,7 @@ namespace
             if (withUserInterface)
                 ui = std::make_unique<UiComponent> (model.get());
 
+            model->getContext().commandManager = &commands;
             commands.registerAllCommandsForTarget (&commandTarget);
             commands.setFirstCommandTarget (&commandTarget);
             osc().refreshCommandList();
@@ -544,7 +545,7 @@ TEST (GlobalOscController, ASenderThatIsNotAllowedIsIgnoredAndLogged)
     EXPECT_EQ (rig.tempo(), 120.0);
 
     rig.osc().setNetworkAccess ("127.0.0.1", { "127.0.0.2", "127.0.0.1" });
-    EXPECT_EQ (appProperties->getValue ("OscRemoteAllowedHosts"), "127.0.0.2,127.0.0.1");
+    EXPECT_EQ (TestAppContext::settings().getValue ("OscRemoteAllowedHosts"), "127.0.0.2,127.0.0.1");
     rig.client.send (oscMessage ("/Transport/Tempo", { 150 }));
     EXPECT_TRUE (pumpUntil ([&] { return rig.tempo() == 150.0; }));
 }

@@ -15,7 +15,6 @@
 #include "cues/GlobalSnapshotList.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
-#include "app/ApplicationGlobals.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"
@@ -23,6 +22,7 @@
 #include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
 #include "rig/ModelRootFixture.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestNetworkNamespace.h"
 
 using namespace velunor::test;
@@ -32,7 +32,9 @@ namespace osc_controller_tests
     /** A controller on a free port of 127.0.0.1, its host the peer. */
     struct OscControllerRig
     {
-        explicit OscControllerRig (const juce::String& host = "127.0.0.1")
+        /** A front end on its own, or one of the manager's model. */
+        explicit OscControllerRig (const juce::String& host = "127.0.0.1", ControllerManager* manager = nullptr)
+            : controller (manager)
         {
             controller.setHostIp (host);
             controller.setOutputPort (peer.getPort());
@@ -68,7 +70,7 @@ namespace osc_controller_tests
 
         OscPeer peer;
         FrontEndControlListener doneListener;
-        OSCcontroller controller { nullptr };
+        OSCcontroller controller;
     };
 
     juce::OSCMessage message (const juce::String& address)   { return juce::OSCMessage (juce::OSCAddressPattern (address)); }
@@ -319,7 +321,11 @@ TEST (OSCcontroller, AControllerTheUserMakesForAnotherMachineListensOnTheInterfa
     if (! outside.isReady())
         GTEST_SKIP() << "no network namespace of the test's own: " << outside.getError();
 
-    auto controller = std::make_unique<OSCcontroller> (nullptr);
+    // The front ends of a model, which keeps the user's choices in its settings store.
+    DataModule::Ptr model { new DataModule (TestAppContext::make()) };
+    auto* manager = model->getControllerManager();
+
+    auto controller = std::make_unique<OSCcontroller> (manager);
     controller->setName ("Tablet");
     FrontEndControlListener fader;
     auto& control = static_cast<OSCcontrol&> (*controller->createControl (VnControl::knob));
@@ -355,13 +361,13 @@ TEST (OSCcontroller, AControllerTheUserMakesForAnotherMachineListensOnTheInterfa
     control.removeControlListener (&fader);
     controller.reset();
 
-    OSCcontroller reopened (nullptr);
+    OSCcontroller reopened (manager);
     reopened.readState (node, false);
     EXPECT_EQ (reopened.getListenAddress(), outside.getHostAddress());
     EXPECT_TRUE (reopened.isRemoteControlEnabled());
     EXPECT_TRUE (reopened.isReceiverConnected());
 
-    OSCcontroller fromFile (nullptr);
+    OSCcontroller fromFile (manager);
     fromFile.readState (node, true);
     EXPECT_EQ (fromFile.getListenAddress(), "127.0.0.1");
     EXPECT_FALSE (fromFile.isRemoteControlEnabled());
@@ -369,7 +375,7 @@ TEST (OSCcontroller, AControllerTheUserMakesForAnotherMachineListensOnTheInterfa
     auto otherHost = node.createCopy();
     otherHost.setProperty (ControllerIds::oscHostIp, "10.1.2.3", nullptr);
     otherHost.setProperty (ControllerIds::oscInPort, oscControllerFreePort(), nullptr);
-    OSCcontroller moved (nullptr);
+    OSCcontroller moved (manager);
     moved.readState (otherHost, false);
     EXPECT_EQ (moved.getListenAddress(), "127.0.0.1");
     EXPECT_FALSE (moved.isRemoteControlEnabled());
@@ -391,7 +397,7 @@ TEST (OSCcontroller, WithRemoteControlChosenAMessageIsAlsoCarriedOutByTheRemoteC
     auto& graph = root.model->getAudioCore()->getGraphProcessor();
     graph.setTempo (120.0);
 
-    OscControllerRig rig;
+    OscControllerRig rig ("127.0.0.1", model->getControllerManager());
     FrontEndControlListener control;
     rig.addControl ("/Transport/Tempo", &control);
 

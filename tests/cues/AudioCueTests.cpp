@@ -12,6 +12,7 @@
 #include "engine/AudioCueTestFiles.h"
 #include "engine/AudioCueTestRig.h"
 #include "model/DataModule.h"
+#include "rig/TestAppContext.h"
 
 using velunor::test::AudioCueRig;
 using velunor::test::makeAudioFile;
@@ -125,7 +126,7 @@ TEST (AudioCue, PointsFollowTheFileInItsPlayer)
 TEST (AudioCue, TakesLengthAndChannelsFromTheModelsEngineAndStopsWithTheProject)
 {
     const auto file = makeAudioFile ({ "three-channels", "flac", 44100.0, 1.5, "square", 0.0, { 0.5, 0.5, 0.5 } });
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto* engine = model->getAudioCueEngine();
     ASSERT_NE (engine, nullptr);
 

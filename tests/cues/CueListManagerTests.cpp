@@ -9,6 +9,7 @@
 #include "model/DataModule.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 
 using namespace velunor::test;
 
@@ -360,7 +361,7 @@ TEST (CueListManager, ADeliveryRunsTheStepsPendingWhenItStartedAndLeavesLaterOne
 //==============================================================================
 TEST (CueListManager, CueListsBlockRoundTrip)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
     auto* manager = model->getCueListManager();
     auto reader = model->getAudioCore()->getLtcReader();
 

@@ -15,6 +15,7 @@
 #include "model/DataModule.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
+#include "rig/TestAppContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -432,7 +433,7 @@ TEST (CueList, StoredFormOfTheListsOwnProperties)
 
 TEST (CueList, ListOfTheModelListensToTimecodeAndRegistersForOscAgainAfterLoading)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
     auto* manager = model->getCueListManager();
     auto* osc = model->getGlobalOscController();
 
@@ -716,7 +717,7 @@ TEST (CueListTriggers, ShowControlGoFiresTheNamedCueInTheListsItAddresses)
 
 TEST (CueListTriggers, AListHearsShowControlFromItsTriggerDevice)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
     auto* manager = model->getCueListManager();
     auto* handler = model->getMidiHandler();
     manager->getMscParser().setEnabled (true);

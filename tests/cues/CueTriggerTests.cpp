@@ -14,6 +14,7 @@
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 
 #include <algorithm>
 
@@ -101,7 +102,7 @@ TEST (CueTriggers, AnOscMessageOverLoopbackFiresTheCueWithThatAddress)
     Cue().getOscTrigger().save (unset);
     EXPECT_EQ (unset["Address"].toString(), "/");
 
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
     auto* manager = model->getCueListManager();
     auto* osc = model->getGlobalOscController();
     osc->setInputPort (0);

@@ -2,7 +2,6 @@
 // and its saved form.
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotFilter.h"
 #include "cues/GlobalSnapshotList.h"
@@ -13,16 +12,6 @@ namespace Keys = GlobalSnapshotFilterKeys;
 
 namespace
 {
-    /** Installs an undo manager as the application's for the scope of a test. */
-    struct ScopedFilterUndoManager
-    {
-        ScopedFilterUndoManager()    { previous = appUndoManager; appUndoManager = &undo; }
-        ~ScopedFilterUndoManager()   { appUndoManager = previous; }
-
-        juce::UndoManager undo;
-        juce::UndoManager* previous = nullptr;
-    };
-
     struct FilterChangeCounter final : public GlobalSnapshotListener
     {
         void snapshotRemoved (GlobalSnapshot*) override {}
@@ -72,29 +61,48 @@ TEST (GlobalSnapshotFilter, CategoriesSetTheirKindsAndReportNoneSomeOrAll)
 
 TEST (GlobalSnapshotFilter, UndoRevertsEditsOneTransactionAtATime)
 {
-    ScopedFilterUndoManager undo;
+    juce::UndoManager undo;
     GlobalSnapshotFilter filter;
+    filter.setUndoManager (&undo);
 
-    undo.undo.beginNewTransaction();
+    undo.beginNewTransaction();
     filter.setPropertyIncluded (Keys::tempoSync, true);
-    undo.undo.beginNewTransaction();
+    undo.beginNewTransaction();
     filter.setProcessorIncluded (4711, true);
-    undo.undo.beginNewTransaction();
+    undo.beginNewTransaction();
     filter.setCategoryIncluded (Keys::midiCategory, true);
 
-    ASSERT_TRUE (undo.undo.undo());
+    ASSERT_TRUE (undo.undo());
     EXPECT_EQ (filter.getCategoryState (Keys::midiCategory), 0) << "the whole category in one step";
     EXPECT_TRUE (filter.isProcessorIncluded (4711));
 
-    ASSERT_TRUE (undo.undo.undo());
+    ASSERT_TRUE (undo.undo());
     EXPECT_FALSE (filter.isProcessorIncluded (4711));
     EXPECT_TRUE (filter.isPropertyIncluded (Keys::tempoSync));
 
-    ASSERT_TRUE (undo.undo.undo());
+    ASSERT_TRUE (undo.undo());
     EXPECT_FALSE (filter.isPropertyIncluded (Keys::tempoSync));
 
-    ASSERT_TRUE (undo.undo.redo());
+    ASSERT_TRUE (undo.redo());
     EXPECT_TRUE (filter.isPropertyIncluded (Keys::tempoSync));
+}
+
+TEST (GlobalSnapshotFilter, TheFiltersOfTheModelsSnapshotsUndoThroughTheModelsUndoManager)
+{
+    GlobalSnapshotRig rig;
+    auto* snapshot = rig.snapshots().createSnapshot ("A");
+    ASSERT_NE (snapshot, nullptr);
+    ASSERT_FALSE (rig.undo.canUndo());
+
+    rig.undo.beginNewTransaction();
+    snapshot->getFilter().setPropertyIncluded (Keys::tempoSync, true);
+    rig.undo.beginNewTransaction();
+    rig.snapshots().getDefaultFilter().setProcessorIncluded (4711, true);
+
+    ASSERT_TRUE (rig.undo.undo());
+    EXPECT_FALSE (rig.snapshots().getDefaultFilter().isProcessorIncluded (4711)) << "the list's default filter too";
+    ASSERT_TRUE (rig.undo.undo());
+    EXPECT_FALSE (snapshot->getFilter().isPropertyIncluded (Keys::tempoSync));
 }
 
 TEST (GlobalSnapshotFilter, IncludeAllWritesEveryKindAndProcessorAndTellsTheListOncePerProcessorAndAtTheEnd)

@@ -18,6 +18,7 @@
 #include "model/ProcessorManager.h"
 #include "rig/MessagePump.h"
 #include "rig/ScopedCommandManager.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -111,7 +112,7 @@ namespace
             return juce::String (windows().getCurrentViewSetIndex() + 1) + ": " + open.joinIntoString (" ");
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::unique_ptr<UiComponent> ui { std::make_unique<UiComponent> (model.get()) };
         juce::DocumentWindow window { "Velunor", juce::Colour (0xff151515), 0 };
         std::shared_ptr<PluginContainer> one, two;
@@ -222,7 +223,7 @@ TEST (GuiGlobalSnapshotLayout, ALayoutSurvivesTheProjectBlockAndAnOldEmptyOneRec
 
 TEST (GlobalSnapshotLayout, WithoutMainContentAStoredLayoutIsKeptAsItWasRead)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     model->attachUi (nullptr);   // the global snapshot list, without a user interface
     auto& snapshots = *model->getGlobalSnapshotList();
     ASSERT_EQ (model->getWorkspaceHost(), nullptr);

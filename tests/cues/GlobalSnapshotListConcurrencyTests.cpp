@@ -9,6 +9,7 @@
 #include "model/DataModule.h"
 #include "rig/FakeMidiPorts.h"
 #include "rig/RealtimeGuard.h"
+#include "rig/TestAppContext.h"
 
 #include <atomic>
 #include <thread>
@@ -38,7 +39,7 @@ namespace
 
 TEST (GlobalSnapshotListConcurrency, TriggerMessagesFromSeveralInputThreadsAllRecallOnTheMessageThread)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     UiComponent ui (model.get());
     auto& list = *model->getGlobalSnapshotList();
 

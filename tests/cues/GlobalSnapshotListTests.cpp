@@ -3,7 +3,6 @@
 // processors created and removed, the model interface's calls, and the "GlobalSnapshots" block.
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "control/MidiHandler.h"
 #include "control/MidiInputDevice.h"
 #include "cues/GlobalSnapshotList.h"
@@ -11,6 +10,7 @@
 #include "project/ApiController.h"
 #include "rig/FakeMidiPorts.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 
 using namespace velunor::test;
 namespace Keys = GlobalSnapshotFilterKeys;
@@ -279,10 +279,9 @@ TEST (GlobalSnapshotList, NewProcessorsJoinTheFiltersAsTheSettingSays)
     a->getFilter().setProcessorIncluded (rig.drums->getProcessorId(), true);
     b->getFilter().setProcessorIncluded (rig.drums->getProcessorId(), true);
 
-    ASSERT_NE (appProperties, nullptr);
     const auto gainType = rig.loose->getPluginDescription();
 
-    appProperties->setValue ("defaultGsFilterState", "Chain");
+    TestAppContext::settings().setValue ("defaultGsFilterState", "Chain");
     auto inDrums = rig.addToChain (gainType, *rig.drums);
     auto inKeys = rig.addToChain (gainType, *rig.keys);
     auto outside = rig.manager().createPlugin (gainType, 0, nullptr, false);
@@ -292,12 +291,12 @@ TEST (GlobalSnapshotList, NewProcessorsJoinTheFiltersAsTheSettingSays)
     EXPECT_FALSE (a->getFilter().isProcessorIncluded (inKeys->getProcessorId()));
     EXPECT_FALSE (a->getFilter().isProcessorIncluded (outside->getProcessorId()));
 
-    appProperties->setValue ("defaultGsFilterState", "Filtered");
+    TestAppContext::settings().setValue ("defaultGsFilterState", "Filtered");
     auto filtered = rig.manager().createPlugin (gainType, 0, nullptr, false);
     EXPECT_TRUE (a->getFilter().isProcessorIncluded (filtered->getProcessorId()));
     EXPECT_FALSE (list.getDefaultFilter().isProcessorIncluded (filtered->getProcessorId())) << "the default filter is not touched";
 
-    appProperties->setValue ("defaultGsFilterState", "UnFiltered");
+    TestAppContext::settings().setValue ("defaultGsFilterState", "UnFiltered");
     auto unfiltered = rig.manager().createPlugin (gainType, 0, nullptr, false);
     EXPECT_FALSE (a->getFilter().isProcessorIncluded (unfiltered->getProcessorId()));
 

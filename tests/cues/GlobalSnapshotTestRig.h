@@ -18,6 +18,7 @@
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
 #include "model/ProcessorManagerTestHelpers.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestPlugins.h"
 
 #include <map>
@@ -32,7 +33,7 @@ namespace velunor::test
     struct GlobalSnapshotRig
     {
         GlobalSnapshotRig()
-            : model (new DataModule()),
+            : model (new DataModule (contextWithUndo (undo))),
               ui (std::make_unique<UiComponent> (model.get()))
         {
             const auto gainType = scan (TestPlugins::testGain());
@@ -54,6 +55,13 @@ namespace velunor::test
         ~GlobalSnapshotRig()
         {
             ui.reset();
+        }
+
+        static AppContext contextWithUndo (juce::UndoManager& undoManager)
+        {
+            auto context = TestAppContext::make();
+            context.undoManager = &undoManager;
+            return context;
         }
 
         ProcessorManager& manager() const          { return *model->getProcessorManager(); }
@@ -178,6 +186,8 @@ namespace velunor::test
             graph().setTempoAndTimeSignature (140.0, 7, 8);
         }
 
+        /** The model's undo manager (the filters' edits go through it). */
+        juce::UndoManager undo;
         DataModule::Ptr model;
         std::unique_ptr<UiComponent> ui;
         std::shared_ptr<ProcessorChain> drums, keys;

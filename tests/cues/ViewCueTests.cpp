@@ -6,6 +6,7 @@
 #include "cues/ViewSetCue.h"
 #include "cues/WorkspaceCue.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "rig/TestAppContext.h"
 
 using namespace velunor::test;
 
@@ -69,6 +70,44 @@ TEST (WorkspaceCue, RecallsItsWorkspaceWithItsViewSetAndIgnoresADeletedOne)
     EXPECT_EQ (windows.getCurrentViewSetIndex(), 0) << "a deleted workspace does nothing";
 
     // Without a main content component the cue does nothing.
-    DataModule::Ptr bare (new DataModule());
+    DataModule::Ptr bare (new DataModule (TestAppContext::make()));
     EXPECT_EQ (runActionSteps (cue, *bare), 1);
+}
+
+TEST (LayoutRecallCue, EachKindStoresItsIdLastUnderItsOwnKeyAndReadsItBack)
+{
+    struct Case { std::unique_ptr<Cue> cue; int typeId; juce::Identifier key, otherKey; };
+    Case cases[2];
+    cases[0] = { std::make_unique<ViewSetCue>(), CueTypeIds::viewSet, CueIds::viewSetId, CueIds::workspaceId };
+    cases[1] = { std::make_unique<WorkspaceCue>(), CueTypeIds::workspace, CueIds::workspaceId, CueIds::viewSetId };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.key.toString());
+
+        // An id with the top bit set is stored as its unsigned 32-bit value.
+        juce::ValueTree stored ("VNCue");
+        stored.setProperty (c.key, (juce::int64) 4294967291LL, nullptr);
+        c.cue->load (stored, false);
+
+        auto* viewSetCue = dynamic_cast<ViewSetCue*> (c.cue.get());
+        auto* workspaceCue = dynamic_cast<WorkspaceCue*> (c.cue.get());
+        EXPECT_EQ (viewSetCue != nullptr ? viewSetCue->getViewSetId() : workspaceCue->getWorkspaceId(), -5);
+
+        juce::ValueTree saved ("VNCue");
+        c.cue->save (saved);
+        EXPECT_EQ ((int) saved[CueIds::cueTypeId], c.typeId);
+        ASSERT_GT (saved.getNumProperties(), 1);
+        EXPECT_EQ (saved.getPropertyName (saved.getNumProperties() - 1), c.key);
+        EXPECT_TRUE (saved[c.key].isInt64());
+        EXPECT_EQ ((juce::int64) saved[c.key], 4294967291LL);
+        EXPECT_FALSE (saved.hasProperty (c.otherKey));
+
+        // A clone is the same kind and stores the same id.
+        juce::ValueTree savedCopy ("VNCue");
+        c.cue->clone()->save (savedCopy);
+        EXPECT_EQ ((int) savedCopy[CueIds::cueTypeId], c.typeId);
+        EXPECT_EQ (savedCopy.getPropertyName (savedCopy.getNumProperties() - 1), c.key);
+        EXPECT_EQ (savedCopy[c.key], saved[c.key]);
+    }
 }

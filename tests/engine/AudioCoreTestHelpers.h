@@ -2,6 +2,7 @@
 
 #include "engine/AudioCore.h"
 #include "rig/MessagePump.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestAudioDeviceType.h"
 
 #include <memory>
@@ -94,7 +95,7 @@ namespace velunor::test
             return device != nullptr ? device->getName() : juce::String();
         }
 
-        AudioCore core { nullptr };
+        AudioCore core { nullptr, &TestAppContext::settings() };
         TestAudioDeviceType* type = nullptr;
     };
 

@@ -9,13 +9,13 @@
 
 #include "engine/AudioCoreTestHelpers.h"
 
-#include "app/ApplicationGlobals.h"
 #include "control/LTCreader.h"
 #include "engine/GraphProcessor.h"
 #include "engine/ListenProcessor.h"
 #include "engine/ProcessingGraph.h"
 #include "engine/Router.h"
 #include "rig/RealtimeGuard.h"
+#include "rig/TestAppContext.h"
 
 #include <atomic>
 #include <thread>
@@ -198,7 +198,7 @@ TEST (AudioCore, ADeviceChangeWhileStoppedLeavesTheGraphSuspendedAndUnprepared)
 
 TEST (AudioCore, NumberOfThreadsIsForwardedToTheGraphAndStored)
 {
-    AudioCore core (nullptr);
+    AudioCore core (nullptr, &velunor::test::TestAppContext::settings());
     const auto initial = core.getNumberOfThreads();
     EXPECT_EQ (initial, AudioEngine::ProcessingGraph::getDefaultNumberOfThreads (juce::SystemStats::getNumCpus()));
 
@@ -206,7 +206,7 @@ TEST (AudioCore, NumberOfThreadsIsForwardedToTheGraphAndStored)
     EXPECT_EQ (core.getNumberOfThreads(), 0);
     core.setNumberOfThreads (-3);
     EXPECT_EQ (core.getNumberOfThreads(), 0) << "negative counts are ignored";
-    EXPECT_EQ (appProperties->getIntValue ("NumberOfThreads", -1), 0);
+    EXPECT_EQ (velunor::test::TestAppContext::settings().getIntValue ("NumberOfThreads", -1), 0);
 
     struct Case { int processors, expected; };
     for (auto c : { Case { 2, 1 }, Case { 3, 1 }, Case { 4, 2 }, Case { 6, 4 }, Case { 8, 5 }, Case { 64, 5 } })

@@ -6,7 +6,7 @@
 
 #include "engine/AudioCoreTestHelpers.h"
 
-#include "app/ApplicationGlobals.h"
+#include "app/services/SettingsStore.h"
 #include "control/MidiHandler.h"
 #include "engine/AudioDeviceSettings.h"
 #include "engine/Router.h"
@@ -14,6 +14,7 @@
 #include "rig/CapturingLogger.h"
 #include "rig/ChangeCounter.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 
 using velunor::test::CapturingLogger;
@@ -80,7 +81,7 @@ TEST (AudioDeviceSettings, TheSavedDeviceOpensAgainUnlessTheDeviceChoosesItsRate
     for (auto c : { Case { false, 96000.0 }, Case { true, 48000.0 } })
     {
         settingsFile().deleteFile();
-        appProperties->setValue ("SlaveSampleRate", c.deviceChoosesRate);
+        velunor::test::TestAppContext::settings().setValue ("SlaveSampleRate", c.deviceChoosesRate);
 
         {
             CoreWithTestDevices first;
@@ -140,7 +141,7 @@ TEST (AudioDeviceSettings, WithoutSettingsOrWithOnlyATypeTheTypesDefaultDeviceOp
 
 TEST (AudioDeviceSettings, JackIsChosenWhenTheFirstTypesDeviceCannotBeOpened)
 {
-    AudioCore core (nullptr);
+    AudioCore core (nullptr, &velunor::test::TestAppContext::settings());
     core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (std::vector<TestAudioDeviceType::DeviceDescription> { { "Busy", 2, 2, true } }, "ALSA"));
     core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (TestAudioDeviceType::standardDevices(), "JACK"));
 
@@ -192,7 +193,7 @@ TEST (AudioDeviceSettings, WithoutAJackServerAlsasDefaultOpensTheLogSaysSoAndJac
             ASSERT_TRUE (writeDeviceState (xml (c.saved).get()));
 
         {
-            AudioCore core (nullptr);
+            AudioCore core (nullptr, &velunor::test::TestAppContext::settings());
             core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (c.alsa, "ALSA"));
             core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (Devices {}, "JACK"));   // no server: no device
             core.loadAudioMidiSettings();
@@ -216,7 +217,7 @@ TEST (AudioDeviceSettings, WithoutAJackServerAlsasDefaultOpensTheLogSaysSoAndJac
 
     // A device the user chooses afterwards ends the notice, and is what is saved.
     settingsFile().deleteFile();
-    AudioCore core (nullptr);
+    AudioCore core (nullptr, &velunor::test::TestAppContext::settings());
     core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (Devices { { "default", 2, 2, false }, { "USB", 2, 2, false } }, "ALSA"));
     core.addAudioDeviceType (std::make_unique<TestAudioDeviceType> (Devices {}, "JACK"));
     core.loadAudioMidiSettings();
@@ -371,7 +372,7 @@ TEST (AudioDeviceSettings, MissingOrDamagedDefaultLabelsLeaveTheLabels)
             file.replaceWithText (c.fileText);
 
         const auto messagesBefore = messageTitles().size();
-        AudioCore core (nullptr);
+        AudioCore core (nullptr, &velunor::test::TestAppContext::settings());
         core.addVirtualInputChannel();
         core.setInputChannelName (0, "Kept");
         core.loadDefaultAudioLabels();
@@ -492,7 +493,7 @@ TEST (AudioProjectBlocks, AnotherDeviceIsOnlyAskedForWhenTheProjectLoadsItsDevic
 
     for (auto& c : cases)
     {
-        appProperties->setValue ("silentProjectLoad", c.silent);
+        velunor::test::TestAppContext::settings().setValue ("silentProjectLoad", c.silent);
         auto& prompts = ScriptedPrompts::current();
         const auto questionsBefore = prompts.countOf (ModalPrompts::Kind::okCancel);
         const auto messagesBefore = messageTitles().size();
@@ -543,7 +544,7 @@ TEST (AudioProjectBlocks, AProjectNeedingMoreChannelsAddsVirtualOnesAndGoesOffli
 {
     for (auto silent : { false, true })
     {
-        appProperties->setValue ("silentProjectLoad", silent);
+        velunor::test::TestAppContext::settings().setValue ("silentProjectLoad", silent);
         const auto messagesBefore = messageTitles().size();
 
         auto block = projectBlock ("Eight", channelSet ({ 0, 1 }), channelSet ({ 0, 1 }));
@@ -655,7 +656,7 @@ TEST (AudioProjectBlocks, ADamagedOrOverlargeBlockIsRefusedWithAMessageAndChange
 
     for (auto silent : { false, true })
     {
-        appProperties->setValue ("silentProjectLoad", silent);
+        velunor::test::TestAppContext::settings().setValue ("silentProjectLoad", silent);
 
         for (auto& c : cases)
         {
@@ -871,7 +872,7 @@ TEST (AudioProjectBlocks, TempoAndSyncRoundTripsAsATreeAndThroughXml)
 
 TEST (AudioProjectBlocks, TempoAndSyncIgnoresBadValuesAndForeignTrees)
 {
-    AudioCore core (nullptr);
+    AudioCore core (nullptr, &velunor::test::TestAppContext::settings());
     auto& gp = core.getGraphProcessor();
     gp.setTempo (90.0);
     gp.setTimeSigDenominator (8);
@@ -897,7 +898,7 @@ TEST (AudioProjectBlocks, TempoAndSyncIgnoresBadValuesAndForeignTrees)
 
 TEST (AudioProjectBlocks, ResettingTempoAndSyncGivesTheNewProjectValues)
 {
-    AudioCore core (nullptr);
+    AudioCore core (nullptr, &velunor::test::TestAppContext::settings());
     auto& gp = core.getGraphProcessor();
     gp.setTempo (77.0);
     gp.setTimeSigNumerator (5);

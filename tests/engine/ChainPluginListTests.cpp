@@ -13,6 +13,7 @@
 #include "rig/AudioBufferHelpers.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 
 #include <functional>
 
@@ -144,7 +145,7 @@ TEST (ChainPluginList, LookupsAnswerMinusOneOrNothingForPlugInsNotInTheChain)
 
 TEST (ChainPluginList, CopiesGoToTheEndAndMovesToTheAskedPlaceInTheSameOrAnotherChain)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
     auto* catalogue = model->getPluginTypeManager();
     catalogue->addTypes ({ TestPlugins::testGain().getFullPathName() });
     auto description = catalogue->getTypeForIdentifier (HostedPlugins().testGain().createIdentifierString());
@@ -418,7 +419,7 @@ TEST (ChainPluginList, ContainersKnowTheirChainAndTheChainFollowsTheirLatencyIns
 
 TEST (ChainPluginList, ChainsGetIdsNoProcessorOrNodeHas)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
     std::vector<std::shared_ptr<ProcessorChain>> chains;
 
     for (int i = 0; i < 5; ++i)

@@ -3,13 +3,13 @@
 // test plug-ins, through the snapshot filter.
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "cues/GlobalSnapshotFilter.h"
 #include "engine/ChainSettingsContainer.h"
 #include "engine/ChainTestPlugins.h"
 #include "engine/ProcessorChain.h"
 #include "model/SnapshotTestHelpers.h"
 #include "model/TestProcessor.h"
+#include "rig/TestAppContext.h"
 
 #include <functional>
 
@@ -322,7 +322,7 @@ TEST (ChainSettingsContainer, PlugInsWithoutStoredDataAreSwitchedOffOnlyWhenAske
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        appProperties->setValue ("gsDoBypassWhenNoData", c.bypassWhenNoData);
+        TestAppContext::settings().setValue ("gsDoBypassWhenNoData", c.bypassWhenNoData);
 
         ChainSettingsContainer stored;
 
@@ -341,7 +341,8 @@ TEST (ChainSettingsContainer, PlugInsWithoutStoredDataAreSwitchedOffOnlyWhenAske
 
         GlobalSnapshotFilter filter;
         stored.applyFromGlobalSnapshot (&target.chain(), holdBack (filter, c.heldBackOrder ? juce::StringArray { "chainOrder" }
-                                                                                            : juce::StringArray {}));
+                                                                                            : juce::StringArray {}),
+                                        &velunor::test::TestAppContext::settings());
         EXPECT_EQ (target.order(), c.expectedOrder);
 
         juce::String off;

@@ -5,7 +5,6 @@
 
 #include <set>
 
-#include "app/ApplicationGlobals.h"
 #include "engine/ChainSnapshot.h"
 #include "engine/ChainSnapshotsList.h"
 #include "engine/ChainTestPlugins.h"
@@ -14,6 +13,7 @@
 #include "model/TestProcessor.h"
 #include "rig/ChangeCounter.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 
 using namespace velunor::test;
 
@@ -132,7 +132,7 @@ TEST (ChainSnapshot, RecallMatchesStoredPlugInsByProcessorId)
 
 TEST (ChainSnapshot, UpdatingReplacesEveryStoredPlugInWithoutAsking)
 {
-    appProperties->setValue ("PluginSnapshotConfirm", true);
+    TestAppContext::settings().setValue ("PluginSnapshotConfirm", true);
     ScriptedPrompts prompts;   // an unexpected confirmation fails the test
 
     SnapshotChain rig { 1, 2 };

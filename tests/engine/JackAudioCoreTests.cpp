@@ -5,7 +5,7 @@
 
 #include "engine/AudioCoreTestHelpers.h"
 
-#include "app/ApplicationGlobals.h"
+#include "app/services/SettingsStore.h"
 #include "engine/ProcessingGraph.h"
 #include "engine/Router.h"
 #include "rig/CapturingLogger.h"

@@ -10,7 +10,6 @@
 // still around it (MachineStallMonitor). These run one at a time (ctest runs them serially).
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "control/GlobalOscController.h"
 #include "control/MidiHandler.h"
 #include "control/MidiOutputDevice.h"
@@ -153,7 +152,8 @@ namespace
         127.0.0.1 and hears the replies. The model interface is the program's own. */
     struct RemoteControlOnLoopback
     {
-        explicit RemoteControlOnLoopback (DataModule::Ptr model) : api (model), osc (*model->getGlobalOscController())
+        explicit RemoteControlOnLoopback (DataModule::Ptr model)
+            : api (model), apiInContext (model->getContext().remoteApi, &api), osc (*model->getGlobalOscController())
         {
             osc.setConnection ("127.0.0.1", 0, client.getPort());
             osc.setEnabled (true);
@@ -164,7 +164,7 @@ namespace
         bool send (const juce::OSCMessage& message)   { return client.send (osc.getBoundInputPort(), message); }
 
         ApiController api;
-        const juce::ScopedValueSetter<ApiController*> apiGlobal { appApiController, &api };
+        const juce::ScopedValueSetter<ApiController*> apiInContext;
         GlobalOscController& osc;
         OscPeer client;
     };

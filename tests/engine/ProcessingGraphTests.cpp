@@ -5,12 +5,12 @@
 
 #include "engine/GraphTestProcessor.h"
 
-#include "app/ApplicationGlobals.h"
 #include "engine/ProcessingGraph.h"
 #include "engine/Router.h"
 #include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
+#include "rig/TestAppContext.h"
 
 #include <thread>
 
@@ -106,19 +106,19 @@ TEST (ProcessingGraph, ChoosesItsPoolFromTheStoredModeAndWritesHybridWhenThereIs
 
     for (auto& c : cases)
     {
-        appProperties->removeValue ("GraphThreadMode");
+        velunor::test::TestAppContext::settings().removeValue ("GraphThreadMode");
 
         if (c.stored != nullptr)
-            appProperties->setValue ("GraphThreadMode", juce::String (c.stored));
+            velunor::test::TestAppContext::settings().setValue ("GraphThreadMode", juce::String (c.stored));
 
-        appProperties->saveIfNeeded();
+        velunor::test::TestAppContext::settings().saveIfNeeded();
 
         Router router;
-        ProcessingGraph graph (router);
+        ProcessingGraph graph (router, &velunor::test::TestAppContext::settings());
         EXPECT_EQ (graph.getPoolStrategy(), c.expected) << (c.stored ? c.stored : "(missing)");
 
         // A missing mode is written and saved at once.
-        auto saved = juce::XmlDocument::parse (appProperties->getFile());
+        auto saved = juce::XmlDocument::parse (velunor::test::TestAppContext::settings().getFile());
         ASSERT_NE (saved, nullptr);
         EXPECT_TRUE (saved->toString().contains ("\"" + juce::String (c.storedAfter) + "\"")) << (c.stored ? c.stored : "(missing)");
     }
@@ -133,19 +133,19 @@ TEST (ProcessingGraph, WorkerCountDefaultsToTheProcessorsLessTwoBetweenOneAndFiv
 
     {
         Router router;
-        ProcessingGraph graph (router);
+        ProcessingGraph graph (router, &velunor::test::TestAppContext::settings());
         EXPECT_EQ (graph.getNumberOfThreads(), ProcessingGraph::getDefaultNumberOfThreads (juce::SystemStats::getNumCpus()));
-        EXPECT_FALSE (appProperties->containsKey ("NumberOfThreads")) << "the default is not written back";
+        EXPECT_FALSE (velunor::test::TestAppContext::settings().containsKey ("NumberOfThreads")) << "the default is not written back";
 
         graph.setNumberOfThreads (3);
         graph.setNumberOfThreads (-1);
         EXPECT_EQ (graph.getNumberOfThreads(), 3);
-        EXPECT_EQ (appProperties->getIntValue ("NumberOfThreads"), 3);
+        EXPECT_EQ (velunor::test::TestAppContext::settings().getIntValue ("NumberOfThreads"), 3);
     }
 
-    appProperties->setValue ("NumberOfThreads", juce::var (0));
+    velunor::test::TestAppContext::settings().setValue ("NumberOfThreads", juce::var (0));
     Router router;
-    ProcessingGraph graph (router);
+    ProcessingGraph graph (router, &velunor::test::TestAppContext::settings());
     EXPECT_EQ (graph.getNumberOfThreads(), 0) << "0 leaves the audio thread rendering alone";
 }
 

@@ -13,6 +13,7 @@
 #include "model/ProcessorManager.h"
 #include "model/TestProcessor.h"
 #include "rig/AudioBufferHelpers.h"
+#include "rig/TestAppContext.h"
 
 #include <functional>
 #include <optional>
@@ -69,7 +70,7 @@ TEST (ProcessorChain, StagesRunInOrderAroundThePlugInsAndTheListenBusHearsThePlu
         { "both",                         2.0f, 0.25f },
     };
 
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
     auto listenBus = model->getAudioCore()->getListenProcessor();
     ASSERT_NE (listenBus, nullptr);
     listenBus->prepareToPlay (48000.0, 512);
@@ -282,7 +283,7 @@ TEST (ProcessorChain, ManualDelayDelaysTheOutputAndCountsInTheReportedLatency)
 
 TEST (ProcessorChain, TimeAlignGroupDelaysEachChainUpToTheGroupsLongestLatency)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
     auto* chains = model->getProcessorManager()->getChainManager();
 
     ChainRig a (512, model.get()), b (512, model.get()), c (512, model.get());

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "engine/GraphProcessor.h"
 #include "engine/TempoTapper.h"
 #include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
+#include "rig/TestAppContext.h"
 
 #include <vector>
 
 using velunor::test::ChangeCounter;
+using velunor::test::TestAppContext;
 
 namespace
 {
@@ -20,11 +21,10 @@ namespace
         TempoTapper::TimeSource source() { return [this] { return nowMs; }; }
     };
 
-    void setTapSettings (int maxTapCount, bool useAllTaps)
+    void storeTapSettings (int maxTapCount, bool useAllTaps)
     {
-        ASSERT_NE (appProperties, nullptr);
-        appProperties->setValue ("MaxTapCount", maxTapCount);
-        appProperties->setValue ("UseAllTaps", useAllTaps);
+        TestAppContext::settings().setValue ("MaxTapCount", maxTapCount);
+        TestAppContext::settings().setValue ("UseAllTaps", useAllTaps);
     }
 }
 
@@ -54,10 +54,11 @@ TEST (TempoTapper, AnswersTheMeanOfTheRecentIntervalsAsTheSettingsAsk)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        setTapSettings (c.maxTapCount, c.useAllTaps);
+        storeTapSettings (c.maxTapCount, c.useAllTaps);
 
         ManualClock clock;
         TempoTapper tapper;
+        tapper.setTapSettings (&TestAppContext::settings());
         tapper.setTimeSource (clock.source());
 
         std::vector<double> answers { tapper.tap() };
@@ -79,10 +80,11 @@ TEST (TempoTapper, AnswersTheMeanOfTheRecentIntervalsAsTheSettingsAsk)
 
 TEST (TempoTapper, LoweringMaxTapCountDropsOneOldValuePerTap)
 {
-    setTapSettings (4, false);
+    storeTapSettings (4, false);
 
     ManualClock clock;
     TempoTapper tapper;
+    tapper.setTapSettings (&TestAppContext::settings());
     tapper.setTimeSource (clock.source());
 
     tapper.tap();
@@ -95,7 +97,7 @@ TEST (TempoTapper, LoweringMaxTapCountDropsOneOldValuePerTap)
     clock.nowMs += 250.0;                            // 240; four values now
     EXPECT_NEAR (tapper.tap(), (60.0 + 120.0 + 240.0 + 240.0) / 4.0, 1.0e-9);
 
-    setTapSettings (2, false);
+    storeTapSettings (2, false);
 
     // Five values after the append, two allowed: only the oldest goes.
     clock.nowMs += 500.0;                            // 120
@@ -107,10 +109,11 @@ TEST (TempoTapper, LoweringMaxTapCountDropsOneOldValuePerTap)
 
 TEST (TempoTapper, TheTimeOutEndsTheSequenceSoTheNextTapStartsAnew)
 {
-    setTapSettings (4, false);
+    storeTapSettings (4, false);
 
     ManualClock clock;
     TempoTapper tapper;
+    tapper.setTapSettings (&TestAppContext::settings());
     tapper.setTimeSource (clock.source());
     ChangeCounter changes (tapper);
 
@@ -140,10 +143,11 @@ TEST (TempoTapper, TheTimeOutEndsTheSequenceSoTheNextTapStartsAnew)
 
 TEST (TempoTapper, ATapAtTheSameMomentMeasuresNothing)
 {
-    setTapSettings (4, false);
+    storeTapSettings (4, false);
 
     ManualClock clock;
     TempoTapper tapper;
+    tapper.setTapSettings (&TestAppContext::settings());
     tapper.setTimeSource (clock.source());
 
     tapper.tap();
@@ -155,8 +159,7 @@ TEST (TempoTapper, ATapAtTheSameMomentMeasuresNothing)
 
 TEST (TempoTapper, WithoutASettingsStoreTheDefaultsApply)
 {
-    auto* saved = appProperties;
-    appProperties = nullptr;
+    storeTapSettings (2, true);   // not handed to the tapper
 
     ManualClock clock;
     TempoTapper tapper;
@@ -169,8 +172,6 @@ TEST (TempoTapper, WithoutASettingsStoreTheDefaultsApply)
         clock.nowMs += interval;
         answers.push_back (tapper.tap());
     }
-
-    appProperties = saved;
 
     // MaxTapCount 4, UseAllTaps 0: every tap answers the mean of at most four intervals.
     const std::vector<double> expected { 120.0, 90.0, 100.0, 105.0, 105.0 };
@@ -197,10 +198,11 @@ TEST (GraphProcessorTapTempo, ATappedTempoBecomesTheTransportTempoOnlyWhenAnswer
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        setTapSettings (4, c.useAllTaps);
+        storeTapSettings (4, c.useAllTaps);
 
         ManualClock clock;
         GraphProcessor graph;
+        graph.setTapSettings (&TestAppContext::settings());
         graph.setTimeSource (clock.source());
 
         for (size_t i = 0; i < c.tempoAfterTap.size(); ++i)

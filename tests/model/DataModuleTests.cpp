@@ -29,6 +29,8 @@
 #include "rig/MessagePump.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "rig/StubProcessor.h"
+#include "rig/TestAppContext.h"
+#include "rig/TestEnvironment.h"
 
 #include <limits>
 #include <memory>
@@ -131,7 +133,7 @@ namespace
 //==============================================================================
 TEST (DataModule, BuildsTheManagersInOrderWiresTheProjectManagerAndStartsAudio)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
 
     const juce::StringArray expected {
         "created ControllerManager",
@@ -173,7 +175,7 @@ TEST (DataModule, BuildsTheManagersInOrderWiresTheProjectManagerAndStartsAudio)
 
 TEST (DataModule, AccessorsBeforeTheUserInterfaceAttaches)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
 
     EXPECT_NE (model->getPluginTypeManager(), nullptr);
     EXPECT_NE (model->getProjectManager(), nullptr);
@@ -199,9 +201,45 @@ TEST (DataModule, AccessorsBeforeTheUserInterfaceAttaches)
     EXPECT_FALSE (model->getRedundancyModule()->areSyncListenersRegistered());
 }
 
+TEST (DataModule, ReadsAndWritesTheSettingsStoreOfItsContextAndNoOther)
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = -1;
+    juce::PropertiesFile own (velunor::test::TestEnvironment::getScratchFolder().getChildFile ("own.xml"), options);
+    own.setValue ("NumberOfThreads", 2);
+    own.setValue ("OscRemoteBindAddress", "0.0.0.0");
+    auto& shared = velunor::test::TestAppContext::settings();
+    shared.setValue ("NumberOfThreads", 3);
+
+    auto context = velunor::test::TestAppContext::make();
+    context.settings = &own;
+    DataModule::Ptr model (new DataModule (context));
+
+    EXPECT_EQ (model->getSettings(), &own);
+    EXPECT_EQ (model->getAudioCore()->getNumberOfThreads(), 2);
+    EXPECT_EQ (model->getGlobalOscController()->getBindAddress(), "0.0.0.0");
+
+    model->getAudioCore()->setNumberOfThreads (1);
+    model->getGlobalOscController()->setNetworkAccess ("127.0.0.1", { "127.0.0.1" });
+    EXPECT_EQ (own.getIntValue ("NumberOfThreads"), 1);
+    EXPECT_EQ (own.getValue ("OscRemoteBindAddress"), "127.0.0.1");
+    EXPECT_EQ (shared.getIntValue ("NumberOfThreads"), 3);
+    EXPECT_FALSE (shared.containsKey ("OscRemoteBindAddress"));
+    EXPECT_FALSE (shared.containsKey ("GraphThreadMode")) << "the missing mode went to the model's store";
+    EXPECT_EQ (own.getValue ("GraphThreadMode"), "hybrid");
+
+    // Without a store the model runs on its defaults.
+    DataModule::Ptr bare (new DataModule (AppContext {}));
+    EXPECT_EQ (bare->getSettings(), nullptr);
+    EXPECT_EQ (bare->getGlobalOscController()->getBindAddress(), "127.0.0.1");
+    bare->getAudioCore()->setNumberOfThreads (4);
+    EXPECT_EQ (bare->getAudioCore()->getNumberOfThreads(), 4);
+}
+
 TEST (DataModule, TearsDownInTheStatedOrder)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     UiComponent ui (model.get());
     model->getGlobalOscController()->setEnabled (true);
 
@@ -233,7 +271,7 @@ TEST (DataModule, TearsDownInTheStatedOrder)
 
 TEST (DataModule, TearsDownWithoutUserInterface)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     CapturingLogger::current().clear();
     model = nullptr;
 
@@ -244,7 +282,7 @@ TEST (DataModule, TearsDownWithoutUserInterface)
 //==============================================================================
 TEST (DataModule, AttachingTheUserInterfaceCompletesTheModelInOrder)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     CapturingLogger::current().clear();
 
     UiComponent ui (model.get());
@@ -267,7 +305,7 @@ TEST (DataModule, AttachingTheUserInterfaceCompletesTheModelInOrder)
 
 TEST (DataModule, AReplacedSnapshotListIsNoLongerToldOfProcessors)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     UiComponent first (model.get());
     UiComponent second (model.get());
 
@@ -282,7 +320,7 @@ TEST (DataModule, AReplacedSnapshotListIsNoLongerToldOfProcessors)
 
 TEST (DataModule, ForgetsAUserInterfaceThatWasDeleted)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
 
     {
         UiComponent ui (model.get());
@@ -297,7 +335,7 @@ TEST (DataModule, ForgetsAUserInterfaceThatWasDeleted)
 //==============================================================================
 TEST (DataModule, ClearProjectRunsItsNineStepsInOrder)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     UiComponent ui (model.get());
 
     addPlugin (*model, 200001);
@@ -361,7 +399,7 @@ TEST (DataModule, ClearProjectOnAnEmptyModelCompletesAndLeavesOneDefaultControll
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        DataModule::Ptr model (new DataModule());
+        DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
         std::unique_ptr<UiComponent> ui;
 
         if (c.withUi)
@@ -384,7 +422,7 @@ TEST (DataModule, ClearProjectOnAnEmptyModelCompletesAndLeavesOneDefaultControll
 //==============================================================================
 TEST (DataModule, UserInterfacePassThroughsDoNothingWithoutUserInterface)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto plugin = addPlugin (*model, 200001);
 
     model->refreshChainViews (nullptr, 0);
@@ -401,7 +439,7 @@ TEST (DataModule, UserInterfacePassThroughsDoNothingWithoutUserInterface)
 
 TEST (DataModule, UserInterfacePassThroughsReachThePluginWindowManager)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     UiComponent ui (model.get());
     auto& windows = ui.getPluginWindowManager();
     auto& selection = windows.getSelectionSet();
@@ -459,7 +497,7 @@ TEST (DataModule, ProcessorIdRuleWrapsANegativeSumIntoAPositiveId)
 
 TEST (DataModule, NewProcessorIdDrawsAgainWhileTheIdIsTaken)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
 
     // Taken by a plug-in, by a router node that is no processor, and 0 (no id at all).
     addPlugin (*model, makeProcessorId (1, 1000));
@@ -503,7 +541,7 @@ TEST (DataModule, NewProcessorIdDrawsAgainWhileTheIdIsTaken)
 //==============================================================================
 TEST (DataModule, ListenOutsideSoloInPlaceLeavesExactlyOneProcessorListening)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto a = addPlugin (*model, 200001);
     auto b = addPlugin (*model, 200002);
     auto c = addPlugin (*model, 200003);
@@ -528,7 +566,7 @@ TEST (DataModule, ListenOutsideSoloInPlaceLeavesExactlyOneProcessorListening)
 
 TEST (DataModule, ListenInSoloInPlaceLeavesPluginsAlone)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto a = addPlugin (*model, 200001);
     auto b = addPlugin (*model, 200002);
     a->setListenState (true);
@@ -546,7 +584,7 @@ TEST (DataModule, ListenInSoloInPlaceLeavesPluginsAlone)
 
 TEST (DataModule, ListenInSoloInPlaceSolosTheChainAndMutesTheOthers)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto* chains = model->getProcessorManager()->getChainManager();
     ProcessorChain* chain[3] {};
 
@@ -579,7 +617,7 @@ TEST (DataModule, ListenInSoloInPlaceSolosTheChainAndMutesTheOthers)
 //==============================================================================
 TEST (DataModule, MidiInputMenuWithoutDevicesHoldsOnlyNotConnected)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     ASSERT_EQ (model->getMidiHandler()->getInputDeviceList().getNumDevices(), 0);
 
     for (bool listDevices : { false, true })
@@ -600,7 +638,7 @@ TEST (DataModule, MidiInputMenuWithoutDevicesHoldsOnlyNotConnected)
 
 TEST (DataModule, MidiInputMenuListsTheEnabledInputsTickedWhenTheyFeedTheProcessor)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto* midi = model->getMidiHandler();
     const auto keys = midi->addInputDevice (-1, -1, "Keys", true);
     midi->addInputDevice (-1, -1, "Switched Off", false);
@@ -627,7 +665,7 @@ TEST (DataModule, MidiInputMenuListsTheEnabledInputsTickedWhenTheyFeedTheProcess
 
 TEST (DataModule, AnEmptyProjectTakesTheDefaultMidiDeviceSetup)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto* midi = model->getMidiHandler();
     midi->addInputDevice (-1, -1, "Keys", true);
     ASSERT_TRUE (midi->saveDefaultSetupFile());
@@ -645,7 +683,7 @@ TEST (DataModule, AnEmptyProjectTakesTheDefaultMidiDeviceSetup)
 //==============================================================================
 TEST (ProcessorManager, RemoveAllPluginsRemovesTheLastFirstAndLeavesTheRouter)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto* manager = model->getProcessorManager();
     ClearObserver observer (*model);
     manager->addProcessorListener (&observer);
@@ -673,7 +711,7 @@ TEST (ProcessorManager, RemoveAllPluginsRemovesTheLastFirstAndLeavesTheRouter)
 
 TEST (ProcessorManager, ExclusiveMidiMuteReachesTheOthersOfTheSameGroup)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto standaloneA = addPlugin (*model, 200001);
     auto standaloneB = addPlugin (*model, 200002);
     auto inChainA    = addPlugin (*model, 200003, 300001);
@@ -708,7 +746,7 @@ TEST (ProcessorManager, ExclusiveMidiMuteReachesTheOthersOfTheSameGroup)
 
 TEST (ProcessorManager, ListenersAreToldFromTheLastRegisteredAndOnlyOnce)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto* manager = model->getProcessorManager();
 
     juce::StringArray calls;

@@ -10,6 +10,7 @@
 #include "model/InternalPlugin.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 using namespace velunor::test;
@@ -170,7 +171,7 @@ TEST (PluginContainerControls, PluginParametersAreSetReadAndNamedByIndex)
 
 TEST (PluginContainerControls, AToggleControlShowsAndHidesThePluginWindow)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
     UiComponent ui (model.get());
     auto container = hostDirectly (std::make_unique<ManyParameters> (1), model.get());
 
@@ -232,7 +233,7 @@ TEST (PluginContainerControls, InfoTextNamesTypeMakerFormatAndLatency)
 
 TEST (PluginContainerControls, DisplayNameIsTheNameOrTypeAndInsideAChainPrefixedWithTheChain)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
     juce::PluginDescription description;
     description.descriptiveName = "Reverb";
     auto container = hostDirectly (std::make_unique<DummyPlugin> (description), model.get());

@@ -15,6 +15,7 @@
 #include "rig/AudioBufferHelpers.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
+#include "rig/TestAppContext.h"
 
 #include <functional>
 #include <thread>
@@ -560,7 +561,7 @@ TEST (PluginContainer, SwappingInARealInstanceTakesItsBusesAndKeepsTheNode)
 
 TEST (PluginContainer, InstanceReportsReachTheModelOnTheMessageThread)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
     HostedPlugins plugins;
     const auto description = plugins.testGain();
     PluginContainer container (plugins.create (description), model.get());
@@ -606,7 +607,7 @@ TEST (PluginContainer, InstanceReportsReachTheModelOnTheMessageThread)
 
 TEST (PluginContainer, ProcessorInListenHandsItsProcessedBlockToTheListenBus)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
     auto listenBus = model->getAudioCore()->getListenProcessor();
     ASSERT_NE (listenBus, nullptr);
     listenBus->prepareToPlay (48000.0, containerBlockSize);

@@ -12,13 +12,13 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "app/ApplicationGlobals.h"
 #include "model/LoopbackHttpsServer.h"
 #include "model/PluginDatabaseController.h"
 #include "model/PluginImageServiceAddress.h"
 #include "model/ScriptedImageService.h"
 #include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 
 #include <atomic>
@@ -31,6 +31,7 @@ using velunor::test::LoopbackHttpsServer;
 using velunor::test::RouteAnswer;
 using velunor::test::ScriptedImageService;
 using velunor::test::TestCertificates;
+using velunor::test::TestAppContext;
 using velunor::test::TestEnvironment;
 
 namespace
@@ -149,8 +150,8 @@ namespace
     /** Points the client at the backend; pictures only from the service host. */
     void useService (const ImageServiceBackend& backend)
     {
-        appProperties->setValue (PluginImageServiceAddress::serviceHostKey, backend.getServiceHost());
-        appProperties->setValue (PluginImageServiceAddress::pictureHostKey, juce::String());
+        TestAppContext::settings().setValue (PluginImageServiceAddress::serviceHostKey, backend.getServiceHost());
+        TestAppContext::settings().setValue (PluginImageServiceAddress::pictureHostKey, juce::String());
     }
 
     bool runCheck (PluginDatabaseController& controller, const juce::KnownPluginList& list, int timeoutMs)
@@ -184,7 +185,7 @@ namespace
         fillList (list, 0, 120);
         const auto types = list.getTypes();
 
-        PluginDatabaseController controller (backend.getTransport());
+        PluginDatabaseController controller (backend.getTransport(), &TestAppContext::settings());
         ASSERT_TRUE (runCheck (controller, list, timeoutMs));
 
         const auto requests = backend.getRequests();
@@ -301,7 +302,7 @@ namespace
         };
 
         const auto picture = makeJpeg (40, 30);
-        PluginDatabaseController controller (backend.getTransport());
+        PluginDatabaseController controller (backend.getTransport(), &TestAppContext::settings());
 
         for (auto& c : cases)
         {
@@ -312,7 +313,7 @@ namespace
             useService (backend);
 
             if (c.pictureHostIsOther)
-                appProperties->setValue (PluginImageServiceAddress::pictureHostKey, backend.getOtherHost());
+                TestAppContext::settings().setValue (PluginImageServiceAddress::pictureHostKey, backend.getOtherHost());
 
             backend.setRoute (juce::String ("POST ") + requestImagesPath,
                               answerWith (textBlock (imagesAnswer (replaceAll (c.elements, values)))));
@@ -362,7 +363,7 @@ namespace
             { "a picture with an error status", makeJpeg (40, 30), 404, false },
         };
 
-        PluginDatabaseController controller (backend.getTransport());
+        PluginDatabaseController controller (backend.getTransport(), &TestAppContext::settings());
 
         for (auto& c : cases)
         {
@@ -407,7 +408,7 @@ namespace
             { "to the service host", "https://" + backend.getServiceHost() + "/pictures/good.jpg" },
         };
 
-        PluginDatabaseController controller (backend.getTransport());
+        PluginDatabaseController controller (backend.getTransport(), &TestAppContext::settings());
 
         for (auto& c : cases)
         {
@@ -547,7 +548,7 @@ TEST (PluginDatabaseController, CheckAsksOnlyForTypesWithoutAPicture)
     for (int i : { 0, 2, 3 })
         PluginDatabaseController::getThumbnailFile (types[i]).replaceWithText ("picture");
 
-    PluginDatabaseController controller (service.getTransport());
+    PluginDatabaseController controller (service.getTransport(), &TestAppContext::settings());
     ASSERT_TRUE (runCheck (controller, list, 5000));
 
     const auto requests = service.getRequests();
@@ -628,7 +629,7 @@ TEST (PluginDatabaseController, UnusableAnswersYieldNoPictures)
         { "an answer that is not UTF-8", invalidUtf8, 200 },
     };
 
-    PluginDatabaseController controller (service.getTransport());
+    PluginDatabaseController controller (service.getTransport(), &TestAppContext::settings());
 
     for (auto& c : cases)
     {
@@ -658,7 +659,7 @@ TEST (PluginDatabaseController, ASecondCheckWhileOneRunsIsIgnored)
     fillList (first, 0, 3);
     fillList (second, 10, 3);
 
-    PluginDatabaseController controller (service.getTransport());
+    PluginDatabaseController controller (service.getTransport(), &TestAppContext::settings());
     controller.startThumbnailCheck (first);
     EXPECT_TRUE (controller.isBusy());
     controller.startThumbnailCheck (second);
@@ -682,7 +683,7 @@ TEST (PluginDatabaseController, ACheckResultWhileADownloadRunsIsDropped)
     juce::KnownPluginList list;
     fillList (list, 0, 2);
 
-    PluginDatabaseController controller (service.getTransport());
+    PluginDatabaseController controller (service.getTransport(), &TestAppContext::settings());
     controller.startThumbnailCheck (list);
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return service.getNumWaiting() == 1; }));
 
@@ -711,7 +712,7 @@ TEST (PluginDatabaseController, ServiceHostComesFromTheSettings)
 
     juce::KnownPluginList list;
     list.addType (makeType (1));
-    PluginDatabaseController controller (service.getTransport());
+    PluginDatabaseController controller (service.getTransport(), &TestAppContext::settings());
 
     // Without the setting the default host is asked.
     ASSERT_TRUE (runCheck (controller, list, 5000));
@@ -723,12 +724,12 @@ TEST (PluginDatabaseController, ServiceHostComesFromTheSettings)
     {
         SCOPED_TRACE (bad);
         service.clearRequests();
-        appProperties->setValue (PluginImageServiceAddress::serviceHostKey, juce::String (bad));
+        TestAppContext::settings().setValue (PluginImageServiceAddress::serviceHostKey, juce::String (bad));
         ASSERT_TRUE (runCheck (controller, list, 5000));
 
         const auto picture = PluginDatabaseController::makeThumbnailFile ("Maker", "Upload");
         picture.replaceWithData (makeJpeg (40, 30).getData(), makeJpeg (40, 30).getSize());
-        EXPECT_FALSE (PluginDatabaseController::uploadThumbnail ({ "Maker", "Upload", "Fx", "1.0", picture }, *service.getTransport()));
+        EXPECT_FALSE (PluginDatabaseController::uploadThumbnail ({ "Maker", "Upload", "Fx", "1.0", picture }, *service.getTransport(), &TestAppContext::settings()));
         EXPECT_TRUE (service.getRequests().empty());
     }
 
@@ -802,7 +803,7 @@ TEST (PluginDatabaseController, UploadSendsNothingWithoutAUsablePictureFile)
     {
         SCOPED_TRACE (c.file.getFileName());
         service.clearRequests();
-        EXPECT_EQ (PluginDatabaseController::uploadThumbnail ({ "Maker", "Plug", "Fx", "1.0", c.file }, *service.getTransport()), c.sent);
+        EXPECT_EQ (PluginDatabaseController::uploadThumbnail ({ "Maker", "Plug", "Fx", "1.0", c.file }, *service.getTransport(), &TestAppContext::settings()), c.sent);
         EXPECT_EQ (service.countRequests ("POST", uploadImagePath), c.sent ? 1 : 0);
     }
 }
@@ -819,7 +820,7 @@ TEST (PluginDatabaseControllerConcurrency, DeletingTheControllerCancelsTheReques
     juce::KnownPluginList list;
     fillList (list, 0, 3);
 
-    auto controller = std::make_unique<PluginDatabaseController> (service.getTransport());
+    auto controller = std::make_unique<PluginDatabaseController> (service.getTransport(), &TestAppContext::settings());
     std::atomic<bool> stopPolling { false };
     std::atomic<int> busyAnswers { 0 };
     std::thread poller ([&]
@@ -863,7 +864,7 @@ TEST (PluginDatabaseControllerConcurrency, ChecksAndDownloadsEndCleanlyWhenFinis
     // Deleted at once, during the check, during the download.
     for (int round = 0; round < 4; ++round)
     {
-        PluginDatabaseController controller (service.getTransport());
+        PluginDatabaseController controller (service.getTransport(), &TestAppContext::settings());
         controller.startThumbnailCheck (list);
         velunor::test::pumpFor (round * 2);
     }
@@ -872,7 +873,7 @@ TEST (PluginDatabaseControllerConcurrency, ChecksAndDownloadsEndCleanlyWhenFinis
 
     // Run to the end: the picture written by the download thread is read here.
     pictureFile.deleteFile();
-    PluginDatabaseController controller (service.getTransport());
+    PluginDatabaseController controller (service.getTransport(), &TestAppContext::settings());
     ASSERT_TRUE (runCheck (controller, list, 30000));
     juce::MemoryBlock written;
     ASSERT_TRUE (pictureFile.loadFileAsData (written));
@@ -941,7 +942,7 @@ TEST_F (PluginImageServiceHttps, UploadIsAMultipartPostOfTheFieldsAndTheJpeg)
     const auto picture = makeJpeg (120, 80);
     info.pictureFile.replaceWithData (picture.getData(), picture.getSize());
 
-    EXPECT_TRUE (PluginDatabaseController::uploadThumbnail (info, *server->getTransport()));
+    EXPECT_TRUE (PluginDatabaseController::uploadThumbnail (info, *server->getTransport(), &TestAppContext::settings()));
 
     const auto requests = server->getRequests();
     ASSERT_EQ (requests.size(), 1u);
@@ -987,12 +988,12 @@ TEST_F (PluginImageServiceHttps, AServerWithACertificateFromAnotherAuthorityIsRe
 
     juce::KnownPluginList list;
     list.addType (makeType (1));
-    PluginDatabaseController controller (rogue->getTransport());
+    PluginDatabaseController controller (rogue->getTransport(), &TestAppContext::settings());
     ASSERT_TRUE (runCheck (controller, list, networkTimeoutMs));
 
     const auto picture = PluginDatabaseController::makeThumbnailFile ("Maker", "Upload");
     picture.replaceWithData (makeJpeg (40, 30).getData(), makeJpeg (40, 30).getSize());
-    EXPECT_FALSE (PluginDatabaseController::uploadThumbnail ({ "Maker", "Upload", "Fx", "1.0", picture }, *rogue->getTransport()));
+    EXPECT_FALSE (PluginDatabaseController::uploadThumbnail ({ "Maker", "Upload", "Fx", "1.0", picture }, *rogue->getTransport(), &TestAppContext::settings()));
 
     EXPECT_TRUE (rogue->getRequests().empty()) << "a request got through the TLS handshake";
 }
@@ -1009,7 +1010,7 @@ TEST_F (PluginImageServiceHttps, DeletingTheControllerCancelsARequestInFlight)
     juce::KnownPluginList list;
     list.addType (makeType (1));
 
-    auto controller = std::make_unique<PluginDatabaseController> (server->getTransport());
+    auto controller = std::make_unique<PluginDatabaseController> (server->getTransport(), &TestAppContext::settings());
     controller->startThumbnailCheck (list);
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return server->countRequests ("POST", requestImagesPath) == 1; }, networkTimeoutMs));
 
@@ -1035,7 +1036,7 @@ TEST (PluginImageServiceTls, RealTransportTrustsTheTestAuthorityOnlyInsideItsOwn
 
         const auto picture = PluginDatabaseController::makeThumbnailFile ("Maker", "Upload");
         picture.replaceWithData (makeJpeg (40, 30).getData(), makeJpeg (40, 30).getSize());
-        EXPECT_FALSE (PluginDatabaseController::uploadThumbnail ({ "Maker", "Upload", "Fx", "1.0", picture }, *server->getTransport()));
+        EXPECT_FALSE (PluginDatabaseController::uploadThumbnail ({ "Maker", "Upload", "Fx", "1.0", picture }, *server->getTransport(), &TestAppContext::settings()));
         EXPECT_TRUE (server->getRequests().empty());
     }
 

@@ -6,12 +6,13 @@
 #include <sys/stat.h>
 
 #include "cues/Cue.h"
-#include "app/ApplicationGlobals.h"
+#include "model/DataModule.h"
 #include "model/DummyPlugin.h"
 #include "model/SnapshotTestHelpers.h"
 #include "model/TestProcessor.h"
 #include "rig/ChangeCounter.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 
 #if JUCE_LINUX
@@ -160,7 +161,8 @@ TEST (PluginSnapshot, HeldParametersKeepTheirValueThroughTheChunk)
 
 TEST (PluginSnapshot, RecallLeavesIsolatedAndForeignProcessorsAlone)
 {
-    GainPlugin p;
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
+    GainPlugin p (model.get());
     ASSERT_TRUE (p.ready());
 
     p.gain->setValue (0.3f);
@@ -180,7 +182,7 @@ TEST (PluginSnapshot, RecallLeavesIsolatedAndForeignProcessorsAlone)
 
     for (auto& c : cases)
     {
-        appProperties->setValue ("forceSnapshots", c.force);
+        TestAppContext::settings().setValue ("forceSnapshots", c.force);
         p.container->setIsolated (c.isolated, false);
         p.gain->setValue (0.9f);
         p.list().setActiveSnapshot (mine);
@@ -660,7 +662,8 @@ TEST (PluginSnapshotList, NamesAndOrder)
 
 TEST (PluginSnapshotList, RecallUpdateAndTheCueThatDroveTheProcessor)
 {
-    GainPlugin p;
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
+    GainPlugin p (model.get());
     ASSERT_TRUE (p.ready());
     auto& list = p.list();
     auto& prompts = ScriptedPrompts::current();
@@ -700,7 +703,7 @@ TEST (PluginSnapshotList, RecallUpdateAndTheCueThatDroveTheProcessor)
 
     EXPECT_FALSE (list.updateSnapshot (9, true));
 
-    appProperties->setValue ("PluginSnapshotConfirm", false);
+    TestAppContext::settings().setValue ("PluginSnapshotConfirm", false);
     p.gain->setValue (0.6f);
     list.updateActiveSnapshot();   // no question now
     EXPECT_FLOAT_EQ ((float) list.getSnapshot (low)->getValue (p.indexOf (p.gain)), 0.6f);

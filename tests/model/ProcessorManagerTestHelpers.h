@@ -11,6 +11,7 @@
 #include "model/PluginContainer.h"
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 #include "rig/TestPlugins.h"
 
@@ -47,7 +48,7 @@ namespace velunor::test
     /** A model root whose catalogue has scanned the plug-ins a test asks for. */
     struct ManagerFixture
     {
-        ManagerFixture() : model (new DataModule()) {}
+        ManagerFixture() : model (new DataModule (TestAppContext::make())) {}
 
         ProcessorManager& manager() const          { return *model->getProcessorManager(); }
         PluginTypeManager& catalogue() const       { return *model->getPluginTypeManager(); }

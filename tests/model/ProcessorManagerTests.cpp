@@ -4,7 +4,6 @@
 // and clipboard, the processing parameters by id and the lookups.
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "app/UiComponent.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
@@ -13,6 +12,7 @@
 #include "model/ProcessorManagerTestHelpers.h"
 #include "project/ProjectLoadLogger.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 using namespace velunor::test;
@@ -265,8 +265,8 @@ TEST (ProcessorManager, TheLoadGuardSkipsThePluginOfACrashedStepWhenTheUserAgree
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        appProperties->setValue ("silentProjectLoad", c.silent);
-        ProjectLoadLogger loadLog (c.crashedStep);
+        TestAppContext::settings().setValue ("silentProjectLoad", c.silent);
+        ProjectLoadLogger loadLog (c.crashedStep, &TestAppContext::settings());
         loadLog.setActive (true);
         const auto asked = ScriptedPrompts::current().countOf (ModalPrompts::Kind::okCancel);
 

@@ -17,12 +17,13 @@ namespace velunor::test
         own parameter objects at hand. No audio runs. */
     struct GainPlugin
     {
-        GainPlugin()
+        /** With a model, the plug-in reads that model's settings store. */
+        explicit GainPlugin (DataModule* model = nullptr)
         {
             description = plugins.testGain();
 
             if (auto instance = plugins.create (description))
-                container = std::make_unique<PluginContainer> (std::move (instance), nullptr);
+                container = std::make_unique<PluginContainer> (std::move (instance), model);
 
             if (container != nullptr)
             {

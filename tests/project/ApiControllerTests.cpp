@@ -24,6 +24,7 @@
 #include "rig/JackServer.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 #include "storage/StoredFileWriter.h"
 
@@ -299,7 +300,7 @@ TEST (ApiController, WithoutADeviceTheDefaultsHoldAndTheDeviceListsAreEmpty)
 TEST (ApiController, ASilentLoadFromATreeAsksNothingAndLeavesTheUsersLaterLoadsAsTheyWere)
 {
     ApiRig rig;
-    appProperties->setValue (SettingsKeys::silentProjectLoad.toString(), false);
+    TestAppContext::settings().setValue (SettingsKeys::silentProjectLoad.toString(), false);
 
     rig.chains().createChain ("Strings", false, {}, false, nullptr);
     const auto gain = rig.scan (TestPlugins::testGain());
@@ -335,7 +336,7 @@ TEST (ApiController, ASilentLoadFromATreeAsksNothingAndLeavesTheUsersLaterLoadsA
     EXPECT_EQ (ScriptedPrompts::current().getRequests().size(), asked);
     EXPECT_EQ (rig.chains().getNumChains(), 1);
     EXPECT_EQ (rig.manager().getNumPlugins(), 0) << "the crashed step was skipped";
-    EXPECT_FALSE (appProperties->getBoolValue (SettingsKeys::silentProjectLoad, false));
+    EXPECT_FALSE (TestAppContext::settings().getBoolValue (SettingsKeys::silentProjectLoad, false));
 
     // The user's next open of a corrupt file still tells them.
     rig.model->getProjectManager()->openProjectFile (corruptFile, false);

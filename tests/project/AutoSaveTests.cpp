@@ -11,6 +11,7 @@
 #include "project/AutoSave.h"
 #include "project/ProjectManager.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
 
@@ -27,7 +28,7 @@ namespace
 
     void autoSaveSetting (const juce::Identifier& key, const juce::var& value)
     {
-        appProperties->setValue (key.toString(), value);
+        TestAppContext::settings().setValue (key.toString(), value);
     }
 
     void autoSaveTouch (const juce::File& file, int secondsFromNow)
@@ -163,7 +164,7 @@ TEST (AutoSave, SettingsGiveTheTimerAndCountWithDefaultsOfThreeMinutesAndThreeCo
     {
         SCOPED_TRACE (c.what);
         for (auto* key : { &SettingsKeys::autoSaveEnable, &SettingsKeys::autoSaveInterval, &SettingsKeys::autoSaveCount })
-            appProperties->removeValue (key->toString());
+            TestAppContext::settings().removeValue (key->toString());
 
         autoSaveSetting (SettingsKeys::autoSaveEnable, c.enable);
         if (! c.interval.isVoid()) autoSaveSetting (SettingsKeys::autoSaveInterval, c.interval);

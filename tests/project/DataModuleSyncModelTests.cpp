@@ -19,6 +19,7 @@
 #include "project/SessionSyncer.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 
 namespace
 {
@@ -43,7 +44,7 @@ namespace
 
 TEST (DataModuleSyncModel, NextCueFollowsTheListByUidAndAnUnknownListChangesNothing)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& cues = *model->getCueListManager();
     auto& first = *cues.addCueList();
     auto& second = *cues.addCueList();
@@ -74,7 +75,7 @@ TEST (DataModuleSyncModel, NextCueFollowsTheListByUidAndAnUnknownListChangesNoth
 
 TEST (DataModuleSyncModel, AFiredCueReportsTheNextCueItMovedOn)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& cues = *model->getCueListManager();
     auto& list = *cues.addCueList();
     velunor::test::addCountingCue (list, "1");
@@ -98,7 +99,7 @@ TEST (DataModuleSyncModel, AFiredCueReportsTheNextCueItMovedOn)
 
 TEST (DataModuleSyncModel, TransportIsAppliedAndEveryRegistrationGoesWithTheView)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& graph = model->getAudioCore()->getGraphProcessor();
     SyncModelRecorder recorder;
 
@@ -138,7 +139,7 @@ namespace
             syncer.handleMessage (SyncEnvelope::write ({ payload.getType(), {}, payload, 1 }));
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         DataModuleSyncModel view;
         SessionSyncer syncer;
     };
@@ -151,7 +152,7 @@ TEST (DataModuleSyncModel, AProjectFromThePrimaryNamesNoFileOnTheBackupAndASaveT
     const auto named = folder.getChildFile ("Main.rack2");
     ASSERT_TRUE (named.replaceWithText ("the backup's own show"));
 
-    DataModule::Ptr primaryModel (new DataModule());
+    DataModule::Ptr primaryModel (new DataModule (velunor::test::TestAppContext::make()));
     DataModuleSyncModel primaryView (*primaryModel);
     auto project = primaryView.writeProject();
     project.setProperty ("ProjectFilePath", named.getFullPathName(), nullptr);
@@ -173,7 +174,7 @@ TEST (DataModuleSyncModel, RoutingFromThePrimaryReachesAProcessorIsolatedOnTheBa
 {
     // The backup mirrors the primary's routing as it is; isolation, which holds a processor's
     // patch during recalls, already did its part on the primary.
-    DataModule::Ptr primaryModel (new DataModule());
+    DataModule::Ptr primaryModel (new DataModule (velunor::test::TestAppContext::make()));
     auto& primaryRouter = primaryModel->getAudioCore()->getRouter();
     auto primaryA = velunor::test::addProcessor (primaryRouter, 100, "A", 2, 2);
     auto primaryB = velunor::test::addProcessor (primaryRouter, 101, "B", 2, 2);

@@ -28,6 +28,7 @@
 #include "rig/MessagePump.h"
 #include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 #include "ui/plugins/PluginWindowManager.h"
 
@@ -108,7 +109,7 @@ namespace
             return projects().closeProject (true) && ScriptedPrompts::current().countOf (ModalPrompts::Kind::yesNoCancel) == asked;
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::unique_ptr<UiComponent> content { std::make_unique<UiComponent> (model.get()) };
         juce::DocumentWindow window { "Velunor", juce::Colour (0xff151515), 0 };
         juce::File file;

@@ -2,7 +2,6 @@
 // reopening the device after the load, and isolated chains around the last-state recall.
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "app/UiComponent.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
@@ -14,6 +13,7 @@
 #include "rig/JackServer.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 
 #include <atomic>
 
@@ -125,7 +125,7 @@ TEST (ProjectJack, ResetAudioOnLoadReopensTheDeviceAndAudioRunsAfterwards)
     for (const bool reset : { false, true })
     {
         SCOPED_TRACE (reset ? "RestAudioOnProjectLoad" : "default");
-        appProperties->setValue ("RestAudioOnProjectLoad", reset);
+        TestAppContext::settings().setValue ("RestAudioOnProjectLoad", reset);
         rig.project().initEmptyProject();
         const int before = starts.starts.load();
 

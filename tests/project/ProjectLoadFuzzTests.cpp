@@ -17,6 +17,7 @@
 #include "project/ProjectLoadLogger.h"
 #include "project/ProjectManager.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 
 #include <limits>
 
@@ -162,7 +163,7 @@ TEST (ProjectLoadFuzz, DamagedProjectsLoadWithoutACrashAndLeaveTheModelIdle)
     f.scan (TestPlugins::dpfThreeBandEq());
     f.scan (TestPlugins::testGain());
     auto& project = f.model->getProjectManager()->getProject();
-    appProperties->setValue (SettingsKeys::silentProjectLoad.toString(), true);
+    TestAppContext::settings().setValue (SettingsKeys::silentProjectLoad.toString(), true);
 
     const auto runSeed = (juce::int64) envInt ("VELUNOR_PROJECT_LOAD_FUZZ_SEED", (int) juce::Time::currentTimeMillis());
     const auto deadline = juce::Time::getMillisecondCounterHiRes() + 1000.0 * envInt ("VELUNOR_PROJECT_LOAD_FUZZ_SECONDS", 20);
@@ -205,7 +206,7 @@ TEST (ProjectLoadFuzz, DamagedProjectsLoadWithoutACrashAndLeaveTheModelIdle)
         ++loaded;
 
         ASSERT_EQ (project.getLoadState(), Project::idle);
-        ASSERT_FALSE (appProperties->getBoolValue (SettingsKeys::projectLoading.toString(), true));
+        ASSERT_FALSE (TestAppContext::settings().getBoolValue (SettingsKeys::projectLoading.toString(), true));
         ASSERT_FALSE (ProjectLoadLogger::getLogFile().exists());
         ASSERT_EQ (ScriptedPrompts::current().countOf (ModalPrompts::Kind::okCancel), 0);
     }

@@ -10,6 +10,7 @@
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
 
@@ -259,7 +260,7 @@ TEST (ProjectManager, ClosingAsksBySettingAndAnswerAndNeverClosesWhatItCouldNotS
             rig.project().setFile ({});
 
         rig.project().setChanged (c.changed);
-        appProperties->setValue (SettingsKeys::showSaveDialogOnClose.toString(), c.askSetting);
+        TestAppContext::settings().setValue (SettingsKeys::showSaveDialogOnClose.toString(), c.askSetting);
         const auto timeBefore = file.getLastModificationTime();
         const auto questions = ScriptedPrompts::current().countOf (PmKind::yesNoCancel);
 
@@ -286,7 +287,7 @@ TEST (ProjectManager, ClosingAsksBySettingAndAnswerAndNeverClosesWhatItCouldNotS
 
     // After a save, closing asks nothing until the routing changes.
     ASSERT_TRUE (AutoSave::getBackupFolder (file).deleteRecursively());
-    appProperties->setValue (SettingsKeys::showSaveDialogOnClose.toString(), true);
+    TestAppContext::settings().setValue (SettingsKeys::showSaveDialogOnClose.toString(), true);
     ASSERT_TRUE (projects.openProjectFile (file, false));
     ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_FALSE (rig.project().hasChanged()) << "the load's own routing is no change";
@@ -329,7 +330,7 @@ TEST (ProjectManager, ACorruptOrForeignFileAtOpenIsRefusedAndTheOpenProjectStays
         { "a folder",         [&] { auto f = folder.getChildFile ("Folder.rack2"); f.createDirectory(); return f; } },
     };
 
-    appProperties->setValue (SettingsKeys::silentProjectLoad.toString(), false);
+    TestAppContext::settings().setValue (SettingsKeys::silentProjectLoad.toString(), false);
     const auto recent = projects.getRecentProjects();
 
     for (const auto& c : cases)
@@ -348,7 +349,7 @@ TEST (ProjectManager, ACorruptOrForeignFileAtOpenIsRefusedAndTheOpenProjectStays
     }
 
     // Silent: refused without a word.
-    appProperties->setValue (SettingsKeys::silentProjectLoad.toString(), true);
+    TestAppContext::settings().setValue (SettingsKeys::silentProjectLoad.toString(), true);
     const auto messages = ScriptedPrompts::current().countOf (PmKind::message);
     EXPECT_FALSE (projects.openProjectFile (folder.getChildFile ("Noise.rack2"), true));
     EXPECT_EQ (ScriptedPrompts::current().countOf (PmKind::message), messages);
@@ -395,7 +396,7 @@ TEST (ProjectManager, ANewerBackupIsOfferedAndOpenedFromACopyBesideTheProject)
     EXPECT_EQ (rig.project().getFile(), copy);
 
     // Silent loads are never asked.
-    appProperties->setValue (SettingsKeys::silentProjectLoad.toString(), true);
+    TestAppContext::settings().setValue (SettingsKeys::silentProjectLoad.toString(), true);
     ASSERT_TRUE (projects.openProjectFile (file, true));
     EXPECT_EQ (rig.project().getFile(), file);
 }

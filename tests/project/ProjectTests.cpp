@@ -26,6 +26,7 @@
 #include "project/ProjectXmlTricks.h"
 #include "rig/CapturingLogger.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -135,7 +136,7 @@ namespace
     juce::String storedSetting (const juce::Identifier& key)
     {
         juce::String error;
-        auto xml = StoredFileReader::readXml (appProperties->getFile(), error);
+        auto xml = StoredFileReader::readXml (TestAppContext::settings().getFile(), error);
 
         if (xml == nullptr)
             return "<no file: " + error + ">";
@@ -252,7 +253,7 @@ TEST (Project, AChainFileOrAnotherTreeIsRefusedAndChangesNothing)
     const auto binaryChain = TestEnvironment::getScratchFolder().getChildFile ("Keys.rack2");
     ASSERT_TRUE (StoredFileWriter::writeTree (binaryChain, chainTree).wasOk());
 
-    appProperties->setValue ("silentProjectLoad", false);
+    TestAppContext::settings().setValue ("silentProjectLoad", false);
 
     for (const auto& file : { chainFile, binaryChain })
     {
@@ -372,7 +373,7 @@ TEST (Project, AProjectBeyondTheLimitsLoadsTheRestAndSaysOnceWhatWasLeftOut)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        appProperties->setValue ("silentProjectLoad", c.silentSetting);
+        TestAppContext::settings().setValue ("silentProjectLoad", c.silentSetting);
         const auto messages = ScriptedPrompts::current().countOf (ModalPrompts::Kind::message);
 
         if (c.receivedByBackup)
@@ -401,7 +402,7 @@ TEST (Project, AProjectBeyondTheLimitsLoadsTheRestAndSaysOnceWhatWasLeftOut)
         EXPECT_EQ (rig.model->getControllerManager()->getNumControllers(), ControllerManager::maxControllersPerProject);
     }
 
-    appProperties->setValue ("silentProjectLoad", false);
+    TestAppContext::settings().setValue ("silentProjectLoad", false);
 }
 
 TEST (Project, ProjectSettingsGiveTheBackupNumberAndSoloModeAndAMissingBlockKeepsThem)
@@ -538,7 +539,7 @@ TEST (Project, AStepLeftByACrashIsOfferedOnceAndYesSkipsEveryPluginOfThatType)
     {
         SCOPED_TRACE (c.what);
         rig.project().initEmptyProject();
-        appProperties->setValue ("silentProjectLoad", c.silent);
+        TestAppContext::settings().setValue ("silentProjectLoad", c.silent);
         writeStepFile (step);
 
         for (int i = 0; i < c.questions; ++i)
@@ -561,7 +562,7 @@ TEST (Project, AStepLeftByACrashIsOfferedOnceAndYesSkipsEveryPluginOfThatType)
 
     // The next load finds no step file and asks nothing.
     rig.project().initEmptyProject();
-    appProperties->setValue ("silentProjectLoad", false);
+    TestAppContext::settings().setValue ("silentProjectLoad", false);
     const auto asked = ScriptedPrompts::current().getRequests().size();
     rig.project().loadProject (root, false);
     EXPECT_EQ (ScriptedPrompts::current().getRequests().size(), asked);
@@ -671,7 +672,7 @@ TEST (Project, TheLoadMarkIsSavedBeforeTheFirstStepAndClearedAtTheEnd)
     EXPECT_TRUE (seen.contains ("Loading controllers"));
     EXPECT_EQ (seen[seen.size() - 1], "finished mark 1 steps logged");
     EXPECT_EQ (storedSetting (SettingsKeys::projectLoading), "");
-    EXPECT_FALSE (appProperties->getBoolValue (SettingsKeys::projectLoading, true));
+    EXPECT_FALSE (TestAppContext::settings().getBoolValue (SettingsKeys::projectLoading, true));
 }
 
 //==============================================================================

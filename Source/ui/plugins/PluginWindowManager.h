@@ -94,8 +94,8 @@ public:
     /** The centre of the main content component on the screen. */
     juce::Point<int> getMainWindowCentre() const;
 
-    /** Asks for a new capture of the processor's open window as its plug-in image. There are no
-        plug-in images yet: only the number of requests is counted. */
+    /** Asks for a new capture of the processor's open window as its plug-in image. Nothing
+        captures windows: only the number of requests is counted. */
     void updateThumbnail (int processorId);
     int getNumThumbnailRequests() const noexcept   { return numThumbnailRequests; }
 

@@ -22,6 +22,7 @@
 #include "rig/ChildProcessRunner.h"
 #include "rig/JackServer.h"
 #include "rig/RealPointer.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestNetworkNamespace.h"
 #include "rig/TestPlugins.h"
 #include "rig/TestPortClient.h"
@@ -425,7 +426,7 @@ namespace
         controller's buttons on the chain's gains). */
     void writeShowWithControllerMap (const juce::File& file)
     {
-        DataModule::Ptr model (new DataModule());
+        DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
         UiComponent content (model.get());
         auto& controllers = *model->getControllerManager();
         auto* desk = controllers.addController (std::make_unique<OSCcontroller> (&controllers));
@@ -640,7 +641,7 @@ namespace
         planted into the plug-in's states and the navigator's openness. */
     void writeCraftedShow (const juce::File& file, const juce::String& text)
     {
-        DataModule::Ptr model (new DataModule());
+        DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
         UiComponent content (model.get());
         const auto gain = velunor::test::scanPluginType (*model->getPluginTypeManager(), velunor::test::TestPlugins::testGain());
         ASSERT_NE (model->getProcessorManager()->createPlugin (gain, 0, nullptr, false), nullptr);
@@ -874,7 +875,7 @@ namespace
     void writeFilesOpenToTheNetwork (const juce::File& project, const juce::File& controllerFile,
                                      const juce::String& host, int deskPort, int sideDeskPort, int remotePort)
     {
-        DataModule::Ptr model (new DataModule());
+        DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
         UiComponent content (model.get());
         auto& controllers = *model->getControllerManager();
         controllers.addController (std::make_unique<OSCcontroller> (&controllers))->setName ("Desk");

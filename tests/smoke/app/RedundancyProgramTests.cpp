@@ -28,6 +28,7 @@
 #include "project/SessionSyncer.h"
 #include "rig/ChildProcessRunner.h"
 #include "rig/JackServer.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestPlugins.h"
 #include "rig/TestPortClient.h"
 #include "rig/VirtualDisplay.h"
@@ -259,7 +260,7 @@ namespace
         control is the user's to switch on, in the program), and a cue list of three cues. */
     void writeRedundancyShow (const juce::File& file, int deskPort)
     {
-        DataModule::Ptr model (new DataModule());
+        DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
         UiComponent content (model.get());
         auto& controllers = *model->getControllerManager();
         auto* desk = dynamic_cast<OSCcontroller*> (controllers.addController (std::make_unique<OSCcontroller> (&controllers)));

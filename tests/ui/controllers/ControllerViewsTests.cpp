@@ -6,6 +6,7 @@
 #include "model/DataModule.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "ui/controllers/ControllerMapListComp.h"
 #include "ui/controllers/ControllerTopWindow.h"
 
@@ -27,7 +28,7 @@ namespace
 //==============================================================================
 TEST (ControllerMapListComp, ButtonsWorkOnTheSelectedMapAndADoubleClickActivatesIt)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& manager = *model->getControllerManager();
     auto& prompts = ScriptedPrompts::current();
     ControllerMapListComp list (manager);
@@ -77,7 +78,7 @@ TEST (ControllerMapListComp, ButtonsWorkOnTheSelectedMapAndADoubleClickActivates
 //==============================================================================
 TEST (GuiControllerTopWindow, StartsHiddenWithItsViewAndCloseOnlyHides)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto window = std::make_unique<ControllerTopWindow> (model->getControllerManager(), model.get());
 
     EXPECT_EQ (window->getName(), "Controllers");

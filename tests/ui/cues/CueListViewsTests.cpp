@@ -10,6 +10,7 @@
 #include "ui/cues/CueListWindow.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/cues/LiveCueList.h"
+#include "rig/TestAppContext.h"
 
 namespace
 {
@@ -31,7 +32,7 @@ namespace
             return list;
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         CueListWindowManager windows { model->getCueListManager(), model.get() };
     };
 

@@ -12,6 +12,7 @@
 #include "project/AutoSave.h"
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
+#include "rig/TestAppContext.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/options/GlobalOscControlOptions.h"
 #include "ui/options/PerformanceMonitor.h"
@@ -21,7 +22,7 @@
 
 TEST (ProgramOptionsWindow, EachSwitchWritesItsSettingAndOnlyOkCallsBack)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     appProperties->removeValue (SettingsKeys::enableToolTips);
     appProperties->setValue (SettingsKeys::warnOnClose.toString(), true);
 
@@ -50,7 +51,7 @@ TEST (ProgramOptionsWindow, EachSwitchWritesItsSettingAndOnlyOkCallsBack)
 
 TEST (ProjectOptionsWindow, AutoSaveSettingsAreWrittenAndTakenAtOnce)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     appProperties->setValue (SettingsKeys::autoSaveEnable.toString(), false);
     auto& projects = *model->getProjectManager();
     ProjectOptionsWindow options (projects, *model);
@@ -104,7 +105,7 @@ TEST (GlobalOscControlOptions, ApplyTakesAValidHostAndPortsAndRefusesOthers)
 
 TEST (OptionsDialogContents, PerformanceMonitorAndAudioOptionsReadTheAudioCore)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     PerformanceMonitor monitor (*model, 0);
     EXPECT_FALSE (monitor.getLines().isEmpty());
 
@@ -118,7 +119,7 @@ TEST (OptionsDialogContents, PerformanceMonitorAndAudioOptionsReadTheAudioCore)
 
 TEST (PluginManagerComp, HeadsTheListWithItsCountAndWritesItOnClose)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& catalogue = *model->getPluginTypeManager();
     auto& known = catalogue.getKnownPluginList();
     known.clear();

@@ -22,6 +22,7 @@
 #include "rig/ModelRootFixture.h"
 #include "rig/RealPointer.h"
 #include "rig/ShownComponent.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/options/RedundancyOptionsWindow.h"
 #include "ui/panels/AudioStatusBar.h"

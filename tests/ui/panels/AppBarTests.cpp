@@ -17,6 +17,7 @@
 #include "rig/RealPointer.h"
 #include "rig/ScopedCommandManager.h"
 #include "rig/ShownComponent.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/controllers/ControllerMapListComp.h"
 #include "ui/panels/AppBar.h"

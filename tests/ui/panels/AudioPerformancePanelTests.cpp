@@ -4,6 +4,7 @@
 #include "model/DataModule.h"
 #include "project/ApiController.h"
 #include "rig/MessagePump.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/AudioPerformancePanel.h"
 
@@ -20,7 +21,7 @@ namespace
 
 TEST (PerformanceGraph, TakesOneSamplePerTickIntoARingOf500AndResetEmptiesIt)
 {
-    SetLoadApiController api (new DataModule());
+    SetLoadApiController api (new DataModule (velunor::test::TestAppContext::make()));
     PerformanceGraph graph (&api);
     ASSERT_EQ (graph.getHistory().size(), 500);
 
@@ -47,7 +48,7 @@ TEST (PerformanceGraph, TakesOneSamplePerTickIntoARingOf500AndResetEmptiesIt)
 TEST (GuiAudioPerformancePanel, TheNewestLoadIsAtTheRightEdgeAndTheDropoutLineFollowsAfterItsClock)
 {
     ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
-    SetLoadApiController api (new DataModule());
+    SetLoadApiController api (new DataModule (velunor::test::TestAppContext::make()));
     AudioPerformancePanel panel (nullptr, &api);
     panel.setSize (300, 160);
 

@@ -8,6 +8,7 @@
 #include "model/DataModule.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/CueListWindow.h"
 #include "ui/cues/CueListWindowManager.h"
@@ -49,7 +50,7 @@ namespace
             return result;
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         CueListWindowManager windows { model->getCueListManager(), model.get() };
         CueListPanel panel { model.get(), model->getCueListManager(), &windows };
     };

@@ -11,6 +11,7 @@
 #include "rig/FakeMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/ShownComponent.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/MidiMessageEditor.h"
 #include "ui/panels/GlobalSnapshotTriggerEditor.h"
@@ -57,7 +58,7 @@ namespace
             return visible.joinIntoString (",");
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::unique_ptr<UiComponent> ui { std::make_unique<UiComponent> (model.get()) };
         std::shared_ptr<velunor::test::FakeMidiPorts> ports = std::make_shared<velunor::test::FakeMidiPorts> (juce::StringArray { "Keys" },
                                                                                                              juce::StringArray {});

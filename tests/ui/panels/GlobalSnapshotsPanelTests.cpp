@@ -12,6 +12,7 @@
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/GlobalSnapshotFilterDialog.h"
 #include "ui/panels/GlobalSnapshotFilterEditor.h"
@@ -99,7 +100,7 @@ namespace
                 item->setSelected (true, false);
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::unique_ptr<UiComponent> ui { std::make_unique<UiComponent> (model.get()) };
         GlobalSnapshotsPanel panel { model.get() };
     };

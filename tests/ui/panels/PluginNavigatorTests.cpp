@@ -18,6 +18,7 @@
 #include "rig/RealPointer.h"
 #include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestPlugins.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/PluginNavigator.h"
@@ -53,7 +54,7 @@ namespace
     {
         NavigatorRig()
         {
-            model = new DataModule();
+            model = new DataModule (velunor::test::TestAppContext::make());
             content = std::make_unique<UiComponent> (model.get());
             window.setContentNonOwned (content.get(), true);
             window.setBounds (0, 0, 600, 500);

@@ -8,6 +8,7 @@
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"
 #include "rig/MessagePump.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/TransportPanel.h"
 #include "model/TempoRangeCases.h"
@@ -49,7 +50,7 @@ TEST (TransportPanel, FormatTimeWritesHoursMinutesAndSeconds)
 
 TEST (TransportPanel, EditedTempoAndTimeSignatureReachTheTransportAndBadTextIsPutBack)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& graph = model->getAudioCore()->getGraphProcessor();
     TransportPanel panel (model.get());
 
@@ -97,7 +98,7 @@ TEST (TransportPanel, EditedTempoAndTimeSignatureReachTheTransportAndBadTextIsPu
 
 TEST (TransportPanel, ThePositionClockRunsOnlyWhileThePlayButtonShowsPlaying)
 {
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& graph = model->getAudioCore()->getGraphProcessor();
     TransportPanel panel (model.get());
 
@@ -125,7 +126,7 @@ TEST (GuiTransportPanel, ThePlayButtonRunsTheTransportCommandAndTheTapButtonTaps
 
     juce::ApplicationCommandManager commands;
     const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet (appCommandManager, &commands);
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& graph = model->getAudioCore()->getGraphProcessor();
 
     {

@@ -9,6 +9,7 @@
 #include "rig/RealPointer.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/ViewSetBar.h"
 #include "ui/panels/ViewSetGrid.h"
@@ -81,7 +82,7 @@ namespace
         }
 
         ScriptedPrompts prompts;
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
         std::unique_ptr<ViewSetBar> bar;
         std::unique_ptr<ShownComponent> display;

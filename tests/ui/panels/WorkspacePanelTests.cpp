@@ -9,6 +9,7 @@
 #include "model/DataModule.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/WorkspacePanel.h"
 
@@ -42,7 +43,7 @@ TEST (GuiWorkspacePanel, TheMenuDoubleClickAndButtonsActOnTheSelectedWorkspaceAn
     juce::ApplicationCommandManager commands;
     const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet (appCommandManager, &commands);
     auto& prompts = ScriptedPrompts::current();
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     UiComponent content (model.get());
     auto& workspaces = content.getWorkspaceManager();
 
@@ -112,7 +113,7 @@ TEST (GuiWorkspacePanel, RowsNameTheirWorkspaceAndAManagerThatOutlivesThePanelSe
     ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
     juce::ApplicationCommandManager commands;
     const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet (appCommandManager, &commands);
-    DataModule::Ptr model (new DataModule());
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     UiComponent content (model.get());
     auto& workspaces = content.getWorkspaceManager();
     workspaces.addNewWorkspace();

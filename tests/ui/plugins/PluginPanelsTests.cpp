@@ -16,6 +16,7 @@
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
 #include "rig/TestPlugins.h"
 #include "ui/panels/PluginNavigatorList.h"
 #include "ui/plugins/IOConfigurationWindow.h"
@@ -47,7 +48,7 @@ namespace
             return velunor::test::scanPluginType (*model->getPluginTypeManager(), file);
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
     };
 

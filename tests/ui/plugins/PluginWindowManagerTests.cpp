@@ -8,6 +8,7 @@
 #include "model/ProcessorManager.h"
 #include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
+#include "rig/TestAppContext.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 #include <functional>
@@ -68,7 +69,7 @@ namespace
             return result;
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
     };
 }
@@ -296,7 +297,7 @@ TEST (PluginWindowManager, ARemovedPluginLeavesEverySetAndTheSelectionAtOnce)
 
 TEST (PluginWindowManager, HearsOfRemovedPluginsOnlyWhileItLivesAndIsAttached)
 {
-    DataModule::Ptr model { new DataModule() };
+    DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
     auto& processors = *model->getProcessorManager();
     const auto before = processors.getNumProcessorListeners();
 
@@ -317,7 +318,7 @@ TEST (PluginWindowManager, HearsOfRemovedPluginsOnlyWhileItLivesAndIsAttached)
     EXPECT_EQ (windows.getSelectedProcessorId(), 200012u) << "a detached manager no longer hears of removals";
 
     // The model may go before the window manager.
-    DataModule::Ptr shortLived { new DataModule() };
+    DataModule::Ptr shortLived { new DataModule (velunor::test::TestAppContext::make()) };
     auto outliving = std::make_unique<PluginWindowManager> (shortLived.get());
     shortLived = nullptr;
     outliving.reset();

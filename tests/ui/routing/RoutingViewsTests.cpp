@@ -14,6 +14,7 @@
 #include "ui/routing/ChainViewComp.h"
 #include "ui/routing/PatchGridView.h"
 #include "ui/routing/WireView.h"
+#include "rig/TestAppContext.h"
 
 namespace
 {
@@ -27,7 +28,7 @@ namespace
             return velunor::test::makeStereoChain (chains(), name);
         }
 
-        DataModule::Ptr model { new DataModule() };
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
     };
 

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include "app/services/AppContext.h"
+
+namespace velunor::test
+{
+    /** What a model under test gets of the program around it. The test main opens a fresh
+        settings store ("settings.xml" in the test's own application-data folder) before each
+        test and closes it after; a context made here holds that store and nothing else, and a
+        test sets what more it needs (a command manager, an undo manager, a model interface):
+
+            auto context = TestAppContext::make();
+            context.commandManager = &commands;
+            DataModule::Ptr model (new DataModule (context));
+    */
+    class TestAppContext
+    {
+    public:
+        /** The running test's settings store (between openSettings and closeSettings). */
+        static juce::PropertiesFile& settings();
+
+        /** A context with the running test's settings store. */
+        static AppContext make();
+
+        /** Called by the test main around each test. */
+        static void openSettings();
+        static void closeSettings();
+    };
+}
