@@ -13,10 +13,10 @@ namespace OscRemoteHandlers
     constexpr juce::CommandID oscSelectNextChainCommand = 0x100803;
     constexpr juce::CommandID oscSelectPreviousChainCommand = 0x100804;
 
-    void invokeCommandAsynchronously (const Request& r, juce::CommandID commandId)
+    void invokeCommandAsynchronously (juce::ApplicationCommandManager* commands, juce::CommandID commandId)
     {
-        if (r.context.commandManager != nullptr)
-            r.context.commandManager->invokeDirectly (commandId, true);
+        if (commands != nullptr)
+            commands->invokeDirectly (commandId, true);
     }
 
     /** A text argument within the length limit. */
@@ -147,14 +147,14 @@ namespace OscRemoteHandlers
         GlobalOscController::sendInitialState (r.context, r.replySender);
     }
 
-    void selectNextChain (const Request&)
+    void selectNextChain (const Request& r)
     {
-        invokeCommandAsynchronously (r, oscSelectNextChainCommand);
+        invokeCommandAsynchronously (r.context.commandManager, oscSelectNextChainCommand);
     }
 
-    void selectPreviousChain (const Request&)
+    void selectPreviousChain (const Request& r)
     {
-        invokeCommandAsynchronously (r, oscSelectPreviousChainCommand);
+        invokeCommandAsynchronously (r.context.commandManager, oscSelectPreviousChainCommand);
     }
 
     void selectChain (const Request& r)
@@ -177,7 +177,7 @@ namespace OscRemoteHandlers
 
         if (index >= 0 && r.context.commandManager != nullptr)
             if (auto* command = r.context.commandManager->getCommandForIndex (index))
-                invokeCommandAsynchronously (r, command->commandID);
+                invokeCommandAsynchronously (r.context.commandManager, command->commandID);
     }
 
     void answerStatusPoll (const Request& r)

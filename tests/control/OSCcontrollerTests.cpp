@@ -397,7 +397,7 @@ TEST (OSCcontroller, WithRemoteControlChosenAMessageIsAlsoCarriedOutByTheRemoteC
     auto& graph = root.model->getAudioCore()->getGraphProcessor();
     graph.setTempo (120.0);
 
-    OscControllerRig rig ("127.0.0.1", model->getControllerManager());
+    OscControllerRig rig ("127.0.0.1", root.model->getControllerManager());
     FrontEndControlListener control;
     rig.addControl ("/Transport/Tempo", &control);
 
