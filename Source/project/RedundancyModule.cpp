@@ -611,6 +611,15 @@ void RedundancyModule::checkPeer()
     }
     else if (role == 2 && state == backupSyncing && bondedPeer.id.isNotEmpty())
     {
+        // A check that comes late (this machine stalled, or the program was stopped) says
+        // nothing of the primary in between: what it sent meanwhile may still wait in the
+        // discovery reader and the link. The silence then counts from this check, so the
+        // backup's own stall never reads as the primary's.
+        if (lastBackupCheck != 0 && (juce::uint32) (now - lastBackupCheck) > 2 * (juce::uint32) checkIntervalMilliseconds)
+            lastHeardFromPrimary = now;
+
+        lastBackupCheck = now;
+
         NetworkDevice device;
         const auto discoveryHears = findDevice (bondedPeer, device) && device.online;
         const auto linkHears = isLinkAlive();

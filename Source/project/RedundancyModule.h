@@ -171,6 +171,7 @@ private:
     juce::uint32 lastConnectAttempt = 0;
     int probeMisses = 0;
     juce::uint32 lastHeardFromPrimary = 0;
+    juce::uint32 lastBackupCheck = 0;
     juce::uint32 lastProbeSent = 0;
     juce::int64 lastProbeAnswerTime = -1;
     bool backupLinkWasUp = false;

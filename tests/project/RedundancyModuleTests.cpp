@@ -291,6 +291,31 @@ TEST (RedundancyModule, ProbesOnlyWhileThePrimaryIsOfflineAndTakesOverAtThreeWho
     EXPECT_EQ (f.module->getSyncer().getSyncRole(), 2);
 }
 
+TEST (RedundancyModule, ABackupThatWasStoppedCountsThePrimarysSilenceFromItsNextCheck)
+{
+    ModuleFixture f (2);
+    f.adoptBackup();
+    f.tickSeconds (2);
+
+    // The backup stops for a minute (SIGSTOP, a stalled machine); at its first check after it,
+    // discovery has not yet handed over what the primary sent meanwhile.
+    f.discovery->devices[0].online = false;
+    f.now += 60000;
+    f.module->checkPeer();
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing) << "its own stop is not the primary's silence";
+    EXPECT_EQ (f.module->getProbeMisses(), 0);
+
+    // The primary is heard again: nothing happened. Silent for three whole seconds from the
+    // late check on: the backup takes over as ever.
+    f.discovery->devices[0].online = true;
+    f.tickSeconds (1);
+    f.discovery->devices[0].online = false;
+    f.tickSeconds (2);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupSyncing);
+    f.tickSeconds (1);
+    EXPECT_EQ (f.module->getState(), RedundancyModule::backupTakeOver);
+}
+
 TEST (RedundancyModule, AnAnswerKeepsTheBackupFromTakingOverAndTimesTheProbe)
 {
     ModuleFixture f (2);
