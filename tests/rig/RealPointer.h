@@ -37,10 +37,12 @@ namespace velunor::test
         return lastPress;
     }
 
-    /** Waits until a press would not make a double click with the helpers' last one. */
+    /** Waits until a press would not count as a further click of the helpers' last ones. JUCE
+        counts a press as the third of a series when it comes within twice the double-click time
+        of the first (a double click right after a single one would read as a triple click). */
     inline void waitOutDoubleClick()
     {
-        const auto gap = (juce::uint32) juce::MouseEvent::getDoubleClickTimeout() + 100;
+        const auto gap = 2 * (juce::uint32) juce::MouseEvent::getDoubleClickTimeout() + 100;
         pumpUntil ([gap] { return juce::Time::getMillisecondCounter() - realPointerLastPressMs() > gap; },
                    (int) gap + 100);
     }

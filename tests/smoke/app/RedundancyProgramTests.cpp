@@ -88,6 +88,7 @@ namespace
                                             "XDG_CACHE_HOME=" + home.getChildFile (".cache").getFullPathName(),
                                             "JACK_NO_START_SERVER=1",
                                             "JACK_NO_AUDIO_RESERVATION=1" };
+            environment.addArray (extraEnvironment);
             return runner.start (args, environment, home.getChildFile ("program-output.txt"))
                    && port.acceptConnection (30000)
                    && port.authenticateWithTokenFile (appData().getChildFile ("TestPortToken"));
@@ -130,6 +131,7 @@ namespace
         const juce::File home;
         TestPortClient port;
         velunor::test::ChildProcessRunner runner;
+        juce::StringArray extraEnvironment;   ///< "NAME=value" entries for start()
     };
 
     /** The first port of four in a row that nothing holds at the moment: UDP base and base + 1
@@ -643,6 +645,11 @@ TEST_F (GuiRedundancyProgramOnJack, ABackupStoppedForAMinuteNeverHoldsUpThePrima
 {
     preparePair (pairKeyText, false);
     ASSERT_TRUE (primary->knowOnly (velunor::test::TestPlugins::dpfThreeBandEq()).isNotEmpty());
+
+    // A backup is another machine with a JACK server of its own. Here a stopped backup on the
+    // test's one server would stall that server's cycle, and with it the primary's own
+    // jack_client_close at quit: the backup runs without JACK (no device) instead.
+    backup->extraEnvironment.add ("JACK_DEFAULT_SERVER=velunor-stopped-backup-" + juce::String (getpid()));
     startLinkedPair();
     ASSERT_FALSE (HasFatalFailure());
 
