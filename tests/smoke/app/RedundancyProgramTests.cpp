@@ -398,6 +398,18 @@ protected:
 
     /** Records a measured time beside the limit it is checked against (a test property and a
         line in the log), so that a slow run shows how close it came. */
+    /** Quits the primary through its "Exit" command: it ends cleanly, within the longest the
+        program waits for its peer plus the busy margin (the time recorded). */
+    void quitPrimaryInTime()
+    {
+        const auto quitAsked = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_TRUE ((bool) primary->port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", "0x1001" } }))["success"]);
+        EXPECT_EQ (waitForQuit (*primary, quitLatest + busyMargin + 10000), 0);
+        const auto quitTime = millisecondsSince (quitAsked);
+        recordTime ("primaryQuitMs", quitTime, quitLatest + busyMargin);
+        EXPECT_LE (quitTime, quitLatest + busyMargin);
+    }
+
     void recordTime (const char* name, double milliseconds, double limitMilliseconds)
     {
         RecordProperty (name, juce::roundToInt (milliseconds));
@@ -445,11 +457,6 @@ protected:
     /** The longest the program waits for its peer at all (a stalled write): a quit that waits
         longer waits for something else. The quit itself lets the loop run 500 ms more. */
     static constexpr int quitLatest = SessionSyncLink::defaultWriteStallMilliseconds + 500;
-    /** What a busy machine adds to a quit: the project's plug-ins and the audio device are torn
-        down on the program's own cores. Measured after the stopped backup's minute: about 1 s
-        beside a sanitizer batch, 1 to 6 s and once 19.5 s with a compiler on the same two cores
-        as well (the program did quit). */
-    static constexpr int quitBusyMargin = 15000;
 
     int primaryDiscoveryPort = 0, backupDiscoveryPort = 0, syncPort = 0, deskPort = 0;
     std::unique_ptr<RedundantProgram> primary, backup;
@@ -612,12 +619,7 @@ TEST_F (GuiRedundancyProgramOnJack, APrimaryThatQuitsMidShowLeavesItsBackupTheSh
         << "next cue: the primary's " << primary->text ("next-cue-label") << ", the backup's " << backup->text ("next-cue-label");
 
     // The primary quits: it says it is leaving and closes the link before its project closes.
-    const auto quitAsked = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_TRUE ((bool) primary->port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", "0x1001" } }))["success"]);
-    EXPECT_EQ (waitForQuit (*primary, quitLatest + quitBusyMargin + 10000), 0);
-    const auto quitTime = millisecondsSince (quitAsked);
-    recordTime ("primaryQuitMs", quitTime, quitLatest + quitBusyMargin);
-    EXPECT_LE (quitTime, quitLatest + quitBusyMargin);
+    quitPrimaryInTime();
     EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->status() == "idle backup, waiting for primary"; }, offline + busyMargin))
         << backup->status();
 
@@ -722,12 +724,7 @@ TEST_F (GuiRedundancyProgramOnJack, ABackupStoppedForAMinuteNeverHoldsUpThePrima
     recordTime ("relinkMs", relinkTime, relinkLatest);
     EXPECT_LE (relinkTime, relinkLatest);
 
-    const auto quitAsked = juce::Time::getMillisecondCounterHiRes();
-    EXPECT_TRUE ((bool) primary->port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", "0x1001" } }))["success"]);
-    EXPECT_EQ (waitForQuit (*primary, quitLatest + quitBusyMargin + 10000), 0);
-    const auto quitTime = millisecondsSince (quitAsked);
-    recordTime ("primaryQuitMs", quitTime, quitLatest + quitBusyMargin);
-    EXPECT_LE (quitTime, quitLatest + quitBusyMargin);
+    quitPrimaryInTime();
 }
 
 TEST_F (GuiRedundancyProgramOnJack, FloodsAtALinkedPairForceNoTakeOverAndSilentConnectionsKeepNothingOut)
