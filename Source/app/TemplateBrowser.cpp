@@ -5,6 +5,18 @@
 #include <deque>
 #include <map>
 
+/** A file as the listing saw it: a file whose size or modification time differ has changed. */
+struct TemplateFileStamp
+{
+    juce::int64 size = 0;
+    juce::Time modified;
+
+    bool operator== (const TemplateFileStamp& other) const noexcept
+    {
+        return size == other.size && modified == other.modified;
+    }
+};
+
 namespace
 {
     const juce::Identifier templateRowType ("template");
@@ -19,18 +31,6 @@ namespace
         label.setEditable (false, false, false);
         label.setBounds (bounds);
     }
-
-    /** A file as the listing saw it: a file whose size or modification time differ has changed. */
-    struct TemplateFileStamp
-    {
-        juce::int64 size = 0;
-        juce::Time modified;
-
-        bool operator== (const TemplateFileStamp& other) const noexcept
-        {
-            return size == other.size && modified == other.modified;
-        }
-    };
 
     /** What a template file held when it was last read: its root properties, none for a file
         that is not a readable project. */

@@ -6,15 +6,15 @@
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"
 
-CompanionController::CompanionController (ControllerManager* manager, int inputPort, int outputPort)
+CompanionController::CompanionController (ControllerManager* manager, int listenPort, int replyPort)
     : OSCcontroller (manager)
 {
-    setInputPort (inputPort);
+    setInputPort (listenPort);
 
     if (! isReceiverConnected())
         connectReceiver();   // port 0 (the system's choice) is no change of the port
 
-    setOutputPort (outputPort);
+    setOutputPort (replyPort);
     setHostIp ("127.0.0.1");
     setName ("Companion");
 

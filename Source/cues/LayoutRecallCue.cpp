@@ -2,10 +2,10 @@
 
 #include "model/DataModule.h"
 
-LayoutRecallCue::LayoutRecallCue (int typeId, const juce::Identifier& key, const juce::String& name)
-    : CueAction (typeId),
+LayoutRecallCue::LayoutRecallCue (int kind, const juce::Identifier& key, const juce::String& nameWithoutLayout)
+    : CueAction (kind),
       idKey (key),
-      defaultName (name)
+      defaultName (nameWithoutLayout)
 {
     updateDefaultName();
 }

@@ -96,8 +96,8 @@ void MidiMuteCue::load (const juce::ValueTree& tree, bool newUid)
 
     for (int i = 0; i < states.getNumProperties(); ++i)
     {
-        const auto name = states.getPropertyName (i);
-        const auto text = name.toString();
+        const auto key = states.getPropertyName (i);
+        const auto text = key.toString();
 
         // Only names that are whole decimal numbers name a processor.
         const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
@@ -105,6 +105,6 @@ void MidiMuteCue::load (const juce::ValueTree& tree, bool newUid)
         if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
             continue;
 
-        muteStates.set (text.getIntValue(), (bool) states.getProperty (name));
+        muteStates.set (text.getIntValue(), (bool) states.getProperty (key));
     }
 }

@@ -30,12 +30,12 @@ VnProcessorBase* PluginCueAction::getTargetProcessor (DataModule* dataModule) co
 
 VnProcessorBase* PluginCueAction::getTarget() const
 {
-    return target.get();
+    return targetAtStart.get();
 }
 
 void PluginCueAction::start (DataModule* dataModule)
 {
-    target = getTargetProcessor (dataModule);
+    targetAtStart = getTargetProcessor (dataModule);
     CueAction::start (dataModule);
 }
 

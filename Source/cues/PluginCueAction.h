@@ -32,7 +32,7 @@ public:
 
 private:
     int pluginId = 0;
-    juce::WeakReference<VnProcessorBase> target;
+    juce::WeakReference<VnProcessorBase> targetAtStart;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginCueAction)
 };

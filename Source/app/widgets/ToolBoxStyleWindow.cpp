@@ -1,8 +1,8 @@
 #include "app/widgets/ToolBoxStyleWindow.h"
 
-ToolBoxStyleWindow::ToolBoxStyleWindow (const juce::String& title, juce::Colour backgroundColour, int requiredButtons,
+ToolBoxStyleWindow::ToolBoxStyleWindow (const juce::String& title, juce::Colour backgroundColour, int buttons,
                                         juce::Component* parent, bool addToDesktop)
-    : juce::DocumentWindow (title, backgroundColour, requiredButtons, addToDesktop)
+    : juce::DocumentWindow (title, backgroundColour, buttons, addToDesktop)
 {
     if (parent != nullptr)
     {
@@ -16,8 +16,8 @@ ToolBoxStyleWindow::~ToolBoxStyleWindow() = default;
 
 int ToolBoxStyleWindow::getDesktopWindowStyleFlags() const
 {
-    auto flags = juce::DocumentWindow::getDesktopWindowStyleFlags() | juce::ComponentPeer::windowIsSemiTransparent;
-    flags ^= juce::ComponentPeer::windowAppearsOnTaskbar;
-    flags ^= juce::ComponentPeer::windowHasTitleBar;
-    return flags;
+    auto styleFlags = juce::DocumentWindow::getDesktopWindowStyleFlags() | juce::ComponentPeer::windowIsSemiTransparent;
+    styleFlags ^= juce::ComponentPeer::windowAppearsOnTaskbar;
+    styleFlags ^= juce::ComponentPeer::windowHasTitleBar;
+    return styleFlags;
 }
