@@ -291,9 +291,15 @@ void GlobalOscController::loadState (const juce::ValueTree& tree)
 
     if (isValidPort (storedInput) && storedInput != 0)
         inputPort = storedInput;
+    else if (tree.hasProperty (oscStateInputPort))
+        juce::Logger::writeToLog ("OSC remote control: the stored input port \"" + tree[oscStateInputPort].toString()
+                                  + "\" is not a port (1-65535); port " + juce::String (inputPort) + " is kept");
 
     if (isValidPort (storedOutput))
         outputPort = storedOutput;
+    else
+        juce::Logger::writeToLog ("OSC remote control: the stored output port \"" + tree[oscStateOutputPort].toString()
+                                  + "\" is not a port (1-65535); port " + juce::String (outputPort) + " is kept");
 
     updateAllowedSenders();
 

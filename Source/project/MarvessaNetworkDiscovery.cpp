@@ -6,6 +6,8 @@
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
  #include <sys/socket.h>
+#elif JUCE_WINDOWS
+ #include <winsock2.h>
 #endif
 
 MarvessaNetworkDiscovery::Settings MarvessaNetworkDiscovery::Settings::fromProperties (const juce::PropertySet& properties)
@@ -87,6 +89,15 @@ void MarvessaNetworkDiscovery::start()
         // JUCE makes its datagram sockets reusable: another local process could then bind the
         // same port and take the peers' datagrams without either side knowing. It is held alone.
         socket->setEnablePortReuse (false);
+
+       #if JUCE_WINDOWS
+        // Without reuse Windows still lets a socket that asks for reuse share the port; exclusive
+        // use refuses it.
+        const BOOL exclusive = TRUE;
+        ::setsockopt ((SOCKET) socket->getRawSocketHandle(), SOL_SOCKET, SO_EXCLUSIVEADDRUSE,
+                      reinterpret_cast<const char*> (&exclusive), sizeof (exclusive));
+       #endif
+
         bound = socket->bindToPort (settings.port, settings.bindAddress);
 
        #if JUCE_LINUX || JUCE_MAC || JUCE_BSD

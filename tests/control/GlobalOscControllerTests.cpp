@@ -613,7 +613,7 @@ TEST (GlobalOscController, ALoadedProjectKeepsItsSettingsButCannotSwitchRemoteCo
     osc.saveState (saved);
     EXPECT_TRUE (saved.isEquivalentTo (stored));
 
-    // Ports out of range in a file are not taken.
+    // Ports out of range in a file are not taken, and the log says so.
     juce::ValueTree damaged ("GlobalOscController");
     damaged.setProperty ("enabled", true, nullptr);
     damaged.setProperty ("inputPort", 70000, nullptr);
@@ -621,6 +621,8 @@ TEST (GlobalOscController, ALoadedProjectKeepsItsSettingsButCannotSwitchRemoteCo
     osc.loadState (damaged);
     EXPECT_EQ (osc.getInputPort(), 6000);
     EXPECT_EQ (osc.getOutputPort(), 6001);
+    EXPECT_TRUE (CapturingLogger::current().contains ("stored input port \"70000\" is not a port (1-65535); port 6000 is kept"));
+    EXPECT_TRUE (CapturingLogger::current().contains ("stored output port \"-3\" is not a port (1-65535); port 6001 is kept"));
 
     // The user's switch wins; a project stored with it off switches it off.
     osc.setInputPort (0);
