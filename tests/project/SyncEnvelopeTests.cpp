@@ -49,6 +49,7 @@ namespace
                 tree.appendChild (juce::ValueTree ("GLOBALSNAPSHOT").setProperty ("name", "Verse", nullptr), nullptr);
                 break;
             case SyncEnvelope::Type::graphChange:
+            case SyncEnvelope::Type::heartbeat:
                 break;
         }
 
@@ -56,15 +57,16 @@ namespace
     }
 }
 
-TEST (SyncEnvelope, EveryTypeRoundTripsAndOnlyTheReservedOneIsNotApplied)
+TEST (SyncEnvelope, EveryTypeRoundTripsAndOnlyTheReservedOneAndTheHeartbeatAreNotApplied)
 {
     const SyncEnvelope::Type types[] = {
         SyncEnvelope::Type::projectData, SyncEnvelope::Type::routing, SyncEnvelope::Type::processorState,
         SyncEnvelope::Type::transport, SyncEnvelope::Type::nextCue, SyncEnvelope::Type::pluginParams,
         SyncEnvelope::Type::globalSnapshotRecall, SyncEnvelope::Type::globalSnapshotChanged, SyncEnvelope::Type::graphChange,
+        SyncEnvelope::Type::heartbeat,
     };
     const char* names[] = { "ProjectData", "Routing", "ProcessorState", "Transport", "NextCue", "PluginParams",
-                            "GlobalSnapshotRecall", "GlobalSnapshotChanged", "GraphChange" };
+                            "GlobalSnapshotRecall", "GlobalSnapshotChanged", "GraphChange", "Heartbeat" };
 
     juce::int64 sequence = 1;
 
@@ -82,7 +84,7 @@ TEST (SyncEnvelope, EveryTypeRoundTripsAndOnlyTheReservedOneIsNotApplied)
         EXPECT_EQ (contents.typeName.toString(), names[i]);
         EXPECT_EQ (contents.sequenceNumber, message.sequenceNumber);
 
-        if (types[i] == SyncEnvelope::Type::graphChange)
+        if (types[i] == SyncEnvelope::Type::graphChange || types[i] == SyncEnvelope::Type::heartbeat)
         {
             EXPECT_FALSE (contents.toApply);
             EXPECT_FALSE (contents.payload.isValid());

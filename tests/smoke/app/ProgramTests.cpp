@@ -1095,7 +1095,9 @@ TEST_F (GuiProgramOnJack, TwoShowsKeepTheirOwnViewSetsAndAShowSavedAsShowIsFound
         SCOPED_TRACE (step.what);
 
         if (step.saveFirst)
+        {
             ASSERT_TRUE (runCommand (port, CommandIDs::saveProject));
+        }
 
         ASSERT_TRUE (chooseNext (port, step.file));
         ASSERT_TRUE (runCommand (port, CommandIDs::openProject));

@@ -115,7 +115,9 @@ TEST (GuiAppBar, EverySectionSitsInItsItemAndTheHiddenRedundancySectionKeepsItsS
         for (int i = 0; i < 10; ++i)
         {
             if (sections[i] != nullptr)
+            {
                 EXPECT_EQ (sections[i]->getBounds(), items[i]) << width << " px, item " << i;
+            }
         }
 
         EXPECT_FALSE (bar.getRedundancyStatus()->isVisible());
