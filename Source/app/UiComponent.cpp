@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/ApplicationGlobals.h"
 #include "app/ApplicationWindow.h"
+#include "app/ImmediateRepaint.h"
 #include "app/MainWindow.h"
 #include "app/ProjectProgressWindow.h"
 #include "app/VNPanelManager.h"
@@ -297,12 +298,11 @@ void UiComponent::showProgressMessage (const juce::String& text)
     progressWindow->setText (text);
     progressWindow->toFront (false);
 
-    // A load runs on the message thread from step to step: the window is drawn now, without
-    // handing the message loop any other event, so its text and bar move during the load.
+    // A load runs on the message thread from step to step: the window is drawn on the screen
+    // now, without handing the message loop any other event, so its text and bar move during
+    // the load.
     progressWindow->repaint();
-
-    if (auto* peer = getPeer())
-        peer->performAnyPendingRepaintsNow();
+    ImmediateRepaint::paintWindowOf (*this);
 }
 
 void UiComponent::projectLoaded (Project&)
