@@ -238,12 +238,14 @@ void UiComponent::chainMoved (ProcessorChain* chain, int newIndex)
 
 void UiComponent::clearForNewProject()
 {
-    // The next project starts with one empty view set of its own: nothing of the old project's
-    // sets may be saved into it.
+    // The next project starts with one empty view set of its own and no workspaces: nothing of
+    // the old project's sets and layouts may be saved into it (nor stay when the next project's
+    // file holds none, or its user-interface step is skipped).
     if (auto* current = pluginWindowManager->getCurrentViewSet())
         current->closeAllWindows();
 
     pluginWindowManager->clearViewSets (true);
+    workspaceManager->removeAllWorkspaces();
     progressWindow->setVisible (false);
     appBar->updateStatus();
 }

@@ -123,6 +123,11 @@ void WorkspaceManager::saveToTree (juce::ValueTree& tree) const
     }
 }
 
+void WorkspaceManager::removeAllWorkspaces()
+{
+    loadFromTree (juce::ValueTree (workspacesTreeType));
+}
+
 void WorkspaceManager::loadFromTree (const juce::ValueTree& tree)
 {
     if (! tree.hasType (workspacesTreeType))

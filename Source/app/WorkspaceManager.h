@@ -83,6 +83,10 @@ public:
         changes nothing. */
     void removeWorkspace (int index, bool ask);
 
+    /** Deletes every workspace (a new project starts with none of the last one's); the
+        Listeners hear workspacesReloaded(). */
+    void removeAllWorkspaces();
+
     /** Appends one "Workspace" child per workspace, in list order. */
     void saveToTree (juce::ValueTree& tree) const;
 

@@ -1,7 +1,8 @@
 // Workspaces: the stored form with its 64-bit ids, the workspace commands beside the main and
 // plug-in window commands, naming, the delete and rename questions, loading with stray children,
 // capture and recall of a real main content (view mode, panel order and roll-ups, cue-list
-// windows, view set), a view set that has gone, and the user-interface state of a project.
+// windows, view set), a view set that has gone, the user-interface state of a project, and each
+// project keeping its own workspaces through Close, New and Open.
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
@@ -25,7 +26,10 @@
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"
 #include "rig/TestAppContext.h"
+#include "rig/TestEnvironment.h"
 #include "rig/VirtualDisplay.h"
+#include "storage/StoredFileReader.h"
+#include "storage/StoredFileWriter.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/panels/GlobalSnapshotTree.h"
 #include "ui/panels/GlobalSnapshotsPanel.h"
@@ -689,4 +693,77 @@ TEST (Workspaces, AProjectRoundTripKeepsWorkspacesViewSetsSnapshotFoldersAndWire
     juce::ValueTree bare (Project::projectFileType);
     project.loadProject (bare, true);
     EXPECT_EQ (f.workspaces().getNumWorkspaces(), 2);
+}
+
+TEST (Workspaces, EachProjectKeepsItsOwnWorkspacesThroughCloseNewAndOpen)
+{
+    WorkspaceTestContent f;
+    auto& projects = *f.model->getProjectManager();
+    projects.startEmptyProject();
+
+    const auto folder = velunor::test::TestEnvironment::getScratchFolder();
+    const auto showA = folder.getChildFile ("Workspaces A.rack2"), showB = folder.getChildFile ("Workspaces B.rack2");
+
+    // Show A has two workspaces, the second one active.
+    f.workspaces().addNewWorkspace();
+    f.workspaces().renameWorkspace (0, "A stage");
+    f.workspaces().addNewWorkspace();
+    f.workspaces().renameWorkspace (1, "A desk");
+    ASSERT_TRUE (projects.saveProjectToFile (showA, true, false, true));
+
+    // Closing leaves the new project with none of A's.
+    ASSERT_TRUE (projects.closeProject (true));
+    EXPECT_EQ (f.workspaceNames(), juce::StringArray());
+    EXPECT_EQ (f.workspaces().getActiveWorkspace(), nullptr);
+
+    // Show B has one.
+    f.workspaces().addNewWorkspace();
+    f.workspaces().renameWorkspace (0, "B band");
+    ASSERT_TRUE (projects.saveProjectToFile (showB, true, false, true));
+
+    // A file from before workspaces (no "Workspaces" child) opens with none.
+    const auto older = folder.getChildFile ("Workspaces none.rack2");
+    {
+        juce::String error;
+        auto tree = StoredFileReader::readTree (showB, error);
+        ASSERT_TRUE (tree.isValid()) << error;
+        tree.removeChild (tree.getChildWithName ("Workspaces"), nullptr);
+        ASSERT_TRUE (StoredFileWriter::writeTree (older, tree).wasOk());
+    }
+
+    struct Step { const char* what; std::function<void()> act; juce::StringArray expected; };
+    const Step steps[] = {
+        { "Open A over B",            [&] { ASSERT_TRUE (projects.openProjectFile (showA, true)); }, { "A stage", "A desk" } },
+        { "Open B over A",            [&] { ASSERT_TRUE (projects.openProjectFile (showB, true)); }, { "B band" } },
+        { "B saved and opened again", [&] { ASSERT_TRUE (projects.saveProject());
+                                            ASSERT_TRUE (projects.openProjectFile (showB, true)); }, { "B band" } },
+        { "A again",                  [&] { ASSERT_TRUE (projects.openProjectFile (showA, true)); }, { "A stage", "A desk" } },
+        { "an older file over A",     [&] { ASSERT_TRUE (projects.openProjectFile (older, true)); }, {} },
+        { "A, then New Project",      [&] { ASSERT_TRUE (projects.openProjectFile (showA, true));
+                                            projects.newProject(); }, {} },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.act();
+        EXPECT_EQ (f.workspaceNames(), step.expected);
+        EXPECT_EQ (f.workspaces().getActiveWorkspace(), nullptr);
+        EXPECT_FALSE (projects.getProject().hasChanged());
+    }
+
+    // What each file holds is its own workspaces alone.
+    for (const auto& [file, expected] : { std::pair<juce::File, juce::StringArray> { showA, { "A stage", "A desk" } },
+                                          { showB, { "B band" } } })
+    {
+        SCOPED_TRACE (file.getFileName());
+        juce::String error;
+        const auto stored = StoredFileReader::readTree (file, error).getChildWithName ("Workspaces");
+        juce::StringArray names;
+
+        for (const auto& workspace : stored)
+            names.add (workspace["WorkspaceName"].toString());
+
+        EXPECT_EQ (names, expected) << error;
+    }
 }
