@@ -79,10 +79,22 @@ private:
     OSCcontroller& owner;
 };
 
+/** Hands the window manager's view-set action messages to the controller. */
+class OSCcontroller::ViewSetForwarder final : public juce::ActionListener
+{
+public:
+    explicit ViewSetForwarder (OSCcontroller& o) : owner (o) {}
+    void actionListenerCallback (const juce::String& message) override   { owner.handleViewSetMessage (message); }
+
+private:
+    OSCcontroller& owner;
+};
+
 //==============================================================================
 OSCcontroller::OSCcontroller (ControllerManager* manager)
     : VnController (manager),
-      changeForwarder (std::make_unique<ChangeForwarder> (*this))
+      changeForwarder (std::make_unique<ChangeForwarder> (*this)),
+      viewSetForwarder (std::make_unique<ViewSetForwarder> (*this))
 {
     receiver = std::make_unique<OscDatagramReceiver> ([this] (const juce::OSCBundle::Element& element) { handleElement (element); });
 
@@ -96,10 +108,14 @@ OSCcontroller::OSCcontroller (ControllerManager* manager)
 
     if (manager != nullptr)
         manager->addChangeListener (changeForwarder.get());
+
+    if (auto* model = manager != nullptr ? manager->getDataModule() : nullptr)
+        followViewSets (model->getPluginWindowManager());
 }
 
 OSCcontroller::~OSCcontroller()
 {
+    viewSetEvents.reset();
     receiver.reset();
     sender.disconnect();
 
@@ -327,6 +343,28 @@ void OSCcontroller::publishState()
 {
     if (senderConnected)
         GlobalOscController::sendInitialState (contextOf (*this), sender);
+}
+
+void OSCcontroller::followViewSets (PluginWindowManager* windows)
+{
+    viewSetEvents.reset();
+
+    if (windows != nullptr)
+        viewSetEvents.emplace (*windows, static_cast<juce::ActionListener&> (*viewSetForwarder),
+                               &PluginWindowManager::addActionListener, &PluginWindowManager::removeActionListener);
+}
+
+void OSCcontroller::handleViewSetMessage (const juce::String& message)
+{
+    if (message == "ViewSetAdded" || message == "ViewSetRemoved" || message == "ViewSetsClear" || message == "ViewSetRename")
+    {
+        sendIfConnected (juce::OSCMessage ("/ViewSets/Changed"));
+    }
+    else if (message == "ViewSetRecalled")
+    {
+        auto* windows = viewSetEvents.has_value() ? viewSetEvents->getBroadcaster() : nullptr;
+        sendIfConnected (juce::OSCMessage ("/ViewSets/Recall", (juce::int32) (windows != nullptr ? windows->getCurrentViewSetIndex() : -1)));
+    }
 }
 
 //==============================================================================

@@ -3,10 +3,13 @@
 #include "VnController.h"
 #include "cues/CueListListener.h"
 #include "cues/GlobalSnapshotListener.h"
+#include "model/ScopedListener.h"
+#include "ui/plugins/PluginWindowManager.h"
 
 #include <juce_osc/juce_osc.h>
 
 #include <memory>
+#include <optional>
 
 class DataModule;
 class OSCcontrol;
@@ -17,8 +20,9 @@ class OscDatagramReceiver;
 
     It listens on a UDP port of one local address and accepts datagrams only from its host; it
     sends to the host's output port: the controls' feedback, the ping, the Touch'n Turn name, the
-    quick-assign state and, while the sender is connected, reports of the cue lists and the
-    global snapshots.
+    quick-assign state and, while the sender is connected, reports of the cue lists, the global
+    snapshots and the view sets ("/ViewSets/Changed" when a set is added, removed or renamed or
+    the sets are cleared; "/ViewSets/Recall" with the current set's index when one is recalled).
 
     When its remote-control option is on (off by default), every message it receives also goes to
     the remote-control dispatcher, which answers through this controller's sender.
@@ -84,6 +88,14 @@ public:
     /** While the sender is connected: the view sets and the global snapshot names, as the
         remote control answers "/Init". */
     virtual void publishState();
+
+    /** Reports the view-set changes of that window manager (held by weak reference; null: of
+        none). The constructor follows the model's window manager when the user interface is
+        attached. */
+    void followViewSets (PluginWindowManager* windows);
+
+    /** A view-set action message of the window manager: the report it calls for, if any. */
+    void handleViewSetMessage (const juce::String& message);
 
     //==============================================================================
     /** The user's settings; each connects what it changes, when the value differs. A new host
@@ -170,6 +182,7 @@ protected:
 
 private:
     class ChangeForwarder;
+    class ViewSetForwarder;
 
     void handleElement (const juce::OSCBundle::Element& element);
     bool isRenameOnLearn() const;
@@ -191,6 +204,8 @@ private:
     juce::OSCSender sender;
     std::unique_ptr<OscDatagramReceiver> receiver;
     std::unique_ptr<ChangeForwarder> changeForwarder;
+    std::unique_ptr<ViewSetForwarder> viewSetForwarder;
+    std::optional<ScopedListener<PluginWindowManager, juce::ActionListener, juce::WeakReference<PluginWindowManager>>> viewSetEvents;
 
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCcontroller)

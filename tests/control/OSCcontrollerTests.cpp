@@ -507,3 +507,54 @@ TEST (OSCcontroller, TheClientHearsOfQuickAssignFiredCuesAndTheGlobalSnapshots)
 
     cues.clear();
 }
+
+TEST (OSCcontroller, TheClientHearsOfViewSetChangesAndRecallsWithTheCurrentIndex)
+{
+    OscControllerRig rig;
+    auto windows = std::make_unique<PluginWindowManager> (nullptr);
+    windows->addViewSet (false);
+    windows->recallViewSet (0);
+    rig.controller.followViewSets (windows.get());
+
+    // The reports go out when the window manager's messages arrive: after each operation.
+    const std::function<void()> operations[] = {
+        [&] { windows->addViewSet (true); },                                  // recalled, then added
+        [&] { windows->renameViewSet (windows->getViewSet (1), "Band"); },
+        [&] { windows->moveViewSet (windows->getViewSet (1), 0); },           // no report
+        [&] { windows->removeViewSet (windows->getViewSet (0)); },            // the current one: recalls first
+        [&] { windows->clearViewSets (true); },
+        [&] { windows->clearViewSets (false); },
+    };
+
+    for (const auto& operation : operations)
+    {
+        operation();
+        ASSERT_TRUE (pumpPostedMessages());
+    }
+
+    const juce::StringArray expected { "/ViewSets/Recall 1", "/ViewSets/Changed", "/ViewSets/Changed",
+                                       "/ViewSets/Recall 0", "/ViewSets/Changed",
+                                       "/ViewSets/Changed", "/ViewSets/Recall 0", "/ViewSets/Changed",
+                                       "/ViewSets/Changed", "/ViewSets/Recall 0" };
+
+    const auto reports = [&rig]
+    {
+        juce::StringArray seen;
+
+        for (auto& m : rig.peer.getReceived())
+            if (m.getAddressPattern().toString().startsWith ("/ViewSets/"))
+                seen.add (m.getAddressPattern().toString() + (m.isEmpty() ? juce::String() : " " + juce::String (m[0].getInt32())));
+
+        return seen;
+    };
+
+    EXPECT_TRUE (pumpUntil ([&] { return reports().size() >= expected.size(); }));
+    pumpFor (50);
+    EXPECT_EQ (reports(), expected);
+
+    // A window manager that goes first is simply not heard of any more.
+    windows.reset();
+    rig.controller.handleViewSetMessage ("ViewSetRecalled");
+    EXPECT_TRUE (pumpUntil ([&] { return reports().size() > expected.size(); }));
+    EXPECT_EQ (reports()[expected.size()], "/ViewSets/Recall -1");
+}

@@ -173,7 +173,14 @@ TEST (PluginContainerControls, AToggleControlShowsAndHidesThePluginWindow)
 {
     DataModule::Ptr model (new DataModule (TestAppContext::make()));
     UiComponent ui (model.get());
-    auto container = hostDirectly (std::make_unique<ManyParameters> (1), model.get());
+
+    // A plug-in of the processor manager (a window is made only for one): a placeholder.
+    juce::PluginDescription unknown;
+    unknown.pluginFormatName = "VST3";
+    unknown.name = unknown.descriptiveName = "Not Installed";
+    unknown.fileOrIdentifier = "/nowhere/Not Installed.vst3";
+    auto container = model->getProcessorManager()->createPlugin (unknown, 300100, nullptr, true);
+    ASSERT_NE (container, nullptr);
 
     ControllerTransformOptions toggle;
     toggle.setToggle (true);

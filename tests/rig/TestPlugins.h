@@ -12,6 +12,7 @@ namespace velunor::test
         static juce::File testGain()        { return vst3Folder().getChildFile ("Velunor Test Gain.vst3"); }
         static juce::File testNoSidechain() { return vst3Folder().getChildFile ("Velunor Test No Sidechain.vst3"); }
         static juce::File testCrash()       { return vst3Folder().getChildFile ("Velunor Test Crash.vst3"); }
+        static juce::File testNoEditor()    { return vst3Folder().getChildFile ("Velunor Test No Editor.vst3"); }
 
         /** VST2 plug-ins from Debian's packages (dpf-plugins-vst, lsp-plugins-vst, dragonfly-reverb-vst). */
         static juce::File dpfThreeBandEq()  { return juce::File ("/usr/lib/vst/3BandEQ-vst.so"); }

@@ -8,7 +8,9 @@
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
+#include "model/PluginDatabaseController.h"
 #include "model/ProcessorManager.h"
+#include "storage/RegularFileReader.h"
 #include "storage/StoredFileReader.h"
 #include "ui/panels/PluginNavigator.h"
 
@@ -19,12 +21,15 @@ namespace
     const juce::Identifier storedViewSetIdKey ("storedViewSetId");
     const juce::Identifier navigatorOpennessProperty ("navigatorOpenness");
 
-    bool readWindowManagerSetting (const juce::Identifier& key, bool defaultValue)
+    /** The model's settings store, else the program's. */
+    bool readWindowManagerSetting (const DataModule* model, const juce::Identifier& key, bool defaultValue)
     {
-        return appProperties != nullptr ? appProperties->getBoolValue (key, defaultValue) : defaultValue;
+        auto* settings = model != nullptr && model->getContext().settings != nullptr ? model->getContext().settings : appProperties;
+        return settings != nullptr ? settings->getBoolValue (key, defaultValue) : defaultValue;
     }
 }
 
+//==============================================================================
 PluginWindowManager::PluginWindowManager (DataModule* root)
     : dataModule (root)
 {
@@ -138,6 +143,32 @@ void PluginWindowManager::centreWindow (int processorId)
     set->centreWindow ((unsigned int) processorId);
 }
 
+PluginHeaderWindow* PluginWindowManager::getWindow (int processorId) const
+{
+    return currentViewSet != nullptr ? currentViewSet->getWindow ((unsigned int) processorId) : nullptr;
+}
+
+void PluginWindowManager::sendAllToBack()
+{
+    if (currentViewSet != nullptr)
+        currentViewSet->sendAllToBack();
+
+    if (auto* mainWindow = getMainWindow())
+        mainWindow->toFront (true);
+}
+
+void PluginWindowManager::bringAllToFront()
+{
+    if (currentViewSet != nullptr)
+        currentViewSet->bringAllToFront();
+}
+
+juce::Component* PluginWindowManager::getMainWindow() const
+{
+    auto* ui = dataModule != nullptr ? dataModule->getUiComponent() : nullptr;
+    return ui != nullptr ? ui->getTopLevelComponent() : nullptr;
+}
+
 bool PluginWindowManager::canHaveWindow (unsigned int processorId) const
 {
     if (processorId == 0 || dataModule == nullptr)
@@ -174,6 +205,42 @@ juce::Point<int> PluginWindowManager::getMainWindowCentre() const
     return { bounds.getX() + bounds.getWidth() / 2, bounds.getY() + bounds.getHeight() / 2 };
 }
 
+void PluginWindowManager::showProcessorMenu (int processorId, juce::Component* target)
+{
+    auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr;
+    auto processor = processors != nullptr ? processors->getProcessorById (processorId) : nullptr;
+
+    if (processor == nullptr)
+        return;
+
+    if (processor->getProcessorType() == VnProcessorBase::chain)
+        processors->getChainManager()->showChainSettings (processorId);
+    else if (auto* plugin = dynamic_cast<PluginContainer*> (processor.get()))
+        plugin->showContextMenu (target);
+}
+
+juce::Image PluginWindowManager::loadThumbnailImage (const juce::PluginDescription& description)
+{
+    const auto file = PluginDatabaseController::getThumbnailFile (description);
+    const auto hashCode = file.getFullPathName().hashCode64();
+
+    if (auto cached = juce::ImageCache::getFromHashCode (hashCode); cached.isValid())
+        return cached;
+
+    // Read as every stored file is: a regular file of bounded size (a picture is far smaller).
+    juce::MemoryBlock bytes;
+
+    if (! RegularFileReader::read (file, 16 * 1024 * 1024, bytes).wasOk())
+        return {};
+
+    auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+
+    if (image.isValid())
+        juce::ImageCache::addImageToCache (image, hashCode);
+
+    return image;
+}
+
 void PluginWindowManager::updateThumbnail (int processorId)
 {
     if (isWindowOpen (processorId))
@@ -181,9 +248,27 @@ void PluginWindowManager::updateThumbnail (int processorId)
 }
 
 //==============================================================================
+void PluginWindowManager::drawUnusedViewSetId (ViewSet& set) const
+{
+    // Ids are random: one that another set has already is drawn again, so that a recall by id
+    // (view-set cues, workspaces) never finds two sets.
+    const auto isTaken = [this, &set]
+    {
+        for (auto* other : viewSets)
+            if (other != &set && other->getId() == set.getId())
+                return true;
+
+        return false;
+    };
+
+    while (isTaken())
+        set.setId (newProcessorId());
+}
+
 ViewSet* PluginWindowManager::addViewSet (bool recall)
 {
     auto* set = viewSets.add (new ViewSet ({}, this));
+    drawUnusedViewSetId (*set);
 
     if (recall)
         recallViewSetById (set->getId());
@@ -197,6 +282,7 @@ ViewSet* PluginWindowManager::addViewSet (bool recall)
 ViewSet* PluginWindowManager::addViewSet (const juce::String& name)
 {
     auto* set = viewSets.add (new ViewSet (name, this));
+    drawUnusedViewSetId (*set);
     sendChangeMessage();
     sendActionMessage ("ViewSetAdded");
     return set;
@@ -470,6 +556,13 @@ void PluginWindowManager::processorRemoved (VnProcessorBase* processor)
 
     selection.deselectAll();
 
+    // A plug-in removed before its new window opened gets none.
+    if (pendingProcessorId == (unsigned int) processor->getProcessorId())
+    {
+        stopTimer();
+        pendingProcessorId = 0;
+    }
+
     for (auto* set : viewSets)
         set->removeProcessor (processor);
 
@@ -481,7 +574,7 @@ void PluginWindowManager::processorRemoved (VnProcessorBase* processor)
 
 void PluginWindowManager::newProcessorCreated (unsigned int processorId)
 {
-    if (! readWindowManagerSetting (SettingsKeys::openPluginWindowWhenAdding, true))
+    if (! readWindowManagerSetting (dataModule, SettingsKeys::openPluginWindowWhenAdding, true))
         return;
 
     pendingProcessorId = processorId;
@@ -491,9 +584,13 @@ void PluginWindowManager::newProcessorCreated (unsigned int processorId)
 void PluginWindowManager::timerCallback()
 {
     stopTimer();
+
+    if (pendingProcessorId == 0)
+        return;
+
     showWindow ((int) pendingProcessorId, false);
 
-    if (readWindowManagerSetting (SettingsKeys::createPluginImages, false))
+    if (readWindowManagerSetting (dataModule, SettingsKeys::createPluginImages, false))
         updateThumbnail ((int) pendingProcessorId);
 }
 

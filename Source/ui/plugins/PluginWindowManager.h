@@ -1,5 +1,6 @@
 #pragma once
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "model/ProcessorAddRemoveListener.h"
@@ -10,6 +11,7 @@
 #include <optional>
 
 class DataModule;
+class PluginHeaderWindow;
 class PluginNavigator;
 class ProcessorManager;
 
@@ -84,6 +86,20 @@ public:
     /** Opens the processor's window centred on the main window. */
     void centreWindow (int processorId);
 
+    /** The processor's open window in the current view set, or null. */
+    PluginHeaderWindow* getWindow (int processorId) const;
+
+    /** Puts the current set's windows behind the main window, which comes to the front with the
+        keyboard focus. */
+    void sendAllToBack();
+
+    /** Brings the current set's windows to the front without taking the focus (on X11 this is
+        a request to the window manager, which may activate them). */
+    void bringAllToFront();
+
+    /** The window the plug-in windows float above (the main content's top-level window), or null. */
+    juce::Component* getMainWindow() const;
+
     /** Whether a window may be opened for the id: a plug-in of the processor manager, or a
         plug-in container the manager does not hold; never 0, a chain or another router node. */
     bool canHaveWindow (unsigned int processorId) const;
@@ -93,6 +109,14 @@ public:
 
     /** The centre of the main content component on the screen. */
     juce::Point<int> getMainWindowCentre() const;
+
+    /** The processor's menu at the target: a chain's settings dialog, a plug-in's context menu;
+        nothing for an id that is no processor. */
+    void showProcessorMenu (int processorId, juce::Component* target);
+
+    /** The plug-in's stored picture (the image service's thumbnail file, through JUCE's image
+        cache), or an invalid image when there is no such file. */
+    static juce::Image loadThumbnailImage (const juce::PluginDescription& description);
 
     /** Asks for a new capture of the processor's open window as its plug-in image. Nothing
         captures windows: only the number of requests is counted. */
@@ -109,7 +133,8 @@ public:
     int getCurrentViewSetId() const noexcept            { return currentViewSet != nullptr ? currentViewSet->getId() : -1; }
     int getCurrentViewSetIndex() const noexcept         { return viewSets.indexOf (currentViewSet); }
 
-    /** Appends a view set named "View Set " and the new count, recalls it when asked. */
+    /** Appends a view set named "View Set " and the new count, recalls it when asked. Its id is
+        random and none of the other sets'. */
     ViewSet* addViewSet (bool recall);
 
     /** Appends a view set with that name without recalling it. */
@@ -187,6 +212,9 @@ private:
     void timerCallback() override;
     ViewSet* getOrMakeCurrentViewSet();
 
+    /** Draws the set a new id while another set has its id. */
+    void drawUnusedViewSetId (ViewSet& set) const;
+
     DataModule* dataModule = nullptr;
     juce::OwnedArray<ViewSet> viewSets;
     ViewSet* currentViewSet = nullptr;
@@ -198,5 +226,6 @@ private:
     juce::String navigatorOpenness;
     std::optional<ScopedListener<ProcessorManager, ProcessorAddRemoveListener, juce::WeakReference<ProcessorManager>>> processorEvents;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginWindowManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginWindowManager)
 };

@@ -3,6 +3,8 @@
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
+#include "ui/plugins/PluginHeaderWindow.h"
+#include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 namespace ViewSetIds
@@ -76,8 +78,9 @@ void ViewSet::ViewSetItem::showWindow()
         return;
     }
 
-    // The plug-in may have gone since the item was made.
-    if (! windowOpen && (owner == nullptr || ! owner->canHaveWindow (processorId)))
+    const juce::ScopedValueSetter<bool> notRecorded (trackingSuspended, true);
+
+    if (window == nullptr && ! createWindow())
         return;
 
     if (x == 0 && y == 0 && width == 0 && height == 0)
@@ -92,12 +95,42 @@ void ViewSet::ViewSetItem::showWindow()
         }
     }
 
-    windowOpen = true;
+    // Only moved: the editor decides its own size.
+    window->setTopLeftPosition (juce::Point<int> (x, y));
+    window->setVisible (true);
+}
+
+bool ViewSet::ViewSetItem::createWindow()
+{
+    if (window != nullptr)
+        return true;
+
+    auto container = findViewSetContainer (owner, processorId);
+
+    if (container == nullptr)
+        return false;
+
+    if (container->isHiDpiAware())
+    {
+        window = std::make_unique<PluginHeaderWindow> (*container, *owner);
+    }
+    else
+    {
+        const juce::ScopedDPIAwarenessDisabler unaware;
+        window = std::make_unique<PluginHeaderWindow> (*container, *owner);
+    }
+
+    window->addComponentListener (this);
+    return true;
 }
 
 void ViewSet::ViewSetItem::closeWindow()
 {
-    windowOpen = false;
+    if (window == nullptr)
+        return;
+
+    window->removeComponentListener (this);
+    window.reset();
 }
 
 void ViewSet::ViewSetItem::centreWindow()
@@ -105,26 +138,41 @@ void ViewSet::ViewSetItem::centreWindow()
     hidden = false;
     showWindow();
 
-    if (windowOpen)
-    {
-        const auto centred = getCentredPosition();
-        x = centred.x;
-        y = centred.y;
-    }
+    if (window != nullptr)
+        window->setTopLeftPosition (getCentredPosition());   // recorded like any move
 }
 
 void ViewSet::ViewSetItem::takeOverWindow (ViewSetItem& other)
 {
-    if (! other.windowOpen)
+    if (other.window == nullptr || &other == this)
         return;
 
-    other.windowOpen = false;
-    windowOpen = true;
+    other.window->removeComponentListener (&other);
+    closeWindow();
+    window = std::move (other.window);
+    window->addComponentListener (this);
+}
+
+void ViewSet::ViewSetItem::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    recordWindow();
+}
+
+void ViewSet::ViewSetItem::recordWindow()
+{
+    if (trackingSuspended || window == nullptr)
+        return;
+
+    x = window->getX();
+    y = window->getY();
+    const auto editorSize = window->getEditorWindowSize();
+    width = editorSize.x;
+    height = editorSize.y;
 }
 
 void ViewSet::ViewSetItem::windowMovedOrResized (juce::Point<int> topLeft, juce::Point<int> editorSize)
 {
-    if (! windowOpen)
+    if (window == nullptr)
         return;
 
     x = topLeft.x;
@@ -136,8 +184,17 @@ void ViewSet::ViewSetItem::windowMovedOrResized (juce::Point<int> topLeft, juce:
 juce::Point<int> ViewSet::ViewSetItem::getCentredPosition() const
 {
     const auto centre = owner != nullptr ? owner->getMainWindowCentre() : juce::Point<int>();
-    const auto editorSize = width > 0 && height > 0 ? juce::Point<int> (width, height) : juce::Point<int> (100, 100);
-    return { centre.x - editorSize.x / 2, centre.y - editorSize.y / 2 };
+    const auto headerWidth = window != nullptr ? window->getWidth() : 100;
+    const auto editorHeight = window != nullptr ? window->getEditorWindowSize().y : 100;
+    return { centre.x - headerWidth / 2, centre.y - editorHeight / 2 };
+}
+
+juce::Point<int> ViewSet::ViewSetItem::keepOnDisplays (juce::Point<int> position, juce::Rectangle<int> displayArea)
+{
+    if (displayArea.isEmpty() || displayArea.contains (position))
+        return position;
+
+    return { 100, 100 };
 }
 
 bool ViewSet::ViewSetItem::findStoredBounds()
@@ -175,12 +232,10 @@ void ViewSet::ViewSetItem::restoreFromValueTree (const juce::ValueTree& tree)
     height = tree.getProperty (ViewSetIds::height, height);
     hidden = tree.getProperty (ViewSetIds::hidden, hidden);
 
-    // Left and top edges inside, right and bottom edges outside. Without any display there is
-    // nothing to keep the window on.
-    const auto displays = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
-
-    if (! displays.isEmpty() && ! displays.contains (x, y))
-        x = y = 100;
+    // Without any display there is nothing to keep the window on.
+    const auto kept = keepOnDisplays ({ x, y }, juce::Desktop::getInstance().getDisplays().getTotalBounds (true));
+    x = kept.x;
+    y = kept.y;
 }
 
 //==============================================================================
@@ -224,6 +279,12 @@ bool ViewSet::isWindowOpen (unsigned int processorId) const
     return item != nullptr && item->isWindowOpen();
 }
 
+PluginHeaderWindow* ViewSet::getWindow (unsigned int processorId) const
+{
+    auto* item = findItem (processorId);
+    return item != nullptr ? item->getWindow() : nullptr;
+}
+
 void ViewSet::showWindow (unsigned int processorId)
 {
     if (auto* item = getOrCreateItem (processorId))
@@ -254,6 +315,35 @@ void ViewSet::closeAllWindows()
 {
     for (auto* item : items)
         item->closeWindow();
+}
+
+void ViewSet::sendAllToBack()
+{
+    // A desktop window goes behind another desktop window only (JUCE has no "to the back" for
+    // them): behind the main window, which the manager then brings to the front.
+    auto* mainWindow = owner != nullptr ? owner->getMainWindow() : nullptr;
+
+    if (mainWindow == nullptr || ! mainWindow->isOnDesktop())
+        return;
+
+    for (auto* item : items)
+    {
+        if (auto* window = item->getWindow(); window != nullptr && window->isOnDesktop())
+        {
+            if (auto* editorWindow = window->getUIWindow(); editorWindow != nullptr && editorWindow->isOnDesktop())
+                editorWindow->toBehind (mainWindow);
+
+            window->toBehind (mainWindow);
+        }
+    }
+}
+
+void ViewSet::bringAllToFront()
+{
+    // The header window brings its editor window along.
+    for (auto* item : items)
+        if (auto* window = item->getWindow(); window != nullptr && window->isOnDesktop())
+            window->toFront (false);
 }
 
 void ViewSet::removeProcessor (const VnProcessorBase* processor)

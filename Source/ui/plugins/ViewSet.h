@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
+class PluginHeaderWindow;
 class PluginWindowManager;
 class VnProcessorBase;
 
@@ -27,17 +30,22 @@ public:
     ~ViewSet();
 
     //==============================================================================
-    /** One plug-in's window in the set. */
-    class ViewSetItem final
+    /** One plug-in's window in the set: where its header window stands, the size of its
+        editor window as last seen, whether the user closed it here, and the window pair while
+        it is open (owned). It records every move and resize of its window except its own. */
+    class ViewSetItem final : private juce::ComponentListener
     {
     public:
         /** Takes its bounds from those the plug-in container keeps for its window (all 0 when
             the container does not exist). */
         ViewSetItem (unsigned int processorId, PluginWindowManager* owner);
-        ~ViewSetItem();
+        ~ViewSetItem() override;
 
         unsigned int getProcessorId() const noexcept      { return processorId; }
-        bool isWindowOpen() const noexcept                { return windowOpen; }
+        bool isWindowOpen() const noexcept                { return window != nullptr; }
+
+        /** The open window, or null. */
+        PluginHeaderWindow* getWindow() const noexcept    { return window.get(); }
         bool isHidden() const noexcept                    { return hidden; }
         juce::Point<int> getPosition() const noexcept     { return { x, y }; }
         juce::Point<int> getSize() const noexcept         { return { width, height }; }
@@ -45,22 +53,36 @@ public:
         /** hidden = ! visible, then opens or closes the window. */
         void setVisible (bool visible);
 
-        /** Opens the window unless the item is hidden (a hidden item closes it). A window that
-            never had bounds takes those stored for the plug-in in another set, else the centred
-            position. */
+        /** Opens the window unless the item is hidden (a hidden item closes it), and places it
+            at the item's position (never resizing it). A window that never had bounds takes those
+            stored for the plug-in in another set, else the centred position. */
         void showWindow();
+
+        /** Deletes the window (and with it the plug-in's editor); bounds and hidden flag stay. */
         void closeWindow();
+
+        /** Makes the window pair when there is none and the plug-in exists (DPI-unaware for a
+            plug-in that is not HiDPI aware); false when none could be made. */
+        bool createWindow();
 
         /** Opens the window at the centred position. */
         void centreWindow();
 
-        /** Takes over the other item's open window (the other item is left without one). */
+        /** Takes over the other item's open window (the other item is left without one); the
+            window stays where it is until showWindow places it. */
         void takeOverWindow (ViewSetItem& other);
 
         /** Records a move of the window (the window's top-left and its editor's size). */
         void windowMovedOrResized (juce::Point<int> topLeft, juce::Point<int> editorSize);
 
+        /** Centred on the main window: horizontally by the header window's width, vertically
+            by the editor window's height (100 x 100 without a window). */
         juce::Point<int> getCentredPosition() const;
+
+        /** A stored position inside the displays' area (left and top edges inside, right and
+            bottom outside) stays; any other becomes (100, 100). An empty area keeps every
+            position. */
+        static juce::Point<int> keepOnDisplays (juce::Point<int> position, juce::Rectangle<int> displayArea);
 
         void saveToValueTree (juce::ValueTree& tree) const;
 
@@ -70,12 +92,15 @@ public:
 
     private:
         bool findStoredBounds();
+        void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+        void recordWindow();
 
         unsigned int processorId = 0;
         int x = 0, y = 0, width = 0, height = 0;
         bool hidden = false;
-        bool windowOpen = false;
+        bool trackingSuspended = false;
         PluginWindowManager* owner = nullptr;
+        std::unique_ptr<PluginHeaderWindow> window;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewSetItem)
     };
@@ -100,11 +125,21 @@ public:
     ViewSetItem* getOrCreateItem (unsigned int processorId);
 
     bool isWindowOpen (unsigned int processorId) const;
+
+    /** The plug-in's open window in this set, or null. */
+    PluginHeaderWindow* getWindow (unsigned int processorId) const;
+
     void showWindow (unsigned int processorId);
     void setWindowVisible (unsigned int processorId, bool visible);
     void centreWindow (unsigned int processorId);
     void showAllWindows();
     void closeAllWindows();
+
+    /** Every open window goes behind all other windows. */
+    void sendAllToBack();
+
+    /** Every open window comes to the front without taking the focus. */
+    void bringAllToFront();
 
     /** Forgets a removed plug-in: its item and window go, a stored selection of it becomes 0. */
     void removeProcessor (const VnProcessorBase* processor);
