@@ -13,7 +13,7 @@ namespace
 
         auto icon = std::make_unique<juce::DrawablePath>();
         icon->setPath (cross);
-        icon->setFill (juce::Colours::black);
+        icon->setFill (juce::Colour (0xffdfdfdf));   // light on the button's dark background
         return icon;
     }
 }
