@@ -10,6 +10,7 @@
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"
+#include "ui/plugins/PluginWindowManager.h"
 
 #if JUCE_WINDOWS
  #include <winsock2.h>

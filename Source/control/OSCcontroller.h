@@ -4,7 +4,6 @@
 #include "cues/CueListListener.h"
 #include "cues/GlobalSnapshotListener.h"
 #include "model/ScopedListener.h"
-#include "ui/plugins/PluginWindowManager.h"
 
 #include <juce_osc/juce_osc.h>
 
@@ -12,6 +11,7 @@
 #include <optional>
 
 class DataModule;
+class PluginWindowManager;
 class OSCcontrol;
 class OscDatagramReceiver;
 
