@@ -649,9 +649,8 @@ juce::String ControllerManager::findLoadedControllableId (const juce::String& st
         return storedId;
 
     if (auto* processors = dataModule->getProcessorManager())
-        if (auto* chains = processors->getChainManager())
-            if (const auto& changes = chains->getRestoredIdChanges(); changes.contains ((int) number))
-                return processorPrefix + juce::String (changes[(int) number]);
+        if (const auto loadedId = processors->findRestoredProcessorId ((int) number); loadedId != (int) number)
+            return processorPrefix + juce::String (loadedId);
 
     return storedId;
 }

@@ -226,8 +226,8 @@ public:
     const juce::StringArray& getLastLoadCuts() const noexcept   { return lastLoadCuts; }
 
     /** The id an assignment entry of a project that is being loaded names its target by: the
-        stored id, or, for a chain whose stored id was taken by another processor on load, the
-        chain's new id. */
+        stored id, or, for a plug-in or chain whose stored id was taken on load, its new id
+        (ProcessorManager::findRestoredProcessorId). */
     juce::String findLoadedControllableId (const juce::String& storedId) const;
 
 private:

@@ -62,6 +62,12 @@ void AudioRouteCue::save (juce::ValueTree& tree) const
     tree.appendChild (patchTree, nullptr);
 }
 
+void AudioRouteCue::remapProcessorIds (const std::function<int (int)>& newIdOf)
+{
+    PluginCueAction::remapProcessorIds (newIdOf);
+    audioPatch.remapNodeIds (newIdOf);
+}
+
 void AudioRouteCue::load (const juce::ValueTree& tree, bool newUid)
 {
     PluginCueAction::load (tree, newUid);

@@ -25,6 +25,8 @@ public:
     /** A stored patch is added to what the cue's patch holds. */
     void load (const juce::ValueTree& tree, bool newUid) override;
 
+    void remapProcessorIds (const std::function<int (int processorId)>& newIdOf) override;
+
     /** On a target that exists and is not isolated: its connections replaced by the patch
         through the router, then its audio mute set. Always done. */
     bool tickAction (CueListManager* manager, DataModule* dataModule) override;

@@ -160,6 +160,10 @@ void Cue::updateDefaultName()
     defaultName = "Generic Cue";
 }
 
+void Cue::remapProcessorIds (const std::function<int (int)>&)
+{
+}
+
 void Cue::resetRunState()
 {
     ticked = false;

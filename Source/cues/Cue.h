@@ -7,6 +7,7 @@
 #include "cues/CueIds.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CueGroup;
@@ -107,6 +108,11 @@ public:
 
     /** Sets the name shown while the user gave none. */
     virtual void updateDefaultName();
+
+    /** Gives whatever the cue names by processor id the id that newIdOf returns for it (a load
+        whose processors could not all keep their stored ids). The plain cue names none; a group
+        leaves its children to the caller (CueGroup::forEachNestedCue). */
+    virtual void remapProcessorIds (const std::function<int (int processorId)>& newIdOf);
 
     /** Not ticked, active, elapsed times 0, action not done or started, not cancelled, one
         repaint. The step-busy, next and current flags stay. */

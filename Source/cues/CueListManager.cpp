@@ -7,6 +7,7 @@
 #include "engine/AudioCore.h"
 #include "engine/AudioCueEngine.h"
 #include "model/DataModule.h"
+#include "model/ProcessorManager.h"
 
 CueListManager::CueListManager (DataModule* root)
     : dataModule (root)
@@ -507,10 +508,24 @@ void CueListManager::loadFromValueTree (const juce::ValueTree& tree)
     if (! tree.isValid())
         return;
 
+    auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr;
+    const bool followRestoredIds = processors != nullptr && processors->hasRestoredIdChanges();
+
     for (const auto& child : tree)
     {
         if (child.hasType (CueIds::cueList))
-            addCueList()->load (child, false);
+        {
+            auto* list = addCueList();
+            list->load (child, false);
+
+            // The cues name processors by the ids they were stored with; one that got a new id
+            // on load is followed to it.
+            if (followRestoredIds)
+                list->forEachNestedCue ([processors] (Cue& cue)
+                {
+                    cue.remapProcessorIds ([processors] (int id) { return processors->findRestoredProcessorId (id); });
+                });
+        }
     }
 
     mscParser.setEnabled (tree.getProperty (CueIds::mscEnabled, false));

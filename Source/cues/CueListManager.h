@@ -160,7 +160,8 @@ public:
 
     /** Adds the stored lists (keeping their uids) and reads the MSC and timecode settings and
         the OSC destinations. Lists and destinations already held stay; an invalid tree does
-        nothing. */
+        nothing. Cues that name a processor whose stored id the load could not give back follow
+        it to its new id (ProcessorManager::findRestoredProcessorId). */
     void loadFromValueTree (const juce::ValueTree& tree);
 
     //==============================================================================

@@ -465,8 +465,29 @@ void GlobalSnapshot::loadFromValueTree (const juce::ValueTree& tree)
     if (filterTree.isValid())
         filter.loadFromValueTree (filterTree);
 
+    // The tree names processors by the ids they were stored with; one that got a new id on load
+    // is followed to it.
+    if (auto* processors = dataModule.getProcessorManager(); processors != nullptr && processors->hasRestoredIdChanges())
+        remapProcessorIds ([processors] (int id) { return processors->findRestoredProcessorId (id); });
+
     if (list != nullptr)
         list->notifySnapshotChanged (*this);
+}
+
+void GlobalSnapshot::remapProcessorIds (const std::function<int (int)>& newIdOf)
+{
+    for (auto* state : chainStates)
+    {
+        state->chainId = newIdOf (state->chainId);
+        state->settings.remapProcessorIds (newIdOf);
+    }
+
+    for (auto* state : pluginStates)
+        state->pluginId = newIdOf (state->pluginId);
+
+    audioPatch.remapNodeIds (newIdOf);
+    midiPatch.remapNodeIds (newIdOf);
+    filter.remapProcessorIds (newIdOf);
 }
 
 //==============================================================================

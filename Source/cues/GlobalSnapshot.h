@@ -7,6 +7,8 @@
 #include "engine/PatchContainer.h"
 #include "model/PluginSettingsContainer.h"
 
+#include <functional>
+
 class Cue;
 class DataModule;
 class GlobalSnapshotList;
@@ -113,6 +115,12 @@ public:
 
     /** Drops the states of processors that no longer exist. */
     void pruneMissingProcessors();
+
+    /** Whatever the snapshot names by processor id (chain and plug-in states, a chain's plug-in
+        order, the audio and MIDI routing, the filter's processor switches) takes the id that
+        newIdOf gives. loadFromValueTree does this itself for the processors whose stored ids
+        the last load could not give back (ProcessorManager::findRestoredProcessorId). */
+    void remapProcessorIds (const std::function<int (int processorId)>& newIdOf);
 
     //==============================================================================
     const juce::OwnedArray<ChainState>& getChainStates() const noexcept    { return chainStates; }

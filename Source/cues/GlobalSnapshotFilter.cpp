@@ -103,6 +103,43 @@ void GlobalSnapshotFilter::setProcessorIncluded (int processorId, bool included)
     tellOwner();
 }
 
+void GlobalSnapshotFilter::remapProcessorIds (const std::function<int (int)>& newIdOf)
+{
+    auto plugins = filterTree.getChildWithName (GlobalSnapshotFilterTree::pluginFilterType);
+
+    if (! plugins.isValid() || plugins.getNumProperties() == 0)
+        return;
+
+    juce::NamedValueSet remapped;
+    bool changed = false;
+
+    for (int i = 0; i < plugins.getNumProperties(); ++i)
+    {
+        const auto key = plugins.getPropertyName (i);
+        const auto text = key.toString();
+
+        // Only keys that are whole decimal numbers name a processor; others stay as they are.
+        if (text.isEmpty() || text.length() > 10 || ! text.containsOnly ("0123456789"))
+        {
+            remapped.set (key, plugins.getProperty (key));
+            continue;
+        }
+
+        const auto id = (int) (juce::uint32) text.getLargeIntValue();
+        const auto newId = newIdOf (id);
+        changed = changed || newId != id;
+        remapped.set (newId != id ? filterKeyOfProcessor (newId) : key, plugins.getProperty (key));
+    }
+
+    if (! changed)
+        return;
+
+    plugins.removeAllProperties (nullptr);
+
+    for (const auto& entry : remapped)
+        plugins.setProperty (entry.name, entry.value, nullptr);
+}
+
 void GlobalSnapshotFilter::setCategoryIncluded (const juce::Identifier& category, bool included)
 {
     for (auto& kind : filterKindsOfCategory (category))

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <functional>
+
 class DataModule;
 class GlobalSnapshot;
 
@@ -89,6 +91,10 @@ public:
     /** Every kind and every processor of the model (plug-ins, then chains) included or not. */
     void includeAll (DataModule& model);
     void excludeAll (DataModule& model);
+
+    /** Every processor's switch moves to the id newIdOf gives it (no undo, nobody told): a load
+        whose processors could not all keep their stored ids. */
+    void remapProcessorIds (const std::function<int (int processorId)>& newIdOf);
 
     /** The switches become a deep copy of the other's (no undo); the name stays. */
     void copyFrom (const GlobalSnapshotFilter& other);

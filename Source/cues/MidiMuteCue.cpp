@@ -87,6 +87,22 @@ void MidiMuteCue::save (juce::ValueTree& tree) const
     tree.appendChild (states, nullptr);
 }
 
+void MidiMuteCue::remapProcessorIds (const std::function<int (int)>& newIdOf)
+{
+    juce::HashMap<int, bool> remapped { 101 };
+    bool changed = false;
+
+    for (juce::HashMap<int, bool>::Iterator entry (muteStates); entry.next();)
+    {
+        const auto newId = newIdOf (entry.getKey());
+        changed = changed || newId != entry.getKey();
+        remapped.set (newId, entry.getValue());
+    }
+
+    if (changed)
+        muteStates.swapWith (remapped);
+}
+
 void MidiMuteCue::load (const juce::ValueTree& tree, bool newUid)
 {
     CueAction::load (tree, newUid);

@@ -22,6 +22,9 @@ public:
     void save (juce::ValueTree& tree) const override;
     void load (const juce::ValueTree& tree, bool newUid) override;
 
+    /** Each entry moves to the id newIdOf gives its processor. */
+    void remapProcessorIds (const std::function<int (int processorId)>& newIdOf) override;
+
     /** Sets each existing, not isolated processor's MIDI mute; always done. */
     bool tickAction (CueListManager* manager, DataModule* dataModule) override;
 

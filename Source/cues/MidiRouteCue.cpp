@@ -92,6 +92,12 @@ void MidiRouteCue::save (juce::ValueTree& tree) const
     tree.appendChild (patchTree, nullptr);
 }
 
+void MidiRouteCue::remapProcessorIds (const std::function<int (int)>& newIdOf)
+{
+    PluginCueAction::remapProcessorIds (newIdOf);
+    midiPatch.remapNodeIds (newIdOf);
+}
+
 void MidiRouteCue::load (const juce::ValueTree& tree, bool newUid)
 {
     PluginCueAction::load (tree, newUid);

@@ -38,6 +38,8 @@ public:
     /** A missing flag reads as on; a missing patch leaves the cue's patch as it is. */
     void load (const juce::ValueTree& tree, bool newUid) override;
 
+    void remapProcessorIds (const std::function<int (int processorId)>& newIdOf) override;
+
     /** On a target that exists and is not isolated, restores the chosen parts; always done. */
     bool tickAction (CueListManager* manager, DataModule* dataModule) override;
 

@@ -45,6 +45,12 @@ void PluginCueAction::save (juce::ValueTree& tree) const
     tree.setProperty (CueIds::pluginId, CueIds::storeId (pluginId), nullptr);
 }
 
+void PluginCueAction::remapProcessorIds (const std::function<int (int)>& newIdOf)
+{
+    if (const auto newId = newIdOf (pluginId); newId != pluginId)
+        setPluginId (newId, false);
+}
+
 void PluginCueAction::load (const juce::ValueTree& tree, bool newUid)
 {
     CueAction::load (tree, newUid);

@@ -30,6 +30,9 @@ public:
     void save (juce::ValueTree& tree) const override;
     void load (const juce::ValueTree& tree, bool newUid) override;
 
+    /** The target's id follows; kinds with a patch move its node ids too. */
+    void remapProcessorIds (const std::function<int (int processorId)>& newIdOf) override;
+
 private:
     int pluginId = 0;
     juce::WeakReference<VnProcessorBase> targetAtStart;

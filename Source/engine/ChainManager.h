@@ -116,8 +116,12 @@ public:
 
     /** The chains of the last restoreChains that did not get their stored id although it was a
         valid one: stored id to the id the chain has, for whatever else refers to the chain by
-        its stored id (routing, global snapshots) to follow. */
+        its stored id (routing, global snapshots) to follow. Kept until the next restoreChains
+        or clearRestoredIdChanges. */
     const juce::HashMap<int, int>& getRestoredIdChanges() const noexcept   { return restoredIdChanges; }
+
+    /** Forgets them (the project load that needed them is over). */
+    void clearRestoredIdChanges()   { restoredIdChanges.clear(); }
 
     /** The most chains restoreChains makes; the stored chains after them are left out and named
         in getLastLoadCuts. A show has a few dozen chains; each chain is a router node, a graph

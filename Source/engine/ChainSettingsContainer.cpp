@@ -209,6 +209,12 @@ void ChainSettingsContainer::applyFromGlobalSnapshot (VnProcessorBase* processor
     applyFiltered (chain, filter, false);
 }
 
+void ChainSettingsContainer::remapProcessorIds (const std::function<int (int)>& newIdOf)
+{
+    for (auto& entry : processorOrder)
+        entry.processorId = (juce::int32) newIdOf ((int) entry.processorId);
+}
+
 bool ChainSettingsContainer::findProcessorOrderEntry (int processorIdToFind) const
 {
     for (auto& entry : processorOrder)

@@ -3,6 +3,8 @@
 #include "engine/ProcessorChain.h"
 #include "model/processorSettingsContainer.h"
 
+#include <functional>
+
 /** The stored settings of a signal chain: the processor part (id, name, switches, gains, MIDI
     properties) plus the chain's colour, bus layout, delay mode, manual delay, time-align group,
     mute-affects-input flag and the order of its plug-ins.
@@ -52,6 +54,9 @@ public:
 
     /** True when the stored order has an entry with that processor id. */
     bool findProcessorOrderEntry (int processorIdToFind) const;
+
+    /** Every entry of the stored order takes the id newIdOf gives its processor. */
+    void remapProcessorIds (const std::function<int (int processorId)>& newIdOf);
 
     //==============================================================================
     const ProcessorChain::ChainSettings& getSettings() const noexcept          { return settings; }

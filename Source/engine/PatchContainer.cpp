@@ -212,6 +212,31 @@ void PatchContainer::clear()
     points.clear();
 }
 
+int PatchContainer::remapNodeIds (const std::function<int (int nodeId)>& newIdOf)
+{
+    int numChanged = 0;
+    juce::OwnedArray<RoutingOutputPoint> remapped;
+
+    for (auto* point : points)
+    {
+        auto* copy = remapped.add (new RoutingOutputPoint (newIdOf (point->nodeId), point->channelId));
+        numChanged += copy->nodeId != point->nodeId ? 1 : 0;
+
+        for (auto* c : point->connections)
+        {
+            const auto outputNode = newIdOf (c->outputNodeId);
+            const auto inputNode = newIdOf (c->inputNodeId);
+            numChanged += (outputNode != c->outputNodeId ? 1 : 0) + (inputNode != c->inputNodeId ? 1 : 0);
+            copy->addConnection (outputNode, c->outputChannelId, inputNode, c->inputChannelId, c->isMidi);
+        }
+    }
+
+    if (numChanged > 0)
+        points.swapWith (remapped);
+
+    return numChanged;
+}
+
 //==============================================================================
 void PatchContainer::writeToValueTree (juce::ValueTree containerTree) const
 {

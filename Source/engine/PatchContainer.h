@@ -5,6 +5,8 @@
 
 #include "engine/RoutingOutputPoint.h"
 
+#include <functional>
+
 /** A routing patch held apart from the live routing: output points (a source pin each) with the
     connections that leave them, in insertion order.
 
@@ -95,6 +97,11 @@ public:
 
     /** Deletes every point. Never broadcasts. */
     void clear();
+
+    /** Gives every point and connection the node ids that newIdOf returns for theirs (a load
+        whose processors could not all keep their stored ids), keeping the order. Returns how
+        many node ids changed. Never broadcasts. */
+    int remapNodeIds (const std::function<int (int nodeId)>& newIdOf);
 
     //==============================================================================
     /** Appends one "outputs" child per point (with one "point" child per connection) to the tree

@@ -18,6 +18,7 @@
 #include "model/VnProcessorBase.h"
 #include "model/processorSettingsContainer.h"
 #include "project/ProjectLoadLogger.h"
+#include "storage/StoredNumber.h"
 #include "ui/plugins/PluginMenuComponent.h"
 #include "ui/plugins/PluginWindowManager.h"
 
@@ -277,8 +278,12 @@ std::shared_ptr<PluginContainer> ProcessorManager::loadPlugin (const juce::Value
     const auto typeName = tree[PluginTree::pluginTypeName].toString();
 
     // A stored id that is damaged or already taken would give two processors one id: such a
-    // plug-in gets a new one.
+    // plug-in gets a new one. A valid id that was taken is noted, so that whatever the project
+    // names the plug-in by can follow it.
     auto id = keepStoredId ? usableStoredId (tree[PluginTree::pluginUid], dataModule) : 0;
+    const auto takenStoredId = keepStoredId && id == 0
+                                 ? (int) StoredNumber::readId (tree[PluginTree::pluginUid], 1, std::numeric_limits<int>::max(), 0)
+                                 : 0;
 
     if (id == 0)
         id = newProcessorId (dataModule);
@@ -303,6 +308,13 @@ std::shared_ptr<PluginContainer> ProcessorManager::loadPlugin (const juce::Value
 
     if (container == nullptr)
         return {};
+
+    if (takenStoredId > 0)
+    {
+        restoredPluginIds.set (takenStoredId, id);
+        juce::Logger::writeToLog ("ProcessorManager: the stored plug-in id " + juce::String (takenStoredId)
+                                  + " is taken; the plug-in has the id " + juce::String (id));
+    }
 
     if (container->isPlaceholder())
     {
@@ -332,6 +344,28 @@ std::shared_ptr<PluginContainer> ProcessorManager::loadPlugin (const juce::Value
     }
 
     return container;
+}
+
+void ProcessorManager::clearRestoredIdChanges()
+{
+    restoredPluginIds.clear();
+    chainManager->clearRestoredIdChanges();
+}
+
+int ProcessorManager::findRestoredProcessorId (int storedId) const
+{
+    if (restoredPluginIds.contains (storedId))
+        return restoredPluginIds[storedId];
+
+    if (const auto& chainIds = chainManager->getRestoredIdChanges(); chainIds.contains (storedId))
+        return chainIds[storedId];
+
+    return storedId;
+}
+
+bool ProcessorManager::hasRestoredIdChanges() const
+{
+    return restoredPluginIds.size() > 0 || chainManager->getRestoredIdChanges().size() > 0;
 }
 
 std::shared_ptr<PluginContainer> ProcessorManager::duplicatePlugin (int processorId, int chainId)

@@ -71,11 +71,27 @@ public:
 
     /** Loads a plug-in from its stored tree ("pluginTypeId", "pluginTypeName", "pluginUid",
         settings, "bussesLayout"). With keepStoredId the stored id is used unless it is not a
-        valid id or another processor has it. With a load log the step is logged first and may
+        valid id or another processor has it; a valid id that was taken is noted with the new
+        one (findRestoredProcessorId). With a load log the step is logged first and may
         be skipped (empty result); a placeholder is recorded in the log. */
     std::shared_ptr<PluginContainer> loadPlugin (const juce::ValueTree& tree, bool restoreBusLayout,
                                                  bool keepStoredId, ProcessorChain* chain,
                                                  ProjectLoadLogger* log);
+
+    /** Forgets the stored ids that the plug-ins and chains of the last load could not have (see
+        findRestoredProcessorId); a project load starts and ends with it, so that nothing read
+        later is taken for a stored id. */
+    void clearRestoredIdChanges();
+
+    /** The id that the processor stored under storedId has after the load: the new id of a
+        plug-in (loadPlugin with keepStoredId) or a chain (ChainManager::getRestoredIdChanges)
+        whose valid stored id was taken when it was loaded; storedId itself otherwise. What
+        names a processor by its stored id (controller assignments, cues, global snapshots, the
+        routing of the last state) follows it this way. */
+    int findRestoredProcessorId (int storedId) const;
+
+    /** True when findRestoredProcessorId moves any id. */
+    bool hasRestoredIdChanges() const;
 
     /** A copy with a new id, the source's settings and snapshots: standalone and resumed for a
         standalone source (with its bus layout), appended to the chain for one inside a chain.
@@ -244,6 +260,7 @@ private:
     juce::ListenerList<ProcessorAddRemoveListener> listeners;
     std::unique_ptr<PluginSettingsClipboard> settingsClipboard;
     juce::String lastError;
+    juce::HashMap<int, int> restoredPluginIds;   // stored id -> the id the plug-in got
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorManager)

@@ -308,6 +308,11 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
 
     loadLogger.beginLoad (silent);
 
+    // What the project names by processor id follows a processor whose stored id was taken on
+    // load (ProcessorManager::findRestoredProcessorId) while the load runs, and only then.
+    if (dataModule != nullptr)
+        dataModule->getProcessorManager()->clearRestoredIdChanges();
+
     description = readText (root, ProjectTree::description);
     const auto versionNumber = getProjectVersionNumber (readText (root, ProjectTree::appVersion));
     fixGainBug = readBool (root, ProjectTree::fixGainBug, isGainBugVersion (versionNumber));
@@ -438,6 +443,9 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
 
     if (loadStateCallback)
         loadStateCallback (true);
+
+    if (dataModule != nullptr)
+        dataModule->getProcessorManager()->clearRestoredIdChanges();
 
     // What the load built is the project as it was saved; edits from here on count.
     markAsSaved();

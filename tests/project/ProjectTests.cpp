@@ -8,15 +8,21 @@
 #include "app/UiComponent.h"
 #include "app/WorkspaceManager.h"
 #include "control/ControllerManager.h"
+#include "control/ControllerMap.h"
+#include "control/ControllerTestRig.h"
 #include "control/GlobalOscController.h"
 #include "control/MidiHandler.h"
 #include "control/OSCcontroller.h"
+#include "cues/AudioRouteCue.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"
+#include "cues/GainChangeCue.h"
+#include "cues/MidiMuteCue.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
+#include "engine/Router.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "project/AutoSave.h"
 #include "project/DataModuleSyncModel.h"
@@ -751,4 +757,171 @@ TEST (Project, XmlTricksInAPluginStateOrTheNavigatorsOpennessAreRefusedAndTheRes
                 << logger.getLines().joinIntoString ("\n");
         }
     }
+}
+
+//==============================================================================
+TEST (Project, WhatNamesAProcessorWhoseStoredIdWasTakenFollowsItToItsNewId)
+{
+    ProjectRig rig;
+    auto& controllers = *rig.model->getControllerManager();
+    installTestControllerFactory (controllers);
+
+    // A mono chain, so that the standalone plug-in can be patched into it.
+    ProcessorChain::ChainSettings vocals;
+    vocals.chainName = "Vocals";
+    vocals.busesLayout.inputBuses.add (juce::AudioChannelSet::mono());
+    vocals.busesLayout.outputBuses.add (juce::AudioChannelSet::mono());
+    rig.chains().addChainsFromSettings (vocals);
+    auto chain = rig.chains().getChainByName ("Vocals");
+    ASSERT_NE (chain, nullptr);
+    auto inChain = rig.manager().createPlugin (rig.vst3, 0, chain.get(), false);
+    ASSERT_NE (inChain, nullptr);
+    chain->insertPlugin (inChain, -1);
+
+    auto standalone = rig.create (rig.vst2);
+    ASSERT_NE (standalone, nullptr);
+    standalone->setName ("Drum EQ", false);
+    ASSERT_TRUE (rig.router().addConnection (standalone->getProcessorId(), chain->getProcessorId(), 0, 0, false));
+
+    // The three kinds of processor a load numbers, each named by everything that can name one.
+    struct Target
+    {
+        const char* what;
+        std::function<VnProcessorBase* ()> findAfterLoad;
+        bool isRouterNode;
+        int storedId = 0, gainCueUid = 0, routeCueUid = 0;
+    };
+
+    Target targets[] {
+        { "a standalone plug-in", [&] () -> VnProcessorBase*
+          {
+              for (auto& plugin : rig.manager().getPlugins())
+                  if (plugin->getName() == "Drum EQ")
+                      return plugin.get();
+
+              return nullptr;
+          }, true },
+        { "a chain", [&] { return rig.chains().getChainByName ("Vocals").get(); }, true },
+        { "a plug-in in a chain", [&] () -> VnProcessorBase*
+          {
+              auto vocals = rig.chains().getChainByName ("Vocals");
+              return vocals != nullptr ? vocals->getPlugin (0).get() : nullptr;
+          }, false },
+    };
+
+    VnProcessorBase* before[] { standalone.get(), chain.get(), chain->getPlugin (0).get() };
+    auto* faders = controllers.addController (std::make_unique<TestController> (&controllers));
+    auto* cueList = rig.model->getCueListManager()->addCueList();
+    const auto cueListUid = cueList->getUid();
+    auto muteCue = std::make_unique<MidiMuteCue>();
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto& t = targets[i];
+        auto* processor = before[i];
+        t.storedId = processor->getProcessorId();
+
+        controllers.getActiveMap()->addAssignment (faders->createControl (VnControl::fader), processor->getControllableId(),
+                                                   VnProcessorBase::outputGainId);
+
+        auto gainCue = std::make_unique<GainChangeCue>();
+        gainCue->setPluginId (t.storedId, false);
+        t.gainCueUid = gainCue->getUid();
+        cueList->insertCue (gainCue.release(), -1, false);
+
+        auto routeCue = std::make_unique<AudioRouteCue>();
+        routeCue->setPluginId (t.storedId, false);
+        routeCue->getAudioPatch().addConnection (t.storedId, 0, 2, 0, false);
+        t.routeCueUid = routeCue->getUid();
+        cueList->insertCue (routeCue.release(), -1, false);
+
+        muteCue->setMuteState (t.storedId, true, false);
+    }
+
+    const auto muteCueUid = muteCue->getUid();
+    cueList->insertCue (muteCue.release(), -1, false);
+
+    auto* verse = rig.snapshots().createSnapshot ("Verse");
+    ASSERT_NE (verse, nullptr);
+
+    for (auto& t : targets)
+        verse->getFilter().setProcessorIncluded (t.storedId, true);
+
+    // The project names a MIDI output device by each processor's id: the devices are made first
+    // and keep them, so every processor comes back with a new id.
+    auto root = rig.write();
+    auto outputs = root.getChildWithName ("AudioMidiHardware").getChildWithName ("MidiDevices")
+                       .getOrCreateChildWithName ("MidiOutputDevices", nullptr);
+
+    for (auto& t : targets)
+        outputs.appendChild (juce::ValueTree ("OutputDevice", { { "ID", t.storedId }, { "HWindex", -1 },
+                                                                { "UserLabel", juce::String ("Out ") + t.what },
+                                                                { "Enabled", true } }), nullptr);
+
+    ASSERT_TRUE (rig.model->getProjectManager()->closeProject (false));
+    rig.project().loadProject (root, true);
+
+    auto* loadedList = rig.model->getCueListManager()->getCueListByUid (cueListUid);
+    ASSERT_NE (loadedList, nullptr);
+    ASSERT_EQ (rig.snapshots().getNumSnapshots(), 1);
+    auto* loadedVerse = rig.snapshots().getSnapshot (0);
+    auto* map = controllers.getActiveMap();
+    ASSERT_NE (map, nullptr);
+    ASSERT_EQ (map->getNumAssignments(), 3) << "none left out";
+    auto* loadedMute = dynamic_cast<MidiMuteCue*> (loadedList->findCueByUid (muteCueUid));
+    ASSERT_NE (loadedMute, nullptr);
+
+    struct Row
+    {
+        const char* what;
+        std::function<bool (int index, const Target&, VnProcessorBase& now)> follows;
+        bool onlyRouterNodes;
+    };
+
+    const auto connectedNodes = [&] (int nodeId)
+    {
+        return rig.router().getConnectionsOutOf (nodeId).size() + rig.router().getConnectionsInto (nodeId).size();
+    };
+
+    const Row rows[] {
+        { "a controller assignment", [&] (int i, const Target&, VnProcessorBase& now)
+          { return map->getAssignment (i)->getControllable() == static_cast<VnControllable*> (&now); }, false },
+        { "a gain cue", [&] (int, const Target& t, VnProcessorBase& now)
+          {
+              auto* cue = dynamic_cast<PluginCueAction*> (loadedList->findCueByUid (t.gainCueUid));
+              return cue != nullptr && cue->getPluginId() == now.getProcessorId();
+          }, false },
+        { "a routing cue and its patch", [&] (int, const Target& t, VnProcessorBase& now)
+          {
+              auto* cue = dynamic_cast<AudioRouteCue*> (loadedList->findCueByUid (t.routeCueUid));
+              return cue != nullptr && cue->getPluginId() == now.getProcessorId()
+                     && cue->getAudioPatch().isConnected (now.getProcessorId(), 0, 2, 0)
+                     && ! cue->getAudioPatch().isConnected (t.storedId, 0, 2, 0);
+          }, false },
+        { "a MIDI mute cue's entry", [&] (int, const Target& t, VnProcessorBase& now)
+          { return loadedMute->getMuteState (now.getProcessorId()) && ! loadedMute->hasMuteState (t.storedId); }, false },
+        { "a global snapshot's state", [&] (int, const Target&, VnProcessorBase& now)
+          { return loadedVerse->hasStateForProcessor (&now); }, false },
+        { "a global snapshot filter's switch", [&] (int, const Target& t, VnProcessorBase& now)
+          { return loadedVerse->getFilter().isProcessorIncluded (now.getProcessorId()) && ! loadedVerse->getFilter().isProcessorIncluded (t.storedId); }, false },
+        { "the routing of the project's last state", [&] (int, const Target&, VnProcessorBase& now)
+          { return connectedNodes (now.getProcessorId()) == 1; }, true },
+    };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto& t = targets[i];
+        SCOPED_TRACE (t.what);
+        auto* now = t.findAfterLoad();
+        ASSERT_NE (now, nullptr);
+        ASSERT_NE (now->getProcessorId(), t.storedId) << "the MIDI device has the stored id";
+        ASSERT_NE (rig.model->getMidiHandler()->getOutputDeviceList().getDeviceById (t.storedId), nullptr);
+
+        for (const auto& row : rows)
+            if (t.isRouterNode || ! row.onlyRouterNodes)
+                EXPECT_TRUE (row.follows (i, t, *now)) << row.what;
+    }
+
+    // Once the load is over, a stored id means nothing any more.
+    EXPECT_EQ (rig.manager().findRestoredProcessorId (targets[0].storedId), targets[0].storedId);
 }
