@@ -74,6 +74,9 @@ public:
     /** Sends the parameter's current value and text as feedback, with the given source. */
     void sendCurrentValue (VnControl* source);
 
+    /** sendCurrentValue without a source: the control's device was reset. */
+    void resendFeedback() override   { sendCurrentValue (nullptr); }
+
     /** Clears the control's display text, unless select mode holds the assignment back. */
     void clearControlText();
 

@@ -23,6 +23,11 @@ public:
 
     /** The text this listener wants the control to show (an assignment: its parameter's name). */
     virtual juce::String getDisplayText() = 0;
+
+    /** Asked to send what it stands for to the control again (an assignment: its parameter's
+        current value and text), for a device that has just been reset. Does nothing by default. */
+    virtual void resendFeedback();
 };
 
 inline void ControlListener::controlFeedback (float) {}
+inline void ControlListener::resendFeedback() {}

@@ -237,9 +237,16 @@ void MackieMCU::setOutputDevice (int deviceId)
 
 void MackieMCU::tick()
 {
-    // A rebuilt device setup makes a new node for the id: the surface there starts from scratch.
+    // A rebuilt device setup makes a new node for the id: the surface there starts from scratch,
+    // so it is reset and then shown the current values again, control by control.
     if (const auto device = findOutputDevice(); device != nullptr && device != resetDevice.lock())
+    {
         resetSurface();
+
+        for (int i = 0; i < getNumControls(); ++i)
+            if (auto* control = getControl (i))
+                control->resendFeedback();
+    }
 
     MidiController::tick();
 

@@ -11,8 +11,8 @@
     23): the user only assigns them. It adds the LCD (the names of the assigned parameters and,
     for two seconds, their value texts), the encoder rings (controllers 48 to 55), a reset of the
     surface whenever the output device is set or another device takes its id (a rebuilt device
-    setup: the surface is found on its new node at the next tick), a welcome text and a goodbye
-    text.
+    setup: the surface is found on its new node at the next tick, reset there and sent the
+    current values of its assigned controls), a welcome text and a goodbye text.
 
     Text for the LCD is sent as 7-bit characters; anything else becomes "?", so that no byte of
     a System Exclusive message's body ever has its top bit set. Message thread only.
@@ -56,8 +56,10 @@ public:
     /** The MIDI controller's setOutputDevice, then resetSurface. */
     void setOutputDevice (int deviceId) override;
 
-    /** A reset when another device than the one reset last has the output device id now; the
-        MIDI controller's tick; then one step of the display countdown. */
+    /** When another device than the one reset last has the output device id now (a rebuilt
+        device setup): a reset there, and every assigned control's current value sent again, so
+        that faders, LEDs and rings show the show and the names follow the welcome. Then the MIDI
+        controller's tick and one step of the display countdown. */
     void tick() override;
 
     //==============================================================================

@@ -130,6 +130,11 @@ juce::String VnControl::getDisplayText()
     return {};
 }
 
+void VnControl::resendFeedback()
+{
+    listeners.call ([] (ControlListener& l) { l.resendFeedback(); });
+}
+
 void VnControl::sendText (const juce::String& text)
 {
     if (controller != nullptr)

@@ -73,6 +73,10 @@ public:
     /** Hands a text to the controller (VnController::sendFeedbackText). */
     void sendText (const juce::String& text);
 
+    /** Asks every listener to send what it stands for again (ControlListener::resendFeedback),
+        last listener first: the device behind the control was reset. */
+    void resendFeedback();
+
     //==============================================================================
     const juce::String& getName() const noexcept   { return name; }
     void setName (const juce::String& newName);

@@ -5,9 +5,11 @@
 
 #include "control/FrontEndTestHelpers.h"
 
+#include "control/ControlAssignment.h"
 #include "control/ControllerIds.h"
 #include "control/MackieMCU.h"
 #include "control/MidiControl.h"
+#include "model/TestProcessor.h"
 
 using namespace velunor::test;
 
@@ -210,6 +212,76 @@ TEST (MackieMCU, ARebuiltSetupResetsTheSurfaceOnItsNewNodeWhereFadersAndLedsGoOn
     rig.takeWritten();
     rig.surface->tick();
     EXPECT_TRUE (rig.takeWritten().empty()) << "one reset per new node";
+}
+
+TEST (MackieMCU, ARebuiltSetupGetsTheResetThenTheCurrentValuesOnItsNewNodeAndTheNamesAfterTheWelcome)
+{
+    using P = VnProcessorBase;
+    using Strip = MackieMCU::Strip;
+    MackieRig rig;
+
+    TestProcessor strings;
+    strings.setProcessorId (5);
+    strings.setName ("Strings", false);
+    strings.setParameterValue (P::outputGainId, 0.5f, nullptr, nullptr);
+    strings.setParameterValue (P::audioMuteId, 1.0f, nullptr, nullptr);
+    strings.setParameterValue (P::inputGainId, 0.25f, nullptr, nullptr);
+
+    // Fader 1, the mute button of strip 3 and encoder 2, in the surface's control order.
+    struct Assigned { Strip kind; int strip; int parameterId; };
+    const Assigned assigned[] { { Strip::fader, 0, P::outputGainId }, { Strip::mute, 2, P::audioMuteId },
+                                { Strip::encoder, 1, P::inputGainId } };
+    std::vector<std::unique_ptr<ControlAssignment>> assignments;
+
+    for (const auto& a : assigned)
+    {
+        assignments.push_back (std::make_unique<ControlAssignment> (rig.surface->getStripControl (a.kind, a.strip), &strings, a.parameterId));
+        assignments.back()->attach();
+    }
+
+    // What the surface shows of the show: each value (and the value text of fader and encoder).
+    rig.takeWritten();
+
+    for (auto& assignment : assignments)
+        assignment->sendCurrentValue (nullptr);
+
+    const auto shown = rig.takeWritten();
+    ASSERT_EQ (shown.size(), 6u) << "pitch wheel and text; note; controller, ring and text";
+
+    rig.rebuildSetup();
+    const auto first = rig.taken;
+    rig.surface->tick();
+
+    Written expected { rawBytes ({ 0xf0, 0, 0, 0x66, 0x14, 0x03, 0x00, 0xf7 }),
+                       rawBytes ({ 0xf0, 0, 0, 0x66, 0x14, 0x08, 0x00, 0xf7 }),
+                       rawBytes ({ 0xf0, 0, 0, 0x66, 0x14, 0x61, 0xf7 }),
+                       rawBytes ({ 0xf0, 0, 0, 0x66, 0x14, 0x62, 0xf7 }) };
+    expected.insert (expected.end(), shown.begin(), shown.end());
+    EXPECT_EQ (rig.takeWritten(), expected) << "the reset, then the values, on the new node";
+    EXPECT_EQ (rig.writersFrom (first).size(), 1u);
+
+    // The display: the welcome, then the names of the assigned parameters.
+    const auto stripText = [&] (Strip kind, int strip)
+    {
+        return rig.surface->getStripControl (kind, strip)->getDisplayText().removeCharacters (" ").substring (0, 6);
+    };
+
+    rig.runTicks (9);
+    EXPECT_TRUE (rig.takeWritten().empty());
+    rig.surface->tick();
+    EXPECT_EQ (rig.takeWritten(), (Written { lcd (56, "Velunor" + blanks (49)), lcd (0, "2026.3.0" + blanks (48)) }));
+    rig.runTicks (19);
+    EXPECT_TRUE (rig.takeWritten().empty());
+    rig.surface->tick();
+    const juce::StringArray faders { stripText (Strip::fader, 0) }, encoders { "", stripText (Strip::encoder, 1) };
+    EXPECT_FALSE (faders[0].isEmpty());
+    EXPECT_EQ (rig.takeWritten(), namesOf (faders, encoders, true));
+
+    // A second tick on the same node neither resets nor sends the values again.
+    rig.runTicks (60);
+    rig.takeWritten();
+    rig.surface->tick();
+    EXPECT_TRUE (rig.takeWritten().empty());
 }
 
 TEST (MackieMCU, StripTextsShowSixCharactersWithoutBlanksInSevenBitCharacters)
