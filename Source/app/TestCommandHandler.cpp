@@ -115,6 +115,7 @@ juce::var TestCommandHandler::handleCommand (const juce::String& type, const juc
             return successWith ({ { "queued", (int) redundancy->getSyncer().getNumQueued() },
                                   { "linked", redundancy->getSyncer().isConnected() } });
 
+    if (type.contains ("RedundancyLocalAddress")) return redundancyLocalAddress (args);
     if (type.contains ("LoadPlugin"))          return loadPlugin (args);
     if (type.contains ("ProcessingState"))     return processingState (args);
     if (type.contains ("LoadControllerFile"))  return loadControllerFile (args);
@@ -122,6 +123,25 @@ juce::var TestCommandHandler::handleCommand (const juce::String& type, const juc
     if (type.contains ("ChooseFile"))          return chooseFile (args);
 
     return {};
+}
+
+juce::var TestCommandHandler::redundancyLocalAddress (const juce::var& args)
+{
+    auto* redundancy = dataModule->getRedundancyModule();
+
+    if (redundancy == nullptr)
+        return TestHarnessCentre::makeFailure ("No redundancy module");
+
+    const auto address = readText (args, "address").trim();
+
+    // An IPv4 address in its usual form, as the discovery's socket binds it; anything else is refused.
+    if (address.isNotEmpty() && (address.containsChar (':') || juce::IPAddress (address).toString() != address))
+        return TestHarnessCentre::makeFailure ("Not an IPv4 address: " + address);
+
+    if (! redundancy->localAddressChanged (address))
+        return TestHarnessCentre::makeFailure ("Cannot bind " + address);
+
+    return successWith ({ { "address", address } });
 }
 
 juce::var TestCommandHandler::loadControllerFile (const juce::var& args)

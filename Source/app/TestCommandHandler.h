@@ -33,6 +33,11 @@ class PluginContainer;
     - "PluginCount": success with "plugincount", the number of plug-in containers.
     - "SyncSendQueue": success with "queued", the messages the redundancy sync sender holds,
       and "linked", whether the sync link is up.
+    - "RedundancyLocalAddress" {"address"}: the redundancy module acts as on a change of this
+      machine's network address to that local address (IPv4; empty for every one): its
+      discovery is bound there again and its sync link closed
+      (RedundancyModule::localAddressChanged); success with "address", or failure when the
+      text is no IPv4 address or the discovery cannot bind it.
     - "LoadPlugin" {"pluginName"}: loadPluginByName; success with "name" and "id" (decimal text;
       also as "processorId", since the test port replaces "id" with the command's own), or
       failure "Plugin could not be loaded".
@@ -83,6 +88,7 @@ private:
     juce::var loadControllerFile (const juce::var& args);
     juce::var oscControllerRemoteControl (const juce::var& args);
     juce::var chooseFile (const juce::var& args);
+    juce::var redundancyLocalAddress (const juce::var& args);
 
     DataModule::Ptr dataModule;
     FileChoiceScript fileChoices;

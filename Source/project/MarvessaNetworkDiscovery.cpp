@@ -121,6 +121,23 @@ void MarvessaNetworkDiscovery::start()
     announce();
 }
 
+bool MarvessaNetworkDiscovery::rebind (const juce::String& localAddress)
+{
+    const auto wasStarted = isTimerRunning();
+    stop();
+
+    // The reader is stopped, so nothing else uses the old socket.
+    socket = std::make_unique<juce::DatagramSocket> (true);
+    bound = false;
+    settings.bindAddress = localAddress.trim();
+
+    if (! wasStarted)
+        return true;
+
+    start();
+    return bound;
+}
+
 void MarvessaNetworkDiscovery::stop()
 {
     stopTimer();

@@ -94,7 +94,7 @@ public:
         int peerPort = defaultPort;                         ///< the port the peers listen on
         juce::String broadcastAddress { "255.255.255.255" };
         juce::String ownId;                                 ///< empty: the machine's unique device id
-        juce::String bindAddress;                           ///< the local address bound (empty: every one; not from the settings)
+        juce::String bindAddress;                           ///< the local address bound (empty: every one; not from the settings; see rebind)
 
         /** The wall clock in milliseconds that starts the sender's counter (null: the system's;
             tests set it back). Not from the settings. */
@@ -126,6 +126,12 @@ public:
 
     /** Stops the timer; the socket stays bound and the list as it is. */
     void stop();
+
+    /** The machine's address changed: the socket is closed, and a new one is bound on that
+        local address (empty: every one). A started discovery binds at once, goes on from there
+        and announces itself; a stopped one binds at its next start. The list, the replay guard
+        and the counter stay as they were. False when a started discovery cannot bind. */
+    bool rebind (const juce::String& localAddress);
 
     bool isBound() const noexcept   { return bound; }
     int getBoundPort() const;

@@ -34,6 +34,7 @@ namespace
         void announce() override               { discovery.announce(); }
         void broadcastIdMessage() override     { discovery.broadcastIdMessage(); }
         void removeDevice (const juce::String& id) override   { discovery.removeDevice (id); }
+        bool rebind (const juce::String& localAddress) override   { return discovery.rebind (localAddress); }
         void setProtocol (int protocol) override               { discovery.setProtocol (protocol); }
         juce::String getKeyProblem() const override            { return discovery.getKeyProblem(); }
 
@@ -524,6 +525,19 @@ void RedundancyModule::cancelLeaving()
     // The backup, idle since "PrimaryLeaving", is asked again at the next check.
     lastConnectAttempt = clock() - requestIntervalMilliseconds;
     sendChangeMessage();
+}
+
+bool RedundancyModule::localAddressChanged (const juce::String& localAddress)
+{
+    const auto rebound = discovery->rebind (localAddress);
+    const auto where = localAddress.trim().isNotEmpty() ? localAddress.trim() : juce::String ("every address");
+    juce::Logger::writeToLog ("Redundancy: the local address changed; discovery "
+                              + juce::String (rebound ? "listens on " : "cannot listen on ") + where);
+
+    // A connection made from the old address does not survive the change.
+    resetLink();
+    sendChangeMessage();
+    return rebound;
 }
 
 bool RedundancyModule::isLinkAlive() const

@@ -62,6 +62,9 @@ public:
         virtual void broadcastIdMessage() = 0;
         virtual void sendGenericMessage (const juce::String& messageData, const juce::String& address) = 0;
         virtual void removeDevice (const juce::String& id) = 0;
+        /** Binds the discovery's socket again on that local address (empty: every one); false
+            when it cannot be bound. */
+        virtual bool rebind (const juce::String& localAddress) = 0;
         virtual void setProtocol (int protocol) = 0;
         virtual void setStatusProvider (std::function<juce::String()> provider) = 0;
         virtual void setStatusCodeProvider (std::function<int()> provider) = 0;
@@ -124,6 +127,13 @@ public:
 
     /** The quit did not happen: the backup is asked again at the next check. */
     void cancelLeaving();
+
+    /** This machine's network address changed to localAddress (empty: every address): the
+        discovery is bound there again and the sync link is closed, as the change of address
+        closes it. The bond stays, and the pair finds itself again: a primary asks its backup
+        again at its next check, and a backup follows its primary's identity messages to the
+        new address. False when the discovery cannot bind the address. */
+    bool localAddressChanged (const juce::String& localAddress);
 
     /** The peer check of every tick (public for tests with their own clock). */
     void checkPeer();

@@ -370,3 +370,31 @@ TEST (TestCommandHandler, ChooseFileAnswersTheNextFileChoosersAndThenLeavesThePr
     prompts.expectFile (ModalPrompts::Kind::openFile, folder.getChildFile ("scripted.rack2"));
     EXPECT_EQ (ModalPrompts::chooseFileToOpen ("Open project", folder, "*.rack2"), folder.getChildFile ("scripted.rack2"));
 }
+
+//==============================================================================
+TEST (TestCommandHandler, RedundancyLocalAddressTakesAnIPv4AddressOrNoneAndRefusesAnythingElse)
+{
+    // The model's redundancy is off here, so nothing is bound: only the address check shows. A
+    // text read leniently would become 0.0.0.0, every address.
+    HandlerRig rig;
+
+    struct Case { const char* address; const char* answered; };
+    const Case cases[] = {
+        { "127.0.0.2",   "127.0.0.2" },
+        { " 127.0.0.2 ", "127.0.0.2" },
+        { "",            "" },                // every address
+        { "localhost",   nullptr },
+        { "127.0.0.256", nullptr },
+        { "127.0.0",     nullptr },
+        { "::1",         nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto response = rig.send ("RedundancyLocalAddress", { { "address", c.address } });
+        EXPECT_EQ ((bool) response["success"], c.answered != nullptr) << "\"" << c.address << "\"";
+
+        if (c.answered != nullptr)
+            EXPECT_EQ (response["address"].toString(), c.answered);
+    }
+}

@@ -25,6 +25,7 @@ namespace velunor::test
             devices.erase (std::remove_if (devices.begin(), devices.end(), [&] (auto& d) { return d.id == id; }), devices.end());
         }
 
+        bool rebind (const juce::String&) override            { return true; }
         void setProtocol (int p) override                      { protocol = p; }
         void setStatusProvider (std::function<juce::String()> p) override   { statusProvider = std::move (p); }
         void setStatusCodeProvider (std::function<int()> p) override        { statusCodeProvider = std::move (p); }

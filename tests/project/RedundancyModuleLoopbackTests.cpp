@@ -1,7 +1,8 @@
 // Two redundancy modules in one process on real loopback sockets (their discovery and sync link,
 // the pair's key, ports of their own; addresses 127.0.0.x only): a primary that comes back at
-// another loopback address is paired again without "Forget", and a pairing message replayed into
-// a freshly started backup does not pin it to the replayer's address.
+// another loopback address, or whose address changes while it runs, is paired again without
+// "Forget", and a pairing message replayed into a freshly started backup does not pin it to the
+// replayer's address.
 #include <gtest/gtest.h>
 
 #include "app/services/SettingsKeys.h"
@@ -110,25 +111,38 @@ namespace
 
 TEST (RedundancyModuleLoopback, APrimaryBackAtAnotherAddressIsPairedAgainWithoutForget)
 {
-    LoopbackPair pair;
-    ASSERT_GT (pair.primarySetup.port, 0);
-    ASSERT_GT (pair.backupSetup.port, 0);
-    ASSERT_GT (pair.primarySetup.syncPort, 0);
+    // The primary comes back at 127.0.0.2 (same id, same ports): started again there at once,
+    // or moved there while it runs, as on a change of its network address. A take-over would
+    // stay (state 4 until "ForceResync"), so a linked pair at the end has had none.
+    for (const auto whileRunning : { false, true })
+    {
+        SCOPED_TRACE (whileRunning ? "the address changes while it runs" : "started again at the new address");
+        LoopbackPair pair;
+        ASSERT_GT (pair.primarySetup.port, 0);
+        ASSERT_GT (pair.backupSetup.port, 0);
+        ASSERT_GT (pair.primarySetup.syncPort, 0);
 
-    pair.backup.start (pair.backupSetup);
-    pair.primary.start (pair.primarySetup);
-    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return pair.linked(); }, 20000)) << pair.backup.module->getDiagnosticsReport();
-    EXPECT_EQ (pair.backup.module->getBondedPeer().address, juce::IPAddress ("127.0.0.1"));
+        pair.backup.start (pair.backupSetup);
+        pair.primary.start (pair.primarySetup);
+        ASSERT_TRUE (velunor::test::pumpUntil ([&] { return pair.linked(); }, 20000)) << pair.backup.module->getDiagnosticsReport();
+        EXPECT_EQ (pair.backup.module->getBondedPeer().address, juce::IPAddress ("127.0.0.1"));
 
-    // The primary comes back at once at 127.0.0.2 (same id, same ports), as after a change of
-    // its network address.
-    pair.primarySetup.bindAddress = "127.0.0.2";
-    pair.primary.start (pair.primarySetup);
+        if (whileRunning)
+        {
+            ASSERT_TRUE (pair.primary.module->localAddressChanged ("127.0.0.2"));
+            EXPECT_FALSE (pair.primary.module->getSyncer().isConnected()) << "the link from the old address is closed";
+        }
+        else
+        {
+            pair.primarySetup.bindAddress = "127.0.0.2";
+            pair.primary.start (pair.primarySetup);
+        }
 
-    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return pair.linked(); }, 20000)) << pair.backup.module->getDiagnosticsReport();
-    EXPECT_EQ (pair.backup.module->getBondedPeer().id, "loop-primary");
-    EXPECT_EQ (pair.backup.module->getBondedPeer().address, juce::IPAddress ("127.0.0.2"));
-    EXPECT_EQ (pair.backup.module->getStatusText (false), "Backup Syncing");
+        ASSERT_TRUE (velunor::test::pumpUntil ([&] { return pair.linked(); }, 20000)) << pair.backup.module->getDiagnosticsReport();
+        EXPECT_EQ (pair.backup.module->getBondedPeer().id, "loop-primary");
+        EXPECT_EQ (pair.backup.module->getBondedPeer().address, juce::IPAddress ("127.0.0.2"));
+        EXPECT_EQ (pair.backup.module->getStatusText (false), "Backup Syncing");
+    }
 }
 
 TEST (RedundancyModuleLoopback, AReplayedPairingMessageDoesNotPinAFreshBackupToAnotherAddress)

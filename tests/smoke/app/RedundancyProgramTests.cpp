@@ -7,8 +7,10 @@
 // by an OSC desk on loopback, read from each program's application bar) and an added plug-in,
 // which the backup hosts as a placeholder when it does not know it. A primary that quits
 // mid-show leaves its backup idle with the show and its next cue; a backup stopped for a
-// minute holds nothing of the primary up; floods of forged and junk datagrams and silent
-// connections at the sync port neither split a linked pair nor keep it from linking again.
+// minute holds nothing of the primary up; floods of forged and junk datagrams, a local process
+// that binds the discovery ports beside the programs and silent connections at the sync port
+// neither split a linked pair nor keep it from linking again. A primary whose address changes
+// is followed there by its backup without "Forget" and without a take-over.
 // Every time limit is one the program itself keeps (its constants, plus a stated margin for a
 // busy machine), and every time measured is recorded with its limit.
 #include <gtest/gtest.h>
@@ -37,6 +39,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -177,10 +180,28 @@ namespace
         return 0;
     }
 
+    /** A socket bound to the UDP port beside whatever holds it, as a hostile local process
+        would bind it: address and port reuse both switched on first. Null when the bind is
+        refused (or the options cannot be set). */
+    std::unique_ptr<juce::DatagramSocket> redundancyBindBeside (int port, const juce::String& address)
+    {
+        auto socket = std::make_unique<juce::DatagramSocket> (false);
+        const int on = 1;
+
+        if (::setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof (on)) != 0
+             || ::setsockopt (socket->getRawSocketHandle(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof (on)) != 0
+             || ! socket->bindToPort (port, address))
+            return {};
+
+        return socket;
+    }
+
     /** Floods a pair on 127.0.0.1 for a bounded time from a thread of its own: forged discovery
         messages (the pair's tag and fields, a MAC that is not the key's), junk datagrams of the
         largest size, both at every discovery port given, and a silent connection to the sync
-        port renewed every renewMs (none when the port is 0). */
+        port renewed every renewMs (none when the port is 0). With datagrams, it also tries once
+        a second to bind every discovery port beside the program that holds it, on every address
+        and on 127.0.0.1 (redundancyBindBeside), and reads away what a socket it got receives. */
     struct RedundancyFlood
     {
         RedundancyFlood (std::vector<int> discoveryPortsToFlood, int syncPortToHold, int renewMs)
@@ -206,6 +227,7 @@ namespace
         }
 
         std::atomic<int> numForged { 0 }, numJunk { 0 }, numConnections { 0 };
+        std::atomic<int> numBindAttempts { 0 }, numPortsTaken { 0 }, numDatagramsTaken { 0 };
 
     private:
         void run (int seconds, bool datagrams)
@@ -221,11 +243,41 @@ namespace
                                 + juce::String::repeatedString ("ab", 32) + "\"/>";
 
             std::unique_ptr<juce::StreamingSocket> silent;
+            std::vector<std::unique_ptr<juce::DatagramSocket>> taken;
             const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) seconds * 1000;
-            juce::uint32 lastRenewal = 0;
+            juce::uint32 lastRenewal = 0, lastBindAttempt = 0;
 
             while (running && juce::Time::getMillisecondCounter() < end)
             {
+                if (datagrams && juce::Time::getMillisecondCounter() - lastBindAttempt >= 1000)
+                {
+                    lastBindAttempt = juce::Time::getMillisecondCounter();
+
+                    for (auto port : discoveryPorts)
+                    {
+                        for (auto* address : { "", "127.0.0.1" })
+                        {
+                            ++numBindAttempts;
+
+                            if (auto socket = redundancyBindBeside (port, address))
+                            {
+                                ++numPortsTaken;
+                                taken.push_back (std::move (socket));
+                            }
+                        }
+                    }
+                }
+
+                for (auto& socket : taken)
+                {
+                    char buffer[2048];
+                    juce::String sender;
+                    int senderPort = 0;
+
+                    while (socket->read (buffer, (int) sizeof (buffer), false, sender, senderPort) > 0)
+                        ++numDatagramsTaken;
+                }
+
                 if (datagrams)
                 {
                     for (auto port : discoveryPorts)
@@ -358,7 +410,7 @@ protected:
         primary->prepare (primarySettings, pairKeyText);
 
         backup->prepare ({ { "CreatePluginThumnails", "0" }, { "red_enable", "1" }, { "red_role", "2" },
-                           { "red_ownid", "vn-test-backup" }, { "red_broadcastaddress", "127.0.0.1" },
+                           { "red_ownid", "vn-test-backup" }, { "red_broadcastaddress", backupBroadcastAddress },
                            { "red_discoveryport", juce::String (backupDiscoveryPort) },
                            { "red_discoverypeerport", juce::String (primaryDiscoveryPort) },
                            { "red_syncport", juce::String (syncPort) } },
@@ -459,6 +511,8 @@ protected:
     static constexpr int quitLatest = SessionSyncLink::defaultWriteStallMilliseconds + 500;
 
     int primaryDiscoveryPort = 0, backupDiscoveryPort = 0, syncPort = 0, deskPort = 0;
+    /** Where the backup's identity messages and hellos go (set before preparePair). */
+    juce::String backupBroadcastAddress { "127.0.0.1" };
     std::unique_ptr<RedundantProgram> primary, backup;
     juce::Array<juce::File> homes;
 };
@@ -733,8 +787,17 @@ TEST_F (GuiRedundancyProgramOnJack, FloodsAtALinkedPairForceNoTakeOverAndSilentC
     startLinkedPair();
     ASSERT_FALSE (HasFatalFailure());
 
-    // 20 s of forged messages and junk of the largest datagram size at both discovery ports, and
-    // a silent connection renewed every second at the sync port.
+    // The hostile bind does take a port whose holder allows reuse, as JUCE's sockets do unless
+    // told otherwise; the programs' discovery sockets must refuse it.
+    {
+        juce::DatagramSocket reusable (false);
+        ASSERT_TRUE (reusable.bindToPort (0, "127.0.0.1"));
+        EXPECT_NE (redundancyBindBeside (reusable.getBoundPort(), "127.0.0.1"), nullptr);
+    }
+
+    // 20 s of forged messages and junk of the largest datagram size at both discovery ports, a
+    // local process binding both ports beside the programs, and a silent connection renewed
+    // every second at the sync port.
     RedundancyFlood flood ({ primaryDiscoveryPort, backupDiscoveryPort }, syncPort, 1000);
     flood.start (20, true);
 
@@ -755,8 +818,12 @@ TEST_F (GuiRedundancyProgramOnJack, FloodsAtALinkedPairForceNoTakeOverAndSilentC
 
     flood.stop();
     std::cout << "[ measure  ] flood: " << flood.numForged.load() << " forged and " << flood.numJunk.load()
-              << " junk datagrams of 65507 bytes, " << flood.numConnections.load() << " silent connections; the backup's"
-              << " discovery showed the primary offline in " << discoveryLostIt << " of its polls" << std::endl;
+              << " junk datagrams of 65507 bytes, " << flood.numConnections.load() << " silent connections, "
+              << flood.numBindAttempts.load() << " binds beside the discovery ports (" << flood.numPortsTaken.load()
+              << " taken); the backup's discovery showed the primary offline in " << discoveryLostIt << " of its polls" << std::endl;
+
+    EXPECT_GT (flood.numBindAttempts.load(), 0);
+    EXPECT_EQ (flood.numPortsTaken.load(), 0) << flood.numDatagramsTaken.load() << " datagrams read away by the local process";
 
     EXPECT_EQ (backupStatuses.size(), 1) << backupStatuses.joinIntoString (" | ");
     EXPECT_FALSE (backupStatuses.joinIntoString ("|").contains ("taken over")) << backupStatuses.joinIntoString (" | ");
@@ -774,4 +841,67 @@ TEST_F (GuiRedundancyProgramOnJack, FloodsAtALinkedPairForceNoTakeOverAndSilentC
         << primary->status() << "\n" << backup->text ("redDiagnostics");
     connections.stop();
     EXPECT_GT (connections.numConnections.load(), 0);
+}
+
+TEST_F (GuiRedundancyProgramOnJack, APrimaryWhoseAddressChangesIsFollowedByItsBackupWithoutForgetOrTakeOver)
+{
+    // The backup's identity messages go to 127.0.0.2, which reaches the primary whether it
+    // listens on every address or on 127.0.0.2 alone, as a broadcast reaches a machine whatever
+    // its address.
+    backupBroadcastAddress = "127.0.0.2";
+    preparePair (pairKeyText);
+    startLinkedPair();
+    ASSERT_FALSE (HasFatalFailure());
+
+    juce::OSCSender desk;
+    ASSERT_TRUE (loadShowOnPrimaryAndFireTheFirstCue (desk))
+        << "next cue: the primary's " << primary->text ("next-cue-label") << ", the backup's " << backup->text ("next-cue-label");
+    EXPECT_TRUE (backup->text ("redDiagnostics").contains ("(127.0.0.1)")) << backup->text ("redDiagnostics");
+
+    // The primary's address changes to 127.0.0.2: its discovery listens and sends there from
+    // now on, and the link made from its old address is gone.
+    const auto changed = juce::Time::getMillisecondCounterHiRes();
+    const auto answer = primary->port.send ("RedundancyLocalAddress", TestPortClient::args ({ { "address", "127.0.0.2" } }));
+    ASSERT_TRUE ((bool) answer["success"]) << answer["error"].toString();
+    EXPECT_FALSE ((bool) primary->port.send ("SyncSendQueue")["linked"]);
+
+    // The backup follows the primary's identity messages to 127.0.0.2 and takes its request
+    // from there: linked again, the bond kept, no take-over and no idle spell on the way. The
+    // primary asks at its next check (again after the request interval, should the backup not
+    // have heard it at its new address yet), the backup reads it within a discovery tick, and
+    // one link attempt follows.
+    constexpr int relinkLatest = RedundancyModule::checkIntervalMilliseconds + (int) RedundancyModule::requestIntervalMilliseconds
+                                 + MarvessaNetworkDiscovery::tickMilliseconds + linkAttempt + busyMargin;
+    juce::StringArray backupStatuses;
+    const auto relinked = RedundantProgram::waitUntil ([&]
+    {
+        backupStatuses.addIfNotAlreadyThere (backup->status());
+        const auto diagnostics = backup->text ("redDiagnostics");
+        return diagnostics.contains ("(127.0.0.2)") && diagnostics.contains ("TCP sync link: connected")
+            && (bool) primary->port.send ("SyncSendQueue")["linked"]
+            && primary->status().startsWith ("primary machine with backup on");
+    }, relinkLatest + 10000);
+    const auto relinkTime = millisecondsSince (changed);
+    recordTime ("relinkAfterAddressChangeMs", relinkTime, relinkLatest);
+    ASSERT_TRUE (relinked) << primary->status() << "\n" << backup->text ("redDiagnostics");
+    EXPECT_LE (relinkTime, relinkLatest);
+    EXPECT_TRUE (backup->text ("redDiagnostics").contains ("Discovery heartbeat: ONLINE")) << backup->text ("redDiagnostics");
+
+    // The next cue fired on the primary reaches the backup over the new link.
+    ASSERT_TRUE (desk.send (juce::OSCMessage ("/Cue/Recall")));
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return primary->text ("next-cue-label") == "Chorus"; }, offline + busyMargin))
+        << "the primary's next cue: " << primary->text ("next-cue-label");
+    const auto fired = juce::Time::getMillisecondCounterHiRes();
+    constexpr int nextCueLatest = (int) (SessionSyncer::resyncDelayMilliseconds + SessionSyncer::flushIntervalMilliseconds) + busyMargin;
+    EXPECT_TRUE (RedundantProgram::waitUntil ([&]
+    {
+        backupStatuses.addIfNotAlreadyThere (backup->status());
+        return backup->text ("next-cue-label") == "Chorus";
+    }, nextCueLatest))
+        << "the backup's next cue: " << backup->text ("next-cue-label");
+    recordTime ("nextCueAfterAddressChangeMs", millisecondsSince (fired), nextCueLatest);
+
+    backupStatuses.addIfNotAlreadyThere (backup->status());
+    EXPECT_EQ (backupStatuses.size(), 1) << backupStatuses.joinIntoString (" | ");
+    EXPECT_TRUE (backupStatuses[0].startsWith ("Syncing data from")) << backupStatuses.joinIntoString (" | ");
 }
