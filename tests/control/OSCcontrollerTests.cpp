@@ -19,6 +19,7 @@
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"
 #include "project/ApiController.h"
+#include "ui/plugins/PluginWindowManager.h"
 #include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
 #include "rig/ModelRootFixture.h"
