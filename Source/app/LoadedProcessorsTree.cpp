@@ -2,7 +2,6 @@
 
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
-#include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
 
@@ -73,22 +72,15 @@ namespace
 
 //==============================================================================
 LoadedProcessorsTree::ProcessorTreeViewItem::ProcessorTreeViewItem() = default;
-
-LoadedProcessorsTree::ProcessorTreeViewItem::~ProcessorTreeViewItem()
-{
-    if (auto* p = processor.get())
-        p->removeProcessorListener (this);
-}
+LoadedProcessorsTree::ProcessorTreeViewItem::~ProcessorTreeViewItem() = default;
 
 void LoadedProcessorsTree::ProcessorTreeViewItem::setProcessor (std::shared_ptr<VnProcessorBase> newProcessor)
 {
-    if (auto* p = processor.get())
-        p->removeProcessorListener (this);
-
+    processorEvents.reset();
     processor = newProcessor.get();
 
-    if (auto* p = processor.get())
-        p->addProcessorListener (this);
+    if (newProcessor != nullptr)
+        processorEvents.emplace (*newProcessor, *this, &VnProcessorBase::addProcessorListener, &VnProcessorBase::removeProcessorListener);
 }
 
 void LoadedProcessorsTree::ProcessorTreeViewItem::removeItemForProcessor (VnProcessorBase* target)
@@ -161,27 +153,23 @@ void LoadedProcessorsTree::ProcessorTreeViewItem::processorStructureChanged (VnP
 }
 
 //==============================================================================
-LoadedProcessorsTree::LoadedProcessorsTree (const juce::String& treeName, DataModule* model)
-    : juce::TreeView (treeName), dataModule (model)
+LoadedProcessorsTree::LoadedProcessorsTree (const juce::String& treeName, ProcessorManager* processors)
+    : juce::TreeView (treeName)
 {
     setRootItem (&root);
     setRootItemVisible (false);
 
-    if (dataModule != nullptr)
+    if (processors != nullptr)
     {
-        dataModule->getProcessorManager()->addProcessorListener (this);
-        dataModule->getProcessorManager()->getChainManager()->addListener (this);
+        processorListEvents.emplace (*processors, *this, &ProcessorManager::addProcessorListener, &ProcessorManager::removeProcessorListener);
+        chainListEvents.emplace (*processors->getChainManager(), *this, &ChainManager::addListener, &ChainManager::removeListener);
     }
 }
 
 LoadedProcessorsTree::~LoadedProcessorsTree()
 {
-    if (dataModule != nullptr)
-    {
-        dataModule->getProcessorManager()->removeProcessorListener (this);
-        dataModule->getProcessorManager()->getChainManager()->removeListener (this);
-    }
-
+    chainListEvents.reset();
+    processorListEvents.reset();
     root.clearSubItems();
     setRootItem (nullptr);
 }

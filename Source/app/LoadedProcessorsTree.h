@@ -3,10 +3,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "model/ProcessorAddRemoveListener.h"
+#include "model/ScopedListener.h"
 #include "model/VnProcessorBase.h"
 #include "model/vnProcessorListener.h"
 
-class DataModule;
+#include <optional>
+
+class ChainManager;
+class ProcessorManager;
 
 /** A tree of everything loaded in the project: one top-level row per chain with its plug-ins
     below it, and one per plug-in outside the chains. It follows the processor and chain managers
@@ -46,11 +50,14 @@ public:
 
     private:
         juce::WeakReference<VnProcessorBase> processor;
+        std::optional<ScopedListener<VnProcessorBase, vnProcessorListener, juce::WeakReference<VnProcessorBase>>> processorEvents;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorTreeViewItem)
     };
 
-    LoadedProcessorsTree (const juce::String& treeName, DataModule* model);
+    /** processors: the model's processor manager, whose plug-ins and chains the tree follows
+        (it outlives the tree); null makes a tree that follows nothing. */
+    LoadedProcessorsTree (const juce::String& treeName, ProcessorManager* processors);
     ~LoadedProcessorsTree() override;
 
     /** A new row for the processor; the tree owns it. */
@@ -68,8 +75,9 @@ public:
     ProcessorTreeViewItem& getRootRow() noexcept    { return root; }
 
 private:
-    DataModule* dataModule;
     ProcessorTreeViewItem root;
+    std::optional<ScopedListener<ProcessorManager, ProcessorAddRemoveListener>> processorListEvents;
+    std::optional<ScopedListener<ChainManager, ProcessorAddRemoveListener>> chainListEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoadedProcessorsTree)
 };

@@ -17,6 +17,20 @@
 #include "ui/panels/TransportPanel.h"
 #include "ui/panels/WorkspacePanel.h"
 
+namespace
+{
+    /** The load history of the model's audio core; none without a model. */
+    std::unique_ptr<juce::Component> makeAudioPerformancePanel (DataModule* root)
+    {
+        auto* core = root != nullptr ? root->getAudioCore() : nullptr;
+
+        if (auto* tracker = core != nullptr ? core->getProcessingTimeTracker() : nullptr)
+            return std::make_unique<AudioPerformancePanel> (root, *tracker);
+
+        return nullptr;
+    }
+}
+
 VNPanelManager::VNPanelManager (PluginWindowManager& windowManager, DataModule* root, WorkspaceManager& workspaces,
                                 CueListWindowManager* cueListWindows)
     : windows (windowManager), dataModule (root)
@@ -48,7 +62,7 @@ VNPanelManager::VNPanelManager (PluginWindowManager& windowManager, DataModule* 
         { globalSnapshotsPanelId,  "Global Snapshots",  [&] { return std::make_unique<GlobalSnapshotsPanel> (root); },     "PanelGlobalSnapshot_svg",  1, Start::explicitlyOpen },
         { transportPanelId,        "Transport & Tempo", [&] { return std::make_unique<TransportPanel> (root); },           "PanelTransport_svg",       1, Start::rolledUp },
         { workspacesPanelId,       "Workspaces",        [&] { return std::make_unique<WorkspacePanel> (root, workspaces); }, "PanelWorkspace_svg",     1, Start::rolledUp },
-        { audioPerformancePanelId, "Audio Performance", [&] { return std::make_unique<AudioPerformancePanel> (root); },    nullptr,                    1, Start::rolledUp },
+        { audioPerformancePanelId, "Audio Performance", [&] { return makeAudioPerformancePanel (root); },                   nullptr,                    1, Start::rolledUp },
     };
 
     for (const auto& spec : specs)

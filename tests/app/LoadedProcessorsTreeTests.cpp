@@ -14,7 +14,7 @@ namespace
 {
     struct LoadedTestTree final : public LoadedProcessorsTree
     {
-        explicit LoadedTestTree (DataModule* model) : LoadedProcessorsTree ("loaded", model) {}
+        explicit LoadedTestTree (DataModule* model) : LoadedProcessorsTree ("loaded", model->getProcessorManager()) {}
 
         ProcessorTreeViewItem* createItem (std::shared_ptr<VnProcessorBase>) override   { return new ProcessorTreeViewItem(); }
 

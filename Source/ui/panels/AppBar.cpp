@@ -141,8 +141,11 @@ AppBar::AppBar (PluginWindowManager& windows, DataModule* root)
         addAndMakeVisible (*projectStatusBar);
     }
 
-    cueListBar = std::make_unique<CueListApplicationBar>();
-    addAndMakeVisible (*cueListBar);
+    if (auto* cues = dataModule != nullptr ? dataModule->getCueListManager() : nullptr)
+    {
+        cueListBar = std::make_unique<CueListApplicationBar> (*cues);
+        addAndMakeVisible (*cueListBar);
+    }
 
     if (auto* snapshots = dataModule != nullptr ? dataModule->getGlobalSnapshotList() : nullptr)
     {

@@ -1,10 +1,9 @@
 #include "ui/panels/AudioPerformanceOverview.h"
 
-#include "app/ApplicationGlobals.h"
-#include "project/ApiController.h"
+#include "engine/ProcessingTimeTracker.h"
 
-AudioPerformanceOverview::AudioPerformanceOverview (ApiController* api)
-    : apiController (api), graph (api)
+AudioPerformanceOverview::AudioPerformanceOverview (ProcessingTimeTracker& trackerToRead)
+    : tracker (trackerToRead), graph (trackerToRead)
 {
     titleLabel.setFont (juce::Font (12.0f));
     dropoutLabel.setFont (juce::Font (12.0f));
@@ -25,23 +24,16 @@ AudioPerformanceOverview::~AudioPerformanceOverview()
     stopTimer();
 }
 
-ApiController* AudioPerformanceOverview::getApi() const
-{
-    return apiController != nullptr ? apiController : appApiController;
-}
-
 void AudioPerformanceOverview::timerCallback()
 {
-    if (auto* api = getApi())
-        dropoutLabel.setText ("Device dropouts reported: " + juce::String (api->getDropoutCount()), juce::dontSendNotification);
+    dropoutLabel.setText ("Device dropouts reported: " + juce::String (tracker.getXRunCount()), juce::dontSendNotification);
 }
 
 void AudioPerformanceOverview::buttonClicked (juce::Button*)
 {
     graph.reset();
-
-    if (auto* api = getApi())
-        api->resetProcessingStats();
+    tracker.resetPeak();
+    tracker.resetXRunCount();
 }
 
 void AudioPerformanceOverview::resized()

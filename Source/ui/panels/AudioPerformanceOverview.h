@@ -10,9 +10,8 @@ class AudioPerformanceOverview final : public juce::Component,
                                        private juce::Timer
 {
 public:
-    /** Reads through the model interface given, or the application's appApiController when that
-        is null; the dropout count is skipped while neither exists. */
-    explicit AudioPerformanceOverview (ApiController* api = nullptr);
+    /** trackerToRead: the audio core's load monitor, which outlives the overview. */
+    explicit AudioPerformanceOverview (ProcessingTimeTracker& trackerToRead);
     ~AudioPerformanceOverview() override;
 
     PerformanceGraph& getGraph() noexcept           { return graph; }
@@ -26,9 +25,8 @@ public:
 
 private:
     void buttonClicked (juce::Button*) override;
-    ApiController* getApi() const;
 
-    ApiController* apiController = nullptr;
+    ProcessingTimeTracker& tracker;
     PerformanceGraph graph;
     juce::Label titleLabel { "titleLabel", "Processing time in relation to buffer size:" };
     juce::Label dropoutLabel { "dropoutLabel", "Dropouts detected: 0" };

@@ -1,7 +1,7 @@
 #include "ui/panels/AudioPerformancePanel.h"
 
-AudioPerformancePanel::AudioPerformancePanel (DataModule* root, ApiController* api)
-    : PropertiesPanelBase (root), overview (api)
+AudioPerformancePanel::AudioPerformancePanel (DataModule* root, ProcessingTimeTracker& trackerToRead)
+    : PropertiesPanelBase (root), overview (trackerToRead)
 {
     setComponentID ("audio-performance-panel");
     addAndMakeVisible (overview);

@@ -4,12 +4,12 @@
 #include "ui/panels/PropertiesPanelBase.h"
 
 /** The "Audio Performance" side panel: the processing-load history, the dropout count and the
-    Reset button, read through the model interface. Message thread only. */
+    Reset button, read from the audio core's load monitor. Message thread only. */
 class AudioPerformancePanel final : public PropertiesPanelBase
 {
 public:
-    /** Reads through the model interface given, or the application's appApiController. */
-    explicit AudioPerformancePanel (DataModule* dataModule, ApiController* api = nullptr);
+    /** trackerToRead: the audio core's load monitor, which outlives the panel. */
+    AudioPerformancePanel (DataModule* dataModule, ProcessingTimeTracker& trackerToRead);
 
     AudioPerformanceOverview& getOverview() noexcept    { return overview; }
 

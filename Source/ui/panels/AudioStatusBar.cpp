@@ -1,9 +1,7 @@
 #include "ui/panels/AudioStatusBar.h"
 
-#include "app/ApplicationGlobals.h"
 #include "engine/AudioCore.h"
 #include "engine/ProcessingTimeTracker.h"
-#include "project/ApiController.h"
 
 //==============================================================================
 AudioStatusBar::WarningLight::WarningLight (const juce::String& name)
@@ -52,17 +50,21 @@ void AudioStatusBar::WarningLight::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-AudioStatusBar::BufferSettingsComp::BufferSettingsComp()
+AudioStatusBar::BufferSettingsComp::BufferSettingsComp (AudioStatusBar& opener)
+    : section (&opener)
 {
     setComponentID ("buffer-settings");
 
-    if (appApiController != nullptr)
+    auto& core = opener.audioCore;
+
+    if (auto* device = core.getCurrentAudioDevice())
     {
-        sampleRates = appApiController->getAvailableSampleRates();
-        bufferSizes = appApiController->getAvailableBufferSizes();
-        currentSampleRate = appApiController->getSampleRate();
-        currentBufferSize = appApiController->getBufferSize();
+        sampleRates = device->getAvailableSampleRates();
+        bufferSizes = device->getAvailableBufferSizes();
     }
+
+    currentSampleRate = core.getSampleRate();
+    currentBufferSize = core.getBufferSize();
 
     sampleRateBox.setComponentID ("sample-rate-box");
     sampleRateBox.clear (juce::dontSendNotification);
@@ -97,15 +99,16 @@ AudioStatusBar::BufferSettingsComp::~BufferSettingsComp() = default;
 
 void AudioStatusBar::BufferSettingsComp::comboBoxChanged (juce::ComboBox* box)
 {
-    if (appApiController == nullptr)
+    if (section == nullptr)
         return;
 
+    auto& core = section->audioCore;
     const auto index = box->getSelectedItemIndex();
 
     if (box == &bufferSizeBox && juce::isPositiveAndBelow (index, bufferSizes.size()))
-        appApiController->setBufferSize (bufferSizes[index]);
+        core.setBufferSize (bufferSizes[index]);
     else if (box == &sampleRateBox && juce::isPositiveAndBelow (index, sampleRates.size()))
-        appApiController->setSampleRate (sampleRates[index]);
+        core.setSampleRate (sampleRates[index]);
 }
 
 void AudioStatusBar::BufferSettingsComp::resized()
@@ -122,7 +125,8 @@ void AudioStatusBar::BufferSettingsComp::resized()
 //==============================================================================
 AudioStatusBar::AudioStatusBar (AudioCore& core, ProcessingTimeTracker* trackerToRead)
     : audioCore (core),
-      tracker (trackerToRead != nullptr ? trackerToRead : core.getProcessingTimeTracker())
+      tracker (trackerToRead != nullptr ? trackerToRead : core.getProcessingTimeTracker()),
+      deviceEvents (core, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     setComponentID ("audio-status-bar");
     processingSection.setComponentID ("processing-time-section");
@@ -150,7 +154,6 @@ AudioStatusBar::AudioStatusBar (AudioCore& core, ProcessingTimeTracker* trackerT
                                                            &internalLight, &deviceLight })
         addAndMakeVisible (c);
 
-    audioCore.addChangeListener (this);
     startTimer (pollIntervalMs);
 
     for (auto* s : { &processingSection, &bufferSection, &dropoutSection })
@@ -163,8 +166,6 @@ AudioStatusBar::~AudioStatusBar()
 {
     for (auto* s : { &processingSection, &bufferSection, &dropoutSection })
         s->removeListener (this);
-
-    audioCore.removeChangeListener (this);
 }
 
 AppBarSection& AudioStatusBar::getSection (int index) noexcept
@@ -267,7 +268,7 @@ void AudioStatusBar::appBarSectionClicked (AppBarSection* clicked)
     }
     else if (clicked == &bufferSection)
     {
-        auto settings = std::make_unique<BufferSettingsComp>();
+        auto settings = std::make_unique<BufferSettingsComp> (*this);
         settings->setSize (200, 134);
         juce::CallOutBox::launchAsynchronously (std::move (settings), getScreenBounds(), nullptr);
     }

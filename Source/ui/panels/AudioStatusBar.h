@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "model/ScopedListener.h"
 #include "ui/panels/AppBarSection.h"
 
 class AudioCore;
@@ -38,12 +39,14 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WarningLight)
     };
 
-    /** The sample rate and buffer size choices of the device, read once when it is made. */
+    /** The sample rate and buffer size choices of the device, read once when it is made. A
+        choice goes to the audio core of the section that opened it; the call-out may outlive
+        that section (and the model), so once the section is gone a choice does nothing. */
     class BufferSettingsComp final : public juce::Component,
                                      private juce::ComboBox::Listener
     {
     public:
-        BufferSettingsComp();
+        explicit BufferSettingsComp (AudioStatusBar& opener);
         ~BufferSettingsComp() override;
 
         juce::ComboBox& getSampleRateBox() noexcept   { return sampleRateBox; }
@@ -54,6 +57,7 @@ public:
     private:
         void comboBoxChanged (juce::ComboBox*) override;
 
+        juce::Component::SafePointer<AudioStatusBar> section;
         juce::Array<double> sampleRates;
         juce::Array<int> bufferSizes;
         double currentSampleRate = 0.0;
@@ -119,6 +123,7 @@ private:
     WarningLight internalLight { "Int." };
     int lastXRunCount = 0;
     int lastOverloadCount = 0;
+    ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> deviceEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioStatusBar)
 };

@@ -1,9 +1,12 @@
 #include "ui/panels/CueListApplicationBar.h"
 
-#include "app/ApplicationGlobals.h"
-#include "project/ApiController.h"
+#include "cues/Cue.h"
+#include "cues/CueList.h"
+#include "cues/CueListManager.h"
 
-CueListApplicationBar::CueListApplicationBar()
+CueListApplicationBar::CueListApplicationBar (CueListManager& cuesToShow)
+    : cues (cuesToShow),
+      cueEvents (cuesToShow, *this, &CueListManager::addListener, &CueListManager::removeListener)
 {
     setComponentID ("cue-list-bar");
 
@@ -19,16 +22,17 @@ CueListApplicationBar::CueListApplicationBar()
         addAndMakeVisible (labels[i]);
     }
 
-    if (appApiController != nullptr)
-        appApiController->addCueListListener (this);
-
     cueListChanged (CueListListener::nextCueChanged, 0);
 }
 
-CueListApplicationBar::~CueListApplicationBar()
+CueListApplicationBar::~CueListApplicationBar() = default;
+
+juce::String CueListApplicationBar::labelOf (const Cue* cue)
 {
-    if (appApiController != nullptr)
-        appApiController->removeCueListListener (this);
+    if (cue == nullptr)
+        return {};
+
+    return cue->getCueNumber().isNotEmpty() ? cue->getCueNumber() : cue->getName();
 }
 
 void CueListApplicationBar::cueListChanged (int changeCode, int)
@@ -36,11 +40,9 @@ void CueListApplicationBar::cueListChanged (int changeCode, int)
     if (changeCode != CueListListener::cueFired && changeCode != CueListListener::nextCueChanged)
         return;
 
-    if (appApiController == nullptr)
-        return;
-
-    activeCueLabel.setText (appApiController->getActiveCueName(), juce::dontSendNotification);
-    nextCueLabel.setText (appApiController->getNextCueName(), juce::dontSendNotification);
+    auto* list = cues.getSelectedCueList();
+    activeCueLabel.setText (labelOf (cues.getCurrentCue()), juce::dontSendNotification);
+    nextCueLabel.setText (labelOf (list != nullptr ? list->getNextCue() : nullptr), juce::dontSendNotification);
 }
 
 void CueListApplicationBar::resized()

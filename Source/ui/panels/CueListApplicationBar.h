@@ -3,6 +3,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "cues/CueListListener.h"
+#include "model/ScopedListener.h"
+
+class Cue;
+class CueListManager;
 
 /** The active and the next cue in the application bar, renewed when a cue fires or the next
     cue changes. Message thread only. */
@@ -10,7 +14,8 @@ class CueListApplicationBar final : public juce::Component,
                                     private CueListListener
 {
 public:
-    CueListApplicationBar();
+    /** cuesToShow: the model's cue lists, which outlive the application bar. */
+    explicit CueListApplicationBar (CueListManager& cuesToShow);
     ~CueListApplicationBar() override;
 
     juce::Label& getActiveCueLabel() noexcept   { return activeCueLabel; }
@@ -21,8 +26,13 @@ public:
 private:
     void cueListChanged (int changeCode, int uid) override;
 
+    /** A cue's number, or its name when it has none; empty for no cue. */
+    static juce::String labelOf (const Cue* cue);
+
+    CueListManager& cues;
     juce::Label activeCueLabel { "active-cue-label" };
     juce::Label nextCueLabel { "next-cue-label" };
+    ScopedListener<CueListManager, CueListListener> cueEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListApplicationBar)
 };

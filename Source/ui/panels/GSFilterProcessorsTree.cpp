@@ -2,7 +2,6 @@
 
 #include "cues/GlobalSnapshot.h"
 #include "engine/ProcessorChain.h"
-#include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
 
@@ -83,17 +82,17 @@ void GSFilterProcessorsTree::gsTreeItem::itemClicked (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-GSFilterProcessorsTree::GSFilterProcessorsTree (const juce::String& name, DataModule* model)
-    : LoadedProcessorsTree (name, model)
+GSFilterProcessorsTree::GSFilterProcessorsTree (const juce::String& name, ProcessorManager* processorManager)
+    : LoadedProcessorsTree (name, processorManager)
 {
     setOpenCloseButtonsVisible (false);
     setIndentSize (10);
 
-    if (model == nullptr)
+    if (processorManager == nullptr)
         return;
 
     // What is loaded already: chains first, so that their plug-ins find their rows.
-    const auto processors = model->getProcessorManager()->getProcessors();
+    const auto processors = processorManager->getProcessors();
 
     for (auto& p : processors)
         if (dynamic_cast<ProcessorChain*> (p.get()) != nullptr)

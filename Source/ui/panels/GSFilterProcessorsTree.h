@@ -27,8 +27,8 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (gsTreeItem)
     };
 
-    /** The tree of the model's processors, those already loaded included. */
-    GSFilterProcessorsTree (const juce::String& name, DataModule* model);
+    /** The tree of the processor manager's processors, those already loaded included. */
+    GSFilterProcessorsTree (const juce::String& name, ProcessorManager* processors);
     ~GSFilterProcessorsTree() override;
 
     void setSnapshot (juce::WeakReference<GlobalSnapshot> snapshot);

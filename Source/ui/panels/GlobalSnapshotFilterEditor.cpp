@@ -39,7 +39,7 @@ namespace
 
 GlobalSnapshotFilterEditor::GlobalSnapshotFilterEditor (juce::WeakReference<GlobalSnapshot> snapshotToEdit, DataModule* model)
     : dataModule (model),
-      processorsTree ("pluginFilter", model)
+      processorsTree ("pluginFilter", model != nullptr ? model->getProcessorManager() : nullptr)
 {
     setUpFilterEditorLabel (titleLabel, "new label", "Global Snapshot Filter:", 18.0f, { 0, 0, 184, 24 });
     setUpFilterEditorLabel (recalledLabel, "new label", "Recalled", 15.0f, { 13, 18, 80, 24 });

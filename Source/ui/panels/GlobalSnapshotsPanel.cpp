@@ -6,7 +6,6 @@
 #include "app/services/SettingsKeys.h"
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"
-#include "project/ApiController.h"
 
 GlobalSnapshotsPanel::GlobalSnapshotsPanel (DataModule* model)
     : dataModule (model)
@@ -102,10 +101,8 @@ void GlobalSnapshotsPanel::buttonClicked (juce::Button* button)
 
         if (! updatesActive)
             tree->updateSelectedSnapshot();
-        else if (appApiController != nullptr)
-            appApiController->updateActiveGlobalSnapshot();
-        else if (dataModule != nullptr && dataModule->getGlobalSnapshotList() != nullptr)
-            dataModule->getGlobalSnapshotList()->updateActiveSnapshot();
+        else if (auto* snapshots = dataModule != nullptr ? dataModule->getGlobalSnapshotList() : nullptr)
+            snapshots->updateActiveSnapshot();
     }
     else if (button == folderButton.get())
     {

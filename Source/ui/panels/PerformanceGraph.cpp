@@ -1,10 +1,9 @@
 #include "ui/panels/PerformanceGraph.h"
 
-#include "app/ApplicationGlobals.h"
-#include "project/ApiController.h"
+#include "engine/ProcessingTimeTracker.h"
 
-PerformanceGraph::PerformanceGraph (ApiController* api)
-    : apiController (api)
+PerformanceGraph::PerformanceGraph (ProcessingTimeTracker& trackerToRead)
+    : tracker (trackerToRead)
 {
     setComponentID ("performance-graph");
     reset();
@@ -25,12 +24,7 @@ void PerformanceGraph::reset()
 
 void PerformanceGraph::timerCallback()
 {
-    auto* api = apiController != nullptr ? apiController : appApiController;
-
-    if (api == nullptr)
-        return;
-
-    history.set (writeIndex, api->getProcessingLoad());
+    history.set (writeIndex, tracker.getCpuUsage());
     writeIndex = (writeIndex + 1) % historySize;
     repaint();
 }

@@ -2,21 +2,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class ApiController;
+class ProcessingTimeTracker;
 
 /** The processing load of the last 500 seconds as a filled graph, the newest second at the right
     edge; a load of 1.0 (processing takes the whole block time) reaches the top.
 
-    A 1 s clock takes one sample of the model interface's processing load into a ring of 500;
+    A 1 s clock takes one sample of the tracker's processing load into a ring of 500;
     the ring's write index is the slot the next sample goes to. Message thread only.
 */
 class PerformanceGraph final : public juce::Component,
                                private juce::Timer
 {
 public:
-    /** Reads the load through the model interface given, or through the application's
-        appApiController when that is null; no sample is taken while neither exists. */
-    explicit PerformanceGraph (ApiController* api = nullptr);
+    /** trackerToRead: the audio core's load monitor, which outlives the graph. */
+    explicit PerformanceGraph (ProcessingTimeTracker& trackerToRead);
     ~PerformanceGraph() override;
 
     /** Every sample becomes 0. */
@@ -33,7 +32,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    ApiController* apiController = nullptr;
+    ProcessingTimeTracker& tracker;
     int writeIndex = 0;
     juce::Array<double> history;
 

@@ -4,7 +4,6 @@
 // a fake discovery and link.
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "cues/CueTestHelpers.h"
@@ -13,13 +12,11 @@
 #include "engine/AudioCore.h"
 #include "engine/ProcessingTimeTracker.h"
 #include "model/DataModule.h"
-#include "project/ApiController.h"
 #include "project/FakeRedundancyParts.h"
 #include "project/NullSyncModel.h"
 #include "project/RedundancyModule.h"
 #include "rig/JackServer.h"
 #include "rig/MessagePump.h"
-#include "rig/ModelRootFixture.h"
 #include "rig/RealPointer.h"
 #include "rig/ShownComponent.h"
 #include "rig/TestAppContext.h"
@@ -49,8 +46,12 @@ namespace
         int xruns = 0, overloads = 0, overloadBase = 0;
     };
 
-    /** The model root with its model interface published, as the main window has them. */
-    using StatusModelRig = ModelRootFixture<>;
+    /** A model root alone: each section takes what it shows from it, with no program-wide
+        model interface. */
+    struct StatusModelRig
+    {
+        DataModule::Ptr model { new DataModule (TestAppContext::make()) };
+    };
 
     /** An audio section reading a tracker on fake figures, in a window at the top left. */
     struct StatusAudioRig : StatusModelRig
@@ -217,13 +218,8 @@ TEST (GuiAudioStatusBarOnJack, TheJackDeviceIsShownAndTheBufferCallOutListsItsSi
     ASSERT_EQ (core.getCurrentAudioDeviceType(), "JACK");
 
     AudioStatusBar bar (core);
-    juce::DocumentWindow window ("audio", juce::Colours::black, 0);
-    window.setContentNonOwned (&bar, true);
-    window.setSize (400, 40);
-    window.setTopLeftPosition (0, 0);
-    window.setVisible (true);
-    pumpUntil ([&] { return window.isShowing(); });
-    pumpFor (200);
+    bar.setSize (400, 40);
+    ShownComponent shown (bar, {}, "audio", juce::Colours::black);
 
     const auto size = core.getCurrentAudioDevice()->getCurrentBufferSizeSamples();
     EXPECT_EQ (size, JackServer::getBlockSize());
@@ -267,7 +263,6 @@ TEST (GuiAudioStatusBarOnJack, TheJackDeviceIsShownAndTheBufferCallOutListsItsSi
     EXPECT_EQ (bar.getBufferLabel().getText(), AudioStatusBar::getBufferText (sizes.getLast(), JackServer::sampleRate));
 
     EXPECT_TRUE (ShownComponent::dismissCallOuts());
-    window.clearContentComponent();
     core.closeAudioDevice();
 }
 
@@ -283,7 +278,7 @@ TEST (GuiCueListApplicationBar, CueLabelsAreRenewedOnAFiredCueAndANewNextCueOnly
     lists.setSelectedCueList (list, true);
     list->resetToFirstCue();   // a new list has no next cue until its first GO
 
-    CueListApplicationBar bar;
+    CueListApplicationBar bar (lists);
     ASSERT_TRUE (pumpPostedMessages());
     const auto labels = [&] { return bar.getActiveCueLabel().getText() + "|" + bar.getNextCueLabel().getText(); };
     EXPECT_EQ (labels(), "|1") << "read once when made";

@@ -1,33 +1,49 @@
-// The audio-performance panel against a model interface whose load is set by the test.
+// The audio-performance panel against a load monitor whose figures are set by the test.
 #include <gtest/gtest.h>
 
-#include "model/DataModule.h"
-#include "project/ApiController.h"
+#include "engine/ProcessingTimeTracker.h"
 #include "rig/MessagePump.h"
-#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/AudioPerformancePanel.h"
 
 namespace
 {
-    /** A model interface that reports the load the test sets. */
-    struct SetLoadApiController final : ApiController
+    /** A load monitor on figures the test sets; setLoad samples them as the monitor's clock does. */
+    struct PerformanceSetLoad final
     {
-        explicit SetLoadApiController (DataModule::Ptr m) : ApiController (std::move (m)) {}
-        double getProcessingLoad() const override    { return load; }
-        double load = 0.0;
+        struct Source final : ProcessingTimeTracker::LoadSource
+        {
+            double getCpuLoad() override           { return load; }
+            int getTotalXRunCount() override       { return 0; }
+            int getOverloadCount() override        { return 0; }
+            void resetLoadMeasurer() override      {}
+            bool isDeviceOpen() override           { return true; }
+            double getDeviceSampleRate() override  { return 48000.0; }
+            int getDeviceBufferSize() override     { return 512; }
+
+            double load = 0.0;
+        };
+
+        void setLoad (double newLoad)
+        {
+            source->load = newLoad;
+            tracker.timerCallback();
+        }
+
+        Source* source = new Source();
+        ProcessingTimeTracker tracker { nullptr, std::unique_ptr<ProcessingTimeTracker::LoadSource> (source), false };
     };
 }
 
 TEST (PerformanceGraph, TakesOneSamplePerTickIntoARingOf500AndResetEmptiesIt)
 {
-    SetLoadApiController api (new DataModule (velunor::test::TestAppContext::make()));
-    PerformanceGraph graph (&api);
+    PerformanceSetLoad load;
+    PerformanceGraph graph (load.tracker);
     ASSERT_EQ (graph.getHistory().size(), 500);
 
     for (int i = 0; i < 501; ++i)
     {
-        api.load = i / 1000.0;
+        load.setLoad (i / 1000.0);
         graph.timerCallback();
     }
 
@@ -39,17 +55,13 @@ TEST (PerformanceGraph, TakesOneSamplePerTickIntoARingOf500AndResetEmptiesIt)
     EXPECT_EQ (graph.getHistory().size(), 500);
     for (auto sample : graph.getHistory())
         ASSERT_EQ (sample, 0.0);
-
-    PerformanceGraph orphan;
-    orphan.timerCallback();
-    EXPECT_EQ (orphan.getWriteIndex(), 0) << "no model interface, no sample";
 }
 
 TEST (GuiAudioPerformancePanel, TheNewestLoadIsAtTheRightEdgeAndTheDropoutLineFollowsAfterItsClock)
 {
     ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
-    SetLoadApiController api (new DataModule (velunor::test::TestAppContext::make()));
-    AudioPerformancePanel panel (nullptr, &api);
+    PerformanceSetLoad load;
+    AudioPerformancePanel panel (nullptr, load.tracker);
     panel.setSize (300, 160);
 
     auto& overview = panel.getOverview();
@@ -61,7 +73,7 @@ TEST (GuiAudioPerformancePanel, TheNewestLoadIsAtTheRightEdgeAndTheDropoutLineFo
     // Quiet for most of the history, then a full load for the newest 100 seconds.
     for (int i = 0; i < 500; ++i)
     {
-        api.load = i < 400 ? 0.1 : 1.0;
+        load.setLoad (i < 400 ? 0.1 : 1.0);
         overview.getGraph().timerCallback();
     }
 
@@ -75,7 +87,7 @@ TEST (GuiAudioPerformancePanel, TheNewestLoadIsAtTheRightEdgeAndTheDropoutLineFo
 
     EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (panel, "GuiAudioPerformancePanel").existsAsFile());
 
-    api.load = 0.0;
+    load.setLoad (0.0);
     overview.getResetButton().triggerClick();
     ASSERT_TRUE (velunor::test::pumpPostedMessages());
     for (auto sample : graph.getHistory())
