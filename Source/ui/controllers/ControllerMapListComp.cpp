@@ -19,7 +19,8 @@ namespace
 }
 
 ControllerMapListComp::ControllerMapListComp (ControllerManager& manager)
-    : controllerManager (manager)
+    : controllerManager (manager),
+      controllerEvents (manager, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     headLabel.setComponentID ("headLabel");
     headLabel.setFont (juce::Font (17.0f, juce::Font::plain));
@@ -61,14 +62,12 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& manager)
         buttonBar.addAndMakeVisible (button);
     }
 
-    controllerManager.addChangeListener (this);
     listBox.setModel (this);
     setSize (300, 340);
 }
 
 ControllerMapListComp::~ControllerMapListComp()
 {
-    controllerManager.removeChangeListener (this);
     listBox.setModel (nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/widgets/IconButton.h"
 #include "app/widgets/LiquidButtonBar.h"
+#include "model/ScopedListener.h"
 
 class ControllerManager;
 
@@ -47,6 +48,7 @@ private:
     juce::ListBox listBox { "listBox" };
     LiquidButtonBar buttonBar;
     juce::OwnedArray<IconButton> buttons;
+    ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> controllerEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerMapListComp)
 };

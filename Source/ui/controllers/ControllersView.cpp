@@ -24,7 +24,8 @@ ControllersView::ControllersView (ControllerManager* manager, DataModule* root)
     addAndMakeVisible (closeButton);
 
     if (controllerManager != nullptr)
-        controllerManager->addChangeListener (this);
+        controllerEvents.emplace (*controllerManager, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+                                  &juce::ChangeBroadcaster::removeChangeListener);
 
     setMappingMode (false);
     setSize (900, 800);
@@ -33,9 +34,6 @@ ControllersView::ControllersView (ControllerManager* manager, DataModule* root)
 ControllersView::~ControllersView()
 {
     controllerList.setModel (nullptr);
-
-    if (controllerManager != nullptr)
-        controllerManager->removeChangeListener (this);
 }
 
 void ControllersView::setMappingMode (bool mapping)

@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "model/ScopedListener.h"
+
+#include <optional>
+
 class ControllerManager;
 class DataModule;
 
@@ -42,6 +46,8 @@ private:
     juce::ListBox controllerList { "controllerList" };
     juce::Label modeLabel;
     juce::TextButton closeButton { "Close" };
+
+    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> controllerEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllersView)
 };

@@ -12,7 +12,8 @@ CueListComponent::CueListComponent (CueListManager* manager, DataModule* root)
     addAndMakeVisible (rows);
 
     if (cueListManager != nullptr)
-        cueListManager->addChangeListener (this);
+        cueListEvents.emplace (*cueListManager, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+                               &juce::ChangeBroadcaster::removeChangeListener);
 
     startTimer (150);
 }
@@ -20,9 +21,6 @@ CueListComponent::CueListComponent (CueListManager* manager, DataModule* root)
 CueListComponent::~CueListComponent()
 {
     rows.setModel (nullptr);
-
-    if (cueListManager != nullptr)
-        cueListManager->removeChangeListener (this);
 }
 
 void CueListComponent::setCueList (CueList* list)

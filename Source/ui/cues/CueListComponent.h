@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "model/ScopedListener.h"
+
+#include <optional>
+
 class CueList;
 class CueListManager;
 class DataModule;
@@ -49,6 +53,8 @@ private:
     int listUid = 0;
     int shownNextRow = -1;
     juce::ListBox rows;
+
+    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> cueListEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListComponent)
 };

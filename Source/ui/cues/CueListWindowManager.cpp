@@ -17,14 +17,12 @@ CueListWindowManager::CueListWindowManager (CueListManager* lists, DataModule* r
     : dataModule (root), cueListManager (lists)
 {
     if (cueListManager != nullptr)
-        cueListManager->addChangeListener (this);
+        cueListEvents.emplace (*cueListManager, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+                               &juce::ChangeBroadcaster::removeChangeListener);
 }
 
 CueListWindowManager::~CueListWindowManager()
 {
-    if (cueListManager != nullptr)
-        cueListManager->removeChangeListener (this);
-
     closeAllWindows();
 }
 

@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "model/ScopedListener.h"
+
+#include <optional>
+
 class CueList;
 class CueListManager;
 class CueListWindow;
@@ -53,6 +57,8 @@ private:
     CueListManager* cueListManager = nullptr;
     int selectedLiveListId = 0;
     juce::OwnedArray<CueListWindow> windows;
+
+    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> cueListEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListWindowManager)
 };

@@ -39,24 +39,19 @@ LiveCueList::LiveCueList (CueListWindowManager* windows, CueListManager* lists, 
     addAndMakeVisible (addButton);
 
     if (cueListManager != nullptr)
-        cueListManager->addChangeListener (this);
+        cueListEvents.emplace (*cueListManager, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+                               &juce::ChangeBroadcaster::removeChangeListener);
 
     if (windowManager != nullptr)
-        windowManager->addChangeListener (this);
+        windowEvents.emplace (*windowManager, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+                              &juce::ChangeBroadcaster::removeChangeListener);
 
     refreshListCombo();
     setCueList (nullptr);
     setSize (600, 400);
 }
 
-LiveCueList::~LiveCueList()
-{
-    if (cueListManager != nullptr)
-        cueListManager->removeChangeListener (this);
-
-    if (windowManager != nullptr)
-        windowManager->removeChangeListener (this);
-}
+LiveCueList::~LiveCueList() = default;
 
 void LiveCueList::setCueList (CueList* list)
 {

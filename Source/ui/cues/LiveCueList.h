@@ -3,7 +3,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/widgets/IconButton.h"
+#include "model/ScopedListener.h"
 #include "ui/cues/CueListComponent.h"
+
+#include <optional>
 
 class CueListWindowManager;
 
@@ -44,6 +47,7 @@ private:
     juce::Label label { "new label", "Active Cue List:" };
     CueListComponent cueUi;
     IconButton addButton { "Add", "Add new cue list" };
+    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> cueListEvents, windowEvents;   // last: go first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LiveCueList)
 };

@@ -22,7 +22,8 @@ namespace
 }
 
 RedundancyOptionsWindow::RedundancyOptionsWindow (RedundancyModule& m, const juce::File& file)
-    : module (m), keyFile (file)
+    : module (m), keyFile (file),
+      moduleEvents (m, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     enableButton.setComponentID ("redEnable");
     roleBox.setComponentID ("redRole");
@@ -82,16 +83,12 @@ RedundancyOptionsWindow::RedundancyOptionsWindow (RedundancyModule& m, const juc
                                                             &newKeyButton, &keyStatusLabel, &diagnostics })
         addAndMakeVisible (c);
 
-    module.addChangeListener (this);
     refresh();
     startTimer (1000);
     setSize (640, 560);
 }
 
-RedundancyOptionsWindow::~RedundancyOptionsWindow()
-{
-    module.removeChangeListener (this);
-}
+RedundancyOptionsWindow::~RedundancyOptionsWindow() = default;
 
 void RedundancyOptionsWindow::refresh()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ScopedListener.h"
 #include "project/RedundancyModule.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -66,6 +67,7 @@ private:
     juce::TextButton newKeyButton { "New Key" };
     juce::Label keyStatusLabel;
     juce::TextEditor diagnostics;
+    ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> moduleEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RedundancyOptionsWindow)
 };

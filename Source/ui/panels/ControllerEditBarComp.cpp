@@ -7,7 +7,8 @@
 #include "ui/panels/AppBarIcons.h"
 
 ControllerEditBarComp::ControllerEditBarComp (ControllerManager& manager)
-    : controllers (manager)
+    : controllers (manager),
+      controllerEvents (manager, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     setComponentID ("controller-edit-bar");
 
@@ -25,7 +26,6 @@ ControllerEditBarComp::ControllerEditBarComp (ControllerManager& manager)
     addAndMakeVisible (quickAssignButton);
     addAndMakeVisible (controllerSettingsButton);
 
-    controllers.addChangeListener (this);
     quickAssignButton.addListener (this);
     controllerSettingsButton.addListener (this);
     section.setInterceptsMouseClicks (false, false);
@@ -35,10 +35,7 @@ ControllerEditBarComp::ControllerEditBarComp (ControllerManager& manager)
         controllerSettingsButton.setCommandToTrigger (appCommandManager, CommandIDs::mapControllers, false);
 }
 
-ControllerEditBarComp::~ControllerEditBarComp()
-{
-    controllers.removeChangeListener (this);
-}
+ControllerEditBarComp::~ControllerEditBarComp() = default;
 
 void ControllerEditBarComp::changeListenerCallback (juce::ChangeBroadcaster*)
 {

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/widgets/IconButton.h"
+#include "model/ScopedListener.h"
 #include "ui/panels/AppBarSection.h"
 
 class ControllerManager;
@@ -36,6 +37,7 @@ private:
     IconButton controllerSettingsButton { "Controller Settings", "Edit hardware controllers" };
     IconButton quickAssignButton { "Quick Assign", "Assign controllers by moving the hardware control" };
     juce::Label mapLabel { "controller-map-label" };
+    ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> controllerEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerEditBarComp)
 };

@@ -30,16 +30,14 @@ CueListPanel::CueListPanel (DataModule* root, CueListManager* cueLists, CueListW
     addAndMakeVisible (listBox);
 
     if (cueListManager != nullptr)
-        cueListManager->addChangeListener (this);
+        cueListEvents.emplace (*cueListManager, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+                               &juce::ChangeBroadcaster::removeChangeListener);
 
     setSize (200, 200);
 }
 
 CueListPanel::~CueListPanel()
 {
-    if (cueListManager != nullptr)
-        cueListManager->removeChangeListener (this);
-
     listBox.setModel (nullptr);
 }
 

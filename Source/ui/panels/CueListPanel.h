@@ -2,7 +2,10 @@
 
 #include "app/widgets/IconButton.h"
 #include "app/widgets/LiquidButtonBar.h"
+#include "model/ScopedListener.h"
 #include "ui/panels/PropertiesPanelBase.h"
+
+#include <optional>
 
 class CueListManager;
 class CueListWindowManager;
@@ -37,6 +40,8 @@ private:
     IconButton deleteButton { "deleteButton", "Delete the selected cue list" };
     LiquidButtonBar buttonBar;
     juce::ListBox listBox { "ListBox" };
+
+    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> cueListEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListPanel)
 };

@@ -92,14 +92,10 @@ GlobalSnapshotTree::GlobalSnapshotTreeItem::GlobalSnapshotTreeItem (juce::WeakRe
     : snapshot (s), ownerTree (owner)
 {
     if (auto* live = snapshot.get())
-        live->addChangeListener (this);
+        snapshotEvents.emplace (*live, *this, &GlobalSnapshot::addChangeListener, &GlobalSnapshot::removeChangeListener);
 }
 
-GlobalSnapshotTree::GlobalSnapshotTreeItem::~GlobalSnapshotTreeItem()
-{
-    if (auto* live = snapshot.get())
-        live->removeChangeListener (this);
-}
+GlobalSnapshotTree::GlobalSnapshotTreeItem::~GlobalSnapshotTreeItem() = default;
 
 juce::String GlobalSnapshotTree::GlobalSnapshotTreeItem::getUniqueName() const
 {
@@ -193,9 +189,9 @@ GlobalSnapshotTree::GlobalSnapshotTree (DataModule* model)
     setRootItem (rootFolder.get());
     setRootItemVisible (false);
 
-    if (list != nullptr)
+    if (auto* snapshots = list.get())
     {
-        list->addListener (this);
+        listEvents.emplace (*snapshots, *this, &GlobalSnapshotList::addListener, &GlobalSnapshotList::removeListener);
 
         for (int i = 0; i < list->getNumSnapshots(); ++i)
             snapshotAdded (list->getSnapshot (i));
@@ -207,10 +203,7 @@ GlobalSnapshotTree::GlobalSnapshotTree (DataModule* model)
 GlobalSnapshotTree::~GlobalSnapshotTree()
 {
     stopTimer();
-
-    if (list != nullptr)
-        list->removeListener (this);
-
+    listEvents.reset();
     setRootItem (nullptr);
     copiedFilterSource = nullptr;
     filterDialog.reset();

@@ -3,8 +3,10 @@
 #include "app/widgets/FolderTree.h"
 #include "app/widgets/IconButton.h"
 #include "cues/GlobalSnapshotListener.h"
+#include "model/ScopedListener.h"
 
 #include <array>
+#include <optional>
 
 class DataModule;
 class GlobalSnapshot;
@@ -77,6 +79,7 @@ public:
         juce::WeakReference<GlobalSnapshot> snapshot;
         GlobalSnapshotTree* ownerTree = nullptr;
         int flashCounter = 0;
+        std::optional<ScopedListener<GlobalSnapshot, juce::ChangeListener, juce::WeakReference<GlobalSnapshot>>> snapshotEvents;   // last: goes first
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshotTreeItem)
     };
@@ -133,6 +136,7 @@ private:
     juce::WeakReference<GlobalSnapshot> copiedFilterSource;
     int flashTicks = 0;
     bool restoringLayout = false;
+    std::optional<ScopedListener<GlobalSnapshotList, GlobalSnapshotListener, juce::WeakReference<GlobalSnapshotList>>> listEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalSnapshotTree)
 };

@@ -22,9 +22,7 @@ LevelMeter::~LevelMeter()
     if (updater != nullptr)
         updater->removeMeter (this);
 
-    if (auto* s = source.get())
-        s->removeChangeListener (this);
-
+    sourceEvents.reset();
     masterReference.clear();
 }
 
@@ -37,13 +35,12 @@ int LevelMeter::levelToY (float level) const
 
 void LevelMeter::setSource (MeterSource* newSource)
 {
-    if (auto* old = source.get())
-        old->removeChangeListener (this);
-
+    sourceEvents.reset();
     source = newSource;
 
     if (newSource != nullptr)
-        newSource->addChangeListener (this);
+        sourceEvents.emplace (*newSource, static_cast<juce::ChangeListener&> (*this), &MeterSource::addChangeListener,
+                              &MeterSource::removeChangeListener);
 
     updateChannels();
 }

@@ -3,6 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "model/MeterSource.h"
+#include "model/ScopedListener.h"
+
+#include <optional>
 
 class MeterUpdater;
 
@@ -82,6 +85,7 @@ private:
     juce::Colour backgroundColour { 0xff1f1f1f };
     juce::Image backgroundImage, segmentImage;
     MeterUpdater* updater = nullptr;
+    std::optional<ScopedListener<MeterSource, juce::ChangeListener, juce::WeakReference<MeterSource>>> sourceEvents;   // follows the source
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LevelMeter)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeter)

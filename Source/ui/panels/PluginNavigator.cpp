@@ -8,7 +8,8 @@
 #include "ui/plugins/PluginWindowManager.h"
 
 PluginNavigator::PluginNavigator (DataModule* root, PluginWindowManager& windows)
-    : PropertiesPanelBase (root), windowManager (windows), list (windows, root)
+    : PropertiesPanelBase (root), windowManager (windows), list (windows, root),
+      windowEvents (windows, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     list.setName ("list");
     list.setComponentID ("list");
@@ -44,11 +45,10 @@ PluginNavigator::PluginNavigator (DataModule* root, PluginWindowManager& windows
 
         list.sortByChainOrder();
 
-        processors->addProcessorListener (this);
-        chains->addListener (this);
+        processorListEvents.emplace (*processors, *this, &ProcessorManager::addProcessorListener, &ProcessorManager::removeProcessorListener);
+        chainListEvents.emplace (*chains, *this, &ChainManager::addListener, &ChainManager::removeListener);
     }
 
-    windowManager.addChangeListener (this);
     windowManager.setPluginNavigator (this);
     setSize (260, 200);
 }
@@ -57,14 +57,6 @@ PluginNavigator::~PluginNavigator()
 {
     if (windowManager.getPluginNavigator() == this)
         windowManager.setPluginNavigator (nullptr);
-
-    if (dataModule != nullptr)
-    {
-        dataModule->getProcessorManager()->removeProcessorListener (this);
-        dataModule->getProcessorManager()->getChainManager()->removeListener (this);
-    }
-
-    windowManager.removeChangeListener (this);
 }
 
 void PluginNavigator::resized()

@@ -2,10 +2,15 @@
 
 #include "app/widgets/IconButton.h"
 #include "model/ProcessorAddRemoveListener.h"
+#include "model/ScopedListener.h"
 #include "ui/panels/PluginNavigatorList.h"
 #include "ui/panels/PropertiesPanelBase.h"
 
+#include <optional>
+
+class ChainManager;
 class PluginWindowManager;
+class ProcessorManager;
 
 /** The "Navigator" side panel: every chain and plug-in of the project as a tree (with the
     user's folders), and buttons to add a plug-in, add a chain and rename the selected row.
@@ -39,6 +44,11 @@ private:
     IconButton addPluginButton { "addPluginButton", "Add new plugin" };
     IconButton addChainButton { "addChainButton", "Add new chain" };
     IconButton renameButton { "renameButton", "Rename the selected plugin, chain or folder" };
+
+    // Last, so that they go first:
+    std::optional<ScopedListener<ProcessorManager, ProcessorAddRemoveListener>> processorListEvents;
+    std::optional<ScopedListener<ChainManager, ProcessorAddRemoveListener>> chainListEvents;
+    ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> windowEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginNavigator)
 };

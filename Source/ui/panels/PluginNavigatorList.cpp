@@ -254,7 +254,9 @@ PluginNavigatorList::PluginNavigatorList (PluginWindowManager& windows, DataModu
     : FolderTree ("PluginNavigatorList"),
       windowManager (windows),
       dataModule (root),
-      rootFolder (std::make_unique<PluginNavigatorFolder> ("PluginNavigatorList"))
+      rootFolder (std::make_unique<PluginNavigatorFolder> ("PluginNavigatorList")),
+      selectionEvents (windows.getSelectionSet(), *this, &juce::ChangeBroadcaster::addChangeListener,
+                       &juce::ChangeBroadcaster::removeChangeListener)
 {
     rootFolder->setLinesDrawnForSubItems (false);
     setRootItem (rootFolder.get());
@@ -262,14 +264,13 @@ PluginNavigatorList::PluginNavigatorList (PluginWindowManager& windows, DataModu
     setIndentSize (14);
     setColour (juce::TreeView::backgroundColourId, juce::Colour (0xff3b3b3b));
     addMouseListener (&backgroundClicks, true);
-    windowManager.getSelectionSet().addChangeListener (this);
 }
 
 PluginNavigatorList::~PluginNavigatorList()
 {
     stopTimer();
     removeMouseListener (&backgroundClicks);
-    windowManager.getSelectionSet().removeChangeListener (this);
+    selectionEvents.reset();
     setRootItem (nullptr);
 }
 

@@ -210,6 +210,7 @@ private:
     std::unique_ptr<PluginNavigatorFolder> rootFolder;
     std::unique_ptr<juce::XmlElement> pendingOpenness;
     BackgroundClicks backgroundClicks { *this };
+    ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> selectionEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginNavigatorList)
 };

@@ -5,7 +5,8 @@
 #include "ui/options/RedundancyOptionsWindow.h"
 
 RedundancyStatusComponent::RedundancyStatusComponent (RedundancyModule& module)
-    : redundancy (module)
+    : redundancy (module),
+      redundancyEvents (module, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     setComponentID ("redundancy-status");
     section.setComponentID ("redundancy-section");
@@ -17,7 +18,6 @@ RedundancyStatusComponent::RedundancyStatusComponent (RedundancyModule& module)
     addAndMakeVisible (section);
     addAndMakeVisible (statusLabel);
 
-    redundancy.addChangeListener (this);
     section.addListener (this);
     update();
 }
@@ -25,7 +25,6 @@ RedundancyStatusComponent::RedundancyStatusComponent (RedundancyModule& module)
 RedundancyStatusComponent::~RedundancyStatusComponent()
 {
     section.removeListener (this);
-    redundancy.removeChangeListener (this);
 }
 
 juce::Colour RedundancyStatusComponent::getStatusColour (const RedundancyModule& module)

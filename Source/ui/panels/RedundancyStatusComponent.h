@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "model/ScopedListener.h"
 #include "ui/panels/AppBarSection.h"
 
 class RedundancyModule;
@@ -37,6 +38,7 @@ private:
     RedundancyModule& redundancy;
     AppBarSection section { "Redundancy", "Status of the redundancy system - click to open options" };
     juce::Label statusLabel { "redundancy-status-label" };
+    ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> redundancyEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RedundancyStatusComponent)
 };

@@ -94,7 +94,8 @@ TransportPanel::TransportPanel (DataModule* root)
     addAndMakeVisible (buttonBar);
 
     if (graph != nullptr)
-        graph->TempoTapper::addChangeListener (this);
+        tapperEvents.emplace (static_cast<TempoTapper&> (*graph), static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+                              &juce::ChangeBroadcaster::removeChangeListener);
 
     setSize (222, 120);
 }
@@ -102,9 +103,6 @@ TransportPanel::TransportPanel (DataModule* root)
 TransportPanel::~TransportPanel()
 {
     stopTimer();
-
-    if (graph != nullptr)
-        graph->TempoTapper::removeChangeListener (this);
 }
 
 juce::String TransportPanel::formatTime (double seconds)

@@ -4,7 +4,10 @@
 
 #include "app/widgets/IconButton.h"
 #include "app/widgets/LiquidButtonBar.h"
+#include "model/ScopedListener.h"
 #include "ui/panels/PropertiesPanelBase.h"
+
+#include <optional>
 
 class GraphProcessor;
 
@@ -57,6 +60,8 @@ private:
     juce::Label tempoLabel, numeratorLabel, denominatorLabel;
     LiquidButtonBar buttonBar;
     juce::Label timeLabel, tempoCaption, timeCaption;
+
+    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> tapperEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransportPanel)
 };

@@ -7,7 +7,8 @@
 #include "ui/plugins/PluginWindowManager.h"
 
 ViewSetBar::ViewSetBar (PluginWindowManager& manager)
-    : windows (manager)
+    : windows (manager),
+      windowEvents (manager, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     setComponentID ("view-set-bar");
 
@@ -39,16 +40,12 @@ ViewSetBar::ViewSetBar (PluginWindowManager& manager)
     addAndMakeVisible (addViewSetButton);
     addAndMakeVisible (dropDownButton);
 
-    windows.addChangeListener (this);
     rebuildButtons();
     updateButtons();
     setSize (600, 400);
 }
 
-ViewSetBar::~ViewSetBar()
-{
-    windows.removeChangeListener (this);
-}
+ViewSetBar::~ViewSetBar() = default;
 
 void ViewSetBar::changeListenerCallback (juce::ChangeBroadcaster*)
 {

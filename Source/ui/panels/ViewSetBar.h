@@ -4,6 +4,7 @@
 
 #include "app/widgets/FlatButton.h"
 #include "app/widgets/IconButton.h"
+#include "model/ScopedListener.h"
 
 class PluginWindowManager;
 
@@ -50,6 +51,7 @@ private:
     IconButton toggleWindowsButton { "Toggle All Plugin Windows", "Toggle All Plugin Windows" };
     IconButton addViewSetButton { "Add New View Set", "Add New View Set" };
     IconButton dropDownButton { "Show all View Sets", "Show all View Sets" };
+    ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> windowEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewSetBar)
 };

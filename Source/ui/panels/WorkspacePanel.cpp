@@ -21,7 +21,8 @@ juce::String WorkspacePanel::WorkspaceListItem::getText()
 }
 
 WorkspacePanel::WorkspacePanel (DataModule* root, WorkspaceManager& workspaces)
-    : PropertiesPanelBase (root), manager (workspaces)
+    : PropertiesPanelBase (root), manager (workspaces),
+      workspaceEvents (workspaces, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     setComponentID ("workspace-panel");
 
@@ -59,14 +60,10 @@ WorkspacePanel::WorkspacePanel (DataModule* root, WorkspaceManager& workspaces)
 
     addAndMakeVisible (buttonBar);
 
-    manager.addChangeListener (this);
     setSize (300, 300);
 }
 
-WorkspacePanel::~WorkspacePanel()
-{
-    manager.removeChangeListener (this);
-}
+WorkspacePanel::~WorkspacePanel() = default;
 
 void WorkspacePanel::resized()
 {

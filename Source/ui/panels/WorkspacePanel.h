@@ -4,6 +4,7 @@
 #include "app/widgets/IconButton.h"
 #include "app/widgets/LiquidButtonBar.h"
 #include "app/Workspace.h"
+#include "model/ScopedListener.h"
 #include "ui/panels/PropertiesPanelBase.h"
 
 class WorkspaceManager;
@@ -72,6 +73,7 @@ private:
     juce::ListBox list { "ListBox", this };
     juce::Label activeLabel { "labelActive", "Active: No Workspace" };
     LiquidButtonBar buttonBar;
+    ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> workspaceEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WorkspacePanel)
 };

@@ -13,25 +13,23 @@ PluginEditorBase::PluginEditorBase (PluginWindowManager* windows, DataModule* ro
     addAndMakeVisible (rows);
 
     if (windowManager != nullptr)
-        windowManager->getSelectionSet().addChangeListener (this);
+        selectionEvents.emplace (windowManager->getSelectionSet(), static_cast<juce::ChangeListener&> (*this),
+                                 &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener);
 }
 
-PluginEditorBase::~PluginEditorBase()
-{
-    for (auto* broadcaster : watched)
-        broadcaster->removeChangeListener (this);
-
-    if (windowManager != nullptr)
-        windowManager->getSelectionSet().removeChangeListener (this);
-}
+PluginEditorBase::~PluginEditorBase() = default;
 
 void PluginEditorBase::watch (juce::ChangeBroadcaster* broadcaster)
 {
-    if (broadcaster != nullptr && ! watched.contains (broadcaster))
-    {
-        watched.add (broadcaster);
-        broadcaster->addChangeListener (this);
-    }
+    if (broadcaster == nullptr)
+        return;
+
+    for (auto* events : watched)
+        if (events->getBroadcaster() == broadcaster)
+            return;
+
+    watched.add (new ChangeEvents (*broadcaster, *this, &juce::ChangeBroadcaster::addChangeListener,
+                                   &juce::ChangeBroadcaster::removeChangeListener));
 }
 
 void PluginEditorBase::changeListenerCallback (juce::ChangeBroadcaster*)

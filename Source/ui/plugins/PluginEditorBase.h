@@ -2,7 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "model/ScopedListener.h"
 #include "ui/plugins/PanelLineList.h"
+
+#include <optional>
 
 class DataModule;
 class PluginContainer;
@@ -69,7 +72,11 @@ protected:
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    juce::Array<juce::ChangeBroadcaster*> watched;
+    using ChangeEvents = ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>;
+
+    // Last, so that they go first:
+    juce::OwnedArray<ChangeEvents> watched;
+    std::optional<ChangeEvents> selectionEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditorBase)
 };

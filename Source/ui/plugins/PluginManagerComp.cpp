@@ -4,7 +4,8 @@
 #include "model/PluginTypeManager.h"
 
 PluginManagerComp::PluginManagerComp (PluginTypeManager& typeManager)
-    : catalogue (typeManager)
+    : catalogue (typeManager),
+      catalogueEvents (typeManager.getKnownPluginList(), *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     list = std::make_unique<juce::PluginListComponent> (catalogue.getFormatManager(), catalogue.getKnownPluginList(),
                                                         getAppDataFile ("PluginScanDeadMansPedal"), nullptr, true);
@@ -14,14 +15,12 @@ PluginManagerComp::PluginManagerComp (PluginTypeManager& typeManager)
     heading.setColour (juce::Label::textColourId, juce::Colours::white);
     addAndMakeVisible (heading);
 
-    catalogue.getKnownPluginList().addChangeListener (this);
     updateHeading();
     setSize (900, 800);
 }
 
 PluginManagerComp::~PluginManagerComp()
 {
-    catalogue.getKnownPluginList().removeChangeListener (this);
     saveLists();
 }
 

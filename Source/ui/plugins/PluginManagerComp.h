@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "model/ScopedListener.h"
+
 class PluginTypeManager;
 
 /** The content of the "Plugin Manager" dialog: the catalogue's known plug-ins in a table with
@@ -34,6 +36,7 @@ private:
     PluginTypeManager& catalogue;
     juce::Label heading;
     std::unique_ptr<juce::PluginListComponent> list;
+    ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> catalogueEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginManagerComp)
 };

@@ -176,22 +176,17 @@ ChainViewComp::ChainViewComp (DataModule* root, ChainManager* chains, PluginWind
     addAndMakeVisible (viewport);
 
     if (chainManager != nullptr)
-        chainManager->addChangeListener (this);
+        chainEvents.emplace (*chainManager, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+                             &juce::ChangeBroadcaster::removeChangeListener);
 
     if (windowManager != nullptr)
-        windowManager->getSelectionSet().addChangeListener (this);
+        selectionEvents.emplace (windowManager->getSelectionSet(), static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+                                 &juce::ChangeBroadcaster::removeChangeListener);
 
     updateRows();
 }
 
-ChainViewComp::~ChainViewComp()
-{
-    if (chainManager != nullptr)
-        chainManager->removeChangeListener (this);
-
-    if (windowManager != nullptr)
-        windowManager->getSelectionSet().removeChangeListener (this);
-}
+ChainViewComp::~ChainViewComp() = default;
 
 LevelMeter* ChainViewComp::getPluginMeter (int row, int pluginIndex) const
 {

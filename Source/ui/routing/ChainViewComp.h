@@ -2,7 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "model/ScopedListener.h"
+
 #include <memory>
+#include <optional>
 
 class ChainManager;
 class LevelMeter;
@@ -58,6 +61,7 @@ private:
     juce::OwnedArray<ChainRow> rows;
     juce::Component rowHolder;
     juce::Viewport viewport;
+    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> chainEvents, selectionEvents;   // last: go first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainViewComp)
 };

@@ -59,16 +59,13 @@ GraphView::GraphView (DataModule* root)
     setComponentID ("wire-graph");
 
     if (auto* router = getRouter())
-        router->addChangeListener (this);
+        routerEvents.emplace (*router, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+                              &juce::ChangeBroadcaster::removeChangeListener);
 
     updateNodes();
 }
 
-GraphView::~GraphView()
-{
-    if (auto* router = getRouter())
-        router->removeChangeListener (this);
-}
+GraphView::~GraphView() = default;
 
 AudioEngine::Router* GraphView::getRouter() const
 {

@@ -2,6 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "model/ScopedListener.h"
+
+#include <optional>
+
 class DataModule;
 namespace AudioEngine { class Router; }
 
@@ -52,6 +56,8 @@ private:
 
     DataModule* dataModule = nullptr;
     juce::OwnedArray<NodeComponent> nodes;
+
+    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> routerEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphView)
 };

@@ -10,16 +10,13 @@ PatchGridView::PatchGridView (DataModule* root)
     setComponentID ("patch-grid");
 
     if (auto* router = getRouter())
-        router->addChangeListener (this);
+        routerEvents.emplace (*router, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+                              &juce::ChangeBroadcaster::removeChangeListener);
 
     rebuildLabels();
 }
 
-PatchGridView::~PatchGridView()
-{
-    if (auto* router = getRouter())
-        router->removeChangeListener (this);
-}
+PatchGridView::~PatchGridView() = default;
 
 AudioEngine::Router* PatchGridView::getRouter() const
 {

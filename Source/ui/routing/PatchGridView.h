@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "model/ScopedListener.h"
+
+#include <optional>
 #include <vector>
 
 class DataModule;
@@ -65,6 +68,8 @@ private:
     DataModule* dataModule = nullptr;
     std::vector<int> sourceNodes, destinationNodes;
     std::vector<Pin> sources, destinations;
+
+    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> routerEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchGridView)
 };
