@@ -6,8 +6,10 @@
 #include "app/DockManager.h"
 #include "rig/MessagePump.h"
 #include "rig/RealPointer.h"
+#include "rig/ShownComponent.h"
 #include "rig/VirtualDisplay.h"
 
+using velunor::test::ShownComponent;
 using velunor::test::VirtualDisplay;
 using velunor::test::pumpFor;
 using velunor::test::pumpUntil;
@@ -25,7 +27,7 @@ namespace
         100, 120, 140 ... plus the title bar, docked by the ids' columns. */
     struct DockTestRig
     {
-        DockTestRig (std::initializer_list<int> leftIds, std::initializer_list<int> rightIds, bool show = true)
+        DockTestRig (std::initializer_list<int> leftIds, std::initializer_list<int> rightIds)
         {
             manager = std::make_unique<DockManager>();
             manager->setSize (900, 600);
@@ -44,22 +46,16 @@ namespace
                 }
             }
 
-            window.setContentNonOwned (manager.get(), true);
-            window.setTopLeftPosition (40, 40);
-
-            if (show)
-            {
-                window.setVisible (true);
-                pumpUntil ([this] { return window.getPeer() != nullptr && window.isShowing(); });
-                pumpFor (200);
-            }
+            shown = std::make_unique<ShownComponent> (*manager, juce::Point<int> (40, 40), "Docking");
         }
 
         ~DockTestRig()
         {
-            window.clearContentComponent();
+            shown.reset();
             manager.reset();
         }
+
+        juce::DocumentWindow& window() const   { return shown->getWindow(); }
 
         DockablePanelComponent* panel (int id) const   { return manager->getPanelById (id); }
 
@@ -76,7 +72,7 @@ namespace
         juce::Point<int> screenTopLeftOf (int id) const
         {
             auto* p = panel (id);
-            return p->isOnDesktop() ? window.localPointToGlobal (p->getPosition()) : p->getScreenPosition();
+            return p->isOnDesktop() ? window().localPointToGlobal (p->getPosition()) : p->getScreenPosition();
         }
 
         /** The middle of a panel's title bar (left of its buttons) on the screen. */
@@ -91,7 +87,7 @@ namespace
         } mainView;
 
         std::unique_ptr<DockManager> manager;
-        juce::DocumentWindow window { "Docking", juce::Colour (0xff151515), 0 };
+        std::unique_ptr<ShownComponent> shown;
     };
 
     juce::Array<int> dockIds (std::initializer_list<int> ids)   { return juce::Array<int> (ids); }
@@ -130,7 +126,7 @@ TEST (GuiDocking, ColumnWidthsAndStackingFollowThePanelsCollapseAndExpand)
     }
     EXPECT_EQ (rig.panel (100)->getFloater().getContent(), rig.panel (100)->getContentComponent());
     EXPECT_FALSE (left.getExpandButton().getToggleState()) << "the left button shows on while expanded";
-    VirtualDisplay::saveSnapshot (rig.window, "GuiDocking-collapsed-column");
+    VirtualDisplay::saveSnapshot (rig.window(), "GuiDocking-collapsed-column");
 
     // Expanded again: each dock height back, the rolled-up panel its title bar.
     left.setExpanded (true);
@@ -339,7 +335,7 @@ TEST (GuiDocking, DockingWithTheRealPointer)
     EXPECT_EQ (rig.order (left), dockIds ({ 100 }));
     EXPECT_EQ (rig.screenTopLeftOf (110), dropPoint);
     EXPECT_EQ (rig.panel (110)->getHeight(), 142);
-    VirtualDisplay::saveSnapshot (rig.window, "GuiDocking-floating-panel");
+    VirtualDisplay::saveSnapshot (rig.window(), "GuiDocking-floating-panel");
 
     // Released over the panels of a column it stays afloat; over a column's header it docks.
     ASSERT_TRUE (dragPointer (rig.titleOf (110), rig.panel (600)->getScreenBounds().getCentre()));
@@ -378,7 +374,7 @@ TEST (GuiDocking, DockingWithTheRealPointer)
     auto& floater = rig.panel (100)->getFloater();
     EXPECT_TRUE (floater.isVisible());
     EXPECT_EQ (floater.getScreenBounds().getTopLeft(), rig.panel (100)->getScreenBounds().getTopRight());
-    VirtualDisplay::saveSnapshot (rig.window, "GuiDocking-icon-floater");
+    VirtualDisplay::saveSnapshot (rig.window(), "GuiDocking-icon-floater");
     ASSERT_TRUE (clickPointerAt (rig.panel (100)->getScreenBounds().getCentre()));
     EXPECT_FALSE (floater.isVisible());
 

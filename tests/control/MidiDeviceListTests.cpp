@@ -8,7 +8,10 @@
 #include "rig/FakeMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/ShownComponent.h"
 #include "rig/VirtualDisplay.h"
+
+#include <optional>
 
 using velunor::test::FakeMidiPorts;
 using velunor::test::ScriptedPrompts;
@@ -267,10 +270,9 @@ TEST (GuiMidiDeviceTables, BothTablesShowTheirDevicesPortsAndThruOutputs)
     m.outputs().getDevice (1)->setLabel ("Light Desk");
 
     MidiDeviceTablesView view (m.inputs(), m.outputs());
-    juce::DocumentWindow window ("MIDI Devices", juce::Colours::black, 0);
-    window.setContentNonOwned (&view, true);
-    window.setVisible (true);
-    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return window.isOnDesktop() && window.getPeer() != nullptr; }));
+    std::optional<velunor::test::ShownComponent> shown;
+    shown.emplace (view, juce::Point<int>(), "MIDI Devices", juce::Colours::black);
+    ASSERT_TRUE (shown->getWindow().isOnDesktop() && shown->getWindow().getPeer() != nullptr);
     view.inputs.selectRow (3);
     velunor::test::pumpFor (50);
 
@@ -289,7 +291,7 @@ TEST (GuiMidiDeviceTables, BothTablesShowTheirDevicesPortsAndThruOutputs)
     EXPECT_FALSE (cellHasLightPixel (image, tickCell (1))) << "a disabled device shows no tick";
     EXPECT_TRUE (cellHasLightPixel (image, tickCell (2)));
 
-    window.clearContentComponent();
+    shown.reset();
     m.inputs().setTableListBox (nullptr);
     m.outputs().setTableListBox (nullptr);
 }

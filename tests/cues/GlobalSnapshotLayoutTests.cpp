@@ -18,6 +18,7 @@
 #include "model/ProcessorManager.h"
 #include "rig/MessagePump.h"
 #include "rig/ScopedCommandManager.h"
+#include "rig/ShownComponent.h"
 #include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/CueListWindowManager.h"
@@ -46,15 +47,12 @@ namespace
             windows().showWindow (200002, false);
             windows().recallViewSet (0);
 
-            window.setContentNonOwned (ui.get(), true);
-            window.setTopLeftPosition (0, 0);
-            window.setVisible (true);
-            velunor::test::pumpUntil ([this] { return window.isShowing(); });
+            shown = std::make_unique<velunor::test::ShownComponent> (*ui);
         }
 
         ~SnapshotLayoutWindow()
         {
-            window.clearContentComponent();
+            shown.reset();
             ui.reset();
             model = nullptr;
         }
@@ -114,7 +112,7 @@ namespace
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::unique_ptr<UiComponent> ui { std::make_unique<UiComponent> (model.get()) };
-        juce::DocumentWindow window { "Velunor", juce::Colour (0xff151515), 0 };
+        std::unique_ptr<velunor::test::ShownComponent> shown;
         std::shared_ptr<PluginContainer> one, two;
         CueList* intro = nullptr;
         CueList* encore = nullptr;
@@ -164,7 +162,7 @@ TEST (GuiGlobalSnapshotLayout, RecallAppliesTheLayoutAndTheViewSetThatTheFilterD
         EXPECT_EQ (f.currentLayout(), c.layout);
         EXPECT_EQ (f.currentViewSet(), c.viewSet);
         EXPECT_EQ (f.windows().getNumViewSets(), 2) << "a recalled view set is found by its id, not added";
-        VirtualDisplay::saveSnapshot (f.window, juce::String ("GuiGlobalSnapshotLayout-") + c.shot);
+        VirtualDisplay::saveSnapshot (f.shown->getWindow(), juce::String ("GuiGlobalSnapshotLayout-") + c.shot);
     }
 
     // Stored again in layout B, the same snapshot recalls B: a store replaces the layout.

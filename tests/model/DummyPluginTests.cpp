@@ -9,9 +9,11 @@
 #include "rig/AudioBufferHelpers.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
+#include "rig/ShownComponent.h"
 #include "rig/TestEnvironment.h"
 #include "rig/VirtualDisplay.h"
 
+#include <optional>
 #include <random>
 
 using namespace velunor::test;
@@ -288,11 +290,9 @@ TEST (GuiDummyPlugin, EditorExplainsTheMissingPluginAndIsSavedAsAPicture)
     EXPECT_TRUE (ui->getAdvice().startsWith ("Please ensure that the plugin is installed, activated, and visible in the Plugin Manager window. \n"));
     EXPECT_TRUE (ui->getAdvice().endsWith ("navigate to the menu Plugins > Missing Plugins and select the new plugin type"));
 
-    juce::DocumentWindow window ("Missing plug-in", juce::Colours::grey, 0);
-    window.setContentNonOwned (editor.get(), true);
-    window.setTopLeftPosition (100, 100);
-    window.setVisible (true);
-    ASSERT_TRUE (pumpUntil ([&] { return window.isOnDesktop() && window.getPeer() != nullptr; }));
+    std::optional<ShownComponent> shown;
+    shown.emplace (*editor, juce::Point<int> (100, 100), "Missing plug-in", juce::Colours::grey);
+    ASSERT_TRUE (shown->getWindow().isOnDesktop() && shown->getWindow().getPeer() != nullptr);
 
     const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     const auto shot = TestEnvironment::getScratchFolder().getChildFile ("dummy-plugin-editor.png");
@@ -331,7 +331,7 @@ TEST (GuiDummyPlugin, EditorExplainsTheMissingPluginAndIsSavedAsAPicture)
     EXPECT_EQ (brightPixelsIn (0, 300, 0, 10), 0) << "20-pixel margins stay black";
     EXPECT_EQ (brightPixelsIn (0, 300, 390, 400), 0);
 
-    window.clearContentComponent();
+    shown.reset();
     editor.reset();
     EXPECT_EQ (placeholder.getActiveEditor(), nullptr) << "the editor told its owner it was going";
 }

@@ -28,6 +28,7 @@
 #include "rig/MessagePump.h"
 #include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/ShownComponent.h"
 #include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -44,9 +45,7 @@ namespace
         ProjectChangesRig()
         {
             installTestControllerFactory (*model->getControllerManager());
-            window.setContentNonOwned (content.get(), true);
-            window.setVisible (true);
-            pumpUntil ([this] { return window.isShowing(); });
+            shown = std::make_unique<ShownComponent> (*content);
             projects().startEmptyProject();
 
             auto& processors = *model->getProcessorManager();
@@ -71,7 +70,7 @@ namespace
 
         ~ProjectChangesRig()
         {
-            window.clearContentComponent();
+            shown.reset();
             content.reset();
             model = nullptr;
         }
@@ -111,7 +110,7 @@ namespace
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::unique_ptr<UiComponent> content { std::make_unique<UiComponent> (model.get()) };
-        juce::DocumentWindow window { "Velunor", juce::Colour (0xff151515), 0 };
+        std::unique_ptr<ShownComponent> shown;
         juce::File file;
     };
 }

@@ -18,6 +18,8 @@
 #include "ui/panels/GlobalSnapshotFilterEditor.h"
 #include "ui/panels/GlobalSnapshotsPanel.h"
 
+#include <optional>
+
 using velunor::test::ScriptedPrompts;
 using PanelSnapshotRow = GlobalSnapshotTree::GlobalSnapshotTreeItem;
 
@@ -29,9 +31,8 @@ namespace
     {
         SnapshotPanelFixture()
         {
-            panel.setBounds (40, 40, 320, 260);
-            panel.addToDesktop (0);
-            panel.setVisible (true);
+            panel.setSize (320, 260);
+            shown.emplace (panel, juce::Point<int> (40, 40));
         }
 
         GlobalSnapshotList& list() const   { return *model->getGlobalSnapshotList(); }
@@ -103,6 +104,7 @@ namespace
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::unique_ptr<UiComponent> ui { std::make_unique<UiComponent> (model.get()) };
         GlobalSnapshotsPanel panel { model.get() };
+        std::optional<velunor::test::ShownComponent> shown;
     };
 
     struct PanelSettingOverride

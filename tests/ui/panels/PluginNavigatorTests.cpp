@@ -18,6 +18,7 @@
 #include "rig/RealPointer.h"
 #include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/ShownComponent.h"
 #include "rig/TestAppContext.h"
 #include "rig/TestPlugins.h"
 #include "rig/VirtualDisplay.h"
@@ -56,10 +57,8 @@ namespace
         {
             model = new DataModule (velunor::test::TestAppContext::make());
             content = std::make_unique<UiComponent> (model.get());
-            window.setContentNonOwned (content.get(), true);
-            window.setBounds (0, 0, 600, 500);
-            window.setVisible (true);
-            velunor::test::pumpUntil ([this] { return window.isShowing(); });
+            content->setSize (600, 474);   // a window of about 600 × 500, clear of the navigator's
+            shown = std::make_unique<velunor::test::ShownComponent> (*content);
 
             const auto eq = velunor::test::scanPluginType (*model->getPluginTypeManager(), TestPlugins::dpfThreeBandEq());
             drums = velunor::test::makeStereoChain (chains(), "Drums");
@@ -95,7 +94,7 @@ namespace
         {
             navigator.reset();
             panel.removeFromDesktop();
-            window.clearContentComponent();
+            shown.reset();
             content.reset();
             model = nullptr;
         }
@@ -146,7 +145,7 @@ namespace
 
         DataModule::Ptr model;
         std::unique_ptr<UiComponent> content;
-        juce::DocumentWindow window { "Velunor", juce::Colour (0xff151515), 0 };
+        std::unique_ptr<velunor::test::ShownComponent> shown;
         std::shared_ptr<ProcessorChain> drums;
         juce::Array<std::shared_ptr<PluginContainer>> members;
         std::shared_ptr<PluginContainer> solo;

@@ -14,10 +14,13 @@
 #include "rig/CapturingLogger.h"
 #include "rig/JackServer.h"
 #include "rig/MessagePump.h"
+#include "rig/ShownComponent.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/LevelMeter.h"
 #include "ui/panels/MeterUpdater.h"
 #include "ui/routing/ChainViewComp.h"
+
+#include <optional>
 
 using namespace velunor::test;
 
@@ -68,11 +71,10 @@ TEST (GuiJackChainMeters, AnOscillatorInAChainLightsItsOutputMeterAndAClickClear
     }
 
     ChainViewComp view (f.model.get(), &chains, nullptr);
-    juce::DocumentWindow window ("Chain meters", juce::Colour (0xff151515), 0);
     view.setSize (420, 2 * ChainViewComp::rowHeight);
-    window.setContentNonOwned (&view, true);
-    window.setVisible (true);
-    ASSERT_TRUE (pumpUntil ([&] { return window.isShowing(); }));
+    std::optional<ShownComponent> shown;
+    shown.emplace (view, juce::Point<int>(), "Chain meters");
+    ASSERT_TRUE (shown->getWindow().isShowing());
 
     ASSERT_TRUE (pumpUntil ([&] { return view.getPluginMeter (0, 0) != nullptr; }));
     auto* meter = view.getPluginMeter (0, 0);
@@ -97,6 +99,6 @@ TEST (GuiJackChainMeters, AnOscillatorInAChainLightsItsOutputMeterAndAClickClear
     EXPECT_FALSE (oscillator->getClip (0, false));
     EXPECT_TRUE (pumpUntil ([&] { return ! meter->getClipFlag (0); }));
 
-    window.clearContentComponent();
+    shown.reset();
     core.stopAudio();
 }
