@@ -45,7 +45,8 @@
 
 using velunor::test::TestPortClient;
 
-namespace
+// Named, not anonymous: the fixture below holds two of its programs.
+namespace redundancyProgramTests
 {
     const char* const pairKeyText = "0123456789abcdef-the pair's key for the redundancy test";
 
@@ -259,10 +260,10 @@ namespace
                         {
                             ++numBindAttempts;
 
-                            if (auto socket = redundancyBindBeside (port, address))
+                            if (auto takenSocket = redundancyBindBeside (port, address))
                             {
                                 ++numPortsTaken;
-                                taken.push_back (std::move (socket));
+                                taken.push_back (std::move (takenSocket));
                             }
                         }
                     }
@@ -341,6 +342,8 @@ namespace
     }
 }
 
+using namespace redundancyProgramTests;
+
 class GuiRedundancyProgramOnJack : public testing::Test
 {
 protected:
@@ -402,7 +405,10 @@ protected:
             { "red_ownid", "vn-test-primary" }, { "red_broadcastaddress", "127.0.0.1" },
             { "red_discoveryport", juce::String (primaryDiscoveryPort) },
             { "red_discoverypeerport", juce::String (backupDiscoveryPort) },
-            { "red_syncport", juce::String (syncPort) } };
+            { "red_syncport", juce::String (syncPort) },
+            // The plug-ins these tests add open no editor windows: the pair is what is measured
+            // (a minute of added plug-ins would otherwise count their editors' memory).
+            { "OpenPluginWindowWhenAddingPlugin", "0" } };
 
         if (! askToSaveOnClose)
             primarySettings.push_back ({ "ShowSaveDialogOnClose", "0" });
