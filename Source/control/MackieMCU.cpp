@@ -35,8 +35,8 @@ namespace
     }
 }
 
-MackieMCU::MackieMCU (ControllerManager* manager, MidiHandler* midiHandler)
-    : MidiController (manager, midiHandler),
+MackieMCU::MackieMCU (ControllerManager* manager, MidiHandler* handler)
+    : MidiController (manager, handler),
       header (sysExHeader, sizeof (sysExHeader))
 {
     setControllerType (1);
@@ -65,11 +65,11 @@ void MackieMCU::buildControls()
 {
     int position = 0;
 
-    const auto add = [this, &position] (int style, const juce::String& name, const juce::String& tag,
+    const auto add = [this, &position] (int style, const juce::String& controlName, const juce::String& tag,
                                         const juce::MidiMessage& message) -> MidiControl&
     {
         auto& control = static_cast<MidiControl&> (*createControl (style));
-        control.setName (name);
+        control.setName (controlName);
         control.setTag (tag);
         control.setId (getId() + ++position);
         control.learnMessage (message);

@@ -95,8 +95,10 @@ TEST (GuiProjectProgressWindow, EveryStepOfARealLoadReachesTheScreenWhileTheLoad
         EXPECT_LE (differences, slack) << "the screen does not show this step";
 
         if (i > 0 && step.text != steps[i - 1].text)
+        {
             EXPECT_GT (ScreenPixels::countDifferentPixels (step.onScreen, steps[i - 1].drawn, 24), 4 * slack)
                 << "the screen still shows \"" << steps[i - 1].text << "\"";
+        }
     }
 
     saveProgressShot (steps.front().onScreen, "GuiProjectProgressWindow-screen-first-step");

@@ -395,6 +395,8 @@ TEST (TestCommandHandler, RedundancyLocalAddressTakesAnIPv4AddressOrNoneAndRefus
         EXPECT_EQ ((bool) response["success"], c.answered != nullptr) << "\"" << c.address << "\"";
 
         if (c.answered != nullptr)
+        {
             EXPECT_EQ (response["address"].toString(), c.answered);
+        }
     }
 }

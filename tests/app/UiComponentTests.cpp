@@ -238,7 +238,9 @@ TEST (GuiMainContent, ARealLoadShowsItsStepsAndAMissingPlugInEndsWithMissingPlug
         EXPECT_EQ (content.getProgressWindow().getText(), text);
 
         if (shown.size() == 1)
+        {
             EXPECT_EQ (content.getProgressWindow().getLastPaintedText(), text) << "drawn while the load runs";
+        }
     });
 
     ASSERT_TRUE (projects.openProjectFile (file, false));

@@ -243,7 +243,9 @@ TEST (WorkspaceCommands, TheTwelveFollowTheMainAndWindowCommandsOnceEachWithThei
         EXPECT_EQ (info.flags, 0);
 
         if (c.category != nullptr)
+        {
             EXPECT_EQ (info.categoryName, c.category);
+        }
 
         if (c.key.isValid())
             EXPECT_EQ (info.defaultKeypresses, juce::Array<juce::KeyPress> (c.key)) << c.name;

@@ -190,7 +190,9 @@ TEST (AudioDeviceSettings, WithoutAJackServerAlsasDefaultOpensTheLogSaysSoAndJac
         settingsFile().deleteFile();
 
         if (c.saved != nullptr)
+        {
             ASSERT_TRUE (writeDeviceState (xml (c.saved).get()));
+        }
 
         {
             AudioCore core (nullptr, &velunor::test::TestAppContext::settings());

@@ -804,8 +804,8 @@ TEST (Project, WhatNamesAProcessorWhoseStoredIdWasTakenFollowsItToItsNewId)
         { "a chain", [&] { return rig.chains().getChainByName ("Vocals").get(); }, true },
         { "a plug-in in a chain", [&] () -> VnProcessorBase*
           {
-              auto vocals = rig.chains().getChainByName ("Vocals");
-              return vocals != nullptr ? vocals->getPlugin (0).get() : nullptr;
+              auto loadedChain = rig.chains().getChainByName ("Vocals");
+              return loadedChain != nullptr ? loadedChain->getPlugin (0).get() : nullptr;
           }, false },
     };
 
@@ -919,7 +919,9 @@ TEST (Project, WhatNamesAProcessorWhoseStoredIdWasTakenFollowsItToItsNewId)
 
         for (const auto& row : rows)
             if (t.isRouterNode || ! row.onlyRouterNodes)
+            {
                 EXPECT_TRUE (row.follows (i, t, *now)) << row.what;
+            }
     }
 
     // Once the load is over, a stored id means nothing any more.
