@@ -2,26 +2,27 @@
 
 ProjectProgressWindow::ProjectProgressWindow()
 {
-    label.setFont (juce::Font (22.0f));
-    label.setJustificationType (juce::Justification::centred);
-    label.setEditable (false, false, false);
-    label.setColour (juce::Label::textColourId, juce::Colour (0xffffffff));
-    label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    label.setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-
     addAndMakeVisible (bar);
-    addAndMakeVisible (label);
     setSize (400, 100);
 }
 
 ProjectProgressWindow::~ProjectProgressWindow() = default;
 
+void ProjectProgressWindow::setText (const juce::String& newText)
+{
+    text = newText;
+    repaint();
+}
+
 void ProjectProgressWindow::paint (juce::Graphics& g)
 {
-    lastPaintedText = label.getText();
+    lastPaintedText = text;
 
     const auto w = (double) getWidth();
     g.fillAll (juce::Colour (0xff3f3f3f));
+    g.setColour (juce::Colours::white);
+    g.setFont (juce::Font (22.0f));
+    g.drawFittedText (text, textArea, juce::Justification::centred, 1);
     g.setColour (juce::Colour (0xff77ff58));
     g.fillEllipse ((float) (juce::roundToInt (w * 0.465) - 20), 71.0f, 20.0f, 20.0f);
     g.setColour (juce::Colour (0xff58b2ff));
@@ -33,5 +34,5 @@ void ProjectProgressWindow::paint (juce::Graphics& g)
 void ProjectProgressWindow::resized()
 {
     bar.setBounds (16, juce::roundToInt (getHeight() * 0.46), getWidth() - 32, 12);
-    label.setBounds (16, juce::roundToInt (getHeight() * 0.16), getWidth() - 32, 24);
+    textArea = { 16, juce::roundToInt (getHeight() * 0.16), getWidth() - 32, 24 };
 }

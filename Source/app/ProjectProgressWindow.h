@@ -10,9 +10,9 @@ public:
     ProjectProgressWindow();
     ~ProjectProgressWindow() override;
 
-    /** Replaces the text (without notification). */
-    void setText (const juce::String& text)     { label.setText (text, juce::dontSendNotification); }
-    juce::String getText() const                { return label.getText(); }
+    /** Replaces the text and repaints. */
+    void setText (const juce::String& newText);
+    juce::String getText() const                { return text; }
 
     /** The text the window showed when it was last drawn. */
     const juce::String& getLastPaintedText() const noexcept   { return lastPaintedText; }
@@ -23,7 +23,10 @@ public:
 private:
     double progress = -1.0;
     juce::ProgressBar bar { progress };
-    juce::Label label { {}, "Please wait" };
+    // The window draws its text itself: it is shown while the main content is disabled for a
+    // load, and a label there would be drawn greyed as a disabled one.
+    juce::String text { "Please wait" };
+    juce::Rectangle<int> textArea;
     juce::String lastPaintedText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectProgressWindow)

@@ -94,6 +94,15 @@ TEST (GuiProjectProgressWindow, EveryStepOfARealLoadReachesTheScreenWhileTheLoad
         const auto differences = ScreenPixels::countDifferentPixels (step.onScreen, step.drawn, 24);
         EXPECT_LE (differences, slack) << "the screen does not show this step";
 
+        // The text is white at every step, although the content around it is disabled.
+        float brightest = 0.0f;
+
+        for (int y = 0; y < step.onScreen.getHeight(); ++y)
+            for (int x = 0; x < step.onScreen.getWidth(); ++x)
+                brightest = juce::jmax (brightest, step.onScreen.getPixelAt (x, y).getBrightness());
+
+        EXPECT_GT (brightest, 0.95f) << "the text is drawn greyed";
+
         if (i > 0 && step.text != steps[i - 1].text)
         {
             EXPECT_GT (ScreenPixels::countDifferentPixels (step.onScreen, steps[i - 1].drawn, 24), 4 * slack)
