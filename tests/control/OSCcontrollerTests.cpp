@@ -550,12 +550,14 @@ TEST (OSCcontroller, TheClientHearsOfViewSetChangesAndRecallsWithTheCurrentIndex
     };
 
     EXPECT_TRUE (pumpUntil ([&] { return reports().size() >= expected.size(); }));
-    pumpFor (50);
-    EXPECT_EQ (reports(), expected);
 
-    // A window manager that goes first is simply not heard of any more.
+    // A window manager that goes first is simply not heard of any more. Its report also marks
+    // the end: one sender on loopback keeps the order, so nothing else came before it.
     windows.reset();
     rig.controller.handleViewSetMessage ("ViewSetRecalled");
     EXPECT_TRUE (pumpUntil ([&] { return reports().size() > expected.size(); }));
-    EXPECT_EQ (reports()[expected.size()], "/ViewSets/Recall -1");
+
+    auto expectedWithEnd = expected;
+    expectedWithEnd.add ("/ViewSets/Recall -1");
+    EXPECT_EQ (reports(), expectedWithEnd);
 }
