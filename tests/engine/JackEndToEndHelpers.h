@@ -9,6 +9,7 @@
 #include "rig/RealtimeGuard.h"
 #include "rig/StubProcessor.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -90,8 +91,9 @@ namespace velunor::test
     /** What went wrong in an end-to-end run that the machine does not explain. An xrun counts
         against the program unless a processor of the machine stood still for half a period or
         more in the quarter second before JACK reported it (the report comes late, from JACK's
-        notification thread); a block that took more than half the period counts unless one
-        processor stood still for all of it but half a period. glitches are the recorded ranges
+        notification thread) and no block the program overran ended in that quarter second; a
+        block that took more than half the period counts unless one processor stood still for
+        all of it but half a period. glitches are the recorded ranges
         around the excused xruns, where the recording may miss a period. */
     struct RunVerdict
     {
@@ -117,17 +119,28 @@ namespace velunor::test
         const auto halfPeriodMs = 500.0 * period / JackServer::sampleRate;
         const auto xruns = tone.getXRuns();
 
+        std::vector<std::pair<double, double>> programOverruns;
+
+        for (const auto& block : graph.getLongBlocks())
+            if (machine.stalledTimeWithin (block.first, block.second) < block.second - block.first - halfPeriodMs)
+                programOverruns.push_back (block);
+
+        verdict.unexplainedLongBlocks = (int) programOverruns.size();
+
+        const auto followsAProgramOverrun = [&] (double timeMs)
+        {
+            return std::any_of (programOverruns.begin(), programOverruns.end(),
+                                [&] (const auto& block) { return block.second >= timeMs - 250.0 && block.first <= timeMs; });
+        };
+
         for (size_t i = (size_t) juce::jmax (0, xrunsBeforeRecording); i < xruns.size(); ++i)
         {
-            if (machine.longestStallWithin (xruns[i].timeMs - 250.0, xruns[i].timeMs) >= halfPeriodMs)
+            if (! followsAProgramOverrun (xruns[i].timeMs)
+                 && machine.longestStallWithin (xruns[i].timeMs - 250.0, xruns[i].timeMs) >= halfPeriodMs)
                 verdict.glitches.push_back ({ xruns[i].position - 8 * period, xruns[i].position + 2 * period });
             else
                 ++verdict.unexplainedXruns;
         }
-
-        for (const auto& block : graph.getLongBlocks())
-            if (machine.stalledTimeWithin (block.first, block.second) < block.second - block.first - halfPeriodMs)
-                ++verdict.unexplainedLongBlocks;
 
         verdict.report = juce::String (tone.getXRunCount() - xrunsBeforeRecording) + " xruns, "
                        + juce::String ((int) graph.getLongBlocks().size()) + " blocks over half the period, the longest "
