@@ -2,6 +2,7 @@
 
 #include "engine/AudioCore.h"
 #include "engine/ProcessorChain.h"
+#include "model/PluginInstanceDisposal.h"
 #include "model/PluginTreeIds.h"
 #include "storage/PlainXmlParser.h"
 #include "storage/StoredChannelLayout.h"
@@ -37,7 +38,7 @@ PluginContainerBase::~PluginContainerBase()
         plugin->removeListener (this);
         plugin->suspendProcessing (true);
         plugin->releaseResources();
-        plugin.reset();
+        PluginInstanceDisposal::release (std::move (plugin));
     }
 
     dryBuffer.setSize (0, 0);

@@ -9,6 +9,7 @@
 #include "model/DataModule.h"
 #include "model/DummyPlugin.h"
 #include "model/PluginContainer.h"
+#include "model/PluginInstanceDisposal.h"
 #include "model/PluginSettingsClipboard.h"
 #include "model/PluginSettingsContainer.h"
 #include "model/PluginSettingsFile.h"
@@ -516,6 +517,7 @@ void ProcessorManager::replacePluginInstances (const FailedPluginEntry& entry, c
             container->setPlaceholder (0);
             container->setStoredPluginIdentifier ({});
             container->swapPluginInstance (instance);
+            PluginInstanceDisposal::release (std::move (instance));
 
             if (state.getSize() > 0)
                 container->setStateInformation (state.getData(), (int) state.getSize());

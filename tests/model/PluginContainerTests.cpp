@@ -10,6 +10,7 @@
 #include "model/DummyPlugin.h"
 #include "model/HostedPluginHelpers.h"
 #include "model/PluginContainer.h"
+#include "model/PluginInstanceDisposal.h"
 #include "model/PluginTypeManager.h"
 #include "model/TestProcessor.h"
 #include "rig/AudioBufferHelpers.h"
@@ -17,6 +18,7 @@
 #include "rig/RealtimeGuard.h"
 #include "rig/TestAppContext.h"
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -603,6 +605,41 @@ TEST (PluginContainer, InstanceReportsReachTheModelOnTheMessageThread)
     EXPECT_EQ (container.getPluginLatencySamples(), 100);
     EXPECT_GT (counts.changed, 0);
     container.removeProcessorListener (&counts);
+}
+
+// A VST3 plug-in told its state off the message thread asks its host for a restart from there,
+// and JUCE's host delivers that request later, through a plain pointer to the instance. Removed
+// before the request comes, the instance must still be there to take it (ASan sees it if not).
+TEST (PluginContainer, ARestartAskedForOffTheMessageThreadFindsTheRemovedInstanceStillThere)
+{
+    HostedPlugins plugins;
+    const auto stays = plugins.create (plugins.testGain());
+    auto instance = plugins.create (plugins.testGain());
+    ASSERT_NE (stays, nullptr);
+    ASSERT_NE (instance, nullptr);
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    auto container = std::make_unique<PluginContainer> (std::move (instance), nullptr);
+
+    // Asked for its description, the instance hands its host context to the plug-in's factory,
+    // which the other instance keeps loaded: the context outlives the removed instance.
+    ASSERT_EQ (container->getPluginDescription().name, "Velunor Test Gain");
+
+    // The message thread waits while the loader holds the lock: the restart request and the
+    // removal are queued behind it, in that order.
+    std::atomic<bool> loaded { false };
+    std::thread loader ([&]
+    {
+        const juce::MessageManagerLock lock;
+        container->setStateInformation (state.getData(), (int) state.getSize());
+        container.reset();
+        loaded = true;
+    });
+
+    EXPECT_TRUE (pumpUntil ([&] { return loaded.load(); }));
+    loader.join();
+    EXPECT_TRUE (pumpUntil ([] { return PluginInstanceDisposal::getNumWaiting() == 0; }))
+        << "the instance goes once the messages before it are delivered";
 }
 
 TEST (PluginContainer, ProcessorInListenHandsItsProcessedBlockToTheListenBus)
