@@ -123,6 +123,10 @@ UiComponent::UiComponent (DataModule* root)
 
     if (dataModule != nullptr)
     {
+        juce::Component::SafePointer<UiComponent> safeThis (this);
+        PluginMenuComponent::getInstance (dataModule->getPluginTypeManager())
+            .setPluginManagerAction ([safeThis] { if (safeThis != nullptr) safeThis->showPluginManager(); });
+
         auto* projects = dataModule->getProjectManager();
         projects->setStatusMessageCallback ([this] (const juce::String& text) { showProgressMessage (text); });
         projects->addProjectFileListener (this);

@@ -497,10 +497,22 @@ juce::File PluginDatabaseController::getThumbnailFile (const juce::PluginDescrip
     return makeThumbnailFile (description.manufacturerName, PluginDatabaseControllerRules::pluginNameOf (description));
 }
 
+namespace PluginDatabaseControllerRules
+{
+    static juce::String thumbnailFileName (const juce::String& manufacturerName, const juce::String& pluginName)
+    {
+        return juce::String::toHexString (manufacturerName.hashCode()) + "-" + juce::String::toHexString (pluginName.hashCode64()) + ".jpg";
+    }
+}
+
 juce::File PluginDatabaseController::makeThumbnailFile (const juce::String& manufacturerName, const juce::String& pluginName)
 {
-    return getAppDataFile ("Thumbnails/" + juce::String::toHexString (manufacturerName.hashCode())
-                           + "-" + juce::String::toHexString (pluginName.hashCode64()) + ".jpg");
+    return getAppDataFile ("Thumbnails/" + PluginDatabaseControllerRules::thumbnailFileName (manufacturerName, pluginName));
+}
+
+juce::String PluginDatabaseController::getThumbnailFileName (const juce::PluginDescription& description)
+{
+    return PluginDatabaseControllerRules::thumbnailFileName (description.manufacturerName, PluginDatabaseControllerRules::pluginNameOf (description));
 }
 
 juce::String PluginDatabaseController::getApplicationVersion()

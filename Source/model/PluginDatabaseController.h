@@ -78,6 +78,10 @@ public:
         without leading zeros); the folder is created when missing. */
     static juce::File makeThumbnailFile (const juce::String& manufacturerName, const juce::String& pluginName);
 
+    /** The name alone of the plug-in type's picture file in "Thumbnails/", as getThumbnailFile
+        names it; creates no folder. */
+    static juce::String getThumbnailFileName (const juce::PluginDescription& description);
+
     /** Sends the picture with its particulars to the service as a multipart form and waits for
         the answer, which is ignored; nothing is sent when the picture file is missing, empty or
         larger than maxUploadBytes, or the service host the settings store names is not well

@@ -153,5 +153,6 @@ private:
     std::unique_ptr<PluginDatabaseController> databaseController;
     juce::ValueTree nonHiDpiAwarePlugins { "nonHiDpiAwarePluginsList" };
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginTypeManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginTypeManager)
 };

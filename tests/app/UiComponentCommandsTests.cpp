@@ -476,22 +476,19 @@ TEST (GuiMainMenus, SixMenusThroughTheMenuBarRecentProjectsAddPluginAndAbout)
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return projects.getProject().getFile() == folder.getChildFile (recent[3] + ".rack2"); }, 5000))
         << projects.getProject().getFile().getFullPathName() << " is open, not " << recent[3];
 
-    // Add Plugin (id 10, first item of Plugins) shows the plug-in chooser, a pop-up menu of
-    // the known plug-ins, here answered through the prompt seam.
+    // Add Plugin (id 10, first item of Plugins) shows the plug-in chooser, here answered
+    // through the prompt seam.
     juce::PopupMenu::dismissAllActiveMenus();
     velunor::test::pumpFor (200);
     auto& prompts = velunor::test::ScriptedPrompts::current();
-    int chooserItems = -1;
-    prompts.onMenu = [&] (const juce::PopupMenu& chooser) { chooserItems = chooser.getNumItems(); };
-    prompts.expectMenuItem (0);
+    prompts.expectNoPlugin();
     rig.focusContent();
     dynamic_cast<juce::MenuBarComponent*> (menuBar)->showMenu (1);
     ASSERT_TRUE (velunor::test::pumpUntil ([] { return findOpenMenuWindow() != nullptr; }, 3000));
     velunor::test::pumpFor (300);
     EXPECT_TRUE (rig.pressKeys ({ "Down", "Return" }));
-    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return chooserItems >= 0; }, 3000)) << "the chooser is shown";
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return prompts.countOf (ModalPrompts::Kind::pluginChooser) == 1; }, 3000)) << "the chooser is shown";
     EXPECT_EQ (prompts.numUnanswered(), 0);
-    prompts.onMenu = nullptr;
     juce::PopupMenu::dismissAllActiveMenus();
     velunor::test::pumpUntil ([] { return findOpenMenuWindow() == nullptr; }, 2000);
 

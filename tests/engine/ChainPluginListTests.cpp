@@ -202,17 +202,17 @@ TEST (ChainPluginList, CopiesGoToTheEndAndMovesToTheAskedPlaceInTheSameOrAnother
     // The moved plug-in still sends controller feedback (its removal from the source had closed it).
     EXPECT_FALSE (c->isFeedbackOff());
 
-    // The add menu creates the chosen type through the manager and inserts it at the index
-    // captured when it opened; a dismissed menu adds nothing.
+    // The chooser's pick creates the chosen type through the manager and inserts it at the index
+    // captured when it opened; a dismissed chooser adds nothing.
     juce::Component anchor;
-    ScriptedPrompts::current().expectMenuItem (1);
+    ScriptedPrompts::current().expectPlugin (description->createIdentifierString());
     target.chain->showAddPluginMenu (1, &anchor);
     ASSERT_EQ (target.chain->getNumPlugins(), 4);
     EXPECT_EQ (target.chain->getPlugin (1)->getPluginDescription().descriptiveName, "Velunor Test Gain");
     EXPECT_EQ (target.chain->getPlugin (1)->getParentChain(), target.chain.get());
     EXPECT_NE (processors->getPluginById (target.chain->getPlugin (1)->getProcessorId()), nullptr);
 
-    ScriptedPrompts::current().expectMenuItem (0);
+    ScriptedPrompts::current().expectNoPlugin();
     target.chain->showAddPluginMenu (-1, &anchor);
     EXPECT_EQ (target.chain->getNumPlugins(), 4);
 

@@ -336,7 +336,7 @@ TEST (PluginContainerControls, ContextMenuOffersItsItemsAndRunsTheChosenOne)
     EXPECT_TRUE (shown.contains ("* Plugin is not High-DPI aware [x]")) << shown.joinIntoString ("; ");
 
     // Replace through the chooser (the only type), then remove with confirmation.
-    choose (PluginContainer::replaceItem, [&] { prompts.expectMenuItem (1); });
+    choose (PluginContainer::replaceItem, [&] { prompts.expectPlugin (eq.createIdentifierString()); });
     auto replacement = f.manager().getPluginById (id);
     ASSERT_NE (replacement, nullptr);
     EXPECT_NE (replacement, plugin);

@@ -104,8 +104,8 @@ TEST (ProcessorManager, AddingFromTheMenuReportsAPluginThatCannotBeLoaded)
     ManagerFixture f;
     const auto eq = f.scan (TestPlugins::dpfThreeBandEq());
 
-    // Through the chooser: the first (only) type of the catalogue.
-    ScriptedPrompts::current().expectMenuItem (1);
+    // Through the chooser: the only type of the catalogue.
+    ScriptedPrompts::current().expectPlugin (eq.createIdentifierString());
     f.manager().showAddPluginMenu ({});
     ASSERT_EQ (f.manager().getNumPlugins(), 1);
     EXPECT_EQ (f.manager().getPlugin (0)->getPluginDescription().fileOrIdentifier, eq.fileOrIdentifier);
@@ -356,8 +356,8 @@ TEST (ProcessorManager, ReplacingKeepsIdStateAndRoutingAndAFailedReplacementKeep
     EXPECT_TRUE (f.model->isPluginWindowOpen (id));
     EXPECT_EQ (ScriptedPrompts::current().getRequests().back().title, "Error loading plugin");
 
-    // Through the chooser: the second type by name ("3 Band EQ", then "Ping Pong Pan").
-    ScriptedPrompts::current().expectMenuItem (2);
+    // Through the chooser: the other type.
+    ScriptedPrompts::current().expectPlugin (pan.createIdentifierString());
     f.manager().showReplacePluginMenu (id, {});
     auto replaced = f.manager().getPluginById (id);
 

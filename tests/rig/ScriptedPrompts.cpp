@@ -51,6 +51,10 @@ namespace velunor::test
         if (request.kind == ModalPrompts::Kind::message)
             return {};
 
+        if (request.kind == ModalPrompts::Kind::pluginChooser && letUserChoosePlugins
+            && (script.empty() || script.front().first != request.kind))
+            return { ModalPrompts::showChooserToUser, {}, {} };
+
         if (script.empty() || script.front().first != request.kind)
         {
             ADD_FAILURE() << "unexpected prompt \"" << request.title << "\": " << request.message;

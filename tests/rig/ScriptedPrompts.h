@@ -25,6 +25,11 @@ namespace velunor::test
         void expectName (const juce::String& n) { expect (ModalPrompts::Kind::nameBox, { 1, n, {} }); }
         void expectFile (ModalPrompts::Kind kind, const juce::File& f) { expect (kind, { 1, {}, f }); }
         void expectMenuItem (int itemId)        { expect (ModalPrompts::Kind::popupMenu, { itemId, {}, {} }); }
+        /** The plug-in chooser: this plug-in is chosen, or none. */
+        void expectPlugin (const juce::String& identifierString) { expect (ModalPrompts::Kind::pluginChooser, { 1, identifierString, {} }); }
+        void expectNoPlugin()                   { expect (ModalPrompts::Kind::pluginChooser, { 0, {}, {} }); }
+        /** While set, a plug-in chooser with no scripted answer shows itself to be clicked. */
+        bool letUserChoosePlugins = false;
         /** An asynchronous question: the callback gets the result on the message loop. */
         void expectAsyncAnswer (int result)     { expect (ModalPrompts::Kind::asyncQuestion, { result, {}, {} }); }
 

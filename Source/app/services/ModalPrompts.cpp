@@ -78,7 +78,8 @@ ModalPrompts::Reply ModalPrompts::showToUser (const Request& request)
 
         case Kind::popupMenu:
         case Kind::asyncQuestion:
-            jassertfalse; // these go through showPopupMenu and askAsync
+        case Kind::pluginChooser:
+            jassertfalse; // these go through showPopupMenu, askAsync and answerPluginChooser
             break;
     }
 
@@ -191,6 +192,24 @@ juce::File ModalPrompts::chooseFolder (const juce::String& title, const juce::Fi
     r.title = title;
     r.initialFile = initial;
     return ask (r).file;
+}
+
+int ModalPrompts::answerPluginChooser (juce::String& identifier)
+{
+    if (auto* responder = currentResponder.load())
+    {
+        Request r;
+        r.kind = Kind::pluginChooser;
+        r.title = "Plugin Chooser";
+        const auto reply = responder->respond (r);
+
+        if (reply.result == 1)
+            identifier = reply.text;
+
+        return reply.result == 1 || reply.result == showChooserToUser ? reply.result : 0;
+    }
+
+    return showChooserToUser;
 }
 
 int ModalPrompts::showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)

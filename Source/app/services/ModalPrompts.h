@@ -24,8 +24,13 @@ public:
         saveFile,
         chooseFolder,
         popupMenu,      // result = the chosen item id, 0 = dismissed
-        asyncQuestion   // result = the chosen button's result, 0 = closed without a button
+        asyncQuestion,  // result = the chosen button's result, 0 = closed without a button
+        pluginChooser   // result 1 = a plug-in chosen (text holds its identifier string), 0 = none,
+                        // showChooserToUser = the real chooser is shown
     };
+
+    /** A responder's result for a pluginChooser request that lets the real chooser show itself. */
+    static constexpr int showChooserToUser = -1;
 
     struct Request
     {
@@ -87,6 +92,12 @@ public:
     static juce::File chooseFileToOpen (const juce::String& title, const juce::File& initial, const juce::String& patterns);
     static juce::File chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns);
     static juce::File chooseFolder (const juce::String& title, const juce::File& initial);
+
+    /** The plug-in chooser asks here before it shows itself: showChooserToUser when no
+        responder is installed or the responder leaves the choice to the user; otherwise 1 with
+        the chosen plug-in's identifier string (juce::PluginDescription::createIdentifierString)
+        in identifier, or 0 for none. */
+    static int answerPluginChooser (juce::String& identifier);
 
     /** Shows a pop-up menu synchronously; the chosen item id, 0 when dismissed. */
     static int showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options = {});

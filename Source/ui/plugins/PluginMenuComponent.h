@@ -4,38 +4,95 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
+class PluginListTree;
 class PluginTypeManager;
+class RecentPluginsComp;
 
-/** The shared plug-in chooser: the user picks one plug-in type of the catalogue.
+/** The one plug-in chooser of the program: a search field, "Sort by:" and "Show as:"
+    selectors, the plug-in list (text rows or thumbnail grids) and the recently used plug-ins,
+    shown in a call-out box. Whoever needs a plug-in asks showMenu with a callback, which gets
+    at most one description per showing.
 
-    A pop-up menu of the catalogue's known types that are not hidden, sorted by name, shown
-    through ModalPrompts.
+    There is one chooser for the whole run, so search text, sort and view survive from one
+    showing to the next. getInstance binds the catalogue it is given; the children are built
+    for it (and built again when another catalogue comes). The catalogue is held by weak
+    reference: a chooser whose catalogue is gone offers nothing.
+
+    When a ModalPrompts responder is installed (tests), showMenu asks it first
+    (ModalPrompts::answerPluginChooser) and shows itself only when the responder leaves the
+    choice to the user.
+
+    Settings: "PluginMenuViewType" (0 text, 1 thumbnails; default 1) and "PluginMenuSortType"
+    (0 folder, 1 name, 2 category, 3 vendor; default 3).
 
     Message thread only.
 */
-class PluginMenuComponent final
+class PluginMenuComponent final : public juce::Component,
+                                  private juce::ComboBox::Listener
 {
 public:
-    /** The one shared chooser, created on first use; it offers the types of that catalogue. */
+    /** The one shared chooser, bound to that catalogue (null: it offers nothing). */
     static PluginMenuComponent& getInstance (PluginTypeManager* catalogue);
 
-    /** Shows the chooser at the screen area; the callback receives the chosen type. Nothing is
-        called when the user dismisses it. */
+    ~PluginMenuComponent() override;
+
+    /** 600 x 600. */
+    virtual juce::Point<int> getPreferredSize() const    { return { 600, 600 }; }
+
+    /** Shows the chooser in a call-out box pointing at the screen area. The callback is called
+        at most once, on the message thread, with the chosen plug-in; nothing is called when the
+        user dismisses the box. */
     void showMenu (juce::Rectangle<int> screenArea, std::function<void (juce::PluginDescription)> onChosen);
 
-    /** Dismisses the chooser when it is showing. */
+    /** Dismisses the call-out box holding the chooser, without a callback. */
     void closeIfShowing();
 
-    /** At user-interface teardown: the chooser closes and forgets its catalogue, so that nothing
-        of it outlives the main window. It offers nothing until getInstance gives it a catalogue
-        again. */
+    /** At user-interface teardown: closes the box, deletes the children and forgets the
+        catalogue, so that nothing of the chooser outlives the main window. The next getInstance
+        builds them again. */
     void teardown();
 
-private:
-    PluginMenuComponent() = default;
+    /** What the empty catalogue's "Plugin Manager..." button does (the main content opens the
+        plug-in manager); none hides the button. */
+    void setPluginManagerAction (std::function<void()> action);
 
-    PluginTypeManager* catalogue = nullptr;
+    /** True while the chooser stands in a call-out box. */
+    bool isShowing() const;
+
+    /** The children, null before they are built and after teardown (tests). */
+    PluginListTree* getListTree() const noexcept          { return listTree.get(); }
+    RecentPluginsComp* getRecentPanel() const noexcept    { return recentPanel.get(); }
+    juce::TextEditor* getSearchField() const noexcept     { return searchField.get(); }
+    juce::ComboBox* getSortSelector() const noexcept      { return sortSelector.get(); }
+    juce::ComboBox* getViewSelector() const noexcept      { return viewSelector.get(); }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    PluginMenuComponent();
+
+    void bind (PluginTypeManager* catalogue);
+    void buildContent (PluginTypeManager& catalogue);
+    void releaseContent();
+    void comboBoxChanged (juce::ComboBox*) override;
+    juce::CallOutBox* findBox() const;
+
+    juce::WeakReference<PluginTypeManager> catalogue;
+    std::function<void()> pluginManagerAction;
+
+    std::unique_ptr<PluginListTree> listTree;
+    std::unique_ptr<juce::TextEditor> searchField;
+    std::unique_ptr<juce::Label> sortLabel;
+    std::unique_ptr<RecentPluginsComp> recentPanel;
+    std::unique_ptr<juce::ComboBox> sortSelector;
+    std::unique_ptr<juce::Label> showLabel;
+    std::unique_ptr<juce::ComboBox> viewSelector;
+
+    class ShutdownRelease;
+    ShutdownRelease* shutdownRelease = nullptr;   // owned by JUCE's DeletedAtShutdown list
 
     JUCE_DECLARE_NON_COPYABLE (PluginMenuComponent)
 };

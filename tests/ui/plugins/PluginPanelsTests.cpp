@@ -197,23 +197,16 @@ TEST (MissingPluginsView, ListsTheProjectsMissingPluginsAndReplacesThemThroughTh
     juce::TextButton anchor;
 
     // A dismissed chooser changes nothing; without a button nothing is offered.
-    prompts.expectMenuItem (0);
+    prompts.expectNoPlugin();
     view.showReplaceMenu (0, &anchor);
     view.showReplaceMenu (0, nullptr);
     EXPECT_EQ (view.getNumRows(), 2);
     EXPECT_EQ (prompts.numUnanswered(), 0);
 
     // One choice replaces both placeholders of the type and empties the table.
-    juce::StringArray offered;
-    prompts.onMenu = [&offered] (const juce::PopupMenu& menu)
-    {
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-            offered.add (it.getItem().text);
-    };
-    prompts.expectMenuItem (1);
+    prompts.expectPlugin (eq.createIdentifierString());
     view.showReplaceMenu (1, &anchor);
 
-    EXPECT_TRUE (offered[0].startsWith (eq.descriptiveName));
     EXPECT_EQ (view.getNumRows(), 0);
     EXPECT_FALSE (first->isPlaceholder());
     EXPECT_FALSE (second->isPlaceholder());
@@ -251,15 +244,20 @@ TEST (PluginMenuComponent, AfterTeardownTheChooserOffersNothingUntilItHasACatalo
 {
     PanelsFixture f;
     auto& prompts = ScriptedPrompts::current();
-    f.scanPanelPlugin (TestPlugins::dpfThreeBandEq());
+    const auto eq = f.scanPanelPlugin (TestPlugins::dpfThreeBandEq());
     bool chosen = false;
 
     auto& chooser = PluginMenuComponent::getInstance (f.model->getPluginTypeManager());
+    ASSERT_NE (chooser.getListTree(), nullptr);
     chooser.teardown();
+    EXPECT_EQ (chooser.getNumChildComponents(), 0);
+    EXPECT_EQ (chooser.getListTree(), nullptr);
     chooser.showMenu ({}, [&chosen] (juce::PluginDescription) { chosen = true; });
-    EXPECT_EQ (prompts.countOf (ModalPrompts::Kind::popupMenu), 0);
+    EXPECT_EQ (prompts.countOf (ModalPrompts::Kind::pluginChooser), 0);
 
-    prompts.expectMenuItem (1);
-    PluginMenuComponent::getInstance (f.model->getPluginTypeManager()).showMenu ({}, [&chosen] (juce::PluginDescription) { chosen = true; });
+    prompts.expectPlugin (eq.createIdentifierString());
+    auto& again = PluginMenuComponent::getInstance (f.model->getPluginTypeManager());
+    EXPECT_EQ (again.getNumChildComponents(), 7);
+    again.showMenu ({}, [&chosen] (juce::PluginDescription) { chosen = true; });
     EXPECT_TRUE (chosen);
 }

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/widgets/GridLayout.h"
+#include "ui/plugins/PluginListSelectionSender.h"
+
+#include <memory>
+
+/** Plug-ins as a grid of cells, each with the plug-in's picture (or a tinted placeholder with
+    its first five letters), its name and a badge for its format. A mouse-up on a cell, with
+    any button, picks that cell's plug-in: the grid tells its selection listeners.
+
+    Pictures are read lazily, one cell per 50 ms tick, or at once when the mouse enters a cell.
+    They come from the "Thumbnails" folder of the application-data folder: first the image
+    service's file, then four older names (see getPictureCandidates). Every picture is read
+    as a regular file of at most maxPictureFileBytes; a missing, oversized, special or
+    undecodable file leaves the placeholder.
+
+    The grid owns its cells (its children). Message thread only.
+*/
+class PluginGrid final : public GridLayout,
+                         public juce::ChangeBroadcaster,
+                         public PluginListSelectionSender,
+                         private juce::Timer
+{
+public:
+    static constexpr int loadIntervalMs = 50;
+    static constexpr juce::int64 maxPictureFileBytes = 4 * 1024 * 1024;
+
+    PluginGrid();
+    ~PluginGrid() override;
+
+    /** Adds a cell for the plug-in after the others and starts the picture loading again from
+        the first cell. */
+    void addPlugin (std::unique_ptr<juce::PluginDescription> description);
+
+    /** Starts the picture loading at the first cell. */
+    void startImageLoading();
+
+    /** True while cells are still waiting for their turn to load. */
+    bool isLoadingImages() const    { return isTimerRunning(); }
+
+    /** One tick of the loading: the next cell that has not tried yet reads its picture (cells
+        that tried are passed over); the loading stops after the last cell. */
+    void loadNextThumbnail();
+
+    /** The index of the next cell the loading looks at. */
+    int getLoadIndex() const noexcept   { return loadIndex; }
+
+    //==============================================================================
+    /** One plug-in of the grid. */
+    class PluginGridCell final : public juce::Component
+    {
+    public:
+        explicit PluginGridCell (std::unique_ptr<juce::PluginDescription> description);
+        ~PluginGridCell() override;
+
+        const juce::PluginDescription& getDescription() const noexcept   { return *description; }
+        const juce::String& getShortName() const noexcept                 { return shortName; }
+        juce::Colour getTint() const noexcept                             { return tint; }
+        const juce::Drawable* getBadge() const noexcept                   { return badge.get(); }
+
+        /** Reads the picture when the cell has none yet (and has not tried before). */
+        void loadThumbnail();
+
+        bool hasTriedPicture() const noexcept         { return triedPicture; }
+        const juce::Image& getPicture() const noexcept { return picture; }
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+
+    private:
+        std::unique_ptr<juce::PluginDescription> description;
+        juce::String shortName;
+        std::unique_ptr<juce::Drawable> badge;
+        juce::Image picture;
+        juce::Colour tint;
+        bool triedPicture = false;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGridCell)
+    };
+
+    /** The picture files tried for a plug-in, in order, all inside the folder: the image
+        service's name, then "F-N.jpg", "I.jpg", "F-N-U.jpg" and "F-N-D.jpg" (F the format name,
+        N the hex hash of the descriptive name, I the identifier string, U and D the unique and
+        deprecated unique ids in hex). The parts a plug-in reports about itself are made legal
+        file names first; a name that would still lead outside the folder is left out. */
+    static juce::Array<juce::File> getPictureCandidates (const juce::PluginDescription&, const juce::File& thumbnailsFolder);
+
+    /** The "Thumbnails" folder; created when the application-data folder exists (and no other
+        folder is created). */
+    static juce::File getThumbnailsFolder();
+
+    /** The first candidate that is a regular file of bounded size and decodes; an invalid image
+        when there is none. Never blocks on a FIFO or device. */
+    static juce::Image readPicture (const juce::PluginDescription&, const juce::File& thumbnailsFolder);
+
+    void paint (juce::Graphics&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+private:
+    void timerCallback() override;
+
+    int loadIndex = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PluginGrid)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGrid)
+};
