@@ -204,6 +204,12 @@ TEST (GuiPluginChooser, ATypedSearchAndItsRowPickAndEscapeClosesWithoutAPick)
     velunor::test::pumpFor (200);
     EXPECT_EQ (rig.picked.size(), 1);
 
+    // The plug-in manager's command closes a showing chooser, without a pick.
+    rig.show();
+    rig.chooser->closeIfShowing();
+    EXPECT_TRUE (rig.closes());
+    EXPECT_EQ (rig.picked.size(), 1);
+
     // Two fast clicks on two rows: one pick, the first.
     rig.show();
     const auto first = rig.rowCentre (*root->getSubItem (0));
