@@ -1,194 +1,260 @@
 #include "ui/routing/PatchGridView.h"
 
+#include "app/services/SettingsKeys.h"
+#include "app/widgets/EmbeddedDrawable.h"
+#include "app/widgets/IconButton.h"
+#include "control/LTCreader.h"
 #include "engine/AudioCore.h"
+#include "engine/AudioCueEngine.h"
+#include "engine/ChainManager.h"
+#include "engine/ListenProcessor.h"
+#include "engine/ProcessorChain.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
+#include "model/PluginContainer.h"
+#include "model/ProcessorManager.h"
+#include "ui/routing/LinkedViewport.h"
+#include "ui/routing/PatchGridLabelArea.h"
+#include "ui/routing/PatchGridXpointArea.h"
 
 PatchGridView::PatchGridView (DataModule* root)
     : dataModule (root)
 {
     setComponentID ("patch-grid");
 
-    if (auto* router = getRouter())
-        routerEvents.emplace (*router, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
-                              &juce::ChangeBroadcaster::removeChangeListener);
+    sourceViewport = std::make_unique<LinkedViewport>();
+    destinationViewport = std::make_unique<LinkedViewport>();
+    gridViewport = std::make_unique<LinkedViewport>();
+    addAndMakeVisible (*sourceViewport);
+    addAndMakeVisible (*destinationViewport);
+    addAndMakeVisible (*gridViewport);
 
-    rebuildLabels();
-}
+    sourceStrip = std::make_unique<PatchGridLabelArea> (1, dataModule);
+    destinationStrip = std::make_unique<PatchGridLabelArea> (0, dataModule);
+    matrix = std::make_unique<PatchGridXpointArea> (dataModule, *sourceStrip, *destinationStrip);
+    sourceViewport->setViewedComponent (sourceStrip.get(), false);
+    destinationViewport->setViewedComponent (destinationStrip.get(), false);
+    gridViewport->setViewedComponent (matrix.get(), false);
 
-PatchGridView::~PatchGridView() = default;
+    // The rows follow the matrix up and down, the columns follow it sideways, and the matrix
+    // follows both.
+    gridViewport->addLinkedViewport (*sourceViewport);
+    sourceViewport->setVerticalPartner (gridViewport.get());
+    gridViewport->addLinkedViewport (*destinationViewport);
+    destinationViewport->setHorizontalPartner (gridViewport.get());
+    sourceViewport->addLinkedViewport (*gridViewport);
+    gridViewport->setVerticalPartner (sourceViewport.get());
+    destinationViewport->addLinkedViewport (*gridViewport);
+    gridViewport->setHorizontalPartner (destinationViewport.get());
 
-AudioEngine::Router* PatchGridView::getRouter() const
-{
-    return dataModule != nullptr && dataModule->getAudioCore() != nullptr ? &dataModule->getAudioCore()->getRouter() : nullptr;
-}
+    sourceViewport->setScrollBarsShown (true, false, true, false);
+    destinationViewport->setScrollBarsShown (false, false, false, true);
+    gridViewport->setScrollBarsShown (false, true, true, true);
 
-juce::String PatchGridView::describePin (int nodeId, int channel, bool output) const
-{
-    auto* router = getRouter();
-
-    // The hardware input node's outputs are the device's inputs, and the other way round.
-    if (nodeId == AudioEngine::Router::hardwareInputNodeId)
-        return router->getHardwareInputLabel (channel);
-
-    if (nodeId == AudioEngine::Router::hardwareOutputNodeId)
-        return router->getHardwareOutputLabel (channel);
-
-    auto* processor = router->getProcessorForId (nodeId);
-    const auto name = processor != nullptr ? processor->getName() : juce::String (nodeId);
-    return name + (output ? " Out " : " In ") + juce::String (channel + 1);
-}
-
-void PatchGridView::readPins (const std::vector<int>& sourceIds, const std::vector<int>& destinationIds)
-{
-    sources.clear();
-    destinations.clear();
-
-    if (auto* router = getRouter())
+    if (auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr)
     {
-        for (auto id : sourceIds)
-            for (int channel = 0; channel < router->getNumNodeOutputChannels (id); ++channel)
-                sources.push_back ({ id, channel, describePin (id, channel, true) });
+        processorEvents.emplace (*processors, static_cast<ProcessorAddRemoveListener&> (*this),
+                                 &ProcessorManager::addProcessorListener, &ProcessorManager::removeProcessorListener);
 
-        for (auto id : destinationIds)
-            for (int channel = 0; channel < router->getNumNodeInputChannels (id); ++channel)
-                destinations.push_back ({ id, channel, describePin (id, channel, false) });
+        if (auto* chains = processors->getChainManager())
+            chainEvents.emplace (*chains, static_cast<ProcessorAddRemoveListener&> (*this),
+                                 &ChainManager::addListener, &ChainManager::removeListener);
     }
 
-    repaint();
+    buildNodes();
+
+    matrix->addChangeListener (destinationStrip.get());
+    matrix->addChangeListener (sourceStrip.get());
+
+    showHwInputsButton        = makeButton ("showHwInputsButton",        "Show the hardware inputs",         "InputSymbol_svg");
+    showHwOutputsButton       = makeButton ("showHwOutputsButton",       "Show the hardware outputs",        "OutputSymbol_svg");
+    showChainInputsButton     = makeButton ("showChainInputsButton",     "Show the inputs of chains",        "ChainInput_svg");
+    showChainOutputsButton    = makeButton ("showChainOutputsButton",    "Show the outputs of chains",       "ChainOutput_svg");
+    showAudiocueOutputsButton = makeButton ("showAudiocueOutputsButton", "Show the outputs from audio cues", "CueAudioCue_svg");
+
+    resized();
+    applyStoredVisibility();
 }
 
-void PatchGridView::updateChannelNames()
+PatchGridView::~PatchGridView()
 {
-    // Nodes that left the router since the last rebuild have no channels to read.
-    std::vector<int> presentSources, presentDestinations;
+    // The viewports listen to each other and show the strips: unlink them before any goes.
+    matrix->removeAllChangeListeners();
 
-    if (auto* router = getRouter())
+    for (auto* viewport : { sourceViewport.get(), destinationViewport.get(), gridViewport.get() })
     {
-        for (auto id : sourceNodes)
-            if (router->hasNode (id))
-                presentSources.push_back (id);
-
-        for (auto id : destinationNodes)
-            if (router->hasNode (id))
-                presentDestinations.push_back (id);
+        viewport->removeAllChangeListeners();
+        viewport->setViewedComponent (nullptr, false);
     }
+}
 
-    readPins (presentSources, presentDestinations);
+std::unique_ptr<IconButton> PatchGridView::makeButton (const juce::String& name, const juce::String& tooltip, const char* icon)
+{
+    auto button = std::make_unique<IconButton> (name, tooltip);
+    button->setName (name);
+    button->setComponentID (name);
+
+    if (auto image = createEmbeddedDrawable (icon))
+        button->setImages (image.get(), nullptr, nullptr);
+
+    button->setBackgroundOnColour (juce::Colour (0xff3b3b3b));
+    addAndMakeVisible (*button);
+    button->addListener (this);
+    return button;
+}
+
+void PatchGridView::buildNodes()
+{
+    sourceStrip->addHardwareNode();
+    destinationStrip->addHardwareNode();
+
+    auto* audioCore = dataModule != nullptr ? dataModule->getAudioCore() : nullptr;
+
+    if (audioCore == nullptr)
+        return;
+
+    if (auto ltc = audioCore->getLtcProcessor())
+        destinationStrip->addProcessorNode (ltc.get());
+
+    sourceStrip->addProcessorNode (dataModule->getAudioCueEngine());
+
+    if (auto listen = audioCore->getListenProcessor())
+        sourceStrip->addProcessorNode (listen.get());
+
+    // Chains and stand-alone plug-ins already in the router (a view made on a loaded model).
+    for (const auto& node : audioCore->getRouter().getNodes())
+    {
+        auto* processor = node->getProcessor();
+
+        if (dynamic_cast<ProcessorChain*> (processor) != nullptr || dynamic_cast<PluginContainer*> (processor) != nullptr)
+        {
+            sourceStrip->addProcessorNode (static_cast<VnProcessorBase*> (processor));
+            destinationStrip->addProcessorNode (static_cast<VnProcessorBase*> (processor));
+        }
+    }
+}
+
+bool PatchGridView::readSetting (const juce::Identifier& key) const
+{
+    auto* settings = dataModule != nullptr ? dataModule->getSettings() : nullptr;
+    return settings == nullptr || settings->getBoolValue (key, true);
+}
+
+void PatchGridView::storeSetting (const juce::Identifier& key, bool value)
+{
+    if (auto* settings = dataModule != nullptr ? dataModule->getSettings() : nullptr)
+        settings->setValue (key.toString(), value);
+}
+
+void PatchGridView::applyStoredVisibility()
+{
+    setShowHardwareInputs (readSetting (SettingsKeys::patchGridShowHWI));
+    setShowHardwareOutputs (readSetting (SettingsKeys::patchGridShowHWO));
+    setShowChainInputs (readSetting (SettingsKeys::patchGridShowChainIn));
+    setShowChainOutputs (readSetting (SettingsKeys::patchGridShowChainOut));
+    setShowAudioCueOutputs (readSetting (SettingsKeys::patchGridShowAudioCue));
+}
+
+void PatchGridView::setShowHardwareInputs (bool show)
+{
+    storeSetting (SettingsKeys::patchGridShowHWI, show);
+    sourceStrip->setHardwareVisible (show);
+    showHwInputsButton->setToggleState (! show, juce::dontSendNotification);
+}
+
+void PatchGridView::setShowHardwareOutputs (bool show)
+{
+    storeSetting (SettingsKeys::patchGridShowHWO, show);
+    destinationStrip->setHardwareVisible (show);
+    showHwOutputsButton->setToggleState (! show, juce::dontSendNotification);
+}
+
+void PatchGridView::setShowChainInputs (bool show)
+{
+    storeSetting (SettingsKeys::patchGridShowChainIn, show);
+    destinationStrip->setChainsVisible (show);
+    showChainInputsButton->setToggleState (! show, juce::dontSendNotification);
+}
+
+void PatchGridView::setShowChainOutputs (bool show)
+{
+    storeSetting (SettingsKeys::patchGridShowChainOut, show);
+    sourceStrip->setChainsVisible (show);
+    showChainOutputsButton->setToggleState (! show, juce::dontSendNotification);
+}
+
+void PatchGridView::setShowAudioCueOutputs (bool show)
+{
+    storeSetting (SettingsKeys::patchGridShowAudioCue, show);
+    sourceStrip->setAudioCueVisible (show);
+    showAudiocueOutputsButton->setToggleState (! show, juce::dontSendNotification);
+}
+
+void PatchGridView::buttonClicked (juce::Button* button)
+{
+    if (button == showHwInputsButton.get())
+        setShowHardwareInputs (! readSetting (SettingsKeys::patchGridShowHWI));
+    else if (button == showHwOutputsButton.get())
+        setShowHardwareOutputs (! readSetting (SettingsKeys::patchGridShowHWO));
+    else if (button == showChainInputsButton.get())
+        setShowChainInputs (! readSetting (SettingsKeys::patchGridShowChainIn));
+    else if (button == showChainOutputsButton.get())
+        setShowChainOutputs (! readSetting (SettingsKeys::patchGridShowChainOut));
+    else if (button == showAudiocueOutputsButton.get())
+        setShowAudioCueOutputs (! readSetting (SettingsKeys::patchGridShowAudioCue));
+}
+
+void PatchGridView::processorAdded (std::shared_ptr<VnProcessorBase> processor)
+{
+    auto* audioCore = dataModule != nullptr ? dataModule->getAudioCore() : nullptr;
+
+    // Plug-ins inside chains are no router nodes and get no rows or columns.
+    if (processor == nullptr || audioCore == nullptr || audioCore->getRouter().getNodeForId (processor->getProcessorId()) == nullptr)
+        return;
+
+    sourceStrip->addProcessorNode (processor.get());
+    destinationStrip->addProcessorNode (processor.get());
+}
+
+void PatchGridView::processorRemoved (VnProcessorBase* processor)
+{
+    sourceStrip->removeProcessorNode (processor);
+    destinationStrip->removeProcessorNode (processor);
 }
 
 void PatchGridView::rebuildLabels()
 {
-    sourceNodes.clear();
-    destinationNodes.clear();
-
-    if (auto* router = getRouter())
-    {
-        for (int i = 0; i < router->getNumNodes(); ++i)
-        {
-            if (auto* node = router->getNode (i))
-            {
-                if (router->getNumNodeOutputChannels (node->nodeId) > 0)
-                    sourceNodes.push_back (node->nodeId);
-
-                if (router->getNumNodeInputChannels (node->nodeId) > 0)
-                    destinationNodes.push_back (node->nodeId);
-            }
-        }
-    }
-
-    readPins (sourceNodes, destinationNodes);
+    destinationStrip->sortAndLayout();
+    sourceStrip->sortAndLayout();
 }
 
-juce::Point<int> PatchGridView::getCrosspointAt (juce::Point<int> position) const
+void PatchGridView::updateChannelNames()
 {
-    const auto column = (position.x - labelWidth) / cellSize;
-    const auto row = (position.y - labelWidth) / cellSize;
-
-    if (position.x < labelWidth || position.y < labelWidth
-         || ! juce::isPositiveAndBelow (row, (int) sources.size())
-         || ! juce::isPositiveAndBelow (column, (int) destinations.size()))
-        return { -1, -1 };
-
-    return { row, column };
-}
-
-juce::Point<int> PatchGridView::getCrosspointCentre (int sourceIndex, int destinationIndex) const
-{
-    return { labelWidth + destinationIndex * cellSize + cellSize / 2,
-             labelWidth + sourceIndex * cellSize + cellSize / 2 };
-}
-
-void PatchGridView::toggleCrosspoint (int sourceIndex, int destinationIndex)
-{
-    auto* router = getRouter();
-
-    if (router == nullptr
-         || ! juce::isPositiveAndBelow (sourceIndex, (int) sources.size())
-         || ! juce::isPositiveAndBelow (destinationIndex, (int) destinations.size()))
-        return;
-
-    const auto& source = sources[(size_t) sourceIndex];
-    const auto& destination = destinations[(size_t) destinationIndex];
-
-    if (router->isConnected (source.nodeId, source.channel, destination.nodeId, destination.channel))
-        router->removeConnection (source.nodeId, source.channel, destination.nodeId, destination.channel, true);
-    else
-        router->addConnection (source.nodeId, destination.nodeId, source.channel, destination.channel, true);
-}
-
-void PatchGridView::mouseDown (const juce::MouseEvent& e)
-{
-    const auto crosspoint = getCrosspointAt (e.getPosition());
-
-    if (crosspoint.x >= 0)
-        toggleCrosspoint (crosspoint.x, crosspoint.y);
-}
-
-void PatchGridView::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    repaint();
+    sourceStrip->refreshHardwareLayout();
+    destinationStrip->refreshHardwareLayout();
 }
 
 void PatchGridView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff151515));
-    auto* router = getRouter();
+    g.fillAll (juce::Colour (0xff1c1c20));
+}
 
-    if (router == nullptr)
-        return;
+void PatchGridView::resized()
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
 
-    g.setFont (12.0f);
+    sourceStrip->setSize (labelSize, sourceStrip->getHeight());
+    destinationStrip->setSize (destinationStrip->getWidth(), labelSize);
 
-    for (size_t row = 0; row < sources.size(); ++row)
-    {
-        const auto y = labelWidth + (int) row * cellSize;
-        g.setColour (juce::Colours::white);
-        g.drawText (sources[row].name, 4, y, labelWidth - 8, cellSize, juce::Justification::centredRight, true);
-    }
+    sourceViewport->setBounds (0, 0, labelSize + sourceViewport->getScrollBarThickness(), h - labelSize);
+    const auto b = sourceViewport->getWidth();
+    destinationViewport->setBounds (b, h - labelSize, w - b, labelSize);
+    gridViewport->setBounds (b, 0, w - b, h - labelSize);
 
-    for (size_t column = 0; column < destinations.size(); ++column)
-    {
-        const auto x = labelWidth + (int) column * cellSize;
-        juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi, (float) x, (float) labelWidth));
-        g.setColour (juce::Colours::white);
-        g.drawText (destinations[column].name, x + 4, labelWidth - cellSize, labelWidth - 8, cellSize,
-                    juce::Justification::centredLeft, true);
-    }
-
-    for (size_t row = 0; row < sources.size(); ++row)
-    {
-        for (size_t column = 0; column < destinations.size(); ++column)
-        {
-            const auto cell = juce::Rectangle<int> (labelWidth + (int) column * cellSize, labelWidth + (int) row * cellSize,
-                                                    cellSize, cellSize).reduced (2);
-            const auto& s = sources[row];
-            const auto& d = destinations[column];
-            const auto connected = router->isConnected (s.nodeId, s.channel, d.nodeId, d.channel);
-
-            g.setColour (connected ? juce::Colour (0xff99eb3f) : juce::Colour (0xff3b3b3b));
-            g.fillRect (cell);
-        }
-    }
+    showHwInputsButton->setBounds (0, sourceViewport->getBottom() + 2, 37, 37);
+    showChainOutputsButton->setBounds (showHwInputsButton->getRight() + 1, showHwInputsButton->getY(), 37, 37);
+    showAudiocueOutputsButton->setBounds (showChainOutputsButton->getRight() + 1, showHwInputsButton->getY(), 37, 37);
+    showChainInputsButton->setBounds (destinationViewport->getX() - 38, h - 38, 37, 37);
+    showHwOutputsButton->setBounds (showChainInputsButton->getX(), showChainInputsButton->getY() - 38, 37, 37);
 }

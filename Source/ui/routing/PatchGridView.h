@@ -2,74 +2,94 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "model/ProcessorAddRemoveListener.h"
 #include "model/ScopedListener.h"
 
+#include <memory>
 #include <optional>
-#include <vector>
 
+class ChainManager;
 class DataModule;
-namespace AudioEngine { class Router; }
+class IconButton;
+class LinkedViewport;
+class PatchGridLabelArea;
+class PatchGridXpointArea;
+class ProcessorManager;
 
-/** The patch grid (view mode 3): the audio outputs of every router node as rows (the source
-    labels on the left), the audio inputs of every node as columns (the destination labels on
-    top), and a crosspoint where they meet, filled when connected. Clicking a crosspoint connects
-    or disconnects the two channels.
+/** The patch grid (view mode 3): the audio routing as a crosspoint matrix. The outputs of the
+    routing nodes are the rows (labels at the left), their inputs the columns (labels below the
+    matrix, read downwards); a filled cell is a connection, and a click or a diagonal drag on
+    the matrix toggles connections in the router.
 
-    The label areas hold the nodes as they were when they were last built (rebuildLabels);
-    updateChannelNames re-reads the channels of those nodes.
+    The strips hold a node for the hardware, the built-in nodes, every chain and every stand-alone
+    plug-in (those already in the router when the view is made, and those added later), kept in
+    step with the processor and chain managers. Five switches hide groups of
+    nodes (hardware inputs, hardware outputs, chain inputs, chain outputs, audio-cue player);
+    a switch is toggled on while its group is hidden, and its state is kept in the settings file.
+    The three viewports scroll together: the rows with the matrix vertically, the columns with it
+    horizontally.
+
+    The main content calls updateChannelNames and rebuildLabels after a project load, and
+    rebuildLabels after a chain moved in chain order.
 
     Message thread only.
 */
 class PatchGridView final : public juce::Component,
-                            private juce::ChangeListener
+                            private juce::ChangeListener,
+                            private ProcessorAddRemoveListener,
+                            private juce::Button::Listener
 {
 public:
     explicit PatchGridView (DataModule* dataModule);
     ~PatchGridView() override;
 
-    /** One channel of a label area. */
-    struct Pin
-    {
-        int nodeId = 0;
-        int channel = 0;
-        juce::String name;
-    };
+    /** The width of the row labels and the height of the column labels. */
+    static constexpr int labelSize = 150;
 
-    /** Re-reads the channels of the nodes of both label areas and lays them out again. */
+    /** Re-reads the hardware channel counts on both strips and lays them out. */
     void updateChannelNames();
 
-    /** Rebuilds both label areas from the router's current nodes. */
+    /** Sorts both strips again (chain order may have changed) and lays them out. */
     void rebuildLabels();
 
-    const std::vector<Pin>& getSourcePins() const noexcept        { return sources; }
-    const std::vector<Pin>& getDestinationPins() const noexcept   { return destinations; }
+    void setShowHardwareInputs (bool show);
+    void setShowHardwareOutputs (bool show);
+    void setShowChainInputs (bool show);
+    void setShowChainOutputs (bool show);
+    void setShowAudioCueOutputs (bool show);
 
-    /** The crosspoint under a position, as (source index, destination index); -1 outside. */
-    juce::Point<int> getCrosspointAt (juce::Point<int> position) const;
-
-    /** The centre of a crosspoint. */
-    juce::Point<int> getCrosspointCentre (int sourceIndex, int destinationIndex) const;
-
-    /** Connects the two pins when they are not connected, else disconnects them. */
-    void toggleCrosspoint (int sourceIndex, int destinationIndex);
-
-    static constexpr int cellSize = 20;
-    static constexpr int labelWidth = 160;
+    PatchGridLabelArea& getSourceStrip() const noexcept         { return *sourceStrip; }
+    PatchGridLabelArea& getDestinationStrip() const noexcept    { return *destinationStrip; }
+    PatchGridXpointArea& getMatrix() const noexcept             { return *matrix; }
+    LinkedViewport& getSourceViewport() const noexcept          { return *sourceViewport; }
+    LinkedViewport& getDestinationViewport() const noexcept     { return *destinationViewport; }
+    LinkedViewport& getGridViewport() const noexcept            { return *gridViewport; }
 
     void paint (juce::Graphics&) override;
-    void mouseDown (const juce::MouseEvent&) override;
+    void resized() override;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    AudioEngine::Router* getRouter() const;
-    juce::String describePin (int nodeId, int channel, bool output) const;
-    void readPins (const std::vector<int>& sourceNodes, const std::vector<int>& destinationNodes);
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+    void processorAdded (std::shared_ptr<VnProcessorBase>) override;
+    void processorRemoved (VnProcessorBase*) override;
+    void buttonClicked (juce::Button*) override;
 
-    DataModule* dataModule = nullptr;
-    std::vector<int> sourceNodes, destinationNodes;
-    std::vector<Pin> sources, destinations;
+    void buildNodes();
+    void applyStoredVisibility();
+    bool readSetting (const juce::Identifier& key) const;
+    void storeSetting (const juce::Identifier& key, bool value);
+    std::unique_ptr<IconButton> makeButton (const juce::String& name, const juce::String& tooltip, const char* icon);
 
-    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> routerEvents;   // last: goes first
+    DataModule* const dataModule;
+
+    std::unique_ptr<LinkedViewport> sourceViewport, destinationViewport, gridViewport;
+    std::unique_ptr<PatchGridLabelArea> sourceStrip, destinationStrip;
+    std::unique_ptr<PatchGridXpointArea> matrix;
+    std::unique_ptr<IconButton> showHwInputsButton, showHwOutputsButton, showChainInputsButton,
+                                showChainOutputsButton, showAudiocueOutputsButton;
+
+    std::optional<ScopedListener<ProcessorManager, ProcessorAddRemoveListener>> processorEvents;
+    std::optional<ScopedListener<ChainManager, ProcessorAddRemoveListener>> chainEvents;   // last: go first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchGridView)
 };

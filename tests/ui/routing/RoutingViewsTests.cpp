@@ -12,7 +12,9 @@
 #include "model/ProcessorManagerTestHelpers.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/routing/ChainViewComp.h"
+#include "ui/routing/PatchGridLabelArea.h"
 #include "ui/routing/PatchGridView.h"
+#include "ui/routing/PatchGridXpointArea.h"
 #include "ui/routing/WireView.h"
 #include "rig/TestAppContext.h"
 
@@ -40,15 +42,6 @@ namespace
             names.add (view.getRowChain (i) != nullptr ? view.getRowChain (i)->getName() : "-");
 
         return names;
-    }
-
-    bool hasPin (const std::vector<PatchGridView::Pin>& pins, int nodeId)
-    {
-        for (const auto& pin : pins)
-            if (pin.nodeId == nodeId)
-                return true;
-
-        return false;
     }
 }
 
@@ -98,40 +91,34 @@ TEST (PatchGridView, LabelAreasFollowTheRouterAndACrosspointTogglesTheConnection
     auto drums = f.addChain ("Drums");
     PatchGridView grid (f.model.get());
     grid.setSize (800, 800);
+    auto& sources = grid.getSourceStrip();
+    auto& destinations = grid.getDestinationStrip();
 
-    EXPECT_TRUE (hasPin (grid.getSourcePins(), AudioEngine::Router::hardwareInputNodeId));
-    EXPECT_TRUE (hasPin (grid.getDestinationPins(), AudioEngine::Router::hardwareOutputNodeId));
-    EXPECT_TRUE (hasPin (grid.getSourcePins(), drums->getProcessorId()));
-    EXPECT_FALSE (hasPin (grid.getSourcePins(), AudioEngine::Router::hardwareOutputNodeId)) << "an output has no sources";
+    EXPECT_NE (sources.findNode (AudioEngine::Router::hardwareInputNodeId), nullptr);
+    EXPECT_NE (destinations.findNode (AudioEngine::Router::hardwareOutputNodeId), nullptr);
+    EXPECT_GE (sources.findIndexForChannel (drums->getProcessorId(), 1), 0);
+    EXPECT_EQ (sources.findNode (AudioEngine::Router::hardwareOutputNodeId), nullptr) << "an output has no sources";
 
-    // A node that joins after the last rebuild shows only after the next one.
+    // A chain that joins the model gets its rows and columns at once.
     auto keys = f.addChain ("Keys");
-    grid.updateChannelNames();
-    EXPECT_FALSE (hasPin (grid.getSourcePins(), keys->getProcessorId()));
-    grid.rebuildLabels();
-    EXPECT_TRUE (hasPin (grid.getSourcePins(), keys->getProcessorId()));
+    EXPECT_GE (sources.findIndexForChannel (keys->getProcessorId(), 0), 0);
+    EXPECT_GE (destinations.findIndexForChannel (keys->getProcessorId(), 1), 0);
 
-    // Hardware input 1 to the first input of the drums, through a click on the crosspoint.
-    int source = -1, destination = -1;
+    // Hardware input 1 to the first input of the drums, through the matrix cell.
+    const auto row = sources.findIndexForChannel (AudioEngine::Router::hardwareInputNodeId, 0);
+    const auto column = destinations.findIndexForChannel (drums->getProcessorId(), 0);
+    ASSERT_GE (row, 0);
+    ASSERT_GE (column, 0);
 
-    for (size_t i = 0; i < grid.getSourcePins().size(); ++i)
-        if (grid.getSourcePins()[i].nodeId == AudioEngine::Router::hardwareInputNodeId && grid.getSourcePins()[i].channel == 0)
-            source = (int) i;
-
-    for (size_t i = 0; i < grid.getDestinationPins().size(); ++i)
-        if (grid.getDestinationPins()[i].nodeId == drums->getProcessorId() && grid.getDestinationPins()[i].channel == 0)
-            destination = (int) i;
-
-    ASSERT_GE (source, 0);
-    ASSERT_GE (destination, 0);
-    EXPECT_EQ (grid.getCrosspointAt (grid.getCrosspointCentre (source, destination)), juce::Point<int> (source, destination));
-    EXPECT_EQ (grid.getCrosspointAt ({ 5, 5 }).x, -1) << "the label areas are no crosspoint";
-
-    grid.toggleCrosspoint (source, destination);
+    grid.getMatrix().toggleCell (column, row);
     EXPECT_TRUE (f.router().isConnected (AudioEngine::Router::hardwareInputNodeId, 0, drums->getProcessorId(), 0));
-    grid.toggleCrosspoint (source, destination);
+    grid.getMatrix().toggleCell (column, row);
     EXPECT_FALSE (f.router().isConnected (AudioEngine::Router::hardwareInputNodeId, 0, drums->getProcessorId(), 0));
-    grid.toggleCrosspoint (source, 9999);
+
+    const auto before = f.router().getConnections().size();
+    grid.getMatrix().toggleCell (9999, row);
+    grid.getMatrix().toggleCell (column, -1);
+    EXPECT_EQ (f.router().getConnections().size(), before) << "a cell outside the strips is no connection";
 }
 
 TEST (PatchGridView, UpdateChannelNamesReadsTheNewChannelCounts)
@@ -139,21 +126,14 @@ TEST (PatchGridView, UpdateChannelNamesReadsTheNewChannelCounts)
     RoutingViewsFixture f;
     f.router().setHardwareChannelCounts (2, 2);
     PatchGridView grid (f.model.get());
+    auto* hardware = grid.getSourceStrip().findNode (AudioEngine::Router::hardwareInputNodeId);
+    ASSERT_NE (hardware, nullptr);
 
-    const auto countOf = [] (const std::vector<PatchGridView::Pin>& pins, int nodeId)
-    {
-        int n = 0;
-
-        for (const auto& pin : pins)
-            n += pin.nodeId == nodeId ? 1 : 0;
-
-        return n;
-    };
-
-    EXPECT_EQ (countOf (grid.getSourcePins(), AudioEngine::Router::hardwareInputNodeId), 2);
+    EXPECT_EQ (hardware->getHeight(), 2 * PatchGridNode::cellSize);
     f.router().setHardwareChannelCounts (4, 2);
     grid.updateChannelNames();
-    EXPECT_EQ (countOf (grid.getSourcePins(), AudioEngine::Router::hardwareInputNodeId), 4);
+    EXPECT_EQ (hardware->getHeight(), 4 * PatchGridNode::cellSize);
+    EXPECT_EQ (hardware->getLayoutCopy().getMainOutputChannels(), 4);
 }
 
 //==============================================================================
