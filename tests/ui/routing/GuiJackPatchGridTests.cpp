@@ -21,6 +21,7 @@
 #include "rig/TestEnvironment.h"
 #include "rig/TestPlugins.h"
 #include "rig/VirtualDisplay.h"
+#include "ui/routing/ChainViewComp.h"
 #include "ui/routing/PatchGridLabelArea.h"
 #include "ui/routing/PatchGridView.h"
 #include "ui/routing/PatchGridXpointArea.h"
@@ -32,15 +33,25 @@ using namespace velunor::test;
 namespace
 {
     /** Node ids of the visible nodes of a strip, in display order. */
-    juce::Array<int> jackPatchGridIds (const PatchGridLabelArea& strip)
+    juce::String jackPatchGridIds (const PatchGridLabelArea& strip)
     {
-        juce::Array<int> ids;
+        juce::StringArray ids;
 
         for (int i = 0; i < strip.getNumNodes(); ++i)
             if (strip.getNode (i)->isVisible())
-                ids.add (strip.getNode (i)->getNodeId());
+                ids.add (juce::String (strip.getNode (i)->getNodeId()));
 
-        return ids;
+        return ids.joinIntoString (" ");
+    }
+
+    juce::String jackPatchGridIds (std::initializer_list<int> expected)
+    {
+        juce::StringArray ids;
+
+        for (auto id : expected)
+            ids.add (juce::String (id));
+
+        return ids.joinIntoString (" ");
     }
 
     /** The main content on a model whose audio runs on the test's JACK server. */
@@ -74,6 +85,14 @@ namespace
         AudioCore& core() const                { return *model->getAudioCore(); }
         ChainManager& chains() const           { return *manager().getChainManager(); }
         PatchGridView& grid() const            { return *dynamic_cast<PatchGridView*> (content->getView (3)); }
+
+        /** Moves a chain as a drag in the chain view does, once the view has a row for it. */
+        void moveChain (ProcessorChain& chain, int newIndex)
+        {
+            auto& chainView = *dynamic_cast<ChainViewComp*> (content->getView (1));
+            EXPECT_TRUE (pumpUntil ([&] { return chainView.getNumRows() == chains().getNumChains(); }));
+            content->chainMoved (&chain, newIndex);
+        }
 
         /** Opens the device with this many active inputs (all 8 outputs). */
         void useInputs (int count)
@@ -111,8 +130,8 @@ TEST (GuiJackPatchGrid, TheStripsListTheRigInOrderAndFollowAChainMoveAndStandAlo
 
     // Hardware, cue player, listen bus, chains; the timecode reader among the destinations.
     pumpUntil ([&] { return sources.findNode (AudioEngine::Router::hardwareInputNodeId)->getNumChannels() == 8; });
-    EXPECT_EQ (jackPatchGridIds (sources), juce::Array<int> ({ 1, 159, 158, vocalsId, keysId }));
-    EXPECT_EQ (jackPatchGridIds (destinations), juce::Array<int> ({ 2, 160, vocalsId, keysId }));
+    EXPECT_EQ (jackPatchGridIds (sources), jackPatchGridIds ({ 1, 159, 158, vocalsId, keysId }));
+    EXPECT_EQ (jackPatchGridIds (destinations), jackPatchGridIds ({ 2, 160, vocalsId, keysId }));
 
     // The hardware rows are the device's channels, with its labels.
     auto* inputs = sources.findNode (AudioEngine::Router::hardwareInputNodeId);
@@ -141,8 +160,8 @@ TEST (GuiJackPatchGrid, TheStripsListTheRigInOrderAndFollowAChainMoveAndStandAlo
     keys->insertPlugin (chainedEq, -1);
 
     const auto gainId = gain->getProcessorId(), eqId = eq->getProcessorId();
-    EXPECT_EQ (jackPatchGridIds (sources), juce::Array<int> ({ 1, 159, 158, vocalsId, keysId, gainId, eqId }));
-    EXPECT_EQ (jackPatchGridIds (destinations), juce::Array<int> ({ 2, 160, vocalsId, keysId, gainId, eqId }));
+    EXPECT_EQ (jackPatchGridIds (sources), jackPatchGridIds ({ 1, 159, 158, vocalsId, keysId, gainId, eqId }));
+    EXPECT_EQ (jackPatchGridIds (destinations), jackPatchGridIds ({ 2, 160, vocalsId, keysId, gainId, eqId }));
     EXPECT_EQ (sources.findNode (chained->getProcessorId()), nullptr);
 
     // The VST3 fixture's side-chain bus is named after the bus.
@@ -151,9 +170,9 @@ TEST (GuiJackPatchGrid, TheStripsListTheRigInOrderAndFollowAChainMoveAndStandAlo
     EXPECT_EQ (gainColumns->getChannelName (0, 1, true), gain->getName() + " Side Chain L");
 
     // A chain moved to the front in the chain view: both strips follow through the main content.
-    rig.content->chainMoved (keys.get(), 0);
-    EXPECT_EQ (jackPatchGridIds (sources), juce::Array<int> ({ 1, 159, 158, keysId, vocalsId, gainId, eqId }));
-    EXPECT_EQ (jackPatchGridIds (destinations), juce::Array<int> ({ 2, 160, keysId, vocalsId, gainId, eqId }));
+    rig.moveChain (*keys, 0);
+    EXPECT_EQ (jackPatchGridIds (sources), jackPatchGridIds ({ 1, 159, 158, keysId, vocalsId, gainId, eqId }));
+    EXPECT_EQ (jackPatchGridIds (destinations), jackPatchGridIds ({ 2, 160, keysId, vocalsId, gainId, eqId }));
     EXPECT_EQ (sources.findIndexForChannel (keysId, 0), 8 + sources.findNode (159)->getExtent() / 25 + sources.findNode (158)->getExtent() / 25);
 
     // Wire the rig up through the matrix and photograph it.
@@ -178,12 +197,13 @@ TEST (GuiJackPatchGrid, TheStripsListTheRigInOrderAndFollowAChainMoveAndStandAlo
     connect (eqId, 1, 2, 1);
     ASSERT_TRUE (pumpUntil ([&] { return matrix.getConnections().isConnected (eqId, 1, 2, 1); }));
 
+    grid.setShowAudioCueOutputs (false);   // the chains' rows come up beside the hardware's
     rig.shown.emplace (grid, juce::Point<int> (0, 0), "Patch grid on JACK");
     EXPECT_TRUE (VirtualDisplay::saveSnapshot (grid, "GuiJackPatchGrid-rig").existsAsFile());
 
     // Removing a stand-alone plug-in takes its rows and columns away.
     rig.manager().removePlugin (eq);
-    EXPECT_EQ (jackPatchGridIds (sources), juce::Array<int> ({ 1, 159, 158, keysId, vocalsId, gainId }));
+    EXPECT_EQ (jackPatchGridIds (sources), jackPatchGridIds ({ 1, 158, keysId, vocalsId, gainId }));
     EXPECT_EQ (destinations.findNode (eqId), nullptr);
 }
 
@@ -197,7 +217,7 @@ TEST (GuiJackPatchGrid, AProjectLoadedOnADeviceWithMoreInputsShowsTheMoreHardwar
 
     auto drums = makeStereoChain (rig.chains(), "Drums");
     auto bass = makeStereoChain (rig.chains(), "Bass");
-    rig.content->chainMoved (bass.get(), 0);
+    rig.moveChain (*bass, 0);
     auto& sources = rig.grid().getSourceStrip();
     ASSERT_TRUE (pumpUntil ([&] { return sources.findNode (1)->getNumChannels() == 2; }));
     EXPECT_EQ (sources.findNode (1)->getExtent(), 2 * PatchGridNode::cellSize);
@@ -220,8 +240,8 @@ TEST (GuiJackPatchGrid, AProjectLoadedOnADeviceWithMoreInputsShowsTheMoreHardwar
         if (auto* chain = dynamic_cast<ProcessorChain*> (sources.getNode (i)->getProcessor()))
             chainNames.add (chain->getName());
 
-    EXPECT_EQ (chainNames, juce::StringArray ({ "Bass", "Drums" }));
-    EXPECT_EQ (jackPatchGridIds (sources).getFirst(), 1);
+    EXPECT_EQ (chainNames.joinIntoString (", "), "Bass, Drums");
+    EXPECT_TRUE (jackPatchGridIds (sources).startsWith ("1 "));
     EXPECT_EQ (sources.findIndexForChannel (1, 7), 7);
     EXPECT_EQ (rig.grid().getMatrix().getHeight(), sources.getHeight());
 }
