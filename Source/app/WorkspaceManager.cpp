@@ -1,6 +1,9 @@
 #include "app/WorkspaceManager.h"
 
 #include "app/services/ModalPrompts.h"
+#include "model/DataModule.h"
+#include "model/ProcessorManager.h"
+#include "ui/plugins/ViewSet.h"
 
 namespace
 {
@@ -136,7 +139,17 @@ void WorkspaceManager::loadFromTree (const juce::ValueTree& tree)
     setActiveWorkspace (nullptr);
     workspaces.clear();
 
-    for (const auto& stored : tree)
+    // While a project loads, a stored view set follows a plug-in whose stored id was taken.
+    auto storedList = tree;
+
+    if (auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr;
+        processors != nullptr && processors->hasRestoredIdChanges())
+    {
+        storedList = tree.createCopy();
+        ViewSet::remapStoredProcessorIds (storedList, [processors] (int id) { return processors->findRestoredProcessorId (id); });
+    }
+
+    for (const auto& stored : storedList)
     {
         if (! stored.hasType (workspaceTreeType))
             continue;

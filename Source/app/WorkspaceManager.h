@@ -91,7 +91,8 @@ public:
     void saveToTree (juce::ValueTree& tree) const;
 
     /** A "Workspaces" tree replaces the list (children of other types are skipped) and leaves no
-        workspace active; a tree of any other type changes nothing. */
+        workspace active; a tree of any other type changes nothing. While a project loads, the
+        stored view sets follow a plug-in whose stored id was taken to its new id. */
     void loadFromTree (const juce::ValueTree& tree);
 
     //==============================================================================

@@ -12,6 +12,7 @@
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
 #include "model/WorkspaceHost.h"
+#include "ui/plugins/ViewSet.h"
 
 #include <cmath>
 #include <limits>
@@ -488,6 +489,9 @@ void GlobalSnapshot::remapProcessorIds (const std::function<int (int)>& newIdOf)
     audioPatch.remapNodeIds (newIdOf);
     midiPatch.remapNodeIds (newIdOf);
     filter.remapProcessorIds (newIdOf);
+
+    // The stored layout's view set names plug-ins too, also where it is kept as it was read.
+    ViewSet::remapStoredProcessorIds (workspaceTree, newIdOf);
 }
 
 //==============================================================================

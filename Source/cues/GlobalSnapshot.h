@@ -117,9 +117,10 @@ public:
     void pruneMissingProcessors();
 
     /** Whatever the snapshot names by processor id (chain and plug-in states, a chain's plug-in
-        order, the audio and MIDI routing, the filter's processor switches) takes the id that
-        newIdOf gives. loadFromValueTree does this itself for the processors whose stored ids
-        the last load could not give back (ProcessorManager::findRestoredProcessorId). */
+        order, the audio and MIDI routing, the filter's processor switches, the plug-ins of the
+        stored layout's view set) takes the id that newIdOf gives. loadFromValueTree does this
+        itself for the processors whose stored ids the last load could not give back
+        (ProcessorManager::findRestoredProcessorId). */
     void remapProcessorIds (const std::function<int (int processorId)>& newIdOf);
 
     //==============================================================================

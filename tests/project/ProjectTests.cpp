@@ -37,6 +37,8 @@
 #include "storage/StoredFileWriter.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/ViewSet.h"
+#include "ui/routing/GraphView.h"
+#include "ui/routing/WireView.h"
 
 using namespace velunor::test;
 
@@ -788,7 +790,7 @@ TEST (Project, WhatNamesAProcessorWhoseStoredIdWasTakenFollowsItToItsNewId)
     {
         const char* what;
         std::function<VnProcessorBase* ()> findAfterLoad;
-        bool isRouterNode;
+        bool isRouterNode, isPlugin;
         int storedId = 0, gainCueUid = 0, routeCueUid = 0;
     };
 
@@ -800,13 +802,13 @@ TEST (Project, WhatNamesAProcessorWhoseStoredIdWasTakenFollowsItToItsNewId)
                       return plugin.get();
 
               return nullptr;
-          }, true },
-        { "a chain", [&] { return rig.chains().getChainByName ("Vocals").get(); }, true },
+          }, true, true },
+        { "a chain", [&] { return rig.chains().getChainByName ("Vocals").get(); }, true, false },
         { "a plug-in in a chain", [&] () -> VnProcessorBase*
           {
               auto loadedChain = rig.chains().getChainByName ("Vocals");
               return loadedChain != nullptr ? loadedChain->getPlugin (0).get() : nullptr;
-          }, false },
+          }, false, true },
     };
 
     VnProcessorBase* before[] { standalone.get(), chain.get(), chain->getPlugin (0).get() };
@@ -841,6 +843,23 @@ TEST (Project, WhatNamesAProcessorWhoseStoredIdWasTakenFollowsItToItsNewId)
     const auto muteCueUid = muteCue->getUid();
     cueList->insertCue (muteCue.release(), -1, false);
 
+    // Both plug-ins in both view sets, which a workspace and the snapshot's layout store too.
+    auto& windows = rig.ui.getPluginWindowManager();
+
+    for (auto* set : { windows.getCurrentViewSet(), windows.addViewSet (false) })
+        for (auto* plugin : { before[0], before[2] })
+            ASSERT_NE (set->getOrCreateItem ((unsigned int) plugin->getProcessorId()), nullptr);
+
+    ASSERT_NE (rig.ui.getWorkspaceManager().addNewWorkspace(), nullptr);
+
+    // Each router node at a place of its own in the wire view.
+    auto& wires = dynamic_cast<WireView*> (rig.ui.getView (4))->getGraphView();
+    wires.updateNodes();
+    const auto placeOf = [] (int i) { return juce::Point<int> (700 + 10 * i, 40 + 10 * i); };
+
+    for (int i = 0; i < 2; ++i)
+        wires.setNodePosition (before[i]->getProcessorId(), placeOf (i));
+
     auto* verse = rig.snapshots().createSnapshot ("Verse");
     ASSERT_NE (verse, nullptr);
 
@@ -871,11 +890,13 @@ TEST (Project, WhatNamesAProcessorWhoseStoredIdWasTakenFollowsItToItsNewId)
     auto* loadedMute = dynamic_cast<MidiMuteCue*> (loadedList->findCueByUid (muteCueUid));
     ASSERT_NE (loadedMute, nullptr);
 
+    enum class Names { anyProcessor, onlyRouterNodes, onlyPlugins };
+
     struct Row
     {
         const char* what;
         std::function<bool (int index, const Target&, VnProcessorBase& now)> follows;
-        bool onlyRouterNodes;
+        Names names;
     };
 
     const auto connectedNodes = [&] (int nodeId)
@@ -883,29 +904,63 @@ TEST (Project, WhatNamesAProcessorWhoseStoredIdWasTakenFollowsItToItsNewId)
         return rig.router().getConnectionsOutOf (nodeId).size() + rig.router().getConnectionsInto (nodeId).size();
     };
 
+    // A stored view set (a workspace's, a snapshot layout's) names the new id and not the stored one.
+    const auto storedSetNames = [] (const juce::ValueTree& storedSet, const Target& t, VnProcessorBase& now)
+    {
+        int newId = 0, oldId = 0;
+
+        for (const auto& item : storedSet.getChildWithName ("storedViewSetItems"))
+        {
+            const auto id = (int) (juce::int64) item["storedViewSetItemPluginId"];
+            newId += id == now.getProcessorId() ? 1 : 0;
+            oldId += id == t.storedId ? 1 : 0;
+        }
+
+        return newId == 1 && oldId == 0;
+    };
+
     const Row rows[] {
         { "a controller assignment", [&] (int i, const Target&, VnProcessorBase& now)
-          { return map->getAssignment (i)->getControllable() == static_cast<VnControllable*> (&now); }, false },
+          { return map->getAssignment (i)->getControllable() == static_cast<VnControllable*> (&now); }, Names::anyProcessor },
         { "a gain cue", [&] (int, const Target& t, VnProcessorBase& now)
           {
               auto* cue = dynamic_cast<PluginCueAction*> (loadedList->findCueByUid (t.gainCueUid));
               return cue != nullptr && cue->getPluginId() == now.getProcessorId();
-          }, false },
+          }, Names::anyProcessor },
         { "a routing cue and its patch", [&] (int, const Target& t, VnProcessorBase& now)
           {
               auto* cue = dynamic_cast<AudioRouteCue*> (loadedList->findCueByUid (t.routeCueUid));
               return cue != nullptr && cue->getPluginId() == now.getProcessorId()
                      && cue->getAudioPatch().isConnected (now.getProcessorId(), 0, 2, 0)
                      && ! cue->getAudioPatch().isConnected (t.storedId, 0, 2, 0);
-          }, false },
+          }, Names::anyProcessor },
         { "a MIDI mute cue's entry", [&] (int, const Target& t, VnProcessorBase& now)
-          { return loadedMute->getMuteState (now.getProcessorId()) && ! loadedMute->hasMuteState (t.storedId); }, false },
+          { return loadedMute->getMuteState (now.getProcessorId()) && ! loadedMute->hasMuteState (t.storedId); }, Names::anyProcessor },
         { "a global snapshot's state", [&] (int, const Target&, VnProcessorBase& now)
-          { return loadedVerse->hasStateForProcessor (&now); }, false },
+          { return loadedVerse->hasStateForProcessor (&now); }, Names::anyProcessor },
         { "a global snapshot filter's switch", [&] (int, const Target& t, VnProcessorBase& now)
-          { return loadedVerse->getFilter().isProcessorIncluded (now.getProcessorId()) && ! loadedVerse->getFilter().isProcessorIncluded (t.storedId); }, false },
+          { return loadedVerse->getFilter().isProcessorIncluded (now.getProcessorId()) && ! loadedVerse->getFilter().isProcessorIncluded (t.storedId); }, Names::anyProcessor },
         { "the routing of the project's last state", [&] (int, const Target&, VnProcessorBase& now)
-          { return connectedNodes (now.getProcessorId()) == 1; }, true },
+          { return connectedNodes (now.getProcessorId()) == 1; }, Names::onlyRouterNodes },
+        { "both of the project's view sets", [&] (int, const Target& t, VnProcessorBase& now)
+          {
+              const auto id = (unsigned int) now.getProcessorId();
+              return windows.getNumViewSets() == 2
+                     && windows.getViewSet (0)->findItem (id) != nullptr && windows.getViewSet (1)->findItem (id) != nullptr
+                     && windows.getViewSet (0)->findItem ((unsigned int) t.storedId) == nullptr;
+          }, Names::onlyPlugins },
+        { "a workspace's view set", [&] (int, const Target& t, VnProcessorBase& now)
+          {
+              auto* workspace = rig.ui.getWorkspaceManager().getWorkspace (0);
+              return workspace != nullptr && storedSetNames (workspace->getStoredViewSet(), t, now);
+          }, Names::onlyPlugins },
+        { "its place in the wire view", [&] (int i, const Target&, VnProcessorBase& now)
+          {
+              wires.updateNodes();
+              return wires.getNodePosition (now.getProcessorId()) == placeOf (i);
+          }, Names::onlyRouterNodes },
+        { "a global snapshot's stored view set", [&] (int, const Target& t, VnProcessorBase& now)
+          { return storedSetNames (loadedVerse->getWorkspaceTree().getChildWithName ("storedViewSet"), t, now); }, Names::onlyPlugins },
     };
 
     for (int i = 0; i < 3; ++i)
@@ -918,7 +973,7 @@ TEST (Project, WhatNamesAProcessorWhoseStoredIdWasTakenFollowsItToItsNewId)
         ASSERT_NE (rig.model->getMidiHandler()->getOutputDeviceList().getDeviceById (t.storedId), nullptr);
 
         for (const auto& row : rows)
-            if (t.isRouterNode || ! row.onlyRouterNodes)
+            if ((row.names != Names::onlyRouterNodes || t.isRouterNode) && (row.names != Names::onlyPlugins || t.isPlugin))
             {
                 EXPECT_TRUE (row.follows (i, t, *now)) << row.what;
             }

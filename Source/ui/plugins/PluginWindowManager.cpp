@@ -445,10 +445,19 @@ void PluginWindowManager::saveToValueTree (juce::ValueTree& tree) const
     saveNavigatorOpenness (tree);
 }
 
-void PluginWindowManager::restoreFromValueTree (const juce::ValueTree& tree)
+void PluginWindowManager::restoreFromValueTree (const juce::ValueTree& storedTree)
 {
-    if (! tree.hasType (windowManagerTreeType))
+    if (! storedTree.hasType (windowManagerTreeType))
         return;
+
+    auto tree = storedTree;
+
+    if (auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr;
+        processors != nullptr && processors->hasRestoredIdChanges())
+    {
+        tree = storedTree.createCopy();
+        ViewSet::remapStoredProcessorIds (tree, [processors] (int id) { return processors->findRestoredProcessorId (id); });
+    }
 
     int index = 0;
 

@@ -174,7 +174,8 @@ public:
     /** Reads a "WindowManager" tree into the sets by index, adding sets as needed and removing
         those beyond the stored ones (the first set is recalled when the current one goes); a
         tree without sets keeps the sets as they are, a tree of another type is ignored. No
-        window opens here. */
+        window opens here. While a project loads, an item of a plug-in whose stored id was taken
+        follows it to its new id. */
     void restoreFromValueTree (const juce::ValueTree& tree);
 
     //==============================================================================

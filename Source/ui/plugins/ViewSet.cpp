@@ -7,6 +7,8 @@
 #include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 
+#include <vector>
+
 namespace ViewSetIds
 {
     static const juce::Identifier name       ("storedViewSetName");
@@ -422,4 +424,32 @@ void ViewSet::restoreFromValueTree (const juce::ValueTree& tree, bool showAfter,
 
     if (showAfter)
         showAllWindows();
+}
+
+void ViewSet::remapStoredProcessorIds (juce::ValueTree tree, const std::function<int (int)>& newIdOf)
+{
+    // Walked without recursion: the tree comes from a file and may be nested arbitrarily deep.
+    std::vector<juce::ValueTree> pending { tree };
+
+    while (! pending.empty())
+    {
+        const auto next = pending.back();
+        pending.pop_back();
+
+        for (auto child : next)
+        {
+            if (child.hasType (ViewSetIds::item) && next.hasType (ViewSetIds::items) && child.hasProperty (ViewSetIds::pluginId))
+            {
+                const auto storedId = (int) (unsigned int) (juce::int64) child.getProperty (ViewSetIds::pluginId);
+                const auto newId = newIdOf (storedId);
+
+                if (newId != storedId)
+                    child.setProperty (ViewSetIds::pluginId, (juce::int64) (unsigned int) newId, nullptr);
+            }
+            else if (child.getNumChildren() > 0)
+            {
+                pending.push_back (child);
+            }
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class PluginHeaderWindow;
@@ -157,6 +158,13 @@ public:
         when asked. Stored entries update the existing items by processor id, so a set never holds
         two items of one plug-in. */
     void restoreFromValueTree (const juce::ValueTree& tree, bool showAfter, bool readId);
+
+    /** Every stored view-set item in the tree or anywhere below it (a project's "WindowManager"
+        block, one stored set, a workspace or a list of them) names the plug-in that newIdOf
+        gives for the id it holds; entries whose id does not change are left as they are. A
+        project load uses it for plug-ins whose stored id was taken (see
+        ProcessorManager::findRestoredProcessorId). */
+    static void remapStoredProcessorIds (juce::ValueTree tree, const std::function<int (int processorId)>& newIdOf);
 
 private:
     bool isExistingPlugin (unsigned int processorId) const;

@@ -3,6 +3,7 @@
 #include "engine/AudioCore.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
+#include "model/ProcessorManager.h"
 
 namespace GraphViewIds
 {
@@ -159,12 +160,20 @@ void GraphView::restoreNodePositions (const juce::ValueTree& tree)
     if (! tree.isValid())
         return;
 
+    // The router's change message for the nodes a load just made may still be on its way.
+    updateNodes();
+
+    // While a project loads, a processor whose stored id was taken is found under its new id.
+    auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr;
+
     for (const auto& entry : tree.getChildWithName (GraphViewIds::nodes))
     {
         if (! entry.hasType (GraphViewIds::node) || ! entry.hasProperty (GraphViewIds::nodeId))
             continue;
 
-        if (auto* node = findNode ((int) (juce::int64) entry.getProperty (GraphViewIds::nodeId)))
+        const auto storedId = (int) (juce::int64) entry.getProperty (GraphViewIds::nodeId);
+
+        if (auto* node = findNode (processors != nullptr ? processors->findRestoredProcessorId (storedId) : storedId))
             node->setTopLeftPosition ((int) entry.getProperty (GraphViewIds::xPos, node->getX()),
                                       (int) entry.getProperty (GraphViewIds::yPos, node->getY()));
     }

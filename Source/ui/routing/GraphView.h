@@ -31,8 +31,9 @@ public:
     /** Appends a child "Nodes" with one "WireViewNode" per node. */
     void saveNodePositions (juce::ValueTree& tree) const;
 
-    /** Moves each node named in the tree's "Nodes" child to its stored position; nodes without
-        an entry stay where they are. An invalid tree changes nothing. */
+    /** Brings the boxes up to the router's nodes, then moves each node named in the tree's
+        "Nodes" child to its stored position; nodes without an entry stay where they are. An invalid tree changes nothing. While a project loads, an
+        entry of a processor whose stored id was taken places it under its new id. */
     void restoreNodePositions (const juce::ValueTree& tree);
 
     int getNumNodes() const noexcept   { return nodes.size(); }
