@@ -213,6 +213,16 @@ juce::String PluginContainer::getPluginIdentifier() const
     return plugin != nullptr ? getPluginDescription().createIdentifierString() : juce::String();
 }
 
+juce::ValueTree PluginContainer::getKeptPluginState()
+{
+    if (! isPlaceholder() || ! storedPluginState.isValid())
+        return {};
+
+    juce::MemoryBlock chunk;
+    getStateInformation (chunk);
+    return PluginSnapshot::withChunkAndProcessorId (storedPluginState, chunk, getProcessorId());
+}
+
 const juce::Array<juce::AudioProcessorParameter*>& PluginContainer::getHostedParameters() const
 {
     return plugin != nullptr ? hostedParameters : juce::AudioProcessor::getParameters();

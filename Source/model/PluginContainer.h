@@ -194,6 +194,15 @@ public:
         swapping in a real instance should clear it. */
     void setStoredPluginIdentifier (const juce::String& identifier)   { storedPluginIdentifier = identifier; }
 
+    /** A placeholder made from a stored tree keeps the stored state of the missing plug-in (its
+        "PluginSnapshot": parameter values, program, chunk), which it cannot hold itself, so that
+        saving it again writes the state back as it was. */
+    void keepStoredPluginState (const juce::ValueTree& storedSnapshot)  { storedPluginState = storedSnapshot.createCopy(); }
+
+    /** For a placeholder with a kept state: that state with the chunk the placeholder holds now
+        (a recall may have given it another) and its current id. Invalid otherwise. */
+    juce::ValueTree getKeptPluginState();
+
 private:
     // audio thread: no locks, no allocation
     void crossfadeStep (juce::AudioBuffer<float>& buffer, bool bypassPath) noexcept;
@@ -209,6 +218,7 @@ private:
     bool useMinimalView = false;
     std::atomic<bool> applyInputGainTwice { false };
     juce::String storedPluginIdentifier;
+    juce::ValueTree storedPluginState;
     std::unique_ptr<PluginSnapshotList> snapshotList;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginContainer)

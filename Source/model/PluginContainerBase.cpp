@@ -169,7 +169,10 @@ bool PluginContainerBase::isStateReadable (const void* data, int sizeInBytes) co
     if (sizeInBytes <= 0)
         return true;
 
-    const auto problem = PlainXmlParser::checkXmlInBinary (data, (size_t) sizeInBytes);
+    // A placeholder never reads the state: it keeps it, to be saved again, so only the bound on
+    // its size applies. A real instance gets only plain XML within the bounds.
+    const auto problem = isPlaceholder() ? PlainXmlParser::checkXmlSizeInBinary (data, (size_t) sizeInBytes)
+                                         : PlainXmlParser::checkXmlInBinary (data, (size_t) sizeInBytes);
 
     if (problem.isEmpty())
         return true;

@@ -35,7 +35,7 @@ void PluginSettingsContainer::writeToValueTree (juce::ValueTree parent) const
     processorSettingsContainer::writeToValueTree (parent);
 
     juce::ValueTree pluginTree (PluginSettingsTree::plugin);
-    pluginTree.appendChild (snapshot.toValueTree(), nullptr);
+    pluginTree.appendChild (keptSnapshotTree.isValid() ? keptSnapshotTree.createCopy() : snapshot.toValueTree(), nullptr);
 
     if (snapshotListTree.isValid())
         pluginTree.appendChild (snapshotListTree.createCopy(), nullptr);
@@ -47,6 +47,7 @@ void PluginSettingsContainer::writeToValueTree (juce::ValueTree parent) const
 void PluginSettingsContainer::readPluginFromValueTree (juce::ValueTree parent)
 {
     readFromValueTree (parent);
+    keptSnapshotTree = {};
 
     const auto pluginTree = parent.getChildWithName (PluginSettingsTree::plugin);
 
@@ -63,6 +64,11 @@ void PluginSettingsContainer::readPluginFromValueTree (juce::ValueTree parent)
     useMinimalView = (bool) pluginTree.getProperty (PluginSettingsTree::useMinimalView, false);
 }
 
+juce::ValueTree PluginSettingsContainer::findStoredSnapshot (const juce::ValueTree& parent)
+{
+    return parent.getChildWithName (PluginSettingsTree::plugin).getChildWithName (PluginSettingsTree::snapshot);
+}
+
 //==============================================================================
 void PluginSettingsContainer::captureFrom (VnProcessorBase* processor)
 {
@@ -74,6 +80,11 @@ void PluginSettingsContainer::captureFrom (VnProcessorBase* processor)
         return;
 
     snapshot.store (container, false, false);
+    keptSnapshotTree = container->getKeptPluginState();
+
+    if (keptSnapshotTree.isValid())
+        snapshot.fromValueTree (keptSnapshotTree, true);
+
     snapshotListTree = container->getPluginSnapshotList().toValueTree().createCopy();
     useMinimalView = container->getUseMinimalView();
 }

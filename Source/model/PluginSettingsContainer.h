@@ -34,7 +34,9 @@ public:
     void applyTo (VnProcessorBase* processor, bool withIdentity) override;
 
     /** The processor part, the plug-in's snapshot (no confirmation, no broadcast), a copy of its
-        snapshot list tree and its minimal-view flag. */
+        snapshot list tree and its minimal-view flag. A missing plug-in's placeholder gives the
+        state it was loaded with instead of its own (PluginContainer::getKeptPluginState), and
+        that tree is written as it was read. */
     void captureFrom (VnProcessorBase* processor) override;
 
     /** The recall of a global snapshot: the plug-in's parameters (unless "pluginSettings" is held
@@ -45,6 +47,10 @@ public:
     /** readFromValueTree, then the "Plugin" child when there is one. */
     virtual void readPluginFromValueTree (juce::ValueTree parent);
 
+    /** The stored "PluginSnapshot" of a tree this container wrote into parent (invalid when
+        there is none). */
+    static juce::ValueTree findStoredSnapshot (const juce::ValueTree& parent);
+
     //==============================================================================
     PluginSnapshot& getSnapshot() noexcept                     { return snapshot; }
     const PluginSnapshot& getSnapshot() const noexcept         { return snapshot; }
@@ -54,6 +60,7 @@ private:
     static PluginContainer* asPluginContainer (VnProcessorBase* processor) noexcept;
 
     PluginSnapshot snapshot;
+    juce::ValueTree keptSnapshotTree;
     juce::ValueTree snapshotListTree;
     bool useMinimalView = false;
 

@@ -309,6 +309,20 @@ void PluginSnapshot::fromValueTree (juce::ValueTree tree, bool readSnapshotId)
         snapshotId = StoredNumber::readId32 (tree.getProperty (PluginSnapshotTree::uId), 0);
 }
 
+juce::ValueTree PluginSnapshot::withChunkAndProcessorId (const juce::ValueTree& stored, const juce::MemoryBlock& chunk, int id)
+{
+    auto tree = stored.createCopy();
+    const auto* storedChunk = tree.getProperty (PluginSnapshotTree::chunkData).getBinaryData();
+
+    if (storedChunk != nullptr ? *storedChunk != chunk : ! chunk.isEmpty())
+        tree.setProperty (PluginSnapshotTree::chunkData, juce::var (chunk), nullptr);
+
+    if (StoredNumber::readId32 (tree.getProperty (PluginSnapshotTree::snapshotIdTag, 0), 0) != id)
+        tree.setProperty (PluginSnapshotTree::snapshotIdTag, PluginSnapshotHelpers::storedId (id), nullptr);
+
+    return tree;
+}
+
 void PluginSnapshot::copyFrom (const PluginSnapshot& source, bool keepOwnId)
 {
     chunkData = source.chunkData;

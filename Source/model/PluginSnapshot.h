@@ -49,6 +49,11 @@ public:
         to 0..1; a tree without any (or without "parameters") has no values. */
     void fromValueTree (juce::ValueTree tree, bool readSnapshotId) override;
 
+    /** A stored snapshot tree as it was read, made to hold the given chunk and processor id:
+        a copy in which only what differs is replaced. A missing plug-in's placeholder has none
+        of its parameters or programs, so it is saved with the tree it was loaded with. */
+    static juce::ValueTree withChunkAndProcessorId (const juce::ValueTree& stored, const juce::MemoryBlock& chunk, int processorId);
+
     void applyParameterSteps (VnProcessorBase* processor, juce::Array<float> steps,
                               const juce::HashMap<int, bool>* heldParameters) override;
 

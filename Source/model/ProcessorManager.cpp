@@ -319,8 +319,9 @@ std::shared_ptr<PluginContainer> ProcessorManager::loadPlugin (const juce::Value
 
     if (container->isPlaceholder())
     {
-        // Saved again, the placeholder names the plug-in the file named.
+        // Saved again, the placeholder names the plug-in the file named, with its state.
         container->setStoredPluginIdentifier (typeId);
+        container->keepStoredPluginState (PluginSettingsContainer::findStoredSnapshot (tree));
 
         if (log != nullptr)
             log->addMissingPlugin ({ description, chain != nullptr ? chain->getName() : juce::String(), typeFound, id });
@@ -516,6 +517,7 @@ void ProcessorManager::replacePluginInstances (const FailedPluginEntry& entry, c
             // against the snapshots under its own identifier.
             container->setPlaceholder (0);
             container->setStoredPluginIdentifier ({});
+            container->keepStoredPluginState ({});
             container->swapPluginInstance (instance);
             PluginInstanceDisposal::release (std::move (instance));
 

@@ -587,24 +587,45 @@ std::unique_ptr<juce::XmlElement> PlainXmlParser::parse (const juce::String& tex
     return buildFromCheckedText (text, error);
 }
 
+namespace
+{
+    /** The length of the text JUCE's reader would parse from a state block in its XML form
+        (a magic number, the text's length, the text), or -1 when the block is not in that form. */
+    juce::int64 xmlTextLengthInBinary (const void* data, size_t numBytes)
+    {
+        constexpr juce::uint32 magicXmlNumber = 0x21324356;
+
+        if (data == nullptr || numBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+            return -1;
+
+        const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+        if (declared <= 0)
+            return -1;
+
+        const auto available = (juce::int64) numBytes - 8;
+        return (juce::int64) declared < available ? (juce::int64) declared : available;
+    }
+}
+
+juce::String PlainXmlParser::checkXmlSizeInBinary (const void* data, size_t numBytes, const Limits& limits)
+{
+    if (xmlTextLengthInBinary (data, numBytes) > limits.maxBytes)
+        return "the state's text is larger than " + juce::File::descriptionOfSizeInBytes (limits.maxBytes);
+
+    return {};
+}
+
 juce::String PlainXmlParser::checkXmlInBinary (const void* data, size_t numBytes, const Limits& limits)
 {
-    constexpr juce::uint32 magicXmlNumber = 0x21324356;
-
-    if (data == nullptr || numBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
-        return {};
-
-    const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-
-    if (declared <= 0)
-        return {};
-
     // Exactly the text JUCE's reader would parse.
-    const auto available = (juce::int64) numBytes - 8;
-    const auto length = (juce::int64) declared < available ? (juce::int64) declared : available;
+    const auto length = xmlTextLengthInBinary (data, numBytes);
 
-    if (length > limits.maxBytes)
-        return "the state's text is larger than " + juce::File::descriptionOfSizeInBytes (limits.maxBytes);
+    if (length < 0)
+        return {};
+
+    if (const auto tooLarge = checkXmlSizeInBinary (data, numBytes, limits); tooLarge.isNotEmpty())
+        return tooLarge;
 
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) length);
     return check (text.toRawUTF8(), text.getNumBytesAsUTF8(), limits);

@@ -69,6 +69,11 @@ public:
         or its text is plain XML within the limits, the reason otherwise. */
     static juce::String checkXmlInBinary (const void* data, size_t numBytes, const Limits& limits = {});
 
+    /** Only the size part of checkXmlInBinary: empty when the block is not in that form or its
+        text is within limits.maxBytes, the reason otherwise. For a block that is kept and never
+        read (a missing plug-in's state). */
+    static juce::String checkXmlSizeInBinary (const void* data, size_t numBytes, const Limits& limits = {});
+
     /** True when the bytes are well-formed UTF-8 without NUL and without encoded surrogates. */
     static bool isValidUtf8 (const char* data, size_t numBytes) noexcept;
 

@@ -714,6 +714,87 @@ TEST (Project, AMissingPluginLoadsAsAPlaceholderThatAReplacementSwaps)
 }
 
 //==============================================================================
+TEST (Project, AMissingPluginKeepsItsStoredStateAndASaveWritesItBackByteForByte)
+{
+    ProjectRig rig;
+    auto gain = rig.manager().createPlugin (rig.vst3, 0, nullptr, false);
+    ASSERT_NE (gain, nullptr);
+    ASSERT_FALSE (gain->getPluginParameters().isEmpty());
+    gain->getPluginParameters()[0]->setValue (0.25f);
+    gain->setName ("Vocal Gain", false);
+    gain->getPluginSnapshotList().addNewSnapshot ("Loud");
+
+    auto& projects = *rig.model->getProjectManager();
+    const auto folder = TestEnvironment::getScratchFolder();
+    const auto file = folder.getChildFile ("Missing.rack2");
+    const auto savedAgain = folder.getChildFile ("Missing saved again.rack2");
+    ASSERT_TRUE (projects.saveProjectToFile (file, false, false, true));
+
+    juce::String error;
+    const auto written = StoredFileReader::readTree (file, error);
+    ASSERT_TRUE (written.isValid()) << error;
+
+    const auto bytesOf = [] (const juce::ValueTree& tree)
+    {
+        juce::MemoryOutputStream out;
+        tree.writeToStream (out);
+        return out.getMemoryBlock();
+    };
+
+    struct Case { const char* what; juce::MemoryBlock state; };
+    const Case cases[] {
+        { "the state the plug-in wrote", {} },
+        { "a state with an external entity", xmlStateBlock ("<!DOCTYPE a [<!ENTITY e SYSTEM \"/dev/zero\">]><a>&e;</a>") },
+        { "a state that is no XML", juce::MemoryBlock ("not XML at all", 14) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // The same project on a machine without that VST3, its current program the third; the
+        // state is the plug-in's wherever the project holds it (its snapshots, the last state).
+        auto root = written.createCopy();
+
+        if (! c.state.isEmpty())
+            plantXmlTrick (root, {}, c.state);
+
+        auto stored = root.getChildWithName ("Plugins").getChild (0);
+        stored.setProperty ("pluginTypeId", "VST3-Gone Gain-1a2b3c4d-5e6f7a8b", nullptr);
+        stored.setProperty ("pluginTypeName", "Gone Gain", nullptr);
+        auto state = stored.getChildWithName ("Plugin").getChildWithName ("PluginSnapshot");
+        ASSERT_TRUE (state.isValid());
+        state.setProperty ("loadedPreset", 2, nullptr);
+
+        ASSERT_TRUE (StoredFileWriter::writeTree (file, root).wasOk());
+        ASSERT_TRUE (projects.openProjectFile (file, false));
+        ASSERT_TRUE (rig.project().hasMissingPlugins());
+        ASSERT_EQ (rig.manager().getNumPlugins(), 1);
+        auto placeholder = rig.manager().getPlugins()[0];
+        ASSERT_TRUE (isPlaceholderInstance (*placeholder));
+
+        ASSERT_TRUE (projects.saveProjectToFile (savedAgain, false, false, true));
+        const auto reread = StoredFileReader::readTree (savedAgain, error).getChildWithName ("Plugins").getChild (0);
+        ASSERT_TRUE (reread.isValid()) << error;
+
+        EXPECT_EQ (reread.toXmlString(), stored.toXmlString());
+        EXPECT_TRUE (bytesOf (reread) == bytesOf (stored));
+    }
+
+    // A state beyond what a project may hold is refused as for any plug-in, and said.
+    auto placeholder = rig.manager().getPlugins()[0];
+    juce::MemoryBlock before;
+    placeholder->getStateInformation (before);
+    const auto huge = xmlStateBlock ("<a v=\"" + juce::String::repeatedString ("x", 64 * 1024 * 1024) + "\"/>");
+    velunor::test::CapturingLogger logger;
+    placeholder->setStateInformation (huge.getData(), (int) huge.getSize());
+    EXPECT_TRUE (logger.contains ("The stored state of")) << logger.getLines().joinIntoString ("\n");
+    juce::MemoryBlock after;
+    placeholder->getStateInformation (after);
+    EXPECT_TRUE (after == before);
+}
+
+//==============================================================================
 TEST (Project, XmlTricksInAPluginStateOrTheNavigatorsOpennessAreRefusedAndTheRestLoads)
 {
     ProjectRig rig;
