@@ -1,7 +1,7 @@
 // Global snapshots and the window layout: stored in one layout and view set, recalled in
 // another, on the real main content in a window, once per setting of the filter's "Workspaces"
-// and "View Sets" switches; and a model without main content, which keeps a stored layout as
-// it read it.
+// and "View Sets" switches (clicked in the snapshot's filter editor); and a model without main
+// content, which keeps a stored layout as it read it.
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
@@ -17,11 +17,16 @@
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
 #include "rig/MessagePump.h"
+#include "rig/RealPointer.h"
 #include "rig/ScopedCommandManager.h"
 #include "rig/ShownComponent.h"
 #include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/CueListWindowManager.h"
+#include "ui/panels/AppBar.h"
+#include "ui/panels/GlobalSnapshotFilterEditor.h"
+#include "ui/panels/ViewModeSelectorComponent.h"
+#include "ui/panels/ViewSetBar.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 using velunor::test::VirtualDisplay;
@@ -47,6 +52,9 @@ namespace
             windows().showWindow (200002, false);
             windows().recallViewSet (0);
 
+            // As the program's window does: the commands (and the view-mode buttons that show
+            // them) reach the main content whichever window has the focus.
+            commands.setFirstCommandTarget (ui.get());
             shown = std::make_unique<velunor::test::ShownComponent> (*ui);
         }
 
@@ -110,6 +118,32 @@ namespace
             return juce::String (windows().getCurrentViewSetIndex() + 1) + ": " + open.joinIntoString (" ");
         }
 
+        /** The view set and view mode the bars light ("set 2, mode 4"; 0 where none is lit, -1
+            where several are): they follow on change messages and command updates. */
+        juce::String litInTheBars() const
+        {
+            const auto lit = [] (int count, const std::function<juce::Button* (int)>& button)
+            {
+                int found = 0;
+
+                for (int i = 0; i < count; ++i)
+                    if (button (i)->getToggleState())
+                        found = found == 0 ? i + 1 : -1;
+
+                return found;
+            };
+
+            auto& setBar = ui->getViewSetBar();
+            auto& modes = *ui->getAppBar().getViewModeSelector();
+            return "set " + juce::String (lit (setBar.getNumButtons(), [&] (int i) { return setBar.getViewSetButton (i); }))
+                   + ", mode " + juce::String (lit (4, [&] (int i) { return &modes.getButton (i); }));
+        }
+
+        juce::String currentSetAndMode() const
+        {
+            return "set " + juce::String (windows().getCurrentViewSetIndex() + 1) + ", mode " + juce::String (ui->getViewMode());
+        }
+
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::unique_ptr<UiComponent> ui { std::make_unique<UiComponent> (model.get()) };
         std::unique_ptr<velunor::test::ShownComponent> shown;
@@ -126,6 +160,20 @@ TEST (GuiGlobalSnapshotLayout, RecallAppliesTheLayoutAndTheViewSetThatTheFilterD
     namespace Keys = GlobalSnapshotFilterKeys;
     SnapshotLayoutWindow f;
     auto& snapshots = *f.model->getGlobalSnapshotList();
+
+    // The snapshot's filter editor right of the main content (its switches on the screen, the
+    // rest of it beyond the screen's edge), where no window of the layout covers it.
+    GlobalSnapshotFilterEditor editor (nullptr, f.model.get());
+    velunor::test::ShownComponent shownEditor (editor, { f.shown->getWindow().getScreenBounds().getRight() + 2, 40 }, "Filter");
+
+    const auto clickSwitch = [&] (const juce::Identifier& key)
+    {
+        auto& tree = editor.getFunctionsTree();
+        auto* row = tree.findItem (key);
+        ASSERT_NE (row, nullptr) << key.toString();
+        const auto area = row->getItemPosition (true);
+        ASSERT_TRUE (velunor::test::clickPointerAt (tree.localPointToGlobal (juce::Point<int> (area.getX() + 60, area.getCentreY()))));
+    };
 
     struct Case { bool holdLayout; bool holdViewSet; const char* layout; const char* viewSet; const char* shot; };
     const Case cases[] {
@@ -146,9 +194,21 @@ TEST (GuiGlobalSnapshotLayout, RecallAppliesTheLayoutAndTheViewSetThatTheFilterD
         ASSERT_EQ (f.currentViewSet(), "1: 200001");
         auto* snapshot = snapshots.createSnapshot (c.shot);
 
+        // From nothing held back, a click on a switch holds its part back.
         auto& filter = snapshot->getFilter();
-        filter.setPropertyIncluded (Keys::workspace, c.holdLayout);
-        filter.setPropertyIncluded (Keys::viewSet, c.holdViewSet);
+        filter.setPropertyIncluded (Keys::workspace, false);
+        filter.setPropertyIncluded (Keys::viewSet, false);
+        editor.setSnapshot (snapshot);
+
+        if (c.holdLayout)
+            clickSwitch (Keys::workspace);
+
+        if (c.holdViewSet)
+            clickSwitch (Keys::viewSet);
+
+        ASSERT_EQ (filter.isPropertyIncluded (Keys::workspace), c.holdLayout);
+        ASSERT_EQ (filter.isPropertyIncluded (Keys::viewSet), c.holdViewSet);
+        editor.setSnapshot (nullptr);
 
         f.showLayout ('B');
         f.windows().recallViewSet (1);
@@ -157,10 +217,11 @@ TEST (GuiGlobalSnapshotLayout, RecallAppliesTheLayoutAndTheViewSetThatTheFilterD
         ASSERT_EQ (f.currentViewSet(), "2: 200002");
 
         snapshots.recallSnapshot (snapshot);
-        velunor::test::pumpUntil ([&] { return f.currentLayout() == c.layout && f.currentViewSet() == c.viewSet; });
+        velunor::test::pumpUntil ([&] { return f.currentLayout() == c.layout && f.currentViewSet() == c.viewSet && f.litInTheBars() == f.currentSetAndMode(); });
 
         EXPECT_EQ (f.currentLayout(), c.layout);
         EXPECT_EQ (f.currentViewSet(), c.viewSet);
+        EXPECT_EQ (f.litInTheBars(), f.currentSetAndMode());
         EXPECT_EQ (f.windows().getNumViewSets(), 2) << "a recalled view set is found by its id, not added";
         VirtualDisplay::saveSnapshot (f.shown->getWindow(), juce::String ("GuiGlobalSnapshotLayout-") + c.shot);
     }
