@@ -75,6 +75,7 @@ void PluginSettingsContainer::captureFrom (VnProcessorBase* processor)
     processorSettingsContainer::captureFrom (processor);
 
     auto* container = asPluginContainer (processor);
+    keptSnapshotTree = {};
 
     if (container == nullptr)
         return;
