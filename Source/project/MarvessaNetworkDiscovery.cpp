@@ -59,6 +59,8 @@ public:
                 discovery.readSocket (256);
             else if (ready < 0)
                 wait (50);
+
+            discovery.standInIfDue();
         }
     }
 
@@ -173,6 +175,7 @@ void MarvessaNetworkDiscovery::announce()
 
 void MarvessaNetworkDiscovery::sendHello()
 {
+    const juce::ScopedLock sl (sendLock);
     socket->write (settings.broadcastAddress, settings.peerPort, DiscoveryDatagram::helloText, DiscoveryDatagram::helloBytes);
 }
 
@@ -196,8 +199,16 @@ std::unique_ptr<juce::XmlElement> MarvessaNetworkDiscovery::makeMessage (const j
 
 void MarvessaNetworkDiscovery::sendMessage (const juce::XmlElement& element, const juce::String& address)
 {
-    if (key.isEmpty() || address.isEmpty())
+    sendSealed (element, address, key);
+}
+
+void MarvessaNetworkDiscovery::sendSealed (const juce::XmlElement& element, const juce::String& address, const juce::MemoryBlock& keyToUse)
+{
+    if (keyToUse.isEmpty() || address.isEmpty())
         return;
+
+    // The message thread and the reader's stand-in both send: one counter, one socket.
+    const juce::ScopedLock sl (sendLock);
 
     juce::uint8 nonce[DiscoveryDatagram::nonceBytes];
 
@@ -209,7 +220,7 @@ void MarvessaNetworkDiscovery::sendMessage (const juce::XmlElement& element, con
     const auto wallClock = settings.wallClock != nullptr ? settings.wallClock() : juce::Time::currentTimeMillis();
     lastCounter = juce::jmax (lastCounter + 1, (juce::uint64) juce::jmax ((juce::int64) 0, wallClock) * 1000);
 
-    const auto datagram = DiscoveryDatagram::seal (element, key, lastCounter,
+    const auto datagram = DiscoveryDatagram::seal (element, keyToUse, lastCounter,
                                                    juce::String::toHexString (nonce, (int) sizeof (nonce), 0).toLowerCase());
 
     if (! datagram.isEmpty())
@@ -218,7 +229,50 @@ void MarvessaNetworkDiscovery::sendMessage (const juce::XmlElement& element, con
 
 void MarvessaNetworkDiscovery::broadcastIdMessage()
 {
-    sendMessage (*makeMessage ("idMessage"), settings.broadcastAddress);
+    auto element = makeMessage ("idMessage");
+
+    {
+        const juce::ScopedLock sl (sendLock);
+        lastIdentity = std::make_unique<juce::XmlElement> (*element);
+    }
+
+    lastIdentitySent = juce::jmax (1u, juce::Time::getMillisecondCounter());
+    sendMessage (*element, settings.broadcastAddress);
+}
+
+bool MarvessaNetworkDiscovery::standInIfDue()
+{
+    const auto sent = lastIdentitySent.load();
+    const auto time = juce::Time::getMillisecondCounter();
+
+    // The message thread broadcasts every idIntervalMilliseconds; it is busy when that is half
+    // an interval late, and hung once it stayed away for the busy limit.
+    if (sent == 0 || time - sent < (juce::uint32) (idIntervalMilliseconds + idIntervalMilliseconds / 2)
+         || time - sent >= busyLimit.load() || time - lastStandIn < (juce::uint32) idIntervalMilliseconds)
+        return false;
+
+    std::unique_ptr<juce::XmlElement> identity;
+    juce::MemoryBlock keyNow;
+
+    {
+        const juce::ScopedLock sl (sendLock);
+
+        if (lastIdentity != nullptr)
+            identity = std::make_unique<juce::XmlElement> (*lastIdentity);
+    }
+
+    {
+        const juce::ScopedLock sl (readLock);
+        keyNow = readKey;
+    }
+
+    if (identity == nullptr || keyNow.isEmpty())
+        return false;
+
+    lastStandIn = time;
+    sendSealed (*identity, settings.broadcastAddress, keyNow);
+    ++numStandIns;
+    return true;
 }
 
 void MarvessaNetworkDiscovery::sendGenericMessage (const juce::String& messageData, const juce::String& address)

@@ -39,8 +39,13 @@
     answers with a "response" that carries the value, under the key, and is taken again from the
     counter of that answer. Captured datagrams cannot answer.
 
+    A busy instance is a live one: while its message thread does not come to broadcast the
+    identity (a large project load), the reader thread repeats the last identity message once a
+    second in its place, until the message thread has been away for the busy limit, after which
+    it counts as hung and the instance falls silent.
+
     Threads: the tick, the sends, the device changes and the handler calls run on the message
-    thread; the reader thread reads and checks, under readLock (key, replay guard, challenges,
+    thread (the reader's stand-in identity messages aside, sent under sendLock); the reader thread reads and checks, under readLock (key, replay guard, challenges,
     queue). While the reader is stopped (stop(), or tests that tick by hand) the tick reads the
     socket itself. The device list is guarded by its own lock so that getDevices can be called
     from anywhere, and that lock is never held while the handler runs or a change message goes
@@ -63,6 +68,9 @@ public:
 
     /** What a tick reads itself while the reader thread is stopped, at most. */
     static constexpr int maxDatagramsPerRead = 4096;
+
+    /** The reader stands in with identity messages for a message thread away this long at most. */
+    static constexpr juce::uint32 busyLimitMilliseconds = 60000;
 
     /** A silent peer is challenged at most this often. */
     static constexpr juce::uint32 challengeIntervalMilliseconds = 1000;
@@ -179,6 +187,12 @@ public:
     int getNumChallengesSent() const noexcept   { return numChallengesSent; }
     int getNumRestartsTaken() const noexcept    { return numRestartsTaken; }
 
+    /** How long the reader stands in for a busy message thread (tests shorten it). */
+    void setBusyLimit (juce::uint32 milliseconds)   { busyLimit = milliseconds; }
+
+    /** Identity messages the reader sent because the message thread was busy. */
+    int getNumStandInIdentities() const noexcept    { return numStandIns; }
+
 private:
     class Reader;
 
@@ -208,6 +222,10 @@ private:
     void stopReader();
     std::unique_ptr<juce::XmlElement> makeMessage (const juce::String& messageType) const;
     void sendMessage (const juce::XmlElement& element, const juce::String& address);
+    void sendSealed (const juce::XmlElement& element, const juce::String& address, const juce::MemoryBlock& keyToUse);
+
+    /** Reader thread: the last identity message again when the message thread is busy. */
+    bool standInIfDue();
 
     const juce::String serviceName;
     Settings settings;
@@ -248,6 +266,13 @@ private:
     juce::String lastDropText;
 
     std::atomic<int> numDropped { 0 }, numTaken { 0 }, numChallengesSent { 0 }, numRestartsTaken { 0 };
+
+    // The sends of the message thread and of the reader's stand-in.
+    juce::CriticalSection sendLock;
+    std::unique_ptr<juce::XmlElement> lastIdentity;
+    std::atomic<juce::uint32> lastIdentitySent { 0 }, busyLimit { busyLimitMilliseconds };
+    juce::uint32 lastStandIn = 0;           // reader thread
+    std::atomic<int> numStandIns { 0 };
     juce::uint32 lastDropLogTime = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MarvessaNetworkDiscovery)

@@ -5,6 +5,7 @@
 #include "project/SessionSyncLink.h"
 #include "project/SyncEnvelope.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -66,6 +67,21 @@ class SessionSyncer::SendWorker final : public juce::Thread
 {
 public:
     explicit SendWorker (Link& l) : juce::Thread ("RedundancySender"), link (l) {}
+
+    /** The link is up (true) or down: the sender stands in with heartbeats only while it is up. */
+    void setLinked (bool isLinked)
+    {
+        lastWrite = juce::Time::getMillisecondCounter();
+        linked = isLinked;
+        notify();
+    }
+
+    /** The message thread is running its timed work (any thread may read the time). */
+    void messageThreadSeen()    { lastMessageThreadSeen = juce::jmax (1u, juce::Time::getMillisecondCounter()); }
+
+    void setBusyLimit (juce::uint32 milliseconds)   { busyLimit = milliseconds; }
+
+    int getNumStandInHeartbeats() const noexcept    { return numStandIns; }
 
     /** The link is closed before: a write in progress then ends at once. */
     ~SendWorker() override   { stop(); }
@@ -184,11 +200,14 @@ public:
 
             if (! taken)
             {
-                wait (-1);
+                if (! standInIfDue())
+                    wait (standInPollMilliseconds);
+
                 continue;
             }
 
             link.sendMessage (SyncEnvelope::write (message));
+            lastWrite = juce::Time::getMillisecondCounter();
 
             const juce::ScopedLock sl (lock);
             ++numDone;
@@ -196,6 +215,28 @@ public:
     }
 
 private:
+    static constexpr int standInPollMilliseconds = 250;
+
+    /** The message thread queues a heartbeat every second. While it is busy (a large load, a
+        long dialog's work) nothing comes, and the peer would take this side for gone: once
+        nothing was written for one and a half heartbeat intervals, the sender writes the
+        heartbeat itself, for as long as the message thread was seen within the busy limit. A
+        message thread away for longer than that counts as hung, and the link falls silent. */
+    bool standInIfDue()
+    {
+        const auto seen = lastMessageThreadSeen.load();
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (! linked || seen == 0 || now - lastWrite.load() < heartbeatIntervalMilliseconds * 3 / 2
+             || now - seen >= busyLimit.load())
+            return false;
+
+        link.sendMessage (SyncEnvelope::write ({ heartbeatType, {}, juce::ValueTree (heartbeatType), 0 }));
+        lastWrite = juce::Time::getMillisecondCounter();
+        ++numStandIns;
+        return true;
+    }
+
     /** Under the lock. */
     void dropQueued()
     {
@@ -209,6 +250,10 @@ private:
     std::deque<SyncMessage> fifo;
     juce::int64 numEnqueued = 0, numDone = 0;
     bool overflowed = false, heartbeatQueued = false;
+
+    std::atomic<bool> linked { false };
+    std::atomic<juce::uint32> lastWrite { 0 }, lastMessageThreadSeen { 0 }, busyLimit { busyLimitMilliseconds };
+    std::atomic<int> numStandIns { 0 };
 };
 
 //==============================================================================
@@ -271,6 +316,7 @@ void SessionSyncer::setEnabled (bool shouldBeEnabled)
         // No link without the syncer; closed first, so a write in progress ends at once.
         link->close();
         connected = false;
+        sender->setLinked (false);
         listeningFor = {};
         sender->stop();
         sender->clearQueue();
@@ -298,6 +344,7 @@ void SessionSyncer::reset()
 {
     link->close();
     connected = false;
+    sender->setLinked (false);
     syncRole = 0;
     listeningFor = {};
     resyncQueued = false;
@@ -346,6 +393,7 @@ void SessionSyncer::sendProjectData()
 
 void SessionSyncer::advance()
 {
+    sender->messageThreadSeen();
     handleUpdateNowIfNeeded();
 
     const auto now = clock();
@@ -428,6 +476,16 @@ void SessionSyncer::flushPending()
 bool SessionSyncer::waitUntilSent (int timeoutMilliseconds)
 {
     return sender->waitUntilDone (timeoutMilliseconds);
+}
+
+void SessionSyncer::setBusyLimit (juce::uint32 milliseconds)
+{
+    sender->setBusyLimit (milliseconds);
+}
+
+int SessionSyncer::getNumStandInHeartbeats() const
+{
+    return sender->getNumStandInHeartbeats();
 }
 
 size_t SessionSyncer::getNumQueued() const
@@ -615,6 +673,7 @@ void SessionSyncer::globalSnapshotRecalled (int snapshotId)
 void SessionSyncer::connectionMade()
 {
     connected = true;
+    sender->setLinked (true);
     lastHeard = clock();
     lastHeartbeat = lastHeard - heartbeatIntervalMilliseconds;   // the first one at the next tick
 
@@ -631,6 +690,7 @@ void SessionSyncer::connectionMade()
 void SessionSyncer::connectionLost()
 {
     connected = false;
+    sender->setLinked (false);
     sender->clearQueue();
 }
 

@@ -24,7 +24,10 @@
     their range is dropped and logged.
 
     While the link is up both sides send a "Heartbeat" every second, which the peer ignores but
-    counts as a sign of life (getMillisecondsSinceHeard). The sender holds at most
+    counts as a sign of life (getMillisecondsSinceHeard). A busy side is a live side: while the
+    message thread does not come to queue it (a large project load), the sender thread writes
+    the heartbeat itself, until the message thread has been away for the busy limit, after which
+    it counts as hung and the link falls silent. The sender holds at most
     maxQueuedMessages; past it, what does not fit is dropped and the whole project is sent,
     which replaces everything queued (a whole project always does).
 
@@ -45,6 +48,8 @@ public:
     static constexpr juce::uint32 resyncDelayMilliseconds = 3000;
     /** While the link is up each side sends a "Heartbeat" this often. */
     static constexpr juce::uint32 heartbeatIntervalMilliseconds = 1000;
+    /** The sender stands in with heartbeats for a message thread away this long at most. */
+    static constexpr juce::uint32 busyLimitMilliseconds = 60000;
     /** Messages the sender holds at most; past it the syncer sends the whole project, which
         replaces everything queued. */
     static constexpr size_t maxQueuedMessages = 256;
@@ -104,6 +109,13 @@ public:
 
     /** Messages handed to the sender and not yet written. */
     size_t getNumQueued() const;
+
+    /** How long the sender stands in with heartbeats for a busy message thread (tests shorten
+        it); busyLimitMilliseconds unless set. */
+    void setBusyLimit (juce::uint32 milliseconds);
+
+    /** Heartbeats the sender thread wrote itself because the message thread was busy. */
+    int getNumStandInHeartbeats() const;
 
     /** Listens for the backup at allowedAddress. */
     void startAsPrimary (const juce::String& allowedAddress);

@@ -570,3 +570,43 @@ TEST (MarvessaNetworkDiscovery, APeerRestartedWithItsClockSetBackIsTakenAgainOnc
     EXPECT_EQ (pair.b.getNumRestartsTaken(), 1);
     EXPECT_EQ (statusOfA(), "Restarted");
 }
+
+TEST (MarvessaNetworkDiscovery, ABusyMessageThreadIsStoodInForWithIdentityMessagesUntilTheBusyLimit)
+{
+    // A runs as in the program (reader thread and timer); the test's own thread is its message
+    // thread and holds it for 4 s, as a large project load would. B reads what arrived after it.
+    struct Case { const char* name; juce::uint32 busyLimit; int fewest, most; };
+    const Case cases[] = {
+        { "busy within the limit: one a second from 1.5 s on", MarvessaNetworkDiscovery::busyLimitMilliseconds, 2, 3 },
+        { "busy past a limit of 2 s: hung, silent after it", 2000, 0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        DiscoveryTestPair pair;
+        pair.a.setBusyLimit (c.busyLimit);
+        pair.a.start();
+        pair.b.tick();   // A's start announcement
+        ASSERT_NE (findDiscoveredDevice (pair.b.getDevices(), "instance-A"), nullptr);
+        const auto takenBefore = pair.b.getNumTaken();
+
+        juce::Thread::sleep (4000);
+
+        const auto standIns = pair.a.getNumStandInIdentities();
+        pair.b.tick();
+        EXPECT_GE (standIns, c.fewest);
+        EXPECT_LE (standIns, c.most);
+        EXPECT_EQ (pair.b.getNumTaken() - takenBefore, standIns) << "each one authenticated and fresh";
+
+        if (standIns > 0)
+        {
+            const auto* heard = findDiscoveredDevice (pair.b.getDevices(), "instance-A");
+            ASSERT_NE (heard, nullptr);
+            EXPECT_TRUE (heard->online);
+            EXPECT_EQ (heard->status, "Primary") << "the status the message thread last gave";
+        }
+
+        pair.a.stop();
+    }
+}
