@@ -116,6 +116,19 @@ juce::var TestCommandHandler::handleCommand (const juce::String& type, const juc
                                   { "linked", redundancy->getSyncer().isConnected() } });
 
     if (type.contains ("RedundancyLocalAddress")) return redundancyLocalAddress (args);
+
+    if (type.contains ("HoldMessageThread"))
+    {
+        const auto milliseconds = readInteger (args, "milliseconds");
+
+        if (milliseconds < 1 || milliseconds > 120000)
+            return TestHarnessCentre::makeFailure ("Not a time from 1 to 120000 ms");
+
+        // Posted, so that the answer goes out first.
+        juce::MessageManager::callAsync ([milliseconds] { juce::Thread::sleep (milliseconds); });
+        return successWith ({ { "milliseconds", milliseconds } });
+    }
+
     if (type.contains ("LoadPlugin"))          return loadPlugin (args);
     if (type.contains ("ProcessingState"))     return processingState (args);
     if (type.contains ("LoadControllerFile"))  return loadControllerFile (args);

@@ -38,6 +38,9 @@ class PluginContainer;
       discovery is bound there again and its sync link closed
       (RedundancyModule::localAddressChanged); success with "address", or failure when the
       text is no IPv4 address or the discovery cannot bind it.
+    - "HoldMessageThread" {"milliseconds"}: once the answer is on its way, the message thread
+      sleeps that long (1 to 120000), as a long piece of work would hold it; success with
+      "milliseconds", or failure for a time outside that range.
     - "LoadPlugin" {"pluginName"}: loadPluginByName; success with "name" and "id" (decimal text;
       also as "processorId", since the test port replaces "id" with the command's own), or
       failure "Plugin could not be loaded".
