@@ -588,7 +588,7 @@ TEST (MarvessaNetworkDiscovery, ABusyMessageThreadIsStoodInForWithIdentityMessag
         pair.a.setBusyLimit (c.busyLimit);
         pair.a.start();
         pair.b.tick();   // A's start announcement
-        ASSERT_NE (findDiscoveredDevice (pair.b.getDevices(), "instance-A"), nullptr);
+        ASSERT_NE (findDiscoveredDevice (pair.b.getDevices(), "instance-A"), nullptr);   // compared, not kept
         const auto takenBefore = pair.b.getNumTaken();
 
         juce::Thread::sleep (4000);
@@ -601,7 +601,8 @@ TEST (MarvessaNetworkDiscovery, ABusyMessageThreadIsStoodInForWithIdentityMessag
 
         if (standIns > 0)
         {
-            const auto* heard = findDiscoveredDevice (pair.b.getDevices(), "instance-A");
+            const auto devices = pair.b.getDevices();
+            const auto* heard = findDiscoveredDevice (devices, "instance-A");
             ASSERT_NE (heard, nullptr);
             EXPECT_TRUE (heard->online);
             EXPECT_EQ (heard->status, "Primary") << "the status the message thread last gave";
