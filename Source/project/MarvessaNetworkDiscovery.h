@@ -45,8 +45,8 @@
     it counts as hung and the instance falls silent.
 
     Threads: the tick, the sends, the device changes and the handler calls run on the message
-    thread (the reader's stand-in identity messages aside, sent under sendLock); the reader thread reads and checks, under readLock (key, replay guard, challenges,
-    queue). While the reader is stopped (stop(), or tests that tick by hand) the tick reads the
+    thread (but for the reader's stand-in identity messages; every send takes sendLock); the
+    reader thread reads and checks, under readLock (key, replay guard, challenges, queue). While the reader is stopped (stop(), or tests that tick by hand) the tick reads the
     socket itself. The device list is guarded by its own lock so that getDevices can be called
     from anywhere, and that lock is never held while the handler runs or a change message goes
     out.
