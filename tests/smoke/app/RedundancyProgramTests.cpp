@@ -1142,13 +1142,14 @@ TEST_F (GuiRedundancyProgramOnJack, ABusyPrimaryIsNotTakenOverAndAKilledOneIsWit
     }
 }
 
-TEST_F (GuiRedundancyProgramOnJack, XmlTricksInAPlugInStateStopAtThePrimaryAndEveryShowReachesTheBackupWhole)
+TEST_F (GuiRedundancyProgramOnJack, XmlTricksInAPlugInStatePassThePrimarysPlaceholderStopAtTheBackupsPlugInAndEveryShowArrivesWhole)
 {
     // The primary does not know the plug-in and hosts it as a placeholder; the backup knows it.
-    // The placeholder does not take a stored state that is no plain XML, so the crafted state
-    // stops at the primary (logged there) and the backup gets the placeholder's empty one; the
-    // navigator's openness is the primary's own again when it writes the show. What each show
-    // must do: reach the backup whole and in time, and leave the pair linked.
+    // The placeholder never reads the state it keeps: it writes it back as stored, so the crafted
+    // state passes the primary and stops at the backup, whose real plug-in refuses what is no
+    // plain XML (logged there). The navigator's openness is the primary's own again when it
+    // writes the show. What each show must do: reach the backup whole and in time, and leave the
+    // pair linked.
     preparePair (pairKeyText);
     juce::VST3PluginFormat vst3;
     ASSERT_TRUE (velunor::test::writeKnownPluginsFile (vst3, { velunor::test::TestPlugins::testGain() }, backup->appData()).isNotEmpty());
@@ -1168,9 +1169,9 @@ TEST_F (GuiRedundancyProgramOnJack, XmlTricksInAPlugInStateStopAtThePrimaryAndEv
     for (int i = 0; i < shows.size(); ++i)
     {
         SCOPED_TRACE (tricks[(size_t) i].first);
-        // Every trick but the long attribute is no plain XML: the primary's placeholder does not
-        // take it. The long attribute is plain XML: the primary keeps it and sends it on, and the
-        // backup's plug-in takes it (17 MB through the link). That show is not yet within seconds
+        // Every trick but the long attribute is no plain XML: the backup's plug-in does not take
+        // it. The long attribute is plain XML: the backup's plug-in takes it (17 MB through the
+        // link). That show is not yet within seconds
         // (measured on a loaded machine: 7.6 s on the primary, 13.8 s more until the backup had
         // it, no take-over): its times are recorded, not checked.
         const auto isPlainXml = juce::String (tricks[(size_t) i].first) == "a 17 MB attribute";
@@ -1182,14 +1183,14 @@ TEST_F (GuiRedundancyProgramOnJack, XmlTricksInAPlugInStateStopAtThePrimaryAndEv
             return backup->port.send ("PluginCount")["plugincount"].toString() == juce::String (expectedPlugins);
         }, ! isPlainXml)) << "the backup's plug-ins: " << backup->port.send ("PluginCount")["plugincount"].toString();
 
-        const auto refused = craftedPairRefusals (primary->log()) - refusedBefore;
+        EXPECT_EQ (craftedPairRefusals (primary->log()), refusedBefore) << "the placeholder keeps the state unread";
+        const auto refusedByBackup = craftedPairRefusals (backup->log()) - backupRefusedBefore;
 
         if (isPlainXml)
-            EXPECT_EQ (refused, 0);
+            EXPECT_EQ (refusedByBackup, 0);
         else
-            EXPECT_GE (refused, expectedPlugins) << "the primary keeps no crafted state";
+            EXPECT_GE (refusedByBackup, expectedPlugins) << "the backup's plug-ins take no crafted state";
 
-        EXPECT_EQ (craftedPairRefusals (backup->log()), backupRefusedBefore) << "nothing the backup refused reached it";
         EXPECT_EQ (backup->text ("next-cue-label"), primary->text ("next-cue-label")) << "the show's cue list came along";
         expectStillLinked();
     }
