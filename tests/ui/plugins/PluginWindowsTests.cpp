@@ -192,7 +192,7 @@ TEST (GuiPluginWindows, APairIsTheEditorWindowJustBelowItsBarAndMovesWithIt)
     // plug-in; the item records where the pair went.
     header->setTopLeftPosition (juce::Point<int> (200, 150));
     ASSERT_TRUE (velunor::test::pumpUntil ([header] { return header->getScreenPosition() == juce::Point<int> (200, 150); }));
-    const auto grip = header->getScreenPosition() + juce::Point<int> (header->getWidth() / 2, 26);
+    const auto grip = header->getScreenPosition() + juce::Point<int> (40, 26);   // on the type label, left of the meters
     ASSERT_TRUE (velunor::test::dragPointer (grip, grip + juce::Point<int> (120, 80)));
     EXPECT_TRUE (velunor::test::pumpUntil ([header] { return header->getScreenPosition() == juce::Point<int> (320, 230); }))
         << header->getScreenPosition().toString();
