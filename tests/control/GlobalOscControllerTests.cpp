@@ -530,6 +530,36 @@ TEST (GlobalOscController, ChainsAreSelectedByTheirNumberFromOneOrByName)
 
 }
 
+TEST (GlobalOscController, NextAndPreviousChainStepTheSelectionThroughThePluginWindowCommands)
+{
+    OscRemoteRig rig (true);
+    rig.commands.registerAllCommandsForTarget (rig.ui.get());
+    rig.commands.setFirstCommandTarget (rig.ui.get());
+
+    auto& chains = *rig.model->getProcessorManager()->getChainManager();
+    const auto drums = chains.createChain ("Drums", false, {}, false, nullptr)->getProcessorId();
+    const auto vox = chains.createChain ("Vox", false, {}, false, nullptr)->getProcessorId();
+    auto& windows = *rig.model->getPluginWindowManager();
+    ASSERT_EQ (windows.getSelectedProcessorId(), 0u);
+
+    struct Step { const char* address; int selected; };
+    const Step steps[] {
+        { "/Chains/Select/Next", drums },       // nothing selected: the first processor
+        { "/Chains/Select/Next", vox },
+        { "/Chains/Select/Next", drums },       // wraps
+        { "/Chains/Select/Previous", vox },     // wraps back
+        { "/Chains/Select/Previous", drums },
+    };
+
+    for (const auto& step : steps)
+    {
+        rig.client.send (oscMessage (step.address));
+        ASSERT_TRUE (rig.handledAllSent());
+        EXPECT_TRUE (pumpUntil ([&] { return windows.getSelectedProcessorId() == (unsigned int) step.selected; }, 1000))
+            << step.address << " gave " << windows.getSelectedProcessorId();
+    }
+}
+
 TEST (GlobalOscController, ASenderThatIsNotAllowedIsIgnoredAndLogged)
 {
     OscRemoteRig rig;

@@ -5,11 +5,13 @@
 #include "app/UiComponent.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/PluginDatabaseController.h"
 #include "model/ProcessorManager.h"
+#include "model/SnapshotListBase.h"
 #include "storage/RegularFileReader.h"
 #include "storage/StoredFileReader.h"
 #include "ui/panels/PluginNavigator.h"
@@ -67,6 +69,103 @@ void PluginWindowManager::selectProcessor (unsigned int processorId)
         selection.deselectAll();
     else
         selection.selectOnly (processorId);
+}
+
+bool PluginWindowManager::selectFirstWhenNothingSelected()
+{
+    if (getSelectedProcessorId() != 0)
+        return false;
+
+    auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr;
+
+    if (processors != nullptr && ! processors->getProcessors().isEmpty())
+        selectProcessor ((unsigned int) processors->getProcessors().getFirst()->getProcessorId());
+
+    return true;
+}
+
+void PluginWindowManager::selectNextChain()
+{
+    if (selectFirstWhenNothingSelected())
+        return;
+
+    auto* processors = dataModule->getProcessorManager();
+    const auto id = (int) getSelectedProcessorId();
+    auto processor = processors->getProcessorById (id);
+
+    if (processor == nullptr)
+        return;
+
+    if (processor->getProcessorType() == VnProcessorBase::chain)
+        selectProcessor ((unsigned int) processors->getChainManager()->getNextChainId (id));
+    else if (processor->isPartOfChain())
+        selectProcessor ((unsigned int) processor->getParentChainId());
+}
+
+void PluginWindowManager::selectPreviousChain()
+{
+    if (selectFirstWhenNothingSelected())
+        return;
+
+    auto* processors = dataModule->getProcessorManager();
+    const auto id = (int) getSelectedProcessorId();
+    auto processor = processors->getProcessorById (id);
+
+    if (processor == nullptr)
+        return;
+
+    if (processor->getProcessorType() == VnProcessorBase::chain)
+        selectProcessor ((unsigned int) processors->getChainManager()->getPreviousChainId (id));
+    else if (processor->isPartOfChain())
+        selectProcessor ((unsigned int) processor->getParentChainId());
+}
+
+void PluginWindowManager::selectNextPlugin()       { stepPlugin (true); }
+void PluginWindowManager::selectPreviousPlugin()   { stepPlugin (false); }
+
+void PluginWindowManager::stepPlugin (bool forwards)
+{
+    if (selectFirstWhenNothingSelected())
+        return;
+
+    auto* processors = dataModule->getProcessorManager();
+    auto* chains = processors->getChainManager();
+    const auto id = (int) getSelectedProcessorId();
+    auto processor = processors->getProcessorById (id);
+
+    if (processor == nullptr)
+        return;
+
+    // From a chain both steps go to its first plug-in.
+    if (processor->getProcessorType() == VnProcessorBase::chain)
+    {
+        auto chain = chains->getChainForNodeId (id);
+        selectProcessor (chain != nullptr ? (unsigned int) chain->getNextPluginId (0) : 0u);
+        return;
+    }
+
+    if (processor->isPartOfChain())
+    {
+        auto chain = chains->getChainForNodeId (processor->getParentChainId());
+
+        if (chain == nullptr)
+            return;
+
+        if (forwards)
+        {
+            selectProcessor ((unsigned int) chain->getNextPluginId (id));
+        }
+        else
+        {
+            const auto previous = chain->getPreviousPluginId (id);
+            selectProcessor ((unsigned int) (previous != 0 ? previous : chain->getProcessorId()));
+        }
+
+        return;
+    }
+
+    selectProcessor ((unsigned int) (forwards ? processors->getNextProcessorId (id)
+                                              : processors->getPreviousProcessorId (id)));
 }
 
 //==============================================================================
@@ -606,7 +705,11 @@ void PluginWindowManager::timerCallback()
 //==============================================================================
 void PluginWindowManager::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    commands.addArray ({ toggleSelectedWindowCommand, addViewSetCommand, toggleWindowsCommand });
+    commands.addArray ({ toggleSelectedWindowCommand,
+                         toggleProcessingCommand, toggleBypassCommand, toggleAudioMuteCommand, toggleMidiMuteCommand, toggleIsolateCommand,
+                         updateActiveSnapshotCommand, createSnapshotCommand, renameActiveSnapshotCommand,
+                         addViewSetCommand, toggleWindowsCommand, sendAllToBackCommand, bringAllToFrontCommand,
+                         selectNextChainCommand, selectPreviousChainCommand, selectNextPluginCommand, selectPreviousPluginCommand });
 
     for (int n = 0; n < 10; ++n)
         commands.add (firstRecallCommand + n);
@@ -614,26 +717,51 @@ void PluginWindowManager::getAllCommands (juce::Array<juce::CommandID>& commands
 
 void PluginWindowManager::getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& info)
 {
-    if (commandId == toggleSelectedWindowCommand)
+    struct Entry { juce::CommandID id; const char* name; const char* description; const char* category; int key; int modifiers; };
+
+    constexpr auto ctrl = juce::ModifierKeys::commandModifier;
+    constexpr auto ctrlShift = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
+    constexpr auto windowsCategory = "Plugin Windows";
+    constexpr auto selectedCategory = "Selected Plugin";
+
+    static const Entry entries[] = {
+        { toggleSelectedWindowCommand, "Show/Hide selected plugin", "Show/Hide selected plugin's editor", windowsCategory, 'e', ctrl },
+        { toggleWindowsCommand, "Toggle Plugin Windows", "Show or hide all the plugin windows in the current View Set", windowsCategory, 't', ctrl },
+        { sendAllToBackCommand, "Send all to back", "Make all the plugin windows go behind other windows", windowsCategory, 0, 0 },
+        { bringAllToFrontCommand, "Send all to front", "Bring all the plugin windows to the foreground", windowsCategory, 0, 0 },
+        { updateActiveSnapshotCommand, "Update Active Snapshot", "Update the active snapshot of the selected plugin", selectedCategory, 'u', ctrl },
+        { renameActiveSnapshotCommand, "Rename Active Snapshot", "Rename the active snapshot of the selected plugin", selectedCategory, 0, 0 },
+        { createSnapshotCommand, "Create New Plugin Snapshot", "Create a new plugin snapshot with the current settings of the selected plugin", selectedCategory, 'm', ctrlShift },
+        { selectNextChainCommand, "Select Next Chain", "Select the next chain", windowsCategory, juce::KeyPress::downKey, ctrl },
+        { selectPreviousChainCommand, "Select Previous Chain", "Select the chain above", windowsCategory, juce::KeyPress::upKey, ctrl },
+        { selectNextPluginCommand, "Select Next Plugin", "Select Next Plugin", windowsCategory, juce::KeyPress::rightKey, ctrl },
+        { selectPreviousPluginCommand, "Select Previous Plugin", "Select Previous Plugin", windowsCategory, juce::KeyPress::leftKey, ctrl },
+        { toggleProcessingCommand, "Enable Processing on selected plugin", "Enable/Disable processing on selected plugin", selectedCategory, 0, 0 },
+        { toggleBypassCommand, "Enable Bypass on selected plugin", "Enable/Disable bypass on selected plugin", selectedCategory, 0, 0 },
+        { toggleAudioMuteCommand, "Enable Audio Mute on selected plugin", "Enable/Disable Audio Mute on selected plugin", selectedCategory, 0, 0 },
+        { toggleMidiMuteCommand, "Enable MIDI Mute on selected plugin", "Enable/Disable MIDI Mute on selected plugin", selectedCategory, 0, 0 },
+        { toggleIsolateCommand, "Enable ISO-Mode on selected plugin", "Enable/Disable ISO-Mode on selected plugin", selectedCategory, 0, 0 },
+        { addViewSetCommand, "Add a new ViewSet", "Create a new ViewSet. A ViewSet can save and recall the position and visibility of plugin windows", selectedCategory, 'm', ctrlShift },
+    };
+
+    for (const auto& entry : entries)
     {
-        info.setInfo ("Show/Hide selected plugin", "Show/Hide selected plugin's editor", "Plugin Windows", 0);
-        info.addDefaultKeypress ('e', juce::ModifierKeys::commandModifier);
+        if (entry.id != commandId)
+            continue;
+
+        info.setInfo (entry.name, entry.description, entry.category, 0);
+
+        if (entry.key != 0)
+            info.addDefaultKeypress (entry.key, entry.modifiers);
+
+        return;
     }
-    else if (commandId == toggleWindowsCommand)
-    {
-        info.setInfo ("Toggle Plugin Windows", "Show or hide all the plugin windows in the current View Set", "Plugin Windows", 0);
-        info.addDefaultKeypress ('t', juce::ModifierKeys::commandModifier);
-    }
-    else if (commandId == addViewSetCommand)
-    {
-        info.setInfo ("Add a new ViewSet", "Create a new ViewSet. A ViewSet can save and recall the position and visibility of plugin windows", "Selected Plugin", 0);
-        info.addDefaultKeypress ('m', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
-    }
-    else if (commandId >= firstRecallCommand && commandId < firstRecallCommand + 10)
+
+    if (commandId >= firstRecallCommand && commandId < firstRecallCommand + 10)
     {
         const auto n = (int) (commandId - firstRecallCommand) + 1;
         info.setInfo ("Recall View Set " + juce::String (n), "Recall The Settings Of View Set #" + juce::String (n), "View Sets", 0);
-        info.addDefaultKeypress ('0' + (n % 10), juce::ModifierKeys::commandModifier);
+        info.addDefaultKeypress ('0' + (n % 10), ctrl);
     }
 }
 
@@ -651,11 +779,46 @@ bool PluginWindowManager::perform (const InvocationInfo& info)
         return true;
     }
 
+    auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr;
+    const auto selectedId = (int) getSelectedProcessorId();
+
+    // The snapshot commands act on a selected plug-in only; a chain or nothing is no error.
+    const auto withSnapshots = [processors, selectedId] (auto&& action)
+    {
+        if (auto plugin = processors != nullptr ? processors->getPluginById (selectedId) : nullptr)
+            if (auto* snapshots = plugin->getSnapshotList())
+                action (*snapshots);
+    };
+
+    const auto toggleFlag = [processors, selectedId] (int parameterId)
+    {
+        if (processors != nullptr && selectedId != 0)
+            processors->setProcessorParameter (selectedId, parameterId, false, true, true);
+    };
+
     switch (commandId)
     {
         case toggleSelectedWindowCommand:  toggleSelectedWindow(); return true;
         case toggleWindowsCommand:         toggleAllWindows();     return true;
+        case sendAllToBackCommand:         sendAllToBack();        return true;
+        case bringAllToFrontCommand:       bringAllToFront();      return true;
         case addViewSetCommand:            addViewSet (true);      return true;
+
+        case updateActiveSnapshotCommand:  withSnapshots ([] (SnapshotListBase& list) { list.updateActiveSnapshot(); });   return true;
+        case renameActiveSnapshotCommand:  withSnapshots ([] (SnapshotListBase& list) { list.renameActiveSnapshot(); });   return true;
+        case createSnapshotCommand:        withSnapshots ([] (SnapshotListBase& list) { list.addNewSnapshot ({}); });      return true;
+
+        case selectNextChainCommand:       selectNextChain();      return true;
+        case selectPreviousChainCommand:   selectPreviousChain();  return true;
+        case selectNextPluginCommand:      selectNextPlugin();     return true;
+        case selectPreviousPluginCommand:  selectPreviousPlugin(); return true;
+
+        case toggleProcessingCommand:      toggleFlag (VnProcessorBase::enableProcessingId); return true;
+        case toggleBypassCommand:          toggleFlag (VnProcessorBase::bypassProcessingId); return true;
+        case toggleAudioMuteCommand:       toggleFlag (VnProcessorBase::audioMuteId);  return true;
+        case toggleMidiMuteCommand:        toggleFlag (VnProcessorBase::midiMuteId);   return true;
+        case toggleIsolateCommand:         toggleFlag (VnProcessorBase::isolateId);    return true;
+
         default:                           return false;
     }
 }

@@ -44,13 +44,28 @@ public:
         processors added and removed and no longer tells it of the selection. */
     void detachFromModel();
 
-    /** The window and view-set commands of the manager (recall n is firstRecallCommand + n - 1,
-        n = 1 to 10). */
+    /** The manager's 27 commands: windows, view sets (recall n is firstRecallCommand + n - 1,
+        n = 1 to 10), the active snapshot of the selected plug-in, the selection's steps through
+        chains and plug-ins, and the processing flags of the selected processor. */
     enum CommandIds
     {
         toggleSelectedWindowCommand = 0x100600,
         firstRecallCommand          = 0x100651,
         toggleWindowsCommand        = 0x100660,
+        sendAllToBackCommand        = 0x100661,
+        bringAllToFrontCommand      = 0x100662,
+        updateActiveSnapshotCommand = 0x100800,
+        renameActiveSnapshotCommand = 0x100801,
+        createSnapshotCommand       = 0x100802,
+        selectNextChainCommand      = 0x100803,
+        selectPreviousChainCommand  = 0x100804,
+        selectNextPluginCommand     = 0x100805,
+        selectPreviousPluginCommand = 0x100806,
+        toggleProcessingCommand     = 0x100807,
+        toggleBypassCommand         = 0x100808,
+        toggleAudioMuteCommand      = 0x100809,
+        toggleMidiMuteCommand       = 0x10080a,
+        toggleIsolateCommand        = 0x10080b,
         addViewSetCommand           = 0x1001650
     };
 
@@ -64,6 +79,17 @@ public:
 
     /** Selects only that processor; 0 deselects all. */
     void selectProcessor (unsigned int processorId);
+
+    /** Steps the selection. With nothing selected each selects the first processor of the
+        processor manager (chain or plug-in). The chain steps go from a chain to the next or
+        previous one (wrapping) and from a plug-in in a chain to its chain; the plug-in steps go
+        from a chain to its first plug-in (none for an empty chain: nothing stays selected),
+        through the plug-ins of a chain (from the first one back up to its chain) and through the
+        stand-alone plug-ins. */
+    void selectNextChain();
+    void selectPreviousChain();
+    void selectNextPlugin();
+    void selectPreviousPlugin();
 
     //==============================================================================
     bool isWindowOpen (int processorId) const;
@@ -212,6 +238,11 @@ public:
 private:
     void timerCallback() override;
     ViewSet* getOrMakeCurrentViewSet();
+
+    /** Selects the first processor when nothing is selected; true when it did (or there is
+        nothing to select). */
+    bool selectFirstWhenNothingSelected();
+    void stepPlugin (bool forwards);
 
     /** Draws the set a new id while another set has its id. */
     void drawUnusedViewSetId (ViewSet& set) const;

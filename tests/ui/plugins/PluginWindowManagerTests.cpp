@@ -2,12 +2,16 @@
 // view sets, against a model with placeholder plug-ins.
 #include <gtest/gtest.h>
 
+#include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
+#include "model/PluginDatabaseController.h"
 #include "model/ProcessorManager.h"
 #include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
+#include "rig/ScriptedPrompts.h"
 #include "rig/TestAppContext.h"
 #include "ui/plugins/PluginWindowManager.h"
 
@@ -131,7 +135,7 @@ TEST (PluginWindowManager, RecallCommandsReachOnlyExistingSets)
 
     juce::Array<juce::CommandID> commands;
     f.windows.getAllCommands (commands);
-    EXPECT_EQ (commands.size(), 13);
+    EXPECT_EQ (commands.size(), 27);
 
     juce::ApplicationCommandInfo info (PluginWindowManager::firstRecallCommand + 9);
     f.windows.getCommandInfo (info.commandID, info);
@@ -596,5 +600,78 @@ TEST (PluginWindowManager, AStoredViewSetIsRecalledByItsIdOrRebuiltAsANewSet)
         EXPECT_EQ (w.getNumViewSets(), 2);
         EXPECT_EQ (w.getCurrentViewSet(), rebuilt);
         EXPECT_EQ (rebuilt->getName(), "Band");
+    }
+}
+
+TEST (PluginWindowManager, TheProcessorMenuIsAChainsSettingsOrAPluginsMenuAndNothingElse)
+{
+    WindowManagerFixture f;
+    auto plugin = windowTestPlugin (*f.model, 200001);
+    auto chain = f.model->getProcessorManager()->getChainManager()->createChain ("Keys", false, {}, false, nullptr);
+
+    int settingsShown = 0;
+    juce::String settingsOf;
+    ChainManager::setSettingsDialog ([&] (const ProcessorChain::ChainSettings& initial, int mode,
+                                          std::function<void (ProcessorChain::ChainSettings)>)
+    {
+        ++settingsShown;
+        settingsOf = initial.chainName + (mode == 0 ? " (edit)" : " (new)");
+    });
+
+    auto& prompts = velunor::test::ScriptedPrompts::current();
+    juce::StringArray menuItems;
+    prompts.onMenu = [&menuItems] (const juce::PopupMenu& menu)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            menuItems.add (it.getItem().text);
+    };
+
+    juce::Component target;
+    prompts.expectMenuItem (0);
+    f.windows.showProcessorMenu (200001, &target);
+    EXPECT_TRUE (menuItems.contains ("Show buttons in plugin window"));
+    EXPECT_EQ (settingsShown, 0);
+
+    f.windows.showProcessorMenu (chain->getProcessorId(), &target);
+    EXPECT_EQ (settingsShown, 1);
+    EXPECT_EQ (settingsOf, "Keys (edit)");
+
+    const auto menusBefore = prompts.countOf (ModalPrompts::Kind::popupMenu);
+    f.windows.showProcessorMenu (0, &target);
+    f.windows.showProcessorMenu (987654, nullptr);
+    EXPECT_EQ (prompts.countOf (ModalPrompts::Kind::popupMenu), menusBefore);
+    EXPECT_EQ (settingsShown, 1);
+
+    ChainManager::setSettingsDialog (nullptr);
+}
+
+TEST (PluginWindowManager, AThumbnailIsReadFromThePluginsPictureFileOnlyWhenItIsAPicture)
+{
+    struct Case { const char* name; std::function<void (const juce::File&)> write; int width; };
+    const Case cases[] = {
+        { "no file",         [] (const juce::File&) {},                                          0 },
+        { "a PNG",           [] (const juce::File& f)
+                             {
+                                 juce::Image image (juce::Image::RGB, 64, 48, true);
+                                 juce::FileOutputStream out (f);
+                                 juce::PNGImageFormat().writeImageToStream (image, out);
+                             },                                                                  64 },
+        { "text",            [] (const juce::File& f) { f.replaceWithText ("not a picture"); },   0 },
+        { "a folder",        [] (const juce::File& f) { f.createDirectory(); },                  0 },
+    };
+
+    int n = 0;
+
+    for (const auto& c : cases)
+    {
+        juce::PluginDescription type;
+        type.manufacturerName = "Thumb";
+        type.name = type.descriptiveName = "Case " + juce::String (++n);
+        const auto file = PluginDatabaseController::getThumbnailFile (type);
+        c.write (file);
+
+        const auto image = PluginWindowManager::loadThumbnailImage (type);
+        EXPECT_EQ (image.isValid(), c.width > 0) << c.name;
+        EXPECT_EQ (image.getWidth(), c.width) << c.name;
     }
 }
