@@ -532,6 +532,13 @@ void PluginDatabaseController::uploadThumbnail (const PluginImageInfo& info, con
 bool PluginDatabaseController::uploadThumbnail (const PluginImageInfo& info, PluginImageTransport& transportToUse,
                                                 const juce::PropertySet* settings)
 {
+    PluginImageTransport::Cancellation notCancelled;
+    return uploadThumbnail (info, transportToUse, settings, notCancelled);
+}
+
+bool PluginDatabaseController::uploadThumbnail (const PluginImageInfo& info, PluginImageTransport& transportToUse,
+                                                const juce::PropertySet* settings, PluginImageTransport::Cancellation& cancellation)
+{
     using namespace PluginDatabaseControllerRules;
 
     const auto& file = info.pictureFile;
@@ -555,6 +562,5 @@ bool PluginDatabaseController::uploadThumbnail (const PluginImageInfo& info, Plu
                          .withParameter ("fileName", file.getFileName())
                          .withFileToUpload ("image", file, "image/jpeg");
 
-    PluginImageTransport::Cancellation notCancelled;
-    return transportToUse.send (url, true, connectionTimeoutMs, maxUploadAnswerBytes, notCancelled).isSuccess();
+    return transportToUse.send (url, true, connectionTimeoutMs, maxUploadAnswerBytes, cancellation).isSuccess();
 }

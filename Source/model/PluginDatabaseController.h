@@ -92,6 +92,11 @@ public:
     static bool uploadThumbnail (const PluginImageInfo& info, PluginImageTransport& transport,
                                  const juce::PropertySet* settings);
 
+    /** The same, cancelled from another thread through the cancellation (the thumbnail
+        generator's shutdown). */
+    static bool uploadThumbnail (const PluginImageInfo& info, PluginImageTransport& transport,
+                                 const juce::PropertySet* settings, PluginImageTransport::Cancellation& cancellation);
+
     /** The version text the service is told ("appVersion"). */
     static juce::String getApplicationVersion();
 

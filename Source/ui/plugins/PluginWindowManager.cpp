@@ -15,6 +15,8 @@
 #include "storage/RegularFileReader.h"
 #include "storage/StoredFileReader.h"
 #include "ui/panels/PluginNavigator.h"
+#include "ui/plugins/PluginHeaderWindow.h"
+#include "ui/plugins/PluginUIWindow.h"
 
 namespace
 {
@@ -24,16 +26,22 @@ namespace
     const juce::Identifier navigatorOpennessProperty ("navigatorOpenness");
 
     /** The model's settings store, else the program's. */
+    auto* windowManagerSettings (const DataModule* model)
+    {
+        return model != nullptr && model->getContext().settings != nullptr ? model->getContext().settings : appProperties;
+    }
+
     bool readWindowManagerSetting (const DataModule* model, const juce::Identifier& key, bool defaultValue)
     {
-        auto* settings = model != nullptr && model->getContext().settings != nullptr ? model->getContext().settings : appProperties;
+        auto* settings = windowManagerSettings (model);
         return settings != nullptr ? settings->getBoolValue (key, defaultValue) : defaultValue;
     }
 }
 
 //==============================================================================
 PluginWindowManager::PluginWindowManager (DataModule* root)
-    : dataModule (root)
+    : dataModule (root),
+      thumbnails (std::make_unique<PluginThumbnailGenerator> (windowManagerSettings (root)))
 {
     if (auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr)
     {
@@ -342,8 +350,20 @@ juce::Image PluginWindowManager::loadThumbnailImage (const juce::PluginDescripti
 
 void PluginWindowManager::updateThumbnail (int processorId)
 {
-    if (isWindowOpen (processorId))
-        ++numThumbnailRequests;
+    requestThumbnail (processorId, true);
+}
+
+void PluginWindowManager::requestThumbnail (int processorId, bool force)
+{
+    auto* header = getWindow (processorId);
+
+    if (header == nullptr)
+        return;
+
+    // The picture is of the plug-in's editor, without the bar.
+    auto* window = header->getUIWindow() != nullptr ? static_cast<juce::Component*> (header->getUIWindow())
+                                                    : static_cast<juce::Component*> (header);
+    thumbnails->requestThumbnail (window, header->getPluginDescription(), force);
 }
 
 //==============================================================================
@@ -699,7 +719,7 @@ void PluginWindowManager::timerCallback()
     showWindow ((int) pendingProcessorId, false);
 
     if (readWindowManagerSetting (dataModule, SettingsKeys::createPluginImages, false))
-        updateThumbnail ((int) pendingProcessorId);
+        requestThumbnail ((int) pendingProcessorId, false);
 }
 
 //==============================================================================

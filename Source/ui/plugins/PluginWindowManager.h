@@ -5,6 +5,7 @@
 
 #include "model/ProcessorAddRemoveListener.h"
 #include "model/ScopedListener.h"
+#include "ui/plugins/PluginThumbnailGenerator.h"
 #include "ui/plugins/ProcessorSelectionSet.h"
 #include "ui/plugins/ViewSet.h"
 
@@ -144,10 +145,13 @@ public:
         cache), or an invalid image when there is no such file. */
     static juce::Image loadThumbnailImage (const juce::PluginDescription& description);
 
-    /** Asks for a new capture of the processor's open window as its plug-in image. Nothing
-        captures windows: only the number of requests is counted. */
+    /** Asks for a new picture of the processor's open editor window as its plug-in's image
+        (forced: also when the plug-in has one). Nothing when its window is not open. */
     void updateThumbnail (int processorId);
-    int getNumThumbnailRequests() const noexcept   { return numThumbnailRequests; }
+
+    /** The requests the thumbnail generator accepted in this run. */
+    int getNumThumbnailRequests() const noexcept   { return thumbnails->getNumAcceptedRequests(); }
+    PluginThumbnailGenerator& getThumbnailGenerator() noexcept   { return *thumbnails; }
 
     //==============================================================================
     int getNumViewSets() const noexcept                 { return viewSets.size(); }
@@ -238,6 +242,7 @@ public:
 private:
     void timerCallback() override;
     ViewSet* getOrMakeCurrentViewSet();
+    void requestThumbnail (int processorId, bool force);
 
     /** Selects the first processor when nothing is selected; true when it did (or there is
         nothing to select). */
@@ -253,7 +258,7 @@ private:
     ProcessorSelectionSet selection;
     bool windowsHidden = false;
     unsigned int pendingProcessorId = 0;
-    int numThumbnailRequests = 0;
+    std::unique_ptr<PluginThumbnailGenerator> thumbnails;
     PluginNavigator* pluginNavigator = nullptr;
     juce::String navigatorOpenness;
     std::optional<ScopedListener<ProcessorManager, ProcessorAddRemoveListener, juce::WeakReference<ProcessorManager>>> processorEvents;
