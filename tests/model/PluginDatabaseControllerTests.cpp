@@ -16,6 +16,7 @@
 #include "model/PluginDatabaseController.h"
 #include "model/PluginImageServiceAddress.h"
 #include "model/ScriptedImageService.h"
+#include "ui/plugins/PluginThumbnailGenerator.h"
 #include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
 #include "rig/TestAppContext.h"
@@ -978,6 +979,27 @@ TEST_F (PluginImageServiceHttps, UploadIsAMultipartPostOfTheFieldsAndTheJpeg)
     EXPECT_EQ (juce::MemoryBlock (image.content.data(), image.content.size()), picture);
 }
 
+TEST_F (PluginImageServiceHttps, TheThumbnailGeneratorUploadsOnItsOwnThread)
+{
+    auto server = startTrustedServer();
+    ASSERT_NE (server, nullptr);
+    useService (*server);
+    server->setRoute (juce::String ("POST ") + uploadImagePath, answerWith (textBlock ("thanks")));
+
+    const PluginImageInfo info { "Maker", "Captured", "Fx", "1.0", PluginDatabaseController::makeThumbnailFile ("Maker", "Captured") };
+    const auto picture = makeJpeg (80, 60);
+    info.pictureFile.replaceWithData (picture.getData(), picture.getSize());
+
+    PluginThumbnailGenerator generator (&TestAppContext::settings(), server->getTransport());
+    ASSERT_TRUE (generator.startUpload (info));
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return ! generator.isUploading(); }, networkTimeoutMs));
+
+    const auto requests = server->getRequests();
+    ASSERT_EQ (requests.size(), 1u);
+    EXPECT_EQ (requests[0].path, uploadImagePath);
+    EXPECT_TRUE (requests[0].contentType.startsWith ("multipart/form-data"));
+}
+
 TEST_F (PluginImageServiceHttps, AServerWithACertificateFromAnotherAuthorityIsRefused)
 {
     auto rogue = startServer (certificates.getRogueCertificate(), certificates.getRogueKey());
@@ -1064,6 +1086,6 @@ TEST (PluginImageServiceTls, RealTransportTrustsTheTestAuthorityOnlyInsideItsOwn
     child.waitForProcessToFinish (60000);
 
     EXPECT_EQ (child.getExitCode(), 0u) << output;
-    EXPECT_TRUE (output.contains ("[  PASSED  ] 7 tests")) << output;
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 8 tests")) << output;
     EXPECT_FALSE (output.contains ("[  SKIPPED ]")) << output;
 }

@@ -68,15 +68,9 @@ void PluginThumbnailGenerator::timerCallback()
     const auto output = pictureFile.withFileExtension ("jpg");
     const auto written = target->isShowing() && capture (*target, output);
 
+    // A busy thread keeps its picture; this one is not sent.
     if (written && settings != nullptr && settings->getBoolValue (SettingsKeys::uploadPluginImages, false))
-    {
-        // A busy thread keeps its picture; this one is not sent.
-        if (! isThreadRunning())
-        {
-            uploadInfo = { manufacturerName, descriptiveName, category, version, output };
-            startThread();
-        }
-    }
+        startUpload ({ manufacturerName, descriptiveName, category, version, output });
 
     if (onCaptured != nullptr)
         onCaptured (output, written);
@@ -116,6 +110,16 @@ bool PluginThumbnailGenerator::capture (juce::Component& target, const juce::Fil
         juce::Logger::writeToLog ("The plug-in picture " + output.getFullPathName() + " was not written: " + result.getErrorMessage());
 
     return result.wasOk();
+}
+
+bool PluginThumbnailGenerator::startUpload (const PluginImageInfo& info)
+{
+    if (isThreadRunning())
+        return false;
+
+    uploadInfo = info;
+    startThread();
+    return true;
 }
 
 void PluginThumbnailGenerator::run()

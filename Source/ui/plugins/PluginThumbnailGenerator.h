@@ -47,6 +47,11 @@ public:
     /** Whether a capture is waiting for its time. */
     bool isCapturePending() const noexcept       { return isTimerRunning(); }
 
+    /** Sends the picture with its particulars to the image service on "UploadThread"; false
+        (and nothing sent) while an earlier upload still runs. Called after each new picture when
+        "UploadPluginThumnails" is on. */
+    bool startUpload (const PluginImageInfo& info);
+
     /** Whether "UploadThread" is sending a picture. */
     bool isUploading() const                     { return isThreadRunning(); }
 
