@@ -102,7 +102,8 @@ UiComponent::UiComponent (DataModule* root)
 
     auto* processors = root != nullptr ? root->getProcessorManager() : nullptr;
     auto* cueLists = root != nullptr ? root->getCueListManager() : nullptr;
-    chainView = std::make_unique<ChainViewComp> (root, processors != nullptr ? processors->getChainManager() : nullptr, pluginWindowManager.get());
+    if (processors != nullptr && processors->getChainManager() != nullptr)
+        chainView = std::make_unique<ChainViewComp> (*root, *processors->getChainManager(), *pluginWindowManager);
     liveCueList = std::make_unique<LiveCueList> (cueListWindowManager.get(), cueLists, root);
     patchGrid = std::make_unique<PatchGridView> (root);
     wireView = std::make_unique<WireView> (root);

@@ -431,5 +431,7 @@ void ChainPluginList::showAddPluginMenu (int index, juce::Component* anchor)
 
             if (auto container = processors->createPlugin (description, 0, target, false))
                 target->insertPlugin (container, index);
+            else
+                processors->showLoadError (description);
         });
 }

@@ -62,6 +62,10 @@ public:
                                                    ProcessorChain* chain,
                                                    bool allowPlaceholder);
 
+    /** Tells the user that the plug-in could not be created ("Error loading plugin"), with
+        getLastError and whether its file is missing. */
+    void showLoadError (const juce::PluginDescription& description) const;
+
     /** Opens the plug-in chooser at the screen area; the chosen type goes to addPluginFromMenu. */
     void showAddPluginMenu (juce::Rectangle<int> screenArea);
 
@@ -248,7 +252,6 @@ private:
                                                            unsigned int processorId, ProcessorChain* chain,
                                                            bool allowPlaceholder, bool tryLoading);
 
-    void showLoadError (const juce::PluginDescription& description) const;
     int getAdjacentProcessorId (int processorId, int step) const;
     double getDeviceSampleRate() const;
     int getDeviceBlockSize() const;

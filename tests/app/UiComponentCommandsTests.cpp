@@ -46,11 +46,11 @@ namespace
     {
         MenuCommandsRig()
         {
-            // The chain settings dialog answers OK with the settings it is given.
-            ChainManager::setSettingsDialog ([] (const ProcessorChain::ChainSettings& initial, int,
-                                                 std::function<void (ProcessorChain::ChainSettings)> onOk) { onOk (initial); });
             model = new DataModule (velunor::test::TestAppContext::make());
             content = std::make_unique<UiComponent> (model.get());
+            // In place of the chain view's dialog: OK with the settings it is given.
+            ChainManager::setSettingsDialog ([] (const ProcessorChain::ChainSettings& initial, int,
+                                                 std::function<void (ProcessorChain::ChainSettings)> onOk) { onOk (initial); });
             commands.setFirstCommandTarget (content.get());
             window.setContentNonOwned (content.get(), true);
             window.setMenuBar (content.get(), 20);

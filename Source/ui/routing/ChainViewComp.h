@@ -3,23 +3,20 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "model/ScopedListener.h"
-
-#include <memory>
-#include <optional>
+#include "ui/routing/ChainsContainer.h"
 
 class ChainManager;
-class LevelMeter;
 class DataModule;
 class PluginWindowManager;
 class ProcessorChain;
 
-/** The chain view (view mode 1): one row per chain, top to bottom, each with the chain's name
-    and its plug-ins in order, the chain's input meter in its head and an output meter in each
-    plug-in box. Clicking a row selects its chain, clicking a plug-in selects the
-    plug-in, a double click on a plug-in opens or closes its window.
+/** The chain view (view mode 1): every chain of the project as one row, one under the other in
+    chain order, inside a vertical scroll area, and the add-chain button under the last row
+    (ChainsContainer). A row is the chain's head box and its plug-in boxes (ChainUiComp).
 
-    Rows follow the chain manager: new chains get a row at the bottom, removed chains lose theirs;
-    moveChain puts a row at a new place.
+    The view follows the processor selection (a chain that becomes selected is scrolled into
+    view), carries out chain moves the model asks for, and, while it lives, is the "Chain
+    Settings" dialog of the chain manager (ChainSettingsComp).
 
     Message thread only.
 */
@@ -27,41 +24,31 @@ class ChainViewComp final : public juce::Component,
                             private juce::ChangeListener
 {
 public:
-    ChainViewComp (DataModule* dataModule, ChainManager* chainManager, PluginWindowManager* windowManager);
+    ChainViewComp (DataModule& dataModule, ChainManager& chainManager, PluginWindowManager& windowManager);
     ~ChainViewComp() override;
 
-    /** Moves the chain's row to the new index (an index outside the rows means the last row). */
+    /** Moves the chain's row to the new index (outside the rows: the last row) and writes every
+        chain's order from the rows; nothing for a chain without a row. */
     void moveChain (ProcessorChain* chain, int newIndex);
 
-    int getNumRows() const noexcept   { return rows.size(); }
+    ChainsContainer& getContainer() noexcept       { return container; }
+    juce::Viewport& getViewport() noexcept         { return viewport; }
+
+    int getNumRows() const noexcept                { return container.getNumRows(); }
 
     /** The chain of the row; null outside the rows or for a chain that is gone. */
-    ProcessorChain* getRowChain (int row) const;
-
-    /** The output meter of the row's plug-in, or the row's chain input meter; null outside. */
-    LevelMeter* getPluginMeter (int row, int pluginIndex) const;
-    LevelMeter* getInputMeter (int row) const;
-
-    /** Adds rows for new chains and removes those of chains that are gone. */
-    void updateRows();
-
-    static constexpr int rowHeight = 64;
+    ProcessorChain* getRowChain (int row) const    { return container.getRowChain (row); }
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
-    class ChainRow;
-
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
-    DataModule* dataModule = nullptr;
-    ChainManager* chainManager = nullptr;
-    PluginWindowManager* windowManager = nullptr;
-    juce::OwnedArray<ChainRow> rows;
-    juce::Component rowHolder;
-    juce::Viewport viewport;
-    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> chainEvents, selectionEvents;   // last: go first
+    PluginWindowManager& windowManager;
+    ChainsContainer container;
+    juce::Viewport viewport { "new viewport" };   // after the container: lets go of it first
+    ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> selectionEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainViewComp)
 };

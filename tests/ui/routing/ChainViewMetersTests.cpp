@@ -18,6 +18,7 @@
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/LevelMeter.h"
 #include "ui/panels/MeterUpdater.h"
+#include "ui/plugins/PluginWindowManager.h"
 #include "ui/routing/ChainViewComp.h"
 
 #include <optional>
@@ -70,14 +71,21 @@ TEST (GuiJackChainMeters, AnOscillatorInAChainLightsItsOutputMeterAndAClickClear
         parameterNames.add (p->getName (40) + "=" + p->getCurrentValueAsText());
     }
 
-    ChainViewComp view (f.model.get(), &chains, nullptr);
-    view.setSize (420, 2 * ChainViewComp::rowHeight);
+    PluginWindowManager windows (f.model.get());
+    ChainViewComp view (*f.model, chains, windows);
+    view.setSize (420, 2 * ChainsContainer::rowPitch);
     std::optional<ShownComponent> shown;
     shown.emplace (view, juce::Point<int>(), "Chain meters");
     ASSERT_TRUE (shown->getWindow().isShowing());
 
-    ASSERT_TRUE (pumpUntil ([&] { return view.getPluginMeter (0, 0) != nullptr; }));
-    auto* meter = view.getPluginMeter (0, 0);
+    const auto outputMeterOfFirstBox = [&view]() -> LevelMeter*
+    {
+        auto* row = view.getContainer().getRow (0);
+        auto* box = row != nullptr ? row->getPluginRow().getBox (0) : nullptr;
+        return box != nullptr ? &box->getOutputMeter() : nullptr;
+    };
+    ASSERT_TRUE (pumpUntil ([&] { return outputMeterOfFirstBox() != nullptr; }));
+    auto* meter = outputMeterOfFirstBox();
     EXPECT_EQ (meter->getSource(), static_cast<MeterSource*> (oscillator.get()));
     EXPECT_TRUE (pumpUntil ([&] { return meter->isVisible() && meter->getNumChannels() > 0 && meter->getShownLevel (0) > 0.05f; }, 10000))
         << parameterNames.joinIntoString (", ");

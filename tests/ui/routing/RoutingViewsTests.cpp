@@ -50,7 +50,7 @@ TEST (ChainViewComp, RowsFollowTheChainsAndMoveToANewIndex)
 {
     RoutingViewsFixture f;
     auto drums = f.addChain ("Drums");
-    ChainViewComp view (f.model.get(), &f.chains(), &f.windows);
+    ChainViewComp view (*f.model, f.chains(), f.windows);
     view.setSize (800, 400);
     EXPECT_EQ (chainRowNames (view), juce::StringArray ("Drums"));
 
@@ -71,12 +71,7 @@ TEST (ChainViewComp, RowsFollowTheChainsAndMoveToANewIndex)
     EXPECT_EQ (chainRowNames (view), juce::StringArray ({ "Drums", "Vocals" }));
 
     // A click on a row's head selects its chain.
-    juce::Component* found = nullptr;
-
-    for (auto* child : view.getChildren())
-        if (auto* viewport = dynamic_cast<juce::Viewport*> (child))
-            found = viewport->getViewedComponent()->findChildWithID ("chain-row-" + juce::String (vocals->getProcessorId()));
-
+    auto* found = view.getContainer().getRow (1);
     ASSERT_NE (found, nullptr);
     found->mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10.0f, 10.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                         found, found, juce::Time::getCurrentTime(), { 10.0f, 10.0f }, juce::Time::getCurrentTime(), 1, false));

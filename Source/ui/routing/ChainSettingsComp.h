@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/widgets/OkCancelButtons.h"
+#include "engine/ProcessorChain.h"
+#include "ui/routing/MultipleChainsSelector.h"
+
+#include <functional>
+#include <memory>
+
+class DataModule;
+
+/** The content of the "Chain Settings" dialog: edits a copy of a chain's settings record (name,
+    colour, main input and output layouts with an optional link, side-chain channels, whether
+    the mute acts on the input) and, for new chains, the MultipleChainsSelector. OK hands the
+    edited record to the opener's callback; Cancel applies nothing.
+
+    Message thread only.
+*/
+class ChainSettingsComp final : public juce::Component,
+                                public juce::ChangeListener,
+                                public juce::TextEditor::Listener,
+                                public juce::ComboBox::Listener,
+                                public juce::Button::Listener,
+                                public juce::Slider::Listener
+{
+public:
+    using Callback = std::function<void (ProcessorChain::ChainSettings)>;
+
+    ChainSettingsComp (const ProcessorChain::ChainSettings& settings, DataModule* dataModule, bool showMultipleChains, Callback onOk);
+    ~ChainSettingsComp() override;
+
+    /** Opens the dialog, titled "Chain Settings", and returns at once; the callback runs on OK. */
+    static void launch (const ProcessorChain::ChainSettings& settings, DataModule* dataModule, bool showMultipleChains, Callback onOk);
+
+    /** Closes every open "Chain Settings" dialog as cancelled. */
+    static void closeOpenDialogs();
+
+    void refreshFromSettings();
+    void setInputLayout (juce::AudioChannelSet set);
+    void setOutputLayout (juce::AudioChannelSet set);
+    void fillLayoutCombo (bool input);
+    void applyMultipleChains();
+
+    const ProcessorChain::ChainSettings& getSettings() const noexcept   { return settings; }
+
+    void textEditorTextChanged (juce::TextEditor&) override;
+    void buttonClicked (juce::Button*) override;
+    void comboBoxChanged (juce::ComboBox*) override {}
+    void sliderValueChanged (juce::Slider*) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    void copyLayoutsToSettings();
+
+    ProcessorChain::ChainSettings settings;
+    juce::Array<juce::AudioChannelSet> inputLayouts, outputLayouts;
+    Callback callback;
+    juce::Path sectionOutline;
+    juce::Component::SafePointer<juce::Component> openPalette;   // owned by its call-out box
+
+    std::unique_ptr<juce::Label> labelName, labelColor, labelCfg, lblMainBus, lblInputs, lblOutputs, lblSideChain;
+    std::unique_ptr<juce::TextEditor> nameEditor;
+    std::unique_ptr<juce::Component> colorArea;
+    std::unique_ptr<juce::ComboBox> comboMainInput, comboMainOutput;
+    std::unique_ptr<juce::ToggleButton> mainBusLink, preMuteBtn;
+    std::unique_ptr<juce::Slider> sideChainSilder;
+    std::unique_ptr<MultipleChainsSelector> multiChainSelector;
+    std::unique_ptr<OkCancelButtons> okCancelButtons;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainSettingsComp)
+};
