@@ -63,10 +63,10 @@ ChainInputBox::~ChainInputBox()
         picker->removeChangeListener (this);
 }
 
-void ChainInputBox::setUpButton (IconButton& button, const juce::String& componentName, const char* image, const char* onImage,
+void ChainInputBox::setUpButton (IconButton& button, const juce::String& buttonName, const char* image, const char* onImage,
                                  std::optional<juce::uint32> onColour)
 {
-    button.setName (componentName);
+    button.setName (buttonName);
     auto normal = createEmbeddedDrawable (image);
     auto on = onImage != nullptr ? createEmbeddedDrawable (onImage) : nullptr;
     button.setImages (normal.get(), nullptr, on.get());

@@ -57,7 +57,7 @@ public:
     juce::String getFormatText() const;
 
 private:
-    void setUpButton (IconButton&, const juce::String& componentName, const char* image, const char* onImage,
+    void setUpButton (IconButton&, const juce::String& buttonName, const char* image, const char* onImage,
                       std::optional<juce::uint32> onColour);
 
     ChainManager& chainManager;

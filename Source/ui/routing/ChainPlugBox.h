@@ -74,7 +74,7 @@ public:
     bool isShowingThumbnail() const;
 
 private:
-    void setUpButton (IconButton&, const juce::String& componentName, const char* image, const char* onImage,
+    void setUpButton (IconButton&, const juce::String& buttonName, const char* image, const char* onImage,
                       std::optional<juce::uint32> onColour);
     void refresh();
     void updateSnapshotLabel();

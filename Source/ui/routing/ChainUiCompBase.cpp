@@ -9,7 +9,7 @@ void ChainUiCompBase::processorLayoutChanged (VnProcessorBase*)   { updateLayout
 
 void ChainUiCompBase::setChain (std::shared_ptr<ProcessorChain> newChain)
 {
-    auto held = chain.lock();
+    auto held = boundChain.lock();
 
     if (held != newChain || newChain == nullptr)
     {
@@ -17,7 +17,7 @@ void ChainUiCompBase::setChain (std::shared_ptr<ProcessorChain> newChain)
             chainDetached (held);
 
         chainEvents.reset();
-        chain = newChain;
+        boundChain = newChain;
 
         if (newChain != nullptr)
             chainEvents.emplace (*newChain, static_cast<vnProcessorListener&> (*this),

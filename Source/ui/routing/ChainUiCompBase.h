@@ -40,9 +40,9 @@ public:
     void setChain (std::shared_ptr<ProcessorChain> newChain);
 
     /** The chain shown; empty when none is bound or it is gone. */
-    std::shared_ptr<ProcessorChain> getChainPtr() const   { return chain.lock(); }
+    std::shared_ptr<ProcessorChain> getChainPtr() const   { return boundChain.lock(); }
 
 private:
-    std::weak_ptr<ProcessorChain> chain;
+    std::weak_ptr<ProcessorChain> boundChain;
     std::optional<ScopedListener<VnProcessorBase, vnProcessorListener, juce::WeakReference<VnProcessorBase>>> chainEvents;   // last: goes first
 };

@@ -222,7 +222,7 @@ TEST (GuiChainSettings, OkHandsOnTheRecordCancelCallsNothing)
         int calls = 0;
         ProcessorChain::ChainSettings received;
         ChainSettingsComp dialog (given, nullptr, false, [&] (ProcessorChain::ChainSettings s) { ++calls; received = s; });
-        chainSettingsChild<juce::TextEditor> (dialog, "nameEditor")->setText ("Lead", juce::sendNotificationSync);
+        chainSettingsChild<juce::TextEditor> (dialog, "nameEditor")->setText ("Lead", true);
         chainSettingsChild<juce::ToggleButton> (dialog, "preMuteBtn")->setToggleState (true, juce::sendNotificationSync);
         auto* button = chainSettingsChild<juce::Button> (dialog, ok ? "ok-button" : "cancel-button");
         ASSERT_NE (button, nullptr);
@@ -320,7 +320,7 @@ TEST (GuiJackChainSettings, NewChainsThroughTheDialogArePatchedSideBySideFromThe
         ASSERT_TRUE (pumpUntil ([] { return openChainSettingsDialog() != nullptr && openChainSettingsDialog()->isShowing(); }));
         auto& dialog = *openChainSettingsDialog();
 
-        chainSettingsChild<juce::TextEditor> (dialog, "nameEditor")->setText ("Keys", juce::sendNotificationSync);
+        chainSettingsChild<juce::TextEditor> (dialog, "nameEditor")->setText ("Keys", true);
         ASSERT_TRUE (chainSettingsPick (*chainSettingsChild<juce::ComboBox> (dialog, "comboMainInput"), "Stereo"));
         chainSettingsChild<juce::Slider> (dialog, "chain-count-slider")->setValue (3.0, juce::sendNotificationSync);
 
@@ -337,7 +337,9 @@ TEST (GuiJackChainSettings, NewChainsThroughTheDialogArePatchedSideBySideFromThe
         EXPECT_EQ (inputLabel->getText(), c.connected ? core.getInputChannelName (0) : juce::String ("Not Selected"));
 
         if (c.connected)
+        {
             EXPECT_TRUE (VirtualDisplay::saveSnapshot (*dialog.getTopLevelComponent(), "GuiJackChainSettings-dialog").existsAsFile());
+        }
 
         ASSERT_TRUE (clickPointerAt (chainSettingsChild<juce::Button> (dialog, "ok-button")->getScreenBounds().getCentre()));
         ASSERT_TRUE (pumpUntil ([] { return openChainSettingsDialog() == nullptr; }));

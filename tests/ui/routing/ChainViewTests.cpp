@@ -313,6 +313,32 @@ TEST (GuiChainPlugBox, InfoLinePlaceholderBusWarningSnapshotNamesAndListen)
     EXPECT_TRUE (plugin->isListenActive());
 }
 
+TEST (GuiChainPlugBox, MeterWidthsFollowTheChannelCountsAndTheNameLabelRenames)
+{
+    // A sampler with direct outputs: more than four outputs get a 48-pixel meter.
+    ChainViewRig rig;
+    auto sampler = rig.create (rig.scan (juce::File ("/usr/lib/vst/lsp-plugins/multisampler-x12-do.so")));
+    ASSERT_NE (sampler, nullptr);
+    ASSERT_GT (sampler->getTotalNumOutputChannels(), 4);
+    ASSERT_LT (sampler->getTotalNumInputChannels(), 5);
+
+    ChainPlugBox box (rig.windows);
+    box.setSize (188, 111);
+    box.setPlugin (sampler);
+    EXPECT_EQ (box.getInputMeter().getBounds(), juce::Rectangle<int> (2, 54, 24, 111 - 54 - 2));
+    EXPECT_EQ (box.getOutputMeter().getBounds(), juce::Rectangle<int> (188 - 48 - 2, 54, 48, 111 - 54 - 2));
+    EXPECT_EQ (box.getSnapshotLabel().getBounds(), juce::Rectangle<int> (25, 54, 188 - 48 - 24 - 3, 111 - 54 - 2));
+
+    box.getNameLabel().setText ("Drum Kit", juce::sendNotificationSync);
+    EXPECT_EQ (sampler->getName(), "Drum Kit");
+
+    auto chain = rig.addChain ("Wide");
+    rig.row (0).getHeadBox().getNameLabel().setText ("Surround", juce::sendNotificationSync);
+    EXPECT_EQ (chain->getName(), "Surround");
+    EXPECT_EQ (rig.row (0).getPluginRow().getAddButton (0)->getComponentID(), "add-plugin-button-Surround-1");
+    box.setPlugin (nullptr);
+}
+
 TEST (GuiChainPlugBox, ABoxWhosePluginWasDeletedIsEmptyAndInert)
 {
     ChainViewRig rig;
