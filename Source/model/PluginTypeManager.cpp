@@ -129,12 +129,17 @@ std::unique_ptr<juce::PropertiesFile> PluginTypeManager::createKnownPluginsFile(
     return AppDataFiles::openPropertiesFile (getAppDataFile ("PluginsX64.xml"), options);
 }
 
+void PluginTypeManager::restoreKnownList (juce::KnownPluginList& list, const juce::XmlElement& knownListXml)
+{
+    list.recreateFromXml (PluginTypeManagerFiles::withTypesReversed (knownListXml));
+}
+
 void PluginTypeManager::loadKnownPluginList()
 {
     pluginListFile = createKnownPluginsFile();
 
     if (auto xml = AppDataFiles::readXmlSetting (*pluginListFile, "KnownPluginList"))
-        knownPluginList.recreateFromXml (PluginTypeManagerFiles::withTypesReversed (*xml));
+        restoreKnownList (knownPluginList, *xml);
 
     removeMissingTypes();
     loadRecentPlugins();

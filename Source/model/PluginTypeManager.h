@@ -47,6 +47,9 @@ public:
         caller owns it. The plug-in manager opens its own instance through this too. */
     static std::unique_ptr<juce::PropertiesFile> createKnownPluginsFile();
 
+    /** Fills the list from the XML of a "KnownPluginList" value, in the order it was written. */
+    static void restoreKnownList (juce::KnownPluginList& list, const juce::XmlElement& knownListXml);
+
     /** Reopens the plug-in list file and reloads the known list (a missing "KnownPluginList"
         keeps the list as it is), drops the types whose plug-in files are gone, and reloads the
         recent, hidden and HiDPI lists. Broadcasts a change. */

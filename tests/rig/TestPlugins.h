@@ -14,9 +14,13 @@ namespace velunor::test
         static juce::File testCrash()       { return vst3Folder().getChildFile ("Velunor Test Crash.vst3"); }
         static juce::File testNoEditor()    { return vst3Folder().getChildFile ("Velunor Test No Editor.vst3"); }
 
+        /** The scanner program the build puts beside the program ("PluginScannerX64"). */
+        static juce::File scanner()         { return juce::File (VELUNOR_PLUGIN_SCANNER); }
+
         /** VST2 plug-ins from Debian's packages (dpf-plugins-vst, lsp-plugins-vst, dragonfly-reverb-vst). */
         static juce::File dpfThreeBandEq()  { return juce::File ("/usr/lib/vst/3BandEQ-vst.so"); }
         static juce::File dpfPingPongPan()  { return juce::File ("/usr/lib/vst/PingPongPan-vst.so"); }
+        static juce::File lspLibrary()      { return juce::File ("/usr/lib/vst/lsp-plugins/lsp-plugins-vst2-1.2.5.so"); }
         static juce::File dragonflyRoom()   { return juce::File ("/usr/lib/lxvst/DragonflyRoomReverb-vst.so"); }
     };
 }
