@@ -3,39 +3,94 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "model/ScopedListener.h"
+#include "ui/plugins/PluginManagerTable.h"
 
 class PluginTypeManager;
 
-/** The content of the "Plugin Manager" dialog: the catalogue's known plug-ins in a table with
-    the count in its heading, sorted by column, with JUCE's options menu to scan the plug-in
-    folders of a format (in this process, with a dead-man's-pedal file so that a plug-in that
-    crashes the scan is skipped next time), remove entries and clear the list; files dropped on
-    it are scanned too. When it closes, the known list goes to the plug-in list file
-    ("KnownPluginList", and "FailedPluginList" emptied). Message thread only. */
+/** The content of the "Plugin Manager" dialog: the catalogue's active, disabled and failed
+    plug-ins in three tabs, each titled with its row count.
+
+    Scans run in the scanner program ("PluginScannerX64" beside the program's executable), one
+    format at a time; nothing of a plug-in is loaded into this process. While the scanner runs the
+    manager re-reads the plug-in list file every 10 seconds, shows the file being examined and
+    keeps Close and the catalogue's edits disabled (the scanner writes that file). A scanner that
+    ends before the scan is complete (exit code other than 100) is started again, unless the user
+    cancelled; one that cannot be started, or that ends several times in a row without writing the
+    list file, is reported and the scan stops. Closing the manager ends a running scanner.
+
+    The known list is written into the plug-in list file after every change made outside a scan;
+    "FailedPluginList" is emptied only by "Clear list". Message thread only. */
 class PluginManagerComp final : public juce::Component,
-                                private juce::ChangeListener
+                                public juce::Button::Listener,
+                                public juce::Timer,
+                                public juce::ChangeListener,
+                                public juce::FileDragAndDropTarget
 {
 public:
     explicit PluginManagerComp (PluginTypeManager& catalogue);
     ~PluginManagerComp() override;
 
-    /** Writes the known list to the plug-in list file. */
+    /** Starts (or goes on with) the scan of the format at that index of the own format manager. */
+    void startScan (int formatIndex);
+
+    /** Re-reads the plug-in list file and rebuilds the tables. */
+    void reloadList();
+
+    /** Rebuilds the tables and titles the tabs with their row counts. */
+    void updateTabs();
+
+    /** Writes the known list into the plug-in list file (not during a scan). */
     void saveLists();
 
-    /** "Active Plugins (n)". */
-    juce::String getHeading() const   { return heading.getText(); }
-    juce::PluginListComponent& getListComponent() noexcept   { return *list; }
+    bool isScanning() const;
+
+    /** The scanner program: "PluginScannerX64" beside the program's executable, or the one set. */
+    static juce::File getScannerProgram();
+
+    /** Uses another scanner program (tests; an empty file goes back to the default). */
+    static void setScannerProgram (const juce::File& program);
+
+    /** Restarts of the scanner in a row that may bring no progress before the scan stops. */
+    static constexpr int maxFruitlessRestarts = 3;
+
+    juce::TabbedComponent& getTabs() noexcept          { return tabs; }
+    PluginManagerTable& getTable (int kind) noexcept   { return *tables[(size_t) kind]; }
+    juce::TextButton& getScanButton() noexcept         { return scanButton; }
+    juce::TextButton& getCloseButton() noexcept        { return closeButton; }
+    juce::TextButton& getOptionsButton() noexcept      { return optionsButton; }
+    juce::String getProgressText() const               { return progress.getText(); }
+    juce::AudioPluginFormatManager& getFormatManager() noexcept   { return formatManager; }
+
+    void buttonClicked (juce::Button*) override;
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    bool isInterestedInFileDrag (const juce::StringArray&) override   { return true; }
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override   { updateHeading(); }
-    void updateHeading();
+    void showScanMenu();
+    void showOptionsMenu();
+    void endScan();
+    void stopScanWithMessage (const juce::String& message);
+    void setScanningState (bool scanning);
+    void updateProgress();
+    juce::Time getListFileTime() const;
 
     PluginTypeManager& catalogue;
-    juce::Label heading;
-    std::unique_ptr<juce::PluginListComponent> list;
+    bool cancelled = false;
+    std::unique_ptr<juce::ChildProcess> scanner;
+    int reloadCountdown = 0;
+    int formatIndex = 0;
+    int fruitlessRestarts = 0;
+    juce::Time listFileTimeAtStart;
+    std::array<std::unique_ptr<PluginManagerTable>, 3> tables;
+    juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
+    juce::AudioPluginFormatManager formatManager;
+    juce::TextButton closeButton { "Close" }, scanButton { "Look for new Plugins" }, optionsButton { "Options" };
+    juce::Label progress;
     ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> catalogueEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginManagerComp)

@@ -18,7 +18,6 @@
 #include "ui/options/PerformanceMonitor.h"
 #include "ui/options/ProgramOptionsWindow.h"
 #include "ui/options/ProjectOptionsWindow.h"
-#include "ui/plugins/PluginManagerComp.h"
 
 TEST (ProgramOptionsWindow, EachSwitchWritesItsSettingAndOnlyOkCallsBack)
 {
@@ -115,31 +114,4 @@ TEST (OptionsDialogContents, PerformanceMonitorAndAudioOptionsReadTheAudioCore)
     audio.getOfflineModeSwitch().triggerClick();
     EXPECT_TRUE (velunor::test::pumpUntil ([] { return appProperties->getBoolValue (SettingsKeys::slaveSampleRate, false); }));
     appProperties->setValue (SettingsKeys::slaveSampleRate.toString(), false);
-}
-
-TEST (PluginManagerComp, HeadsTheListWithItsCountAndWritesItOnClose)
-{
-    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
-    auto& catalogue = *model->getPluginTypeManager();
-    auto& known = catalogue.getKnownPluginList();
-    known.clear();
-
-    juce::PluginDescription type;
-    type.pluginFormatName = "VST3";
-    type.name = type.descriptiveName = "Listed Gain";
-    type.fileOrIdentifier = "/plugins/Listed Gain.vst3";
-    type.uniqueId = type.deprecatedUid = 77;
-
-    {
-        PluginManagerComp manager (catalogue);
-        EXPECT_EQ (manager.getHeading(), "Active Plugins (0)");
-        known.addType (type);
-        EXPECT_TRUE (velunor::test::pumpUntil ([&manager] { return manager.getHeading() == "Active Plugins (1)"; })) << manager.getHeading();
-    }
-
-    const auto file = PluginTypeManager::createKnownPluginsFile();
-    ASSERT_NE (file, nullptr);
-    EXPECT_TRUE (file->getValue ("KnownPluginList").contains ("Listed Gain"));
-    EXPECT_TRUE (file->containsKey ("FailedPluginList"));
-    EXPECT_TRUE (file->getValue ("FailedPluginList").isEmpty());
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class PluginTypeManager;
+
+/** One tab of the plug-in manager: a table of the catalogue's active (kind 0), disabled (hidden,
+    kind 1) or failed (kind 2) plug-ins. The failed table lists the entries of "FailedPluginList"
+    ("Failed") and the known list's blacklisted files, the ones that crashed the scanner
+    ("Crashed"). Sorted by name, category, vendor or format. Message thread only. */
+class PluginManagerTable final : public juce::Component,
+                                 private juce::TableListBoxModel
+{
+public:
+    enum Kind { active = 0, disabled = 1, failed = 2 };
+
+    PluginManagerTable (PluginTypeManager& catalogue, int kind);
+    ~PluginManagerTable() override;
+
+    /** Rebuilds the rows from the catalogue and the plug-in list file. */
+    void refreshList();
+
+    int getNumRows() override   { return rows.getNumChildren(); }
+
+    /** The row tree ("plugins", one "plugin" child a row), for the views and the tests. */
+    const juce::ValueTree& getRows() const noexcept   { return rows; }
+    juce::TableListBox& getListBox() noexcept          { return listBox; }
+
+    int compareElements (const juce::ValueTree& first, const juce::ValueTree& second) const;
+
+    void resized() override   { listBox.setBounds (getLocalBounds()); }
+
+private:
+    void loadFailedList();
+    void sortRows();
+
+    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics&, int row, int column, int width, int height, bool selected) override;
+    void sortOrderChanged (int columnId, bool forwards) override;
+
+    const int kind;
+    int sortColumn = 1;
+    PluginTypeManager& catalogue;
+    juce::TableListBox listBox;
+    int sortDirection = 1;
+    juce::ValueTree rows { "plugins" };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginManagerTable)
+};

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "model/DataModule.h"
+#include "model/PluginScanner.h"
+#include "model/PluginTypeManager.h"
+#include "rig/MessagePump.h"
+#include "rig/ScriptedPrompts.h"
+#include "rig/TestAppContext.h"
+#include "rig/TestPlugins.h"
+#include "ui/plugins/PluginManagerComp.h"
+
+using velunor::test::ScriptedPrompts;
+using velunor::test::TestPlugins;
+
+namespace
+{
+    /** A stand-in scanner: a shell script that counts its runs in "runs" beside it, writes its
+        process id into "pid" and then does what the body says ($n is the number of this run). */
+    juce::File writePluginManagerStandInScanner (const juce::String& body)
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("stand-in");
+        folder.createDirectory();
+        const auto script = folder.getChildFile ("PluginScannerX64");
+        script.replaceWithText ("#!/bin/sh\n"
+                                "cd \"$(dirname \"$0\")\"\n"
+                                "n=$(( $(cat runs 2>/dev/null || echo 0) + 1 )); echo $n > runs\n"
+                                "echo $$ > pid\n"
+                                + body + "\n", false, false, "\n");
+        script.setExecutePermission (true);
+        return script;
+    }
+
+    int pluginManagerStandInRuns (const juce::File& script)
+    {
+        return script.getSiblingFile ("runs").loadFileAsString().getIntValue();
+    }
+
+    struct PluginManagerScannerGuard
+    {
+        explicit PluginManagerScannerGuard (const juce::File& program)   { PluginManagerComp::setScannerProgram (program); }
+        ~PluginManagerScannerGuard()                                      { PluginManagerComp::setScannerProgram ({}); }
+    };
+
+    int pluginManagerMessagesShown()
+    {
+        return ScriptedPrompts::current().countOf (ModalPrompts::Kind::message);
+    }
+}
+
+// Stand-in scanners: how the manager restarts, reports and ends a scan for each way a scanner ends.
+TEST (PluginManagerComp, RestartsReportsAndEndsScansAsTheScannerEnds)
+{
+    struct Case { const char* name; const char* body; int runs; int messages; };
+
+    const Case cases[] = {
+        { "exit 0, then 100",  "[ $n -ge 2 ] && exit 100; exit 0", 2, 0 },
+        { "always crashing",   "kill -SEGV $$",                    PluginManagerComp::maxFruitlessRestarts, 1 },
+        { "bad exit, no progress", "exit 7",                         PluginManagerComp::maxFruitlessRestarts, 1 },
+    };
+
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto script = writePluginManagerStandInScanner (c.body);
+        script.getSiblingFile ("runs").deleteFile();
+        PluginManagerScannerGuard guard (script);
+        const auto messagesBefore = pluginManagerMessagesShown();
+
+        PluginManagerComp manager (*model->getPluginTypeManager());
+        manager.startScan (1);
+
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return ! manager.isTimerRunning(); }, 60000));
+        EXPECT_EQ (c.runs, pluginManagerStandInRuns (script));
+        EXPECT_EQ (c.messages, pluginManagerMessagesShown() - messagesBefore)
+            << (ScriptedPrompts::current().getRequests().empty() ? juce::String() : ScriptedPrompts::current().getRequests().back().message);
+        EXPECT_EQ (juce::String ("Scan for plugins"), manager.getScanButton().getButtonText());
+        EXPECT_FALSE (manager.getScanButton().getToggleState());
+        EXPECT_TRUE (manager.getCloseButton().isEnabled());
+    }
+}
+
+TEST (PluginManagerComp, AMissingScannerIsReportedAndNothingRuns)
+{
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
+    PluginManagerScannerGuard guard (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("NoScannerHere"));
+
+    PluginManagerComp manager (*model->getPluginTypeManager());
+    manager.startScan (1);
+
+    EXPECT_FALSE (manager.isTimerRunning());
+    EXPECT_FALSE (manager.isScanning());
+    EXPECT_TRUE (manager.getCloseButton().isEnabled());
+    ASSERT_EQ (1, pluginManagerMessagesShown());
+    EXPECT_TRUE (ScriptedPrompts::current().getRequests().back().message.contains ("could not be started"));
+}
+
+// A cancel changes the caption at once; Close comes back once the scanner has ended, and the
+// scanner is not started again. Closing the manager mid-scan ends the scanner.
+TEST (PluginManagerComp, CancelAndCloseEndTheScanner)
+{
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
+    const auto script = writePluginManagerStandInScanner ("exec sleep 600");
+    script.getSiblingFile ("runs").deleteFile();
+    PluginManagerScannerGuard guard (script);
+
+    const auto scannerHasEnded = [&script]
+    {
+        const auto pid = script.getSiblingFile ("pid").loadFileAsString().getIntValue();
+        const auto state = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+        return pid > 0 && (state.isEmpty() || state.fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z"));
+    };
+
+    {
+        PluginManagerComp manager (*model->getPluginTypeManager());
+        manager.startScan (0);
+        ASSERT_TRUE (velunor::test::pumpUntil ([&] { return pluginManagerStandInRuns (script) == 1; }));
+        EXPECT_EQ (juce::String ("Cancel Scanning"), manager.getScanButton().getButtonText());
+        EXPECT_FALSE (manager.getCloseButton().isEnabled());
+        EXPECT_FALSE (manager.getOptionsButton().isEnabled());
+
+        manager.getScanButton().triggerClick();
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return manager.getScanButton().getButtonText() == "Scan for plugins"; }));
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return manager.getCloseButton().isEnabled(); }));
+        EXPECT_EQ (1, pluginManagerStandInRuns (script));
+        EXPECT_TRUE (scannerHasEnded());
+    }
+
+    {
+        PluginManagerComp manager (*model->getPluginTypeManager());
+        manager.startScan (0);
+        ASSERT_TRUE (velunor::test::pumpUntil ([&] { return pluginManagerStandInRuns (script) == 2 && ! scannerHasEnded(); }));
+    }
+
+    EXPECT_TRUE (velunor::test::pumpUntil (scannerHasEnded));
+}
+
+// The real scanner over the fixture VST3s: types in the Active tab, the crashing one "Crashed"
+// in the Failed tab; the tab titles carry the counts; edits are written into the list file
+// without emptying the failed list.
+TEST (PluginManagerComp, ScansWithTheRealScannerAndTitlesTheTabsWithTheirCounts)
+{
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
+    auto& catalogue = *model->getPluginTypeManager();
+    catalogue.getKnownPluginList().clear();
+    PluginManagerScannerGuard guard (TestPlugins::scanner());
+
+    {
+        auto file = PluginTypeManager::createKnownPluginsFile();
+        file->setValue (PluginScanner::getSearchPathKey ("VST3"), TestPlugins::vst3Folder().getFullPathName());
+        juce::XmlElement failedList ("FailedPluginList");
+        auto* entry = failedList.createNewChildElement ("FailedPlugin");
+        entry->setAttribute ("name", "Broken");
+        entry->setAttribute ("file", "/plugins/Broken.so");
+        file->setValue ("FailedPluginList", &failedList);
+        file->saveIfNeeded();
+    }
+
+    PluginManagerComp manager (catalogue);
+    manager.startScan (1);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return ! manager.isTimerRunning(); }, 120000));
+    EXPECT_EQ (0, pluginManagerMessagesShown());
+
+    auto& tabs = manager.getTabs();
+    EXPECT_EQ (juce::StringArray ({ "Active Plugins (3)", "Disabled Plugins (0)", "Failed Plugins (2)" }),
+               tabs.getTabNames());
+
+    const auto failedRows = manager.getTable (PluginManagerTable::failed).getRows();
+    juce::StringArray statuses;
+
+    for (const auto& row : failedRows)
+        statuses.add (row["status"].toString() + " " + juce::File (row["fileOrIdentifier"].toString()).getFileName());
+
+    statuses.sort (false);
+    EXPECT_EQ (juce::StringArray ({ "Crashed Velunor Test Crash.vst3", "Failed Broken.so" }), statuses);
+
+    // Hiding moves a plug-in between the tabs, and the edit reaches the file at once.
+    const auto first = catalogue.getKnownPluginList().getTypes()[0];
+    catalogue.setHidden (first.createIdentifierString(), true);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return tabs.getTabNames()[1] == "Disabled Plugins (1)"; }));
+    EXPECT_EQ (juce::String ("Active Plugins (2)"), tabs.getTabNames()[0]);
+
+    catalogue.getKnownPluginList().removeType (first);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tabs.getTabNames()[1] == "Disabled Plugins (0)"; }));
+    auto file = PluginTypeManager::createKnownPluginsFile();
+    EXPECT_FALSE (file->getValue ("KnownPluginList").contains (first.fileOrIdentifier));
+    EXPECT_TRUE (file->getValue ("FailedPluginList").contains ("Broken"));
+}
+
+// Sorting by a sortable column in both directions; a click on "Path" changes the direction only.
+TEST (PluginManagerComp, TablesSortByNameVendorAndFormat)
+{
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
+    auto& catalogue = *model->getPluginTypeManager();
+    auto& known = catalogue.getKnownPluginList();
+    known.clear();
+
+    for (auto [name, vendor, format] : { std::tuple { "b", "Zeta", "VST3" }, std::tuple { "c", "Alpha", "VST" }, std::tuple { "a", "Mid", "VST3" } })
+    {
+        juce::PluginDescription type;
+        type.pluginFormatName = format;
+        type.name = type.descriptiveName = name;
+        type.manufacturerName = vendor;
+        type.fileOrIdentifier = juce::String ("/plugins/") + name;
+        type.uniqueId = type.deprecatedUid = (int) name[0];
+        known.addType (type);
+    }
+
+    PluginManagerTable table (catalogue, PluginManagerTable::active);
+    const auto order = [&table]
+    {
+        juce::String names;
+
+        for (const auto& row : table.getRows())
+            names << row["name"].toString();
+
+        return names;
+    };
+
+    EXPECT_EQ (juce::String ("abc"), order());
+
+    struct Sort { int column; bool forwards; const char* expected; };
+
+    for (const auto& sort : { Sort { 4, true, "cab" }, Sort { 4, false, "bac" }, Sort { 1, false, "cba" }, Sort { 2, true, "abc" } })
+    {
+        table.getListBox().getHeader().setSortColumnId (sort.column, sort.forwards);
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return order() == sort.expected; })) << sort.column << " " << sort.forwards << ": " << order();
+    }
+}
