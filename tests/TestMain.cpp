@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include "app/ApplicationGlobals.h"
+#include "model/PluginScanner.h"
 #include "rig/CapturingLogger.h"
 #include "rig/JackServer.h"
 #include "rig/TestAppContext.h"
@@ -93,6 +94,9 @@ int main (int argc, char** argv)
 
     const bool listingOnly = GTEST_FLAG_GET (list_tests);
     velunor::test::TestEnvironment::initialiseProcess();
+
+    // Plug-ins are examined by the scanner program the build puts beside the program.
+    PluginScanner::setProgram (juce::File (VELUNOR_PLUGIN_SCANNER));
 
     if (! listingOnly && selectionNeedsDisplay())
     {

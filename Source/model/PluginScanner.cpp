@@ -12,6 +12,12 @@
 
 namespace PluginScannerFiles
 {
+    static juce::File& chosenProgram()
+    {
+        static juce::File program;
+        return program;
+    }
+
     static juce::AudioPluginFormat* findFormat (juce::AudioPluginFormatManager& formats, const juce::String& formatName)
     {
         for (auto* format : formats.getFormats())
@@ -53,6 +59,21 @@ int PluginScanner::run (const juce::StringArray& arguments)
                             juce::File::getCurrentWorkingDirectory().getChildFile (arguments[3]));
 
     return badArgumentsExitCode;
+}
+
+juce::File PluginScanner::getProgram()
+{
+    const auto& chosen = PluginScannerFiles::chosenProgram();
+
+    if (chosen != juce::File())
+        return chosen;
+
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("PluginScannerX64");
+}
+
+void PluginScanner::setProgram (const juce::File& program)
+{
+    PluginScannerFiles::chosenProgram() = program;
 }
 
 juce::StringArray PluginScanner::getScanArguments (const juce::File& scannerProgram, const juce::String& formatName)
@@ -140,8 +161,9 @@ PluginScanner::FileResult PluginScanner::examineInChild (const juce::File& scann
                                                          int timeoutMs)
 {
     FileResult result;
+    // A name of its own: other processes examine plug-ins in the same temporary folder.
     const auto resultFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("VelunorPluginScan", ".xml", false);
+                                .getChildFile ("VelunorPluginScan-" + juce::Uuid().toString() + ".xml");
 
     juce::ChildProcess child;
     const juce::StringArray arguments { scannerProgram.getFullPathName(), "scanFile", formatName,

@@ -31,6 +31,12 @@ public:
     /** The program's work for its arguments (without the program itself); the exit code. */
     static int run (const juce::StringArray& arguments);
 
+    /** The scanner program: "PluginScannerX64" beside the running executable, or the one set. */
+    static juce::File getProgram();
+
+    /** Uses another scanner program (tests; an empty file goes back to the default). */
+    static void setProgram (const juce::File& program);
+
     /** The arguments that start a scan of a format (the program itself first). */
     static juce::StringArray getScanArguments (const juce::File& scannerProgram, const juce::String& formatName);
 

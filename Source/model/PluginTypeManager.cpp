@@ -5,6 +5,7 @@
 #include "app/services/SettingsStore.h"
 #include "model/DataModule.h"
 #include "model/PluginDatabaseController.h"
+#include "model/PluginScanner.h"
 #include "storage/StoredFileWriter.h"
 
 namespace PluginTypeManagerFiles
@@ -161,11 +162,36 @@ void PluginTypeManager::addTypes (const juce::StringArray& pluginFiles)
     for (const auto& file : pluginFiles)
         knownPluginList.removeFromBlacklist (file);
 
-    juce::OwnedArray<juce::PluginDescription> typesFound;
-    knownPluginList.scanAndAddDragAndDroppedFiles (formatManager, pluginFiles, typesFound);
+    for (const auto& path : pluginFiles)
+        addTypesFrom (path);
 
     knownPluginList.sendChangeMessage();
     sendChangeMessage();
+}
+
+void PluginTypeManager::addTypesFrom (const juce::String& path)
+{
+    for (auto* format : formatManager.getFormats())
+    {
+        if (! format->fileMightContainThisPluginType (path))
+            continue;
+
+        auto result = PluginScanner::examineInChild (PluginScanner::getProgram(), format->getName(), path);
+
+        if (result.outcome == PluginScanner::FileResult::Outcome::crashed)
+            knownPluginList.addToBlacklist (path);
+
+        for (auto* type : result.types)
+            knownPluginList.addType (*type);
+
+        return;
+    }
+
+    const auto folder = juce::File::createFileWithoutCheckingPath (path);
+
+    if (juce::File::isAbsolutePath (path) && folder.isDirectory())
+        for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            addTypesFrom (child.getFullPathName());
 }
 
 //==============================================================================

@@ -59,10 +59,12 @@ public:
         registered counts as gone). The plug-in list file is not written. */
     void removeMissingTypes();
 
-    /** Takes each plug-in file off the blacklist, scans them in this process and adds the types
-        found to the known list; then the list and the catalogue broadcast a change. A path that
-        no format takes as a plug-in (a VST3 bundle folder is one) and that is a folder has its
-        content scanned the same way, sub-folders included. */
+    /** Takes each plug-in file off the blacklist, has the scanner program examine each in a
+        child process of its own (PluginScanner::examineInChild: a plug-in that crashes ends that
+        child, not this program, and goes on the blacklist) and adds the types found to the known
+        list; then the list and the catalogue broadcast a change. A path that no format takes as
+        a plug-in and that is a folder has its content scanned the same way, sub-folders
+        included. Waits for each child. */
     void addTypes (const juce::StringArray& pluginFiles);
 
     /** The known type a stored identifier string names, or null. First JUCE's own match; then
@@ -140,6 +142,7 @@ public:
     std::unique_ptr<juce::PropertiesFile> pluginListFile;
 
 private:
+    void addTypesFrom (const juce::String& path);
     void loadRecentPlugins();
     void saveRecentPlugins();
     void loadHiddenPlugins();

@@ -7,12 +7,6 @@
 
 namespace PluginManagerCompScanner
 {
-    static juce::File& chosenProgram()
-    {
-        static juce::File program;
-        return program;
-    }
-
     static const juce::Colour tabColour { 0xff212125 };
 }
 
@@ -58,21 +52,6 @@ PluginManagerComp::~PluginManagerComp()
 }
 
 //==============================================================================
-juce::File PluginManagerComp::getScannerProgram()
-{
-    const auto& chosen = PluginManagerCompScanner::chosenProgram();
-
-    if (chosen != juce::File())
-        return chosen;
-
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("PluginScannerX64");
-}
-
-void PluginManagerComp::setScannerProgram (const juce::File& program)
-{
-    PluginManagerCompScanner::chosenProgram() = program;
-}
-
 bool PluginManagerComp::isScanning() const
 {
     return scanner != nullptr && scanner->isRunning();
@@ -95,7 +74,7 @@ void PluginManagerComp::startScan (int newFormatIndex)
 
     if (! isScanning())
     {
-        const auto program = getScannerProgram();
+        const auto program = PluginScanner::getProgram();
         auto process = std::make_unique<juce::ChildProcess>();
 
         // The fork of a missing program would still start: look first.
@@ -301,34 +280,9 @@ void PluginManagerComp::showOptionsMenu()
 
 void PluginManagerComp::filesDropped (const juce::StringArray& files, int, int)
 {
-    if (isScanning())
-        return;
-
-    auto& known = catalogue.getKnownPluginList();
-
-    // Each file is examined in the scanner's one-file child: a plug-in that crashes ends that
-    // child, not the program.
-    for (const auto& file : files)
-    {
-        for (auto* format : formatManager.getFormats())
-        {
-            if (! format->fileMightContainThisPluginType (file))
-                continue;
-
-            known.removeFromBlacklist (file);
-            auto result = PluginScanner::examineInChild (getScannerProgram(), format->getName(), file);
-
-            if (result.outcome == PluginScanner::FileResult::Outcome::crashed)
-                known.addToBlacklist (file);
-
-            for (auto* type : result.types)
-                known.addType (*type);
-
-            break;
-        }
-    }
-
-    updateTabs();
+    // The catalogue has each file examined in the scanner's one-file child.
+    if (! isScanning())
+        catalogue.addTypes (files);
 }
 
 //==============================================================================

@@ -44,12 +44,6 @@ public:
 
     bool isScanning() const;
 
-    /** The scanner program: "PluginScannerX64" beside the program's executable, or the one set. */
-    static juce::File getScannerProgram();
-
-    /** Uses another scanner program (tests; an empty file goes back to the default). */
-    static void setScannerProgram (const juce::File& program);
-
     /** Restarts of the scanner in a row that may bring no progress before the scan stops. */
     static constexpr int maxFruitlessRestarts = 3;
 

@@ -21,8 +21,6 @@ TEST (GuiPluginManager, ThreeTabsAfterRealScansOfBothFormats)
 
     DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& catalogue = *model->getPluginTypeManager();
-    PluginManagerComp::setScannerProgram (TestPlugins::scanner());
-
     const auto vst2 = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("vst2");
     vst2.createDirectory();
 
@@ -60,5 +58,4 @@ TEST (GuiPluginManager, ThreeTabsAfterRealScansOfBothFormats)
         VirtualDisplay::saveSnapshot (manager, "GuiPluginManager-Tab" + juce::String (tab));
     }
 
-    PluginManagerComp::setScannerProgram ({});
 }

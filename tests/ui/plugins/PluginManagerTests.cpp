@@ -39,8 +39,8 @@ namespace
 
     struct PluginManagerScannerGuard
     {
-        explicit PluginManagerScannerGuard (const juce::File& program)   { PluginManagerComp::setScannerProgram (program); }
-        ~PluginManagerScannerGuard()                                      { PluginManagerComp::setScannerProgram ({}); }
+        explicit PluginManagerScannerGuard (const juce::File& program)   { PluginScanner::setProgram (program); }
+        ~PluginManagerScannerGuard()                                      { PluginScanner::setProgram (TestPlugins::scanner()); }
     };
 
     int pluginManagerMessagesShown()
@@ -146,7 +146,6 @@ TEST (PluginManagerComp, ScansWithTheRealScannerAndTitlesTheTabsWithTheirCounts)
     DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& catalogue = *model->getPluginTypeManager();
     catalogue.getKnownPluginList().clear();
-    PluginManagerScannerGuard guard (TestPlugins::scanner());
 
     {
         auto file = PluginTypeManager::createKnownPluginsFile();
