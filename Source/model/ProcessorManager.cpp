@@ -521,7 +521,11 @@ void ProcessorManager::replacePluginInstances (const FailedPluginEntry& entry, c
             container->swapPluginInstance (instance);
             PluginInstanceDisposal::release (std::move (instance));
 
-            if (state.getSize() > 0)
+            // Stored state goes only to the same plug-in: another one starts from its defaults.
+            const bool samePlugin = newDescription.pluginFormatName == description.pluginFormatName
+                                     && newDescription.uniqueId == description.uniqueId;
+
+            if (samePlugin && state.getSize() > 0)
                 container->setStateInformation (state.getData(), (int) state.getSize());
 
             if (! container->isPartOfChain())

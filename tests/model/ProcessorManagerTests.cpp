@@ -435,6 +435,13 @@ TEST (ProcessorManager, SwappingPlaceholdersChangesEveryPlaceholderOfTheTypeAndH
     f.manager().replacePluginInstances (loadLog.getMissingPlugins().back(), gone, [&replaced] (int id) { replaced.add (id); });
     EXPECT_TRUE (otherType->isPlaceholder());
     EXPECT_EQ (replaced.size(), 2);
+
+    // Another plug-in in the place of the missing one starts from its defaults: the stored chunk
+    // belongs to the missing plug-in.
+    f.manager().replacePluginInstances (loadLog.getMissingPlugins().back(), eq, [&replaced] (int id) { replaced.add (id); });
+    ASSERT_FALSE (otherType->isPlaceholder());
+    EXPECT_FLOAT_EQ (otherType->getPlugin()->getParameters()[0]->getValue(), real->getPlugin()->getParameters()[0]->getValue())
+        << "as a new instance, not the missing plug-in's 0.2";
 }
 
 //==============================================================================
