@@ -193,15 +193,26 @@ void PluginManagerComp::updateTabs()
     }
 }
 
-void PluginManagerComp::saveLists()
+void PluginManagerComp::saveLists (bool emptyFailedList)
 {
-    if (isScanning() || catalogue.pluginListFile == nullptr)
+    if (isScanning())
+        return;
+
+    // A fresh instance of the file: the scanner and the tables write it too, and a stale copy
+    // would put their entries back the way it last read them.
+    auto file = PluginTypeManager::createKnownPluginsFile();
+
+    if (file == nullptr)
         return;
 
     if (auto xml = catalogue.getKnownPluginList().createXml())
-        catalogue.pluginListFile->setValue ("KnownPluginList", xml->toString());
+        file->setValue ("KnownPluginList", xml->toString());
 
-    catalogue.pluginListFile->saveIfNeeded();
+    if (emptyFailedList)
+        file->setValue ("FailedPluginList", juce::String());
+
+    file->saveIfNeeded();
+    catalogue.pluginListFile = std::move (file);
 }
 
 void PluginManagerComp::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -264,11 +275,7 @@ void PluginManagerComp::showOptionsMenu()
         case 1:
             catalogue.getKnownPluginList().clear();
             catalogue.getKnownPluginList().clearBlacklistedFiles();
-
-            if (catalogue.pluginListFile != nullptr)
-                catalogue.pluginListFile->setValue ("FailedPluginList", juce::String());
-
-            saveLists();
+            saveLists (true);
             break;
 
         case 7: catalogue.removeMissingTypes(); break;

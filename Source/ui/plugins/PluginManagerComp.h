@@ -39,8 +39,9 @@ public:
     /** Rebuilds the tables and titles the tabs with their row counts. */
     void updateTabs();
 
-    /** Writes the known list into the plug-in list file (not during a scan). */
-    void saveLists();
+    /** Writes the known list into the plug-in list file, and empties "FailedPluginList" when
+        asked ("Clear list"); not during a scan. */
+    void saveLists (bool emptyFailedList = false);
 
     bool isScanning() const;
 

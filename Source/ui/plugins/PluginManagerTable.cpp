@@ -1,6 +1,7 @@
 #include "ui/plugins/PluginManagerTable.h"
 
 #include "app/services/AppDataFiles.h"
+#include "app/services/ModalPrompts.h"
 #include "app/widgets/ListRowPainting.h"
 #include "model/PluginTypeManager.h"
 
@@ -193,4 +194,137 @@ void PluginManagerTable::paintCell (juce::Graphics& g, int row, int columnId, in
                  : status == "Crashed"    ? juce::Colour (0xfff300ff)
                                           : juce::Colour (0xffffffff));
     g.drawText (text, 8, 0, width - 8, height, juce::Justification::centredLeft, true);
+}
+
+//==============================================================================
+void PluginManagerTable::cellClicked (int row, int, const juce::MouseEvent& event)
+{
+    if (! event.mods.isPopupMenu())
+        return;
+
+    juce::PopupMenu menu;
+
+    if (kind == active)
+        menu.addItem (10, "Disable Selected Plugins");
+    else if (kind == disabled)
+        menu.addItem (10, "Enabled Selected Plugins");
+
+    menu.addItem (1, "Remove Selected Plugins");
+    menu.addItem (2, "Open Plugin Folder", getPluginFolder (row) != juce::File());
+    menu.addItem (3, "Re-Scan Plugin");
+
+    switch (ModalPrompts::showPopupMenu (menu))
+    {
+        case 10: hideSelectedPlugins (kind == active); break;
+        case 1:  removeSelectedPlugins(); break;
+        case 2:  openPluginFolder (row); break;
+        case 3:  rescanPlugin (row); break;
+        default: break;
+    }
+}
+
+void PluginManagerTable::hideSelectedPlugins (bool hide)
+{
+    const auto selected = listBox.getSelectedRows();
+
+    for (int i = selected.size(); --i >= 0;)
+        if (const auto id = rows.getChild (selected[i])["idString"].toString(); id.isNotEmpty())
+            catalogue.setHidden (id, hide);
+
+    listBox.deselectAllRows();
+}
+
+void PluginManagerTable::removeSelectedPlugins()
+{
+    const auto selected = listBox.getSelectedRows();
+    auto& known = catalogue.getKnownPluginList();
+    juce::Array<int> failedIndices;
+
+    for (int i = selected.size(); --i >= 0;)
+    {
+        const auto row = rows.getChild (selected[i]);
+        const auto status = row["status"].toString();
+
+        if (status == "OK")
+        {
+            if (auto type = known.getTypeForIdentifierString (row["idString"].toString()))
+                known.removeType (*type);
+        }
+        else if (status == "Crashed")
+        {
+            known.removeFromBlacklist (row["fileOrIdentifier"].toString());
+        }
+        else if (status == "Failed")
+        {
+            failedIndices.addUsingDefaultSort ((int) row["listIndex"]);
+        }
+    }
+
+    // Highest index first, so that each removal leaves the indices still to come in place.
+    if (! failedIndices.isEmpty())
+    {
+        if (auto file = PluginTypeManager::createKnownPluginsFile())
+        {
+            if (auto failedList = AppDataFiles::readXmlSetting (*file, "FailedPluginList"))
+            {
+                for (int i = failedIndices.size(); --i >= 0;)
+                    if (auto* entry = failedList->getChildElement (failedIndices[i]))
+                        failedList->removeChildElement (entry, true);
+
+                file->setValue ("FailedPluginList", failedList.get());
+                file->saveIfNeeded();
+            }
+        }
+    }
+
+    listBox.deselectAllRows();
+    refreshList();
+}
+
+juce::File PluginManagerTable::getPluginFolder (int row) const
+{
+    const auto path = rows.getChild (row)["fileOrIdentifier"].toString();
+
+    if (! juce::File::isAbsolutePath (path))
+        return {};
+
+    const auto folder = juce::File (path).getParentDirectory();
+    return folder.isDirectory() ? folder : juce::File();
+}
+
+void PluginManagerTable::openPluginFolder (int row)
+{
+    const auto folder = getPluginFolder (row);
+
+    if (folder == juce::File())
+    {
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Path not found", "Path to plugin does not exist");
+        return;
+    }
+
+    // An argument list, no shell: the folder's name is never read as a command.
+    juce::ChildProcess opener;
+
+    if (! opener.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0))
+        juce::Logger::writeToLog ("PluginManagerTable: could not start xdg-open");
+}
+
+void PluginManagerTable::rescanPlugin (int row)
+{
+    const auto rowTree = rows.getChild (row);
+
+    if (! rowTree.isValid())
+        return;
+
+    auto& known = catalogue.getKnownPluginList();
+
+    if (rowTree["status"].toString() == "OK")
+    {
+        if (auto type = known.getTypeForIdentifierString (rowTree["idString"].toString()))
+            known.removeType (*type);
+    }
+
+    rows.removeChild (rowTree, nullptr);
+    listBox.updateContent();
+    catalogue.addTypes ({ rowTree["fileOrIdentifier"].toString() });
 }

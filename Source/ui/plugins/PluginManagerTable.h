@@ -30,6 +30,26 @@ public:
 
     void resized() override   { listBox.setBounds (getLocalBounds()); }
 
+    //==============================================================================
+    // The row menu's actions, on the selected rows.
+
+    /** Hides (or shows again) the selected known plug-ins. */
+    void hideSelectedPlugins (bool hide);
+
+    /** Removes the selected rows: known types from the known list, crashed files from its
+        blacklist, failed entries from "FailedPluginList" (all of them in one write). */
+    void removeSelectedPlugins();
+
+    /** The folder holding the row's plug-in, or none when it is not there. */
+    juce::File getPluginFolder (int row) const;
+
+    /** Opens the row's plug-in folder in the desktop's file browser (xdg-open, started with an
+        argument list), or says "Path not found". */
+    void openPluginFolder (int row);
+
+    /** Has the row's plug-in file examined again, in the scanner's one-file child. */
+    void rescanPlugin (int row);
+
 private:
     void loadFailedList();
     void sortRows();
@@ -37,6 +57,7 @@ private:
     void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
     void paintCell (juce::Graphics&, int row, int column, int width, int height, bool selected) override;
     void sortOrderChanged (int columnId, bool forwards) override;
+    void cellClicked (int row, int column, const juce::MouseEvent&) override;
 
     const int kind;
     int sortColumn = 1;

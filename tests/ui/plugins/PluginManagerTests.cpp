@@ -229,3 +229,70 @@ TEST (PluginManagerComp, TablesSortByNameVendorAndFormat)
         EXPECT_TRUE (velunor::test::pumpUntil ([&] { return order() == sort.expected; })) << sort.column << " " << sort.forwards << ": " << order();
     }
 }
+
+// The row actions: two failed entries and a crashed file removed at once, hiding between the tabs,
+// a re-scan of the crashing plug-in (listed as crashed again, this process lives on), and a
+// folder that is gone.
+TEST (PluginManagerComp, RowActionsRemoveHideRescanAndOpenFolders)
+{
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
+    auto& catalogue = *model->getPluginTypeManager();
+    auto& known = catalogue.getKnownPluginList();
+    known.clear();
+    known.addToBlacklist (TestPlugins::testCrash().getFullPathName());
+
+    {
+        auto file = PluginTypeManager::createKnownPluginsFile();
+        juce::XmlElement failedList ("FailedPluginList");
+
+        for (auto name : { "zeta", "alpha", "mid" })
+        {
+            auto* entry = failedList.createNewChildElement ("FailedPlugin");
+            entry->setAttribute ("name", name);
+            entry->setAttribute ("file", juce::String ("/gone/") + name + ".so");
+        }
+
+        file->setValue ("FailedPluginList", &failedList);
+        file->saveIfNeeded();
+    }
+
+    catalogue.addTypes ({ TestPlugins::testGain().getFullPathName() });
+    PluginManagerComp manager (catalogue);
+    auto& tabs = manager.getTabs();
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tabs.getTabNames()[0] == "Active Plugins (1)"; }));
+    EXPECT_EQ (juce::String ("Failed Plugins (4)"), tabs.getTabNames()[2]);
+
+    // Rows sorted by name: the crashed file's path ("/..."), alpha, mid, zeta. All but mid go.
+    auto& failedTable = manager.getTable (PluginManagerTable::failed);
+    juce::SparseSet<int> selection;
+    selection.addRange ({ 0, 2 });
+    selection.addRange ({ 3, 4 });
+    failedTable.getListBox().setSelectedRows (selection);
+    failedTable.removeSelectedPlugins();
+
+    ASSERT_EQ (1, failedTable.getNumRows());
+    EXPECT_EQ (juce::String ("mid"), failedTable.getRows().getChild (0)["name"].toString());
+    EXPECT_TRUE (known.getBlacklistedFiles().isEmpty());
+    EXPECT_TRUE (PluginTypeManager::createKnownPluginsFile()->getValue ("FailedPluginList").contains ("mid"));
+
+    failedTable.openPluginFolder (0);
+    EXPECT_EQ (juce::String ("Path not found"), ScriptedPrompts::current().getRequests().back().title);
+
+    // Hidden and shown again.
+    auto& activeTable = manager.getTable (PluginManagerTable::active);
+    activeTable.getListBox().selectRow (0);
+    activeTable.hideSelectedPlugins (true);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tabs.getTabNames()[1] == "Disabled Plugins (1)"; }));
+    EXPECT_EQ (juce::String ("Active Plugins (0)"), tabs.getTabNames()[0]);
+    auto& disabledTable = manager.getTable (PluginManagerTable::disabled);
+    disabledTable.getListBox().selectRow (0);
+    disabledTable.hideSelectedPlugins (false);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tabs.getTabNames()[0] == "Active Plugins (1)"; }));
+
+    // The crashing plug-in dropped on the manager, then re-scanned from its row.
+    manager.filesDropped ({ TestPlugins::testCrash().getFullPathName() }, 0, 0);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tabs.getTabNames()[2] == "Failed Plugins (2)"; })) << tabs.getTabNames().joinIntoString (", ") << " " << known.getBlacklistedFiles().joinIntoString (",");
+    ASSERT_EQ (juce::String ("Crashed"), failedTable.getRows().getChild (0)["status"].toString());
+    failedTable.rescanPlugin (0);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return tabs.getTabNames()[2] == "Failed Plugins (2)" && known.getBlacklistedFiles().size() == 1; }));
+}
