@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/ApplicationGlobals.h"
 #include "app/UiComponent.h"
 #include "app/services/SettingsKeys.h"
@@ -17,7 +19,10 @@
 #include "rig/VirtualDisplay.h"
 #include "ui/plugins/PluginGrid.h"
 #include "ui/plugins/PluginListTree.h"
+#include "ui/plugins/PluginHeaderWindow.h"
 #include "ui/plugins/PluginMenuComponent.h"
+#include "ui/plugins/PluginThumbnailGenerator.h"
+#include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/RecentPluginsComp.h"
 
 using velunor::test::pumpUntil;
@@ -164,6 +169,71 @@ TEST (GuiPluginChooser, AGridCellPicksItsPluginAndTheRecentColumnShowsTheLastUse
     EXPECT_TRUE (rig.closes());
     EXPECT_TRUE (pumpUntil ([&] { return rig.picked.size() == 1; }));
     EXPECT_EQ (rig.picked, juce::StringArray (name));
+}
+
+// The pictures the grid shows are the ones the program took of the plug-ins' own windows.
+TEST (GuiPluginChooser, TheGridShowsThePicturesTakenOfOpenedPluginWindows)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    GuiChooserRig rig (1, { TestPlugins::testGain(), TestPlugins::dpfThreeBandEq(), TestPlugins::dpfPingPongPan() });
+    velunor::test::TestAppContext::settings().setValue (SettingsKeys::createPluginImages, true);
+
+    juce::Array<juce::File> captured;
+    {
+        PluginWindowManager windows (rig.model.get());
+        windows.addViewSet (false);
+        windows.recallViewSet (0);
+        windows.getThumbnailGenerator().onCaptured = [&] (const juce::File& file, bool written)
+        {
+            if (written)
+                captured.add (file);
+        };
+
+        // Adding a plug-in opens its window, which is photographed 1.5 s later.
+        for (int i : { 0, 1 })
+        {
+            auto plugin = rig.model->getProcessorManager()->createPlugin (rig.types[i], 0, nullptr, false);
+            ASSERT_NE (plugin, nullptr);
+            ASSERT_TRUE (pumpUntil ([&] { return windows.getWindow (plugin->getProcessorId()) != nullptr; }));
+            windows.getWindow (plugin->getProcessorId())->setTopLeftPosition (juce::Point<int> (40, 40));
+            ASSERT_TRUE (pumpUntil ([&] { return captured.size() == i + 1; }, 6000)) << rig.types[i].name;
+            windows.hideAllWindows();
+        }
+    }
+
+    rig.show();
+    auto* root = rig.chooser->getListTree()->getRootItem();
+    for (int i = 0; i < root->getNumSubItems(); ++i)
+        root->getSubItem (i)->setOpen (true);
+
+    juce::Array<PluginGrid::PluginGridCell*> cells;
+    ASSERT_TRUE (pumpUntil ([&]
+    {
+        cells.clearQuick();
+        collectChooserCells (*rig.chooser->getListTree(), cells);
+        return cells.size() == 3 && std::all_of (cells.begin(), cells.end(), [] (auto* cell) { return cell->hasTriedPicture(); });
+    })) << cells.size() << " cells";
+
+    for (auto* cell : cells)
+    {
+        const auto& d = cell->getDescription();
+        const auto file = rig.thumbnails.getChildFile (PluginDatabaseController::getThumbnailFileName (d));
+        SCOPED_TRACE (d.name);
+
+        if (d.name == rig.types[2].name)
+        {
+            EXPECT_FALSE (cell->getPicture().isValid()) << "never opened, never photographed";
+            continue;
+        }
+
+        ASSERT_TRUE (captured.contains (file));
+        const auto written = juce::ImageFileFormat::loadFrom (file);
+        ASSERT_TRUE (written.isValid());
+        EXPECT_EQ (cell->getPicture().getBounds(), written.getBounds());
+    }
+
+    velunor::test::pumpFor (200);
+    VirtualDisplay::saveSnapshot (rig.box(), "GuiPluginChooser-CapturedPictures");
 }
 
 TEST (GuiPluginChooser, ATypedSearchAndItsRowPickAndEscapeClosesWithoutAPick)
