@@ -122,28 +122,6 @@ namespace velunor::test
                           realPointerEventLimitMs);
     }
 
-    /** Waits until the component holding a drag has seen the pointer at `point`. A window that
-        moves with the drag (a floating panel) is placed by the X server in its own time, and a
-        motion that arrives before JUCE knows the new place reads as another position, with no
-        later motion to put it right: after each second without the step, the pointer is moved
-        off by a pixel and back. */
-    inline bool waitForDragStep (const juce::Component::SafePointer<juce::Component>& holder, const PointerEventWatch& watch,
-                                 juce::Point<int> point, juce::Point<int> offset)
-    {
-        const auto seen = [&] { return holder == nullptr || watch.hasSeenDragBy (offset); };
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) realPointerEventLimitMs;
-
-        while (! pumpUntil (seen, 1000))
-        {
-            if (juce::Time::getMillisecondCounter() > end
-                 || ! runXdotool ({ "mousemove", juce::String (point.x + 1), juce::String (point.y) })
-                 || ! runXdotool ({ "mousemove", juce::String (point.x), juce::String (point.y) }))
-                return false;
-        }
-
-        return true;
-    }
-
     /** Presses the left button at one screen position, moves in steps to another and lets go,
         waiting after each step until the component that holds the drag has seen it. */
     inline bool dragPointer (juce::Point<int> from, juce::Point<int> to, int steps = 8)
@@ -178,7 +156,7 @@ namespace velunor::test
             previous = point;
 
             if (holder != nullptr)
-                ok = waitForDragStep (holder, watch, point, point - down);
+                ok = pumpUntil ([&] { return holder == nullptr || watch.hasSeenDragBy (point - down); }, realPointerEventLimitMs);
             else
                 pumpFor (60); // another process's window
         }
