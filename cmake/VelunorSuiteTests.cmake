@@ -5,8 +5,9 @@
 # so a suite pays for one start of the executable and, for windows, one private display. Named
 # "<prefix><Suite>"; `ctest -R` picks suites, `<exe> --gtest_filter=Suite.Test` a single test.
 # The suites are listed when ctest starts (as gtest_discover_tests' PRE_TEST mode does), again
-# whenever the executable is newer than the list. Disabled tests are left out. A suite in which
-# no test passed and one was skipped counts as skipped. ENVIRONMENT takes several variables
+# whenever the executable is newer than the list. Disabled tests are left out. A suite whose
+# tests were all skipped counts as skipped: the test main then exits with 77 (SKIP_RETURN_CODE).
+# ENVIRONMENT takes several variables
 # (passed through PROPERTIES they would arrive as one).
 function(velunor_discover_suites exe)
   cmake_parse_arguments(arg "" "PREFIX;FILTER" "ENVIRONMENT;PROPERTIES" ${ARGN})

@@ -41,7 +41,7 @@ function(velunor_write_suite_tests)
     string(APPEND content
       "add_test([==[${name}]==] [==[${velunor_suites_exe}]==] [==[--gtest_filter=${tests_${key}}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${velunor_suites_dir}]==]"
-      " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests\\.]==]")
+      " SKIP_RETURN_CODE 77")
     if(velunor_suites_environment)
       string(APPEND content " ENVIRONMENT \"${velunor_suites_environment}\"")
     endif()

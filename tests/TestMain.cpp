@@ -20,6 +20,8 @@
 
 namespace
 {
+    constexpr int skippedExitCode = 77;
+
     int ignoreXErrors (Display*, XErrorEvent*) { return 0; }
 
     /** Gives every test its own home folder, logger and prompt script. */
@@ -119,6 +121,14 @@ int main (int argc, char** argv)
         testing::UnitTest::GetInstance()->listeners().Append (new PerTestIsolation());
         result = RUN_ALL_TESTS();
         juce::DeletedAtShutdown::deleteAll();
+
+        // A run in which every test was skipped says so by its exit code (ctest's
+        // SKIP_RETURN_CODE): a run of one suite whose tests all failed prints "0 tests passed"
+        // too, so the output cannot tell them apart.
+        const auto& unit = *testing::UnitTest::GetInstance();
+
+        if (result == 0 && unit.skipped_test_count() > 0 && unit.successful_test_count() == 0 && unit.failed_test_count() == 0)
+            result = skippedExitCode;
     }
 
     velunor::test::JackServer::stop();
