@@ -192,7 +192,7 @@ TEST (GuiChainPluginRow, BoxesAndAddButtonsFollowTheChainAndTheChooserInsertsAtT
     EXPECT_EQ (row.getAddButton (3)->getComponentID(), "add-plugin-button-Bass-4");
 
     // The third add button inserts the chosen plug-in between the second and the third.
-    prompts.expectMenuItem (1);
+    prompts.expectPlugin (gain.createIdentifierString());
     row.getAddButton (2)->triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return drums->getNumPlugins() == 4; }));
     EXPECT_EQ (drums->getPlugin (2)->getPluginDescription().name, gain.name);
@@ -204,13 +204,17 @@ TEST (GuiChainPluginRow, BoxesAndAddButtonsFollowTheChainAndTheChooserInsertsAtT
     ASSERT_TRUE (gone.deleteFile());
     const auto before = ChainViewRig::pluginNames (*drums);
 
-    for (const int item : { 0, 1 })
+    for (const bool picksTheMissingOne : { false, true })
     {
-        prompts.expectMenuItem (item);
+        if (picksTheMissingOne)
+            prompts.expectPlugin (missing.createIdentifierString());
+        else
+            prompts.expectNoPlugin();
+
         row.getAddButton (0)->triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return prompts.numUnanswered() == 0; }));
         pumpFor (50);
-        EXPECT_EQ (ChainViewRig::pluginNames (*drums), before) << "item " << item;
+        EXPECT_EQ (ChainViewRig::pluginNames (*drums), before) << (picksTheMissingOne ? "the missing plug-in" : "dismissed");
     }
 
     bool errorShown = false;
