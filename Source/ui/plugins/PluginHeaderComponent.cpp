@@ -89,7 +89,6 @@ PluginHeaderComponent::PluginHeaderComponent (juce::Component* editor, PluginCon
     setUpHeaderButton (isolateButton, "isoButton", {}, "Isolate_svg", "Isolate_svg", headerStateOnColour);
 
     // The right button and Ctrl of a click on MIDI mute are read from its press.
-    midiMuteButton.addMouseListener (this, false);
 
     for (auto* child : std::initializer_list<juce::Component*> { &inputMeter, &outputMeter, &nameLabel, &typeLabel,
                                                                  &powerButton, &bypassButton, &audioMuteButton, &midiMuteButton,
@@ -121,7 +120,6 @@ PluginHeaderComponent::PluginHeaderComponent (juce::Component* editor, PluginCon
 
 PluginHeaderComponent::~PluginHeaderComponent()
 {
-    midiMuteButton.removeMouseListener (this);
 }
 
 //==============================================================================
@@ -227,12 +225,6 @@ void PluginHeaderComponent::paint (juce::Graphics& g)
     }
 }
 
-void PluginHeaderComponent::mouseDown (const juce::MouseEvent& e)
-{
-    if (e.eventComponent == &midiMuteButton)
-        midiMuteClickMods = e.mods;
-}
-
 //==============================================================================
 void PluginHeaderComponent::buttonClicked (juce::Button* button)
 {
@@ -253,28 +245,10 @@ void PluginHeaderComponent::buttonClicked (juce::Button* button)
     if (container == nullptr)
         return;
 
-    if (button == &powerButton)
-    {
-        container->setProcessingEnabled (! container->isProcessingEnabled(), true);
-    }
-    else if (button == &bypassButton)
-    {
-        container->setBypassed (! container->isBypassed(), true);
-    }
-    else if (button == &audioMuteButton)
-    {
-        container->setAudioMute (! container->isAudioMuted(), true);
-    }
-    else if (button == &midiMuteButton)
-    {
-        // Ctrl or the right button, read from the press (the release no longer carries the
-        // right button); JUCE's isPopupMenu is the right button alone outside the Mac.
-        const auto isExclusive = [] (juce::ModifierKeys mods) { return mods.isPopupMenu() || mods.isCtrlDown(); };
-        const auto exclusive = isExclusive (midiMuteClickMods) || isExclusive (juce::ModifierKeys::getCurrentModifiers());
-        midiMuteClickMods = {};
-        container->setMidiMute (! container->isMidiMuted(), true, exclusive);
-    }
-    else if (button == &isolateButton)
+    if (switches.toggle (*container, button))
+        return;
+
+    if (button == &isolateButton)
     {
         container->setIsolated (! container->isIsolated(), true);
     }
@@ -335,10 +309,7 @@ void PluginHeaderComponent::processorStateChanged (VnProcessorBase*)
     if (container == nullptr)
         return;
 
-    powerButton.setToggleState (container->isProcessingEnabled(), juce::dontSendNotification);
-    bypassButton.setToggleState (container->isBypassed(), juce::dontSendNotification);
-    audioMuteButton.setToggleState (container->isAudioMuted(), juce::dontSendNotification);
-    midiMuteButton.setToggleState (container->isMidiMuted(), juce::dontSendNotification);
+    switches.show (*container);
     isolateButton.setToggleState (container->isIsolated(), juce::dontSendNotification);
 }
 

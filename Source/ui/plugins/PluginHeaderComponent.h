@@ -8,6 +8,7 @@
 #include "model/VnProcessorBase.h"
 #include "model/vnProcessorListener.h"
 #include "ui/panels/LevelMeter.h"
+#include "ui/plugins/ProcessorSwitchButtons.h"
 
 #include <optional>
 
@@ -68,7 +69,6 @@ public:
 
     void resized() override;
     void paint (juce::Graphics&) override;
-    void mouseDown (const juce::MouseEvent&) override;
 
 private:
     void buttonClicked (juce::Button*) override;
@@ -90,7 +90,6 @@ private:
     float scale = 1.0f;
     bool twoRows = false;
     bool buttonsHidden = false;
-    juce::ModifierKeys midiMuteClickMods;
 
     LevelMeter inputMeter { true };
     LevelMeter outputMeter { false };
@@ -103,6 +102,7 @@ private:
     IconButton closeButton { "Close", {} };
     IconButton optionsButton { "Options", {} };
     IconButton isolateButton { "Isolate", "Excludes this plugin from all automation" };
+    ProcessorSwitchButtons switches { powerButton, bypassButton, audioMuteButton, midiMuteButton };
     std::optional<ScopedListener<VnProcessorBase, vnProcessorListener, juce::WeakReference<VnProcessorBase>>> processorEvents;
     std::optional<ScopedListener<juce::Component, juce::ComponentListener>> editorWindowEvents;   // last: goes first
 

@@ -92,7 +92,10 @@ bool PluginWindowManager::selectFirstWhenNothingSelected()
     return true;
 }
 
-void PluginWindowManager::selectNextChain()
+void PluginWindowManager::selectNextChain()       { stepChain (true); }
+void PluginWindowManager::selectPreviousChain()   { stepChain (false); }
+
+void PluginWindowManager::stepChain (bool forwards)
 {
     if (selectFirstWhenNothingSelected())
         return;
@@ -105,27 +108,14 @@ void PluginWindowManager::selectNextChain()
         return;
 
     if (processor->getProcessorType() == VnProcessorBase::chain)
-        selectProcessor ((unsigned int) processors->getChainManager()->getNextChainId (id));
+    {
+        auto* chains = processors->getChainManager();
+        selectProcessor ((unsigned int) (forwards ? chains->getNextChainId (id) : chains->getPreviousChainId (id)));
+    }
     else if (processor->isPartOfChain())
+    {
         selectProcessor ((unsigned int) processor->getParentChainId());
-}
-
-void PluginWindowManager::selectPreviousChain()
-{
-    if (selectFirstWhenNothingSelected())
-        return;
-
-    auto* processors = dataModule->getProcessorManager();
-    const auto id = (int) getSelectedProcessorId();
-    auto processor = processors->getProcessorById (id);
-
-    if (processor == nullptr)
-        return;
-
-    if (processor->getProcessorType() == VnProcessorBase::chain)
-        selectProcessor ((unsigned int) processors->getChainManager()->getPreviousChainId (id));
-    else if (processor->isPartOfChain())
-        selectProcessor ((unsigned int) processor->getParentChainId());
+    }
 }
 
 void PluginWindowManager::selectNextPlugin()       { stepPlugin (true); }

@@ -247,6 +247,7 @@ private:
     /** Selects the first processor when nothing is selected; true when it did (or there is
         nothing to select). */
     bool selectFirstWhenNothingSelected();
+    void stepChain (bool forwards);
     void stepPlugin (bool forwards);
 
     /** Draws the set a new id while another set has its id. */

@@ -107,10 +107,7 @@ void ChainInputBox::updateState()
         return;
 
     nameLabel.setText (chain->getName(), juce::dontSendNotification);
-    powerButton.setToggleState (chain->isProcessingEnabled(), juce::dontSendNotification);
-    bypassButton.setToggleState (chain->isBypassed(), juce::dontSendNotification);
-    audioMuteButton.setToggleState (chain->isAudioMuted(), juce::dontSendNotification);
-    midiMuteButton.setToggleState (chain->isMidiMuted(), juce::dontSendNotification);
+    switches.show (*chain);
     isolateButton.setToggleState (chain->isIsolated(), juce::dontSendNotification);
     delayButton.setToggleState (chain->isDelayEnabled(), juce::dontSendNotification);
     listenButton.setToggleState (chain->isListenActive(), juce::dontSendNotification);
@@ -146,24 +143,10 @@ void ChainInputBox::buttonClicked (juce::Button* button)
 
     auto& c = *chain;
 
-    if (button == &powerButton)
-    {
-        c.setProcessingEnabled (! c.isProcessingEnabled(), true);
-    }
-    else if (button == &bypassButton)
-    {
-        c.setBypassed (! c.isBypassed(), true);
-    }
-    else if (button == &audioMuteButton)
-    {
-        c.setAudioMute (! c.isAudioMuted(), true);
-    }
-    else if (button == &midiMuteButton)
-    {
-        const auto mods = juce::ModifierKeys::currentModifiers;
-        c.setMidiMute (! c.isMidiMuted(), true, mods.isCtrlDown() || mods.isRightButtonDown());
-    }
-    else if (button == &isolateButton)
+    if (switches.toggle (c, button))
+        return;
+
+    if (button == &isolateButton)
     {
         c.setIsolateAll (! c.isIsolated());
     }

@@ -6,6 +6,7 @@
 #include "app/widgets/PassMouseLabel.h"
 #include "model/ScopedListener.h"
 #include "ui/panels/LevelMeter.h"
+#include "ui/plugins/ProcessorSwitchButtons.h"
 #include "ui/routing/ChainUiCompBase.h"
 
 #include <optional>
@@ -75,6 +76,7 @@ private:
     juce::Label delayLabel { "labelDelay", "00 ms" };
     IconButton isolateButton { "Isolate", {} },
                listenButton { "Listen/Solo", "Listen/SOLO \n Function can be set in program options:Listen to this chain on the Listen bus, or Solo in place (muting others)" };
+    ProcessorSwitchButtons switches { powerButton, bypassButton, audioMuteButton, midiMuteButton };
     ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> selectionEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainInputBox)

@@ -152,10 +152,7 @@ void ChainPlugBox::refresh()
 
     nameLabel.setText (p->getName(), juce::dontSendNotification);
     typeLabel.setText (p->getInfoText(), juce::dontSendNotification);
-    powerButton.setToggleState (p->isProcessingEnabled(), juce::dontSendNotification);
-    bypassButton.setToggleState (p->isBypassed(), juce::dontSendNotification);
-    audioMuteButton.setToggleState (p->isAudioMuted(), juce::dontSendNotification);
-    midiMuteButton.setToggleState (p->isMidiMuted(), juce::dontSendNotification);
+    switches.show (*p);
     viewButton.setToggleState (windowManager.isWindowOpen (p->getProcessorId()), juce::dontSendNotification);
     isolateButton.setToggleState (p->isIsolated(), juce::dontSendNotification);
     listenButton.setToggleState (p->isListenActive(), juce::dontSendNotification);
@@ -246,24 +243,10 @@ void ChainPlugBox::buttonClicked (juce::Button* button)
 
     auto& p = *held;
 
-    if (button == &powerButton)
-    {
-        p.setProcessingEnabled (! p.isProcessingEnabled(), true);
-    }
-    else if (button == &bypassButton)
-    {
-        p.setBypassed (! p.isBypassed(), true);
-    }
-    else if (button == &audioMuteButton)
-    {
-        p.setAudioMute (! p.isAudioMuted(), true);
-    }
-    else if (button == &midiMuteButton)
-    {
-        const auto mods = juce::ModifierKeys::currentModifiers;
-        p.setMidiMute (! p.isMidiMuted(), true, mods.isCtrlDown() || mods.isRightButtonDown());
-    }
-    else if (button == &isolateButton)
+    if (switches.toggle (p, button))
+        return;
+
+    if (button == &isolateButton)
     {
         p.setIsolated (! p.isIsolated(), true);
     }

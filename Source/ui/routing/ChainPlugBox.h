@@ -7,6 +7,7 @@
 #include "model/ScopedListener.h"
 #include "model/VnProcessorBase.h"
 #include "ui/panels/LevelMeter.h"
+#include "ui/plugins/ProcessorSwitchButtons.h"
 
 #include <memory>
 #include <optional>
@@ -95,6 +96,7 @@ private:
                viewButton { "ViewPluginButton", "View / Hide the plugins editor window" },
                isolateButton { "Isolate", "Exclude plugin from all automation" },
                listenButton { "Listen to this plugin on the Listen Bus", "Listen to the output of this plugin on the Listen Bus" };
+    ProcessorSwitchButtons switches { powerButton, bypassButton, audioMuteButton, midiMuteButton };
     juce::Label snapshotLabel;
     juce::Image thumbnail;
     bool showSnapshotNames = false;
