@@ -288,7 +288,8 @@ TEST (GuiPluginChooser, ATypedSearchAndItsRowPickAndEscapeClosesWithoutAPick)
     ASSERT_TRUE (velunor::test::runXdotool ({ "mousemove", juce::String (first.x), juce::String (first.y), "click", "1",
                                               "mousemove", juce::String (second.x), juce::String (second.y), "click", "1" }));
     EXPECT_TRUE (rig.closes());
-    velunor::test::pumpFor (300);
+    EXPECT_TRUE (pumpUntil ([&] { return rig.picked.size() >= 2; }));
+    velunor::test::pumpFor (200);   // and no second pick after it
     EXPECT_EQ (rig.picked.joinIntoString ("|"), rows[1] + "|" + rows[0]);
 
     // A sort change lists everything again; the field keeps its text.
@@ -334,10 +335,8 @@ TEST (GuiPluginChooser, AnEmptyCatalogueOffersThePluginManagerInASecondUserInter
     fresh->getProcessorManager()->showAddPluginMenu ({ 300, 100, 1, 1 });
     auto& chooser = PluginMenuComponent::getInstance (fresh->getPluginTypeManager());
     ASSERT_TRUE (pumpUntil ([&] { return chooser.isShowing(); }));
-    velunor::test::pumpFor (300);
-
     auto& notice = chooser.getListTree()->getEmptyNotice();
-    EXPECT_TRUE (notice.isShowing());
+    EXPECT_TRUE (pumpUntil ([&] { return notice.isShowing(); }));
     VirtualDisplay::saveSnapshot (*chooser.findParentComponentOfClass<juce::CallOutBox>(), "GuiPluginChooser-EmptyCatalogue");
 
     auto* button = notice.findChildWithID ("chooser-plugin-manager-button");

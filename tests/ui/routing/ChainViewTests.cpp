@@ -488,9 +488,9 @@ TEST (GuiChainHeadBox, RealClicksMidiMuteWithCtrlOptionsMenuAndTheColourStrip)
     ASSERT_TRUE (clickPointerAt (centreOf ("chainNameLabel"), { 3, 1, {} }));
     ASSERT_TRUE (clickPointerAt (centreOf ("bypassButton"), { 3, 1, {} }));
     ASSERT_TRUE (clickPointerAt (strip));
-    pumpFor (100);
+    EXPECT_TRUE (pumpUntil ([&] { return rig.windows.getSelectedProcessorId() == (unsigned int) keys->getProcessorId(); }));
+    pumpFor (100);   // and no palette after it
     EXPECT_TRUE (ShownComponent::openCallOuts().isEmpty());
-    EXPECT_EQ (rig.windows.getSelectedProcessorId(), (unsigned int) keys->getProcessorId());
 
     ASSERT_TRUE (clickPointerAt (strip, { 3, 1, {} }));
     ASSERT_TRUE (pumpUntil ([] { return ShownComponent::openCallOuts().size() == 1; }));
