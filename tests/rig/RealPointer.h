@@ -11,6 +11,13 @@ namespace velunor::test
         need a real pointer (drag and drop between components and windows). */
     inline bool runXdotool (const juce::StringArray& args)
     {
+        // Our window moves and resizes may still wait in Xlib's output buffer (JUCE flushes it
+        // only when X events arrive). The pointer's position is a round trip: it sends them and
+        // returns once the server has applied them, so xdotool's pointer never meets a window
+        // where we no longer think it is (its events would then carry coordinates relative to
+        // the old place, which JUCE reads against the new one).
+        juce::ignoreUnused (juce::Desktop::getMousePosition());
+
         juce::ChildProcess process;
         juce::StringArray command ("xdotool");
         command.addArray (args);
