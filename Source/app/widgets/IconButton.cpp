@@ -1,5 +1,7 @@
 #include "app/widgets/IconButton.h"
 
+#include "app/widgets/EmbeddedDrawable.h"
+
 IconButton::IconButton (const juce::String& name, const juce::String& tooltip)
     : juce::Button (name)
 {
@@ -11,6 +13,18 @@ IconButton::~IconButton()
 {
     if (shownImage != nullptr)
         removeChildComponent (shownImage);
+}
+
+void IconButton::setUpIcon (const juce::String& componentName, const char* normalResource, const char* onResource,
+                            std::optional<juce::uint32> onColour)
+{
+    setName (componentName);
+    const auto normal = createEmbeddedDrawable (normalResource);
+    const auto on = onResource != nullptr ? createEmbeddedDrawable (onResource) : nullptr;
+    setImages (normal.get(), nullptr, on.get());
+
+    if (onColour.has_value())
+        setBackgroundOnColour (juce::Colour (*onColour));
 }
 
 void IconButton::setImages (const juce::Drawable* normal, const juce::Drawable* pressed, const juce::Drawable* on)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 /** A button that shows an image over a coloured background: a normal, a pressed and a
     toggled-on image (each optional), chosen by the button's state. Buttons larger than 30 × 30
     are drawn with rounded corners and see-through edges; smaller ones are opaque rectangles.
@@ -21,6 +23,12 @@ public:
 
     /** Copies each non-null drawable into its slot (null leaves the slot as it was). */
     void setImages (const juce::Drawable* normal, const juce::Drawable* pressed, const juce::Drawable* on);
+
+    /** Names the button and sets its normal image and, when given, its toggled-on image from the
+        program's embedded pictures (resource names such as "PowerSymbol_svg"), with the
+        background it has while toggled on when a colour is given. */
+    void setUpIcon (const juce::String& componentName, const char* normalResource, const char* onResource,
+                    std::optional<juce::uint32> onColour);
 
     void setEdgeIndent (float indent)               { edgeIndent = indent; }
     void setTextBelowImage (bool below);

@@ -16,17 +16,10 @@ namespace
     void setUpHeaderButton (IconButton& button, const char* componentName, const juce::String& tooltip,
                             const char* normal, const char* on, std::optional<juce::uint32> onColour)
     {
-        button.setName (componentName);
+        button.setUpIcon (componentName, normal, on, onColour);
 
         if (tooltip.isNotEmpty())
             button.setTooltip (tooltip);
-
-        const auto normalImage = createEmbeddedDrawable (normal);
-        const auto onImage = on != nullptr ? createEmbeddedDrawable (on) : nullptr;
-        button.setImages (normalImage.get(), nullptr, onImage.get());
-
-        if (onColour.has_value())
-            button.setBackgroundOnColour (juce::Colour (*onColour));
     }
 
     /** A meter's width: 15 per channel, at least 15, at most the bar's width / 5.5. */

@@ -1,6 +1,5 @@
 #include "ui/routing/ChainInputBox.h"
 
-#include "app/widgets/EmbeddedDrawable.h"
 #include "app/widgets/MarvessaLookAndFeel.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
@@ -66,14 +65,7 @@ ChainInputBox::~ChainInputBox()
 void ChainInputBox::setUpButton (IconButton& button, const juce::String& buttonName, const char* image, const char* onImage,
                                  std::optional<juce::uint32> onColour)
 {
-    button.setName (buttonName);
-    auto normal = createEmbeddedDrawable (image);
-    auto on = onImage != nullptr ? createEmbeddedDrawable (onImage) : nullptr;
-    button.setImages (normal.get(), nullptr, on.get());
-
-    if (onColour)
-        button.setBackgroundOnColour (juce::Colour (*onColour));
-
+    button.setUpIcon (buttonName, image, onImage, onColour);
     button.addListener (this);
     addAndMakeVisible (button);
 }

@@ -76,14 +76,7 @@ ChainPlugBox::~ChainPlugBox()
 void ChainPlugBox::setUpButton (IconButton& button, const juce::String& buttonName, const char* image, const char* onImage,
                                 std::optional<juce::uint32> onColour)
 {
-    button.setName (buttonName);
-    auto normal = createEmbeddedDrawable (image);
-    auto on = onImage != nullptr ? createEmbeddedDrawable (onImage) : nullptr;
-    button.setImages (normal.get(), nullptr, on.get());
-
-    if (onColour)
-        button.setBackgroundOnColour (juce::Colour (*onColour));
-
+    button.setUpIcon (buttonName, image, onImage, onColour);
     button.addListener (this);
     addAndMakeVisible (button);
 }
