@@ -192,3 +192,34 @@ TEST (GuiChainViewDrag, ThreeChainsOfRealPluginsWithAPlaceholderAndASelectedBox)
     ShownComponent::dismissCallOuts();
     rig.view.setLookAndFeel (nullptr);
 }
+
+//==============================================================================
+TEST (GuiChainViewDrag, ADoubleClickOnABoxOpensItsWindowAndAnotherClosesIt)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    ChainDragRig rig;
+    const auto id = rig.box (0, 1)->getPlugin()->getProcessorId();
+    const PointerClick doubleClick { 1, 2, {} };
+
+    ASSERT_TRUE (clickPointerAt (rig.boxPoint (0, 1), doubleClick));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.windows.isWindowOpen (id); }, 3000));
+    EXPECT_EQ (rig.windows.getSelectedProcessorId(), (unsigned int) id);
+
+    // The window pair may open over the box: it is put out of the way for the second double click.
+    auto* window = rig.windows.getWindow (id);
+    ASSERT_NE (window, nullptr);
+
+    if (PointerEventWatch::windowAt (rig.boxPoint (0, 1)) != rig.view.getTopLevelComponent())
+    {
+        window->setTopLeftPosition (juce::Point<int> (rig.view.getScreenBounds().getRight() + 20, 20));
+        ASSERT_TRUE (pumpUntil ([&] { return PointerEventWatch::windowAt (rig.boxPoint (0, 1)) == rig.view.getTopLevelComponent(); }, 3000));
+    }
+
+    ASSERT_TRUE (clickPointerAt (rig.boxPoint (0, 1), doubleClick));
+    EXPECT_TRUE (pumpUntil ([&] { return ! rig.windows.isWindowOpen (id); }, 3000));
+
+    // A single click opens nothing.
+    ASSERT_TRUE (clickPointerAt (rig.boxPoint (0, 2)));
+    pumpFor (300);
+    EXPECT_FALSE (rig.windows.isWindowOpen (rig.box (0, 2)->getPlugin()->getProcessorId()));
+}

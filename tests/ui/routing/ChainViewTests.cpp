@@ -333,6 +333,28 @@ TEST (GuiChainPlugBox, MeterWidthsFollowTheChannelCountsAndTheNameLabelRenames)
     EXPECT_EQ (box.getOutputMeter().getBounds(), juce::Rectangle<int> (188 - 48 - 2, 54, 48, 111 - 54 - 2));
     EXPECT_EQ (box.getSnapshotLabel().getBounds(), juce::Rectangle<int> (25, 54, 188 - 48 - 24 - 3, 111 - 54 - 2));
 
+    // Eight inputs and two outputs (a placeholder takes any layout): the wide meter on the left,
+    // the snapshot label beside it from x 49.
+    juce::PluginDescription gone;
+    gone.name = gone.descriptiveName = "Gone";
+    gone.pluginFormatName = "VST3";
+    gone.fileOrIdentifier = "/nonexistent/Gone.vst3";
+    auto wideInput = rig.manager().createPlugin (gone, 0, nullptr, true);
+    ASSERT_NE (wideInput, nullptr);
+    ASSERT_TRUE (wideInput->isPlaceholder());
+    wideInput->setBusChannelCountByIndex (8, 0, true);
+    wideInput->setBusChannelCountByIndex (2, 0, false);
+    ASSERT_EQ (wideInput->getTotalNumInputChannels(), 8);
+    ASSERT_EQ (wideInput->getTotalNumOutputChannels(), 2);
+
+    ChainPlugBox wideBox (rig.windows);
+    wideBox.setSize (188, 111);
+    wideBox.setPlugin (wideInput);
+    EXPECT_EQ (wideBox.getInputMeter().getBounds(), juce::Rectangle<int> (2, 54, 48, 111 - 54 - 2));
+    EXPECT_EQ (wideBox.getOutputMeter().getBounds(), juce::Rectangle<int> (188 - 24 - 2, 54, 24, 111 - 54 - 2));
+    EXPECT_EQ (wideBox.getSnapshotLabel().getBounds(), juce::Rectangle<int> (49, 54, 188 - 24 - 48 - 3, 111 - 54 - 2));
+    wideBox.setPlugin (nullptr);
+
     box.getNameLabel().setText ("Drum Kit", juce::sendNotificationSync);
     EXPECT_EQ (sampler->getName(), "Drum Kit");
 
