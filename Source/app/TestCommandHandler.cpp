@@ -13,6 +13,7 @@
 #include "model/ProcessorManager.h"
 #include "project/ProjectManager.h"
 #include "project/RedundancyModule.h"
+#include "ui/plugins/PluginWindowManager.h"
 
 #include <cmath>
 #include <limits>
@@ -130,6 +131,11 @@ juce::var TestCommandHandler::handleCommand (const juce::String& type, const juc
     }
 
     if (type.contains ("LoadPlugin"))          return loadPlugin (args);
+
+    if (type.contains ("SelectedProcessor"))
+        if (auto* windows = dataModule->getPluginWindowManager())
+            return successWith ({ { "processorId", juce::String (windows->getSelectedProcessorId()) } });
+
     if (type.contains ("ProcessingState"))     return processingState (args);
     if (type.contains ("LoadControllerFile"))  return loadControllerFile (args);
     if (type.contains ("OscControllerRemoteControl")) return oscControllerRemoteControl (args);

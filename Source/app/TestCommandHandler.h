@@ -44,6 +44,8 @@ class PluginContainer;
     - "LoadPlugin" {"pluginName"}: loadPluginByName; success with "name" and "id" (decimal text;
       also as "processorId", since the test port replaces "id" with the command's own), or
       failure "Plugin could not be loaded".
+    - "SelectedProcessor": success with "processorId", the plug-in windows' selection (the
+      first selected processor's id as decimal text, "0" for none).
     - "ProcessingState" {"processorId", "value", "command"}: value is true only for exactly
       "true"; "bypass", "audiomute", "midimute", "enabled" and "iso" set that flag (with
       controller feedback) and answer "value" (the flag afterwards) and "command"; another

@@ -2,29 +2,30 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <utility>
+#include <vector>
+
 namespace velunor::test
 {
     /** Writes the program's plug-in list ("PluginsX64.xml" in its application-data folder)
-        holding the types of the plug-in files (each of the format's kind), as a scan would leave
-        it. Returns the first type's name, empty when a file cannot be read. */
-    inline juce::String writeKnownPluginsFile (juce::AudioPluginFormat& format, const juce::Array<juce::File>& pluginFiles,
-                                               const juce::File& appDataFolder)
+        holding the first type of each plug-in file (read with the format given beside it), as a
+        scan would leave it. Returns the types in order; none when a file cannot be read. */
+    inline juce::Array<juce::PluginDescription> writeKnownPluginsFile (const std::vector<std::pair<juce::AudioPluginFormat*, juce::File>>& pluginFiles,
+                                                    const juce::File& appDataFolder)
     {
         juce::KnownPluginList list;
-        juce::String firstName;
+        juce::Array<juce::PluginDescription> types;
 
-        for (const auto& file : pluginFiles)
+        for (const auto& [format, file] : pluginFiles)
         {
             juce::OwnedArray<juce::PluginDescription> found;
-            format.findAllTypesForFile (found, file.getFullPathName());
+            format->findAllTypesForFile (found, file.getFullPathName());
 
             if (found.isEmpty())
                 return {};
 
             list.addType (*found.getFirst());
-
-            if (firstName.isEmpty())
-                firstName = found.getFirst()->name;
+            types.add (*found.getFirst());
         }
 
         juce::XmlElement root ("PROPERTIES");
@@ -33,7 +34,20 @@ namespace velunor::test
         entry->setAttribute ("val", list.createXml()->toString());
         appDataFolder.createDirectory();
         root.writeTo (appDataFolder.getChildFile ("PluginsX64.xml"));
-        return firstName;
+        return types;
+    }
+
+    /** The list holding the types of the plug-in files, each of the format's kind. Returns the
+        first type's name, empty when a file cannot be read. */
+    inline juce::String writeKnownPluginsFile (juce::AudioPluginFormat& format, const juce::Array<juce::File>& pluginFiles,
+                                               const juce::File& appDataFolder)
+    {
+        std::vector<std::pair<juce::AudioPluginFormat*, juce::File>> files;
+
+        for (const auto& file : pluginFiles)
+            files.emplace_back (&format, file);
+
+        return writeKnownPluginsFile (files, appDataFolder).getFirst().name;
     }
 
     /** The list holding the one VST2 plug-in file. */

@@ -1248,3 +1248,154 @@ TEST_F (GuiProgramOnJack, AHostileProjectAndKeyFileLoadWithinTheLimitsSayOnceWha
     program.runner.sendSignal (SIGKILL);
     program.runner.waitForExit (10000);
 }
+
+//==============================================================================
+// Plug-in windows of the running program: real editors in header-and-editor window pairs.
+namespace
+{
+    juce::Rectangle<int> programBoundsOf (TestPortClient& port, const juce::String& id)
+    {
+        const auto parts = juce::StringArray::fromTokens (port.send ("get-component-state", TestPortClient::args ({ { "component-id", id } }))["screen-bounds"].toString(), " ", {});
+        return parts.size() == 4 ? juce::Rectangle<int> (parts[0].getIntValue(), parts[1].getIntValue(), parts[2].getIntValue(), parts[3].getIntValue())
+                                 : juce::Rectangle<int>();
+    }
+
+    bool programShows (TestPortClient& port, const juce::String& id)
+    {
+        return (bool) port.send ("get-component-state", TestPortClient::args ({ { "component-id", id } }))["showing"];
+    }
+
+    /** The whole screen into the pictures folder: the editors are the plug-ins' own X windows,
+        which a picture of a component of the program leaves out. */
+    bool saveProgramScreen (const juce::String& name)
+    {
+        juce::ChildProcess capture;
+        const auto file = velunor::test::VirtualDisplay::getShotsFolder().getChildFile (name + ".png");
+        return capture.start (juce::StringArray { "import", "-window", "root", file.getFullPathName() })
+               && capture.waitForProcessToFinish (10000) && file.existsAsFile();
+    }
+
+    /** A plug-in loaded through the test port, with its window pair's component ids. */
+    struct ProgramPluginWindow
+    {
+        ProgramPluginWindow (TestPortClient& port, const juce::String& name)
+        {
+            const auto loaded = port.send ("LoadPlugin", TestPortClient::args ({ { "pluginName", name } }));
+            id = loaded["processorId"].toString();
+            header = "plugin-header-window-" + id;
+            editor = "plugin-editor-window-" + id;
+        }
+
+        juce::String id, header, editor;
+    };
+}
+
+class GuiProgramPluginWindowsOnJack : public GuiProgramOnJack {};
+
+TEST_F (GuiProgramPluginWindowsOnJack, ThreeEditorsInPairsFollowTheirBarSelectOnAClickAndHideOnCtrlT)
+{
+    ProgramRun program (newHome());
+    program.presetSettings ({ imagesAnswered, { "ShowSaveDialogOnClose", "0" } });
+    juce::VST3PluginFormat vst3;
+    juce::VSTPluginFormat vst;
+    const auto types = velunor::test::writeKnownPluginsFile ({ { &vst3, velunor::test::TestPlugins::testGain() },
+                                                               { &vst, velunor::test::TestPlugins::dpfThreeBandEq() },
+                                                               { &vst, juce::File ("/usr/lib/vst/lsp-plugins/comp-delay-mono.so") } },
+                                                             program.appData());
+    ASSERT_EQ (types.size(), 3);
+
+    // LSP's plug-ins show an update notice over everything once per installed version, unless
+    // their configuration in the home folder names that version as seen.
+    const auto lspConfig = program.home.getChildFile (".config/lsp-plugins/lsp-plugins.cfg");
+    ASSERT_TRUE (lspConfig.getParentDirectory().createDirectory());
+    ASSERT_TRUE (lspConfig.replaceWithText ("lsp_plugins_version = \"1.2.5\"\n"));
+
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash" })) << program.output().loadFileAsString();
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "main-window"); }));
+
+    // Each new plug-in opens its pair half a second after it came.
+    std::vector<ProgramPluginWindow> plugins;
+
+    for (const auto& type : types)
+    {
+        const auto name = type.descriptiveName;
+        plugins.emplace_back (port, name);
+        ASSERT_TRUE (plugins.back().id.isNotEmpty()) << name;
+        ASSERT_TRUE (waitFor ([&] { return programShows (port, plugins.back().header) && programShows (port, plugins.back().editor); }))
+            << name << "\n" << programLog (program);
+    }
+
+    const auto pairTogether = [&] (const ProgramPluginWindow& p)
+    {
+        const auto header = programBoundsOf (port, p.header), editor = programBoundsOf (port, p.editor);
+        return editor.getPosition() == header.getBottomLeft() + juce::Point<int> (1, 0);
+    };
+
+    for (const auto& p : plugins)
+        EXPECT_TRUE (pairTogether (p)) << p.id << ": " << programBoundsOf (port, p.header).toString() << " / " << programBoundsOf (port, p.editor).toString();
+
+    // The pairs apart, each dragged by its bar with the real pointer (the last opened lies on
+    // top): the editor follows, 1 px right and just below the bar, and the dragged plug-in is
+    // selected.
+    for (size_t i = plugins.size(); i-- > 0;)
+    {
+        const auto& p = plugins[i];
+        const auto header = programBoundsOf (port, p.header);
+        const auto grip = header.getPosition() + juce::Point<int> (40, 26);
+        const auto target = juce::Point<int> (40 + 600 * (int) (i % 2), 60 + 420 * (int) (i / 2));
+        ASSERT_TRUE (velunor::test::dragPointer (grip, grip + (target - header.getPosition()), 12)) << p.id;
+        EXPECT_TRUE (waitFor ([&] { return programBoundsOf (port, p.header).getPosition() == target && pairTogether (p); }, 5000))
+            << p.id << ": " << programBoundsOf (port, p.header).toString() << " / " << programBoundsOf (port, p.editor).toString();
+        EXPECT_TRUE (waitFor ([&] { return port.send ("SelectedProcessor")["processorId"].toString() == p.id; }, 5000)) << p.id;
+    }
+
+    juce::Thread::sleep (500); // the editors draw themselves
+    EXPECT_TRUE (saveProgramScreen ("program-plugin-window-pairs"));
+
+    // Ctrl+T typed into the DPF editor, which leaves the key unused, hides every window of the
+    // view set (the fixture's editor, once it has taken the X focus, would keep the key).
+    ASSERT_TRUE (velunor::test::clickPointerAt (programBoundsOf (port, plugins[1].editor).getCentre()));
+    ASSERT_TRUE (velunor::test::runXdotool ({ "key", "ctrl+t" }));
+    EXPECT_TRUE (waitFor ([&]
+                          {
+                              for (const auto& p : plugins)
+                                  if (programShows (port, p.header) || programShows (port, p.editor))
+                                      return false;
+                              return true;
+                          }, 5000));
+
+    // Shown again; a click into the fixture's editor selects its plug-in.
+    const auto& gain = plugins[0];
+    pressKey (port, "ctrl + T");
+    ASSERT_TRUE (waitFor ([&] { return programShows (port, gain.header) && programShows (port, gain.editor); }, 5000));
+    ASSERT_TRUE (velunor::test::clickPointerAt (programBoundsOf (port, gain.editor).getCentre()));
+    EXPECT_TRUE (waitFor ([&] { return port.send ("SelectedProcessor")["processorId"].toString() == gain.id; }, 5000))
+        << port.send ("SelectedProcessor")["processorId"].toString();
+
+    pressKey (port, "ctrl + Q");
+    EXPECT_EQ (program.runner.waitForExit (20000), 0) << programLog (program);
+}
+
+TEST_F (GuiProgramPluginWindowsOnJack, APluginWithoutEditorGetsAnEmptyWindowUnderItsBar)
+{
+    ProgramRun program (newHome());
+    program.presetSettings ({ imagesAnswered, { "ShowSaveDialogOnClose", "0" } });
+    juce::VST3PluginFormat vst3;
+    ASSERT_TRUE (velunor::test::writeKnownPluginsFile (vst3, { velunor::test::TestPlugins::testNoEditor() }, program.appData()).isNotEmpty());
+
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash" })) << program.output().loadFileAsString();
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "main-window"); }));
+
+    const ProgramPluginWindow plugin (port, "Velunor Test Gain");
+    ASSERT_TRUE (plugin.id.isNotEmpty());
+    ASSERT_TRUE (waitFor ([&] { return programShows (port, plugin.header) && programShows (port, plugin.editor); })) << programLog (program);
+    EXPECT_EQ (programBoundsOf (port, plugin.header).getWidth(), 401);
+    EXPECT_EQ (programBoundsOf (port, plugin.header).getHeight(), 33);
+    EXPECT_EQ (programBoundsOf (port, plugin.editor).getWidth(), 400);
+    EXPECT_EQ (programBoundsOf (port, plugin.editor).getHeight(), 300);
+
+    pressKey (port, "ctrl + Q");
+    EXPECT_EQ (program.runner.waitForExit (20000), 0) << programLog (program);
+}
