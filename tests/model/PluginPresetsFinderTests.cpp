@@ -75,7 +75,9 @@ namespace
         for (const auto& d : descriptions)
             finder.addToQueue (d);
 
-        ASSERT_TRUE (pumpUntil ([&] { return finder.isIdle(); }));
+        // A long limit only as a hang guard: the bounded walk reads 10 000 files, slow under
+        // AddressSanitizer on a busy machine.
+        ASSERT_TRUE (pumpUntil ([&] { return finder.isIdle(); }, 60000));
     }
 
     juce::File presetsRoot()   { return PluginPresetsFinder::getPresetsRoot(); }
