@@ -106,7 +106,8 @@ UiComponent::UiComponent (DataModule* root)
         chainView = std::make_unique<ChainViewComp> (*root, *processors->getChainManager(), *pluginWindowManager);
     liveCueList = std::make_unique<LiveCueList> (cueListWindowManager.get(), cueLists, root);
     patchGrid = std::make_unique<PatchGridView> (root);
-    wireView = std::make_unique<WireView> (root);
+    if (root != nullptr && root->getAudioCore() != nullptr)
+        wireView = std::make_unique<WireView> (*root, *pluginWindowManager);
 
     programActionControl = std::make_unique<ProgramActionControl> (this, root != nullptr ? root->getControllerManager() : nullptr);
 

@@ -1,45 +1,70 @@
 #include "ui/routing/WireView.h"
 
-namespace
-{
-    constexpr int wireGraphWidth = 3000;
-    constexpr int wireGraphHeight = 2000;
-}
+#include "app/ApplicationGlobals.h"
+#include "app/CommandTable.h"
+#include "app/widgets/EmbeddedDrawable.h"
+#include "app/widgets/IconButton.h"
 
-WireView::WireView (DataModule* dataModule)
-    : graph (dataModule)
+WireView::WireView (DataModule& root, PluginWindowManager& windows)
+    : dataModule (root), windowManager (windows)
 {
     setComponentID ("wire-view");
-    graph.setSize (wireGraphWidth, wireGraphHeight);
-    viewport.setViewedComponent (&graph, false);
+    setOpaque (true);
     addAndMakeVisible (viewport);
+
+    container = std::make_unique<juce::Component> ("Container");
+    createGraph();
+
+    const auto makeZoomButton = [this] (const juce::String& name, const juce::String& tooltip, const char* image, juce::CommandID command)
+    {
+        auto button = std::make_unique<IconButton> (name, tooltip);
+        button->setComponentID (name);
+        addAndMakeVisible (*button);
+
+        if (auto drawable = createEmbeddedDrawable (image))
+            button->setImages (drawable.get(), nullptr, nullptr);
+
+        button->setSize (24, 24);
+
+        if (appCommandManager != nullptr)
+            button->setCommandToTrigger (appCommandManager, command, true);
+
+        return button;
+    };
+
+    zoomInButton = makeZoomButton ("Zoom In Button", juce::translate ("Zoom In"), "ZoomPlus_svg", CommandIDs::zoomInWireView);
+    zoomOutButton = makeZoomButton ("Zoom Out Button", {}, "ZoomMinus_svg", CommandIDs::zoomOutWireView);
 }
 
-WireView::~WireView() = default;
-
-void WireView::zoomIn()
+WireView::~WireView()
 {
-    zoom *= 1.1f;
-    applyZoom();
+    zoomOutButton.reset();
+    zoomInButton.reset();
+    graph.reset();
+    viewport.setViewedComponent (nullptr, false);
+    container.reset();
 }
 
-void WireView::zoomOut()
+void WireView::createGraph()
 {
-    zoom *= 0.9f;
-    applyZoom();
+    graph = std::make_unique<GraphView> (dataModule, windowManager);
+    container->addAndMakeVisible (*graph);
+    const auto scaled = graph->getBoundsInParent();
+    container->setSize (scaled.getWidth(), scaled.getHeight());
+    viewport.setViewedComponent (container.get(), false);
 }
 
-void WireView::applyZoom()
-{
-    graph.setTransform (juce::AffineTransform::scale (zoom));
-}
+void WireView::zoomIn()    { graph->zoomIn(); }
+void WireView::zoomOut()   { graph->zoomOut(); }
 
 void WireView::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff151515));
+    g.fillAll (juce::Colour (0xff1c1c20));
 }
 
 void WireView::resized()
 {
-    viewport.setBounds (getLocalBounds());
+    zoomInButton->setBounds (getWidth() - 48, 0, 24, 24);
+    zoomOutButton->setBounds (getWidth() - 24, 0, 24, 24);
+    viewport.setBounds (0, 24, getWidth(), getHeight() - 24);
 }

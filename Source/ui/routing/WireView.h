@@ -2,34 +2,48 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/widgets/IconButton.h"
 #include "ui/routing/GraphView.h"
 
-class DataModule;
+#include <memory>
 
-/** The wire view (view mode 4): the node graph in a scrolling area, scaled by the zoom. Message
-    thread only. */
+class DataModule;
+class PluginWindowManager;
+
+/** The wire view (view mode 4): a strip with the zoom buttons (they run the program's "Zoom In
+    Wire View" and "Zoom Out Wire View" commands) above a scrolling area whose container holds
+    the node graph at its zoomed size. Message thread only. */
 class WireView final : public juce::Component
 {
 public:
-    explicit WireView (DataModule* dataModule);
+    WireView (DataModule& dataModule, PluginWindowManager& windowManager);
     ~WireView() override;
 
     /** Scale the graph by 1.1 and by 0.9. */
     void zoomIn();
     void zoomOut();
-    float getZoom() const noexcept   { return zoom; }
 
-    GraphView& getGraphView() noexcept   { return graph; }
+    /** The graph's scale. */
+    float getZoom() const noexcept   { return graph->getTransform().mat00; }
+
+    GraphView& getGraphView() noexcept             { return *graph; }
+    juce::Component& getContainer() noexcept       { return *container; }
+    juce::Viewport& getViewport() noexcept         { return viewport; }
+    IconButton& getZoomInButton() noexcept         { return *zoomInButton; }
+    IconButton& getZoomOutButton() noexcept        { return *zoomOutButton; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
-    void applyZoom();
+    void createGraph();
 
-    GraphView graph;
+    std::unique_ptr<juce::Component> container;
     juce::Viewport viewport;
-    float zoom = 1.0f;
+    DataModule& dataModule;
+    PluginWindowManager& windowManager;
+    std::unique_ptr<GraphView> graph;
+    std::unique_ptr<IconButton> zoomInButton, zoomOutButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WireView)
 };

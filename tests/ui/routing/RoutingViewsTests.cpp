@@ -136,7 +136,7 @@ TEST (WireView, NodePositionsAreStoredAndRestoredByNodeId)
 {
     RoutingViewsFixture f;
     auto drums = f.addChain ("Drums");
-    WireView wires (f.model.get());
+    WireView wires (*f.model, f.windows);
     auto& graph = wires.getGraphView();
     const auto drumsId = drums->getProcessorId();
 
@@ -185,7 +185,7 @@ TEST (WireView, NodePositionsAreStoredAndRestoredByNodeId)
 TEST (WireView, ZoomScalesTheGraphByATenthEachStep)
 {
     RoutingViewsFixture f;
-    WireView wires (f.model.get());
+    WireView wires (*f.model, f.windows);
 
     wires.zoomIn();
     EXPECT_FLOAT_EQ (wires.getZoom(), 1.1f);
@@ -197,7 +197,7 @@ TEST (WireView, ZoomScalesTheGraphByATenthEachStep)
 TEST (WireView, TheGraphFollowsNodesJoiningAndLeavingTheRouter)
 {
     RoutingViewsFixture f;
-    WireView wires (f.model.get());
+    WireView wires (*f.model, f.windows);
     auto& graph = wires.getGraphView();
     const auto before = graph.getNumNodes();
 
