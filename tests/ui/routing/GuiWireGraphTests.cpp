@@ -264,18 +264,12 @@ TEST (GuiWireGraph, StoredPositionsFromAProjectFileAreReadWithinBoundsAndNothing
     auto& projects = *model->getProjectManager();
     auto& graph = dynamic_cast<WireView*> (ui->getView (4))->getGraphView();
 
-    // Placeholders of a plug-in this machine does not have: quick to make, stored like any.
-    const auto addPlaceholder = [&] (int id)
-    {
-        juce::PluginDescription unknown;
-        unknown.pluginFormatName = "VST3";
-        unknown.name = unknown.descriptiveName = "Absent " + juce::String (id);
-        unknown.fileOrIdentifier = "/nowhere/Absent.vst3";
-        return model->getProcessorManager()->createPlugin (unknown, (unsigned int) id, nullptr, true);
-    };
+    // Real plug-ins: a placeholder would open the missing-plug-ins view on loading.
+    const auto gain = scanPluginType (*model->getPluginTypeManager(), TestPlugins::testGain());
+    const auto addPlugin = [&] (int id) { return model->getProcessorManager()->createPlugin (gain, (unsigned int) id, nullptr, false); };
 
     for (int id = 301; id <= 304; ++id)
-        ASSERT_NE (addPlaceholder (id), nullptr);
+        ASSERT_NE (addPlugin (id), nullptr);
 
     graph.setNodePosition (AudioEngine::Router::hardwareInputNodeId, { 321, 123 });
     const auto file = TestEnvironment::getScratchFolder().getChildFile ("Stored positions.rack2");
