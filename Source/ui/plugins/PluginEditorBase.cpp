@@ -7,86 +7,103 @@
 #include "model/ProcessorManager.h"
 #include "ui/plugins/PluginWindowManager.h"
 
-PluginEditorBase::PluginEditorBase (PluginWindowManager* windows, DataModule* root, const juce::String& rowsComponentId)
-    : windowManager (windows), dataModule (root), rows (rowsComponentId)
+PluginEditorBase::PluginEditorBase (PluginWindowManager* windows, DataModule* root)
+    : windowManager (windows), dataModule (root)
 {
-    addAndMakeVisible (rows);
-
     if (windowManager != nullptr)
         selectionEvents.emplace (windowManager->getSelectionSet(), static_cast<juce::ChangeListener&> (*this),
                                  &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener);
 }
 
-PluginEditorBase::~PluginEditorBase() = default;
-
-void PluginEditorBase::watch (juce::ChangeBroadcaster* broadcaster)
+PluginEditorBase::~PluginEditorBase()
 {
-    if (broadcaster == nullptr)
-        return;
-
-    for (auto* events : watched)
-        if (events->getBroadcaster() == broadcaster)
-            return;
-
-    watched.add (new ChangeEvents (*broadcaster, *this, &juce::ChangeBroadcaster::addChangeListener,
-                                   &juce::ChangeBroadcaster::removeChangeListener));
-}
-
-void PluginEditorBase::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    updateFromSelection();
-}
-
-void PluginEditorBase::updateFromSelection()
-{
+    selectionEvents.reset();
+    processorEvents.reset();
     plugin = nullptr;
     processor = nullptr;
+}
 
-    const auto id = windowManager != nullptr ? (int) windowManager->getSelectedProcessorId() : 0;
+VnProcessorBase* PluginEditorBase::getShownProcessor() const noexcept   { return processor.get(); }
+PluginContainer* PluginEditorBase::getShownPlugin() const noexcept      { return plugin.get(); }
+
+juce::ChangeBroadcaster* PluginEditorBase::getSelectionBroadcaster() const noexcept
+{
+    return windowManager != nullptr ? &windowManager->getSelectionSet() : nullptr;
+}
+
+void PluginEditorBase::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == nullptr || source != getSelectionBroadcaster())
+        return;
+
+    setSelectedProcessor (windowManager->getSelectedProcessorId());
+}
+
+void PluginEditorBase::followCurrentSelection()
+{
+    setSelectedProcessor (windowManager != nullptr ? windowManager->getSelectedProcessorId() : 0u);
+}
+
+void PluginEditorBase::setSelectedProcessor (unsigned int processorId)
+{
+    // Leave the old processor completely first.
+    if (attached)
+    {
+        processorEvents.reset();
+        attached = false;
+        detachFromProcessor();
+    }
+
+    processor = nullptr;
+    plugin = nullptr;
+
     auto* manager = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr;
 
-    if (id != 0 && manager != nullptr)
+    if (processorId != 0 && manager != nullptr)
     {
+        const auto id = (int) processorId;
+
         if (auto found = manager->getPluginById (id))
         {
             plugin = found.get();
             processor = found.get();
         }
-        else if (auto chain = manager->getChainManager()->getChainForNodeId (id))
+        else if (auto any = manager->getProcessorById (id))
         {
-            processor = chain.get();
+            processor = any.get();
+        }
+        else if (auto* chains = manager->getChainManager())
+        {
+            if (auto chain = chains->getChainForNodeId (id))
+                processor = chain.get();
         }
     }
 
-    if (processor != nullptr)
+    processorAssigned();
+
+    if (auto* followed = processor.get())
+    {
+        processorEvents.emplace (*followed, static_cast<vnProcessorListener&> (*this),
+                                 &VnProcessorBase::addProcessorListener, &VnProcessorBase::removeProcessorListener);
+        attached = true;
+        attachToProcessor();
+    }
+
+    updateForSelection();
+}
+
+void PluginEditorBase::updateForSelection()
+{
+    if (plugin == nullptr && ! showsAnyProcessor)
+        showNoProcessor();
+    else if (processor != nullptr)
         showProcessor();
     else
-        rows.setLines ({});
-
-    repaint();
+        showNoProcessor();
 }
 
-juce::String PluginEditorBase::getTitleText() const
+void PluginEditorBase::processorStructureChanged (VnProcessorBase*, int changeCode)
 {
-    if (plugin != nullptr)
-        return plugin->getDisplayName();
-
-    if (processor != nullptr)
-        return processor->getName();
-
-    return "No Plugin Selected";
-}
-
-void PluginEditorBase::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff3b3b3b));
-    g.setColour (juce::Colours::white);
-    g.setFont (15.0f);
-    g.drawText (getTitleText(), getLocalBounds().removeFromTop (titleHeight).reduced (6, 0),
-                juce::Justification::centredLeft, true);
-}
-
-void PluginEditorBase::resized()
-{
-    rows.setBounds (getContentArea());
+    if (changeCode == vnProcessorListener::pluginInstanceReplaced && processor != nullptr)
+        showProcessor();
 }

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "model/ScopedListener.h"
-#include "ui/plugins/PanelLineList.h"
+#include "model/vnProcessorListener.h"
 
 #include <optional>
 
@@ -12,70 +12,100 @@ class PluginContainer;
 class PluginWindowManager;
 class VnProcessorBase;
 
-/** The base of the side panels that show the processor selected in the user interface.
+/** The base of the side panels that show the processor selected in the user interface ("Audio",
+    "MIDI", "Plugin Presets", "Plugin Snapshots"). It holds no component of its own: each panel
+    is also a juce::Component.
 
-    It follows the selection of the PluginWindowManager, looks the first selected processor up
-    in the model (a plug-in or a chain), holds it by weak reference while it is shown and tells
-    the panel to show it or to show its empty state; a processor deleted while shown leaves the
-    panel empty. The panel shows the selection as it is when it is made,
-    as lines of text below the title; with nothing selected the lines are empty.
+    It follows the selection set of the PluginWindowManager: on every change message of the set
+    it leaves the processor it follows (stops listening to it, detachFromProcessor), looks the
+    first selected id up in the model (a plug-in or a chain), listens to it as its
+    vnProcessorListener, calls attachToProcessor and lets updateForSelection choose between
+    showProcessor and showNoProcessor. The same id selected again goes through every step too.
+
+    The processor is held by weak reference: a panel never keeps a removed processor alive. The
+    window manager tells the selection set synchronously when a plug-in goes, so the panel
+    leaves it before it is destroyed; should it go without that, `processor` and `plugin` read
+    null and the panel still detaches once on the next selection change.
+
+    A panel follows the selection as it is when it is made: its constructor ends with
+    followCurrentSelection. The destructor leaves the selection set and the processor but calls
+    no virtual operation: what a panel joined in attachToProcessor is left by its own members
+    (ScopedListener) when it goes.
 
     Message thread only.
 */
-class PluginEditorBase : public juce::Component,
-                         private juce::ChangeListener
+class PluginEditorBase : public juce::ChangeListener,
+                         public vnProcessorListener
 {
 public:
-    /** rowsComponentId names the list of lines (for tests and the test port). */
-    PluginEditorBase (PluginWindowManager* windowManager, DataModule* dataModule, const juce::String& rowsComponentId);
+    PluginEditorBase (PluginWindowManager* windowManager, DataModule* dataModule);
     ~PluginEditorBase() override;
 
-    /** The lines the panel shows for the selected processor. */
-    const juce::StringArray& getRows() const noexcept   { return rows.getLines(); }
+    /** Switches the panel to the processor with that id (0 or an id of no processor: none):
+        leaves the old one (listener removed, detachFromProcessor), replaces `plugin` and
+        `processor`, processorAssigned, joins the new one (listener added, attachToProcessor) and
+        calls updateForSelection. */
+    void setSelectedProcessor (unsigned int processorId);
 
-    /** Reads the shown processor again. */
-    void refresh()                                      { updateFromSelection(); }
+    /** The followed processor (plug-in or chain); null when none is followed or it has gone. */
+    VnProcessorBase* getShownProcessor() const noexcept;
 
-    /** The shown processor (plug-in or chain); null when nothing is selected. */
-    VnProcessorBase* getShownProcessor() const noexcept   { return processor.get(); }
+    /** The followed plug-in; null for a chain, a built-in node or no selection. */
+    PluginContainer* getShownPlugin() const noexcept;
 
-    /** The shown plug-in; null for a chain or no selection. */
-    PluginContainer* getShownPlugin() const noexcept      { return plugin.get(); }
+    /** Reacts to the selection set alone; a panel that registers with other broadcasters
+        overrides this and passes the selection set's messages on. */
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    /** The text the panel's title shows: the processor's name, or "No Plugin Selected". */
-    juce::String getTitleText() const;
+    /** Does nothing. */
+    void processorChanged (VnProcessorBase*) override {}
 
-    void paint (juce::Graphics&) override;
-    void resized() override;
+    /** Code 0 (the hosted instance was replaced) shows the processor again; 1 to 3 do nothing. */
+    void processorStructureChanged (VnProcessorBase*, int changeCode) override;
 
 protected:
-    /** Reads the selection again and calls showProcessor or showNothing. */
-    void updateFromSelection();
-
-    /** Reads the selection again whenever that broadcaster changes too (the router, say). */
-    void watch (juce::ChangeBroadcaster* broadcaster);
-
-    /** Shows the selected processor (never null here), usually through rows.setLines. */
+    /** Shows `processor` (set and alive when called from updateForSelection). */
     virtual void showProcessor() = 0;
 
-    /** The area below the title. */
-    juce::Rectangle<int> getContentArea() const   { return getLocalBounds().withTrimmedTop (titleHeight); }
+    /** Shows the empty state. */
+    virtual void showNoProcessor() = 0;
+
+    /** Joins the broadcasters of the new `processor` (called only when there is one). */
+    virtual void attachToProcessor() = 0;
+
+    /** Leaves the broadcasters of the old `processor`; called once for every attachToProcessor,
+        also when that processor has gone meanwhile (`processor` then reads null). */
+    virtual void detachFromProcessor() = 0;
+
+    /** showNoProcessor when no plug-in is followed and the panel shows plug-ins only; otherwise
+        showProcessor when a processor is followed, else showNoProcessor. */
+    virtual void updateForSelection();
+
+    /** Right after `plugin` and `processor` were replaced, before attaching. */
+    virtual void processorAssigned() {}
+
+    /** Follows the selection as it is now; the subclass constructor ends with it. */
+    void followCurrentSelection();
+
+    /** The selection set's own broadcaster (to tell its messages from others'), or null. */
+    juce::ChangeBroadcaster* getSelectionBroadcaster() const noexcept;
 
     PluginWindowManager* windowManager = nullptr;
     DataModule* dataModule = nullptr;
     juce::WeakReference<PluginContainer> plugin;
     juce::WeakReference<VnProcessorBase> processor;
-    PanelLineList rows;
 
-    static constexpr int titleHeight = 24;
+    /** False: the panel shows plug-ins only (a chain gives the empty state). */
+    bool showsAnyProcessor = false;
 
 private:
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-
+    using ProcessorEvents = ScopedListener<VnProcessorBase, vnProcessorListener, juce::WeakReference<VnProcessorBase>>;
     using ChangeEvents = ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>;
 
+    bool attached = false;
+
     // Last, so that they go first:
-    juce::OwnedArray<ChangeEvents> watched;
+    std::optional<ProcessorEvents> processorEvents;
     std::optional<ChangeEvents> selectionEvents;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditorBase)

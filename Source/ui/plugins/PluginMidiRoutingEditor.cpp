@@ -6,12 +6,12 @@
 #include "model/VnProcessorBase.h"
 
 PluginMidiRoutingEditor::PluginMidiRoutingEditor (PluginWindowManager* windows, DataModule* root, AudioEngine::Router* midiRouter)
-    : PluginEditorBase (windows, root, "midi-routing-rows"),
+    : SelectedProcessorLinesPanel (windows, root, "midi-routing-rows"),
       router (midiRouter)
 {
     setComponentID ("midi-routing-panel");
     watch (router);
-    updateFromSelection();
+    followCurrentSelection();
 }
 
 PluginMidiRoutingEditor::~PluginMidiRoutingEditor() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/plugins/PluginEditorBase.h"
+#include "ui/plugins/SelectedProcessorLinesPanel.h"
 
 namespace AudioEngine { class Router; }
 
@@ -9,7 +9,7 @@ namespace AudioEngine { class Router; }
 
     Message thread only.
 */
-class PluginMidiRoutingEditor final : public PluginEditorBase
+class PluginMidiRoutingEditor final : public SelectedProcessorLinesPanel
 {
 public:
     PluginMidiRoutingEditor (PluginWindowManager* windowManager, DataModule* dataModule, AudioEngine::Router* router);

@@ -4,10 +4,11 @@
 #include "model/PluginPresetsFinder.h"
 
 PluginPresetComponent::PluginPresetComponent (PluginWindowManager* windows, DataModule* root)
-    : PluginEditorBase (windows, root, "preset-rows")
+    : SelectedProcessorLinesPanel (windows, root, "preset-rows")
 {
     setComponentID ("plugin-presets-panel");
-    updateFromSelection();
+    showsAnyProcessor = false;   // a chain has no presets
+    followCurrentSelection();
 }
 
 PluginPresetComponent::~PluginPresetComponent() = default;

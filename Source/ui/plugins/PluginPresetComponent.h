@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/plugins/PluginEditorBase.h"
+#include "ui/plugins/SelectedProcessorLinesPanel.h"
 
 /** The "Plugin Presets" side panel: the preset files of the selected plug-in found in its
     preset folder, by name. A chain has no presets.
 
     Message thread only.
 */
-class PluginPresetComponent final : public PluginEditorBase
+class PluginPresetComponent final : public SelectedProcessorLinesPanel
 {
 public:
     PluginPresetComponent (PluginWindowManager* windowManager, DataModule* dataModule);

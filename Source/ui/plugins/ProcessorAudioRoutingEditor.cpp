@@ -7,14 +7,14 @@
 #include "model/VnProcessorBase.h"
 
 ProcessorAudioRoutingEditor::ProcessorAudioRoutingEditor (PluginWindowManager* windows, DataModule* root)
-    : PluginEditorBase (windows, root, "audio-routing-rows")
+    : SelectedProcessorLinesPanel (windows, root, "audio-routing-rows")
 {
     setComponentID ("audio-routing-panel");
 
     if (dataModule != nullptr && dataModule->getAudioCore() != nullptr)
         watch (&dataModule->getAudioCore()->getRouter());
 
-    updateFromSelection();
+    followCurrentSelection();
 }
 
 ProcessorAudioRoutingEditor::~ProcessorAudioRoutingEditor() = default;

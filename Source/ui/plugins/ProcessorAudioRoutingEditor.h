@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/plugins/PluginEditorBase.h"
+#include "ui/plugins/SelectedProcessorLinesPanel.h"
 
 /** The "Audio" side panel: the audio inputs and outputs of the selected processor, one row per
     channel ("In 1: " or "Out 1: " and where the channel is connected).
 
     Message thread only.
 */
-class ProcessorAudioRoutingEditor final : public PluginEditorBase
+class ProcessorAudioRoutingEditor final : public SelectedProcessorLinesPanel
 {
 public:
     ProcessorAudioRoutingEditor (PluginWindowManager* windowManager, DataModule* dataModule);

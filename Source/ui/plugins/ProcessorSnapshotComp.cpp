@@ -6,10 +6,10 @@
 #include "model/VnProcessorBase.h"
 
 ProcessorSnapshotComp::ProcessorSnapshotComp (PluginWindowManager* windows, DataModule* root)
-    : PluginEditorBase (windows, root, "snapshot-rows")
+    : SelectedProcessorLinesPanel (windows, root, "snapshot-rows")
 {
     setComponentID ("plugin-snapshots-panel");
-    updateFromSelection();
+    followCurrentSelection();
 }
 
 ProcessorSnapshotComp::~ProcessorSnapshotComp() = default;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/plugins/PluginEditorBase.h"
+#include "ui/plugins/SelectedProcessorLinesPanel.h"
 
 /** The "Plugin Snapshots" side panel: the snapshots of the selected plug-in or chain, in list
     order.
 
     Message thread only.
 */
-class ProcessorSnapshotComp final : public PluginEditorBase
+class ProcessorSnapshotComp final : public SelectedProcessorLinesPanel
 {
 public:
     ProcessorSnapshotComp (PluginWindowManager* windowManager, DataModule* dataModule);

@@ -83,7 +83,7 @@ TEST (PluginPanels, EveryPanelFollowsTheSelectedProcessor)
     ProcessorSnapshotComp snapshots (&f.windows, f.model.get());
     PluginPresetComponent presets (&f.windows, f.model.get());
 
-    for (auto* panel : std::initializer_list<PluginEditorBase*> { &audio, &midi, &snapshots, &presets })
+    for (auto* panel : std::initializer_list<SelectedProcessorLinesPanel*> { &audio, &midi, &snapshots, &presets })
     {
         EXPECT_EQ (panel->getShownProcessor(), nullptr);
         EXPECT_EQ (panel->getTitleText(), "No Plugin Selected");
@@ -92,7 +92,7 @@ TEST (PluginPanels, EveryPanelFollowsTheSelectedProcessor)
     f.windows.selectProcessor ((unsigned int) drums->getProcessorId());
     f.windows.getSelectionSet().dispatchPendingMessages();
 
-    for (auto* panel : std::initializer_list<PluginEditorBase*> { &audio, &midi, &snapshots, &presets })
+    for (auto* panel : std::initializer_list<SelectedProcessorLinesPanel*> { &audio, &midi, &snapshots, &presets })
     {
         EXPECT_EQ (panel->getShownProcessor(), drums.get());
         EXPECT_EQ (panel->getShownPlugin(), nullptr) << "a chain is no plug-in";
