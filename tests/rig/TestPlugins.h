@@ -13,6 +13,7 @@ namespace velunor::test
         static juce::File testNoSidechain() { return vst3Folder().getChildFile ("Velunor Test No Sidechain.vst3"); }
         static juce::File testCrash()       { return vst3Folder().getChildFile ("Velunor Test Crash.vst3"); }
         static juce::File testNoEditor()    { return vst3Folder().getChildFile ("Velunor Test No Editor.vst3"); }
+        static juce::File testBuses()       { return vst3Folder().getChildFile ("Velunor Test Buses.vst3"); }
 
         /** The scanner program the build puts beside the program ("PluginScannerX64"). */
         static juce::File scanner()         { return juce::File (VELUNOR_PLUGIN_SCANNER); }

@@ -83,27 +83,30 @@ TEST (PluginPanels, EveryPanelFollowsTheSelectedProcessor)
     ProcessorSnapshotComp snapshots (&f.windows, f.model.get());
     PluginPresetComponent presets (&f.windows, f.model.get());
 
-    for (auto* panel : std::initializer_list<SelectedProcessorLinesPanel*> { &audio, &midi, &snapshots, &presets })
+    for (auto* panel : std::initializer_list<SelectedProcessorLinesPanel*> { &midi, &snapshots, &presets })
     {
         EXPECT_EQ (panel->getShownProcessor(), nullptr);
         EXPECT_EQ (panel->getTitleText(), "No Plugin Selected");
     }
 
+    EXPECT_EQ (audio.getShownProcessor(), nullptr);
+
     f.windows.selectProcessor ((unsigned int) drums->getProcessorId());
     f.windows.getSelectionSet().dispatchPendingMessages();
 
-    for (auto* panel : std::initializer_list<SelectedProcessorLinesPanel*> { &audio, &midi, &snapshots, &presets })
+    for (auto* panel : std::initializer_list<SelectedProcessorLinesPanel*> { &midi, &snapshots, &presets })
     {
         EXPECT_EQ (panel->getShownProcessor(), drums.get());
         EXPECT_EQ (panel->getShownPlugin(), nullptr) << "a chain is no plug-in";
         EXPECT_EQ (panel->getTitleText(), "Drums");
     }
 
-    ASSERT_EQ (audio.getRows().size(), 4);
-    EXPECT_TRUE (audio.getRows()[0].startsWith ("In 1: "));
-    EXPECT_NE (audio.getRows()[0], "In 1: Not Connected");
-    EXPECT_EQ (audio.getRows()[1], "In 2: Not Connected");
-    EXPECT_EQ (audio.getRows()[2], "Out 1: Not Connected");
+    EXPECT_EQ (audio.getShownProcessor(), drums.get());
+    auto& audioInputs = audio.getPatchComponent().getInputs();
+    ASSERT_EQ (audioInputs.getNumChannelRows(), 2);
+    EXPECT_EQ (audioInputs.getChannelRow (0)->getText(), "01 - " + f.router().getHardwareInputLabel (0));
+    EXPECT_EQ (audioInputs.getChannelRow (1)->getText(), "02 - Not Connected");
+    EXPECT_EQ (audio.getPatchComponent().getOutputs().getChannelRow (0)->getText(), "01 - Not Connected");
     EXPECT_EQ (midi.getRows(), juce::StringArray ({ "MIDI In: Not Connected", "MIDI Out: Not Connected" }));
     EXPECT_EQ (snapshots.getRows(), juce::StringArray ("Verse"));
     EXPECT_TRUE (presets.getRows().isEmpty());
@@ -111,11 +114,11 @@ TEST (PluginPanels, EveryPanelFollowsTheSelectedProcessor)
     // A routing change reaches the panel through the router's change message.
     f.router().removeConnection (AudioEngine::Router::hardwareInputNodeId, 0, drums->getProcessorId(), 0, true);
     f.router().dispatchPendingMessages();
-    EXPECT_EQ (audio.getRows()[0], "In 1: Not Connected");
+    EXPECT_EQ (audioInputs.getChannelRow (0)->getText(), "01 - Not Connected");
 
     f.windows.selectProcessor (0);
     f.windows.getSelectionSet().dispatchPendingMessages();
-    EXPECT_TRUE (audio.getRows().isEmpty());
+    EXPECT_EQ (audio.getPatchComponent().getInputs().getNumChannelRows(), 0);
     EXPECT_TRUE (snapshots.getRows().isEmpty());
     EXPECT_EQ (midi.getTitleText(), "No Plugin Selected");
 }
@@ -152,7 +155,7 @@ TEST (PluginPanels, ViewsKeepNoProcessorAliveAndShowNothingOnceItIsGone)
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return watch.expired(); })) << "a view kept the plug-in alive";
 
     EXPECT_EQ (panel.getShownProcessor(), nullptr);
-    EXPECT_EQ (panel.getTitleText(), "No Plugin Selected");
+    EXPECT_EQ (panel.getPatchedProcessor(), nullptr);
     EXPECT_EQ (row->getProcessor(), nullptr);
     EXPECT_EQ (row->getPlugin(), nullptr);
     EXPECT_EQ (row->createItemComponent(), nullptr);
