@@ -61,6 +61,9 @@ public:
     /** Set at the end of every audio block. Any thread. */
     bool hasProcessedBlock() const noexcept   { return processedBlock.load(); }
 
+    /** Clears the flag that hasProcessedBlock reads (the next block sets it again). Any thread. */
+    void clearProcessedBlock() noexcept       { processedBlock = false; }
+
     bool getUseMinimalView() const noexcept   { return useMinimalView; }
 
     /** Stores the flag and tells the processor listeners (processorChanged). */

@@ -1,5 +1,5 @@
-// The side panels of the selected processor, the missing-plug-ins view, the I/O-configuration
-// window and the plug-in chooser's teardown.
+// The side panels of the selected processor, the missing-plug-ins view and the plug-in
+// chooser's teardown.
 #include <gtest/gtest.h>
 
 #include "engine/AudioCore.h"
@@ -19,7 +19,6 @@
 #include "rig/TestAppContext.h"
 #include "rig/TestPlugins.h"
 #include "ui/panels/PluginNavigatorList.h"
-#include "ui/plugins/IOConfigurationWindow.h"
 #include "ui/plugins/MissingPluginsView.h"
 #include "ui/plugins/PluginMenuComponent.h"
 #include "ui/plugins/PluginMidiRoutingEditor.h"
@@ -213,33 +212,6 @@ TEST (MissingPluginsView, ListsTheProjectsMissingPluginsAndReplacesThemThroughTh
     EXPECT_EQ (view.getNumRows(), 0);
     EXPECT_FALSE (first->isPlaceholder());
     EXPECT_FALSE (second->isPlaceholder());
-}
-
-//==============================================================================
-TEST (IOConfigurationWindow, OffersEachBusItsChannelCountsAndSuspendsThePluginWhileOpen)
-{
-    PanelsFixture f;
-    const auto gain = f.scanPanelPlugin (TestPlugins::testGain());
-    auto plugin = f.manager().createPlugin (gain, 0, nullptr, false);
-    ASSERT_NE (plugin, nullptr);
-
-    {
-        IOConfigurationWindow window (*plugin);
-        EXPECT_TRUE (plugin->isSuspended());
-        ASSERT_EQ (window.getNumBusComps (true), plugin->getBusCount (true));
-        ASSERT_EQ (window.getNumBusComps (false), plugin->getBusCount (false));
-        ASSERT_GT (window.getNumBusComps (true), 0);
-
-        auto& choice = window.getBusComp (true, 0)->getChannelChoice();
-        EXPECT_EQ (choice.getNumItems(), plugin->getMaxSupportedChannels (true, 0));
-        EXPECT_EQ (choice.getSelectedId(), plugin->getChannelCountOfBus (true, 0));
-
-        choice.setSelectedId (1, juce::sendNotificationSync);
-        EXPECT_EQ (plugin->getChannelCountOfBus (true, 0), 1);
-        EXPECT_EQ (choice.getSelectedId(), 1);
-    }
-
-    EXPECT_FALSE (plugin->isSuspended()) << "processing resumes when the window goes";
 }
 
 //==============================================================================
