@@ -142,9 +142,10 @@ void IOConfigurationWindow::BusConfigComp::resized()
     box.alignItems = juce::FlexBox::AlignItems::stretch;
     box.justifyContent = juce::FlexBox::JustifyContent::flexStart;
 
-    box.items.add (juce::FlexItem (busLabel).withWidth (14.0f).withHeight (14.0f).withMargin (4.0f));
-    box.items.add (juce::FlexItem (channelsLabel).withWidth (14.0f).withHeight (14.0f).withMargin ({ 8.0f, 4.0f, 4.0f, 4.0f }));
-    box.items.add (juce::FlexItem (channelCombo).withWidth (14.0f).withHeight (18.0f).withMargin ({ 4.0f, 4.0f, 4.0f, 6.0f }));
+    // No fixed width: the items stretch across the panel (a width of 14 would cut them to that).
+    box.items.add (juce::FlexItem (busLabel).withHeight (14.0f).withMargin (4.0f));
+    box.items.add (juce::FlexItem (channelsLabel).withHeight (14.0f).withMargin ({ 8.0f, 4.0f, 4.0f, 4.0f }));
+    box.items.add (juce::FlexItem (channelCombo).withHeight (18.0f).withMargin ({ 4.0f, 4.0f, 4.0f, 6.0f }));
     box.performLayout (getLocalBounds());
 }
 

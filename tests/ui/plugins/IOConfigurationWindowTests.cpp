@@ -144,7 +144,7 @@ TEST (IOConfigurationWindow, IsSizedByItsLongestColumnAndListsTheLayoutsEachBusT
     EXPECT_EQ (selectedIoLayout (inputBus), "Stereo");
     EXPECT_EQ (selectedIoLayout (*window.getBusComp (true, 2)), "Mono");
 
-    window.setSize (450, 650);
+    EXPECT_GT (inputBus.getChannelCombo().getWidth(), 100) << "the menu spans the bus panel";
     EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (window, "io-configuration-window").existsAsFile());
 }
 

@@ -200,15 +200,23 @@ TEST (GuiAudioRoutingPanel, PicturesOfTheLivePanelForAChainAndForAPlugin)
     f.router().addConnection (eq->getProcessorId(), AudioEngine::Router::hardwareOutputNodeId, 0, 0, false);
     f.drums->setInputGain (0.5f, false);
 
+    // In the dock the panel stands on the panel's dark background; it paints none itself.
+    struct DockBackground final : public juce::Component
+    {
+        void paint (juce::Graphics& g) override   { g.fillAll (juce::Colour (0xff3b3b3b)); }
+    } dock;
+    dock.setSize (260, 300);
+
     ProcessorAudioRoutingEditor panel (&f.windows, f.model.get());
     panel.setSize (260, 300);
+    dock.addAndMakeVisible (panel);
 
     f.select (f.drums.get());
     velunor::test::pumpPostedMessages();
-    EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (panel, "audio-panel-chain").existsAsFile());
+    EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (dock, "audio-panel-chain").existsAsFile());
 
     f.select (eq.get());
     velunor::test::pumpPostedMessages();
     EXPECT_TRUE (panel.getBusConfigButton().isVisible());
-    EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (panel, "audio-panel-dpf-plugin").existsAsFile());
+    EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (dock, "audio-panel-dpf-plugin").existsAsFile());
 }
