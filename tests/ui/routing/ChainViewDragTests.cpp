@@ -8,6 +8,7 @@
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"
 #include "rig/VirtualDisplay.h"
+#include "ui/plugins/PluginHeaderWindow.h"
 #include "ui/routing/ChainViewRig.h"
 #include "ui/routing/DelayCompSelector.h"
 
