@@ -34,6 +34,17 @@ const ProcessorMidiFilterEntry* ProcessorMidiFilter::getEntry (int index) const 
     return entries[index];
 }
 
+std::vector<ProcessorMidiFilterEntry> ProcessorMidiFilter::getEntries() const
+{
+    std::vector<ProcessorMidiFilterEntry> copies;
+    copies.reserve ((size_t) entries.size());
+
+    for (auto* e : entries)
+        copies.push_back (*e);
+
+    return copies;
+}
+
 void ProcessorMidiFilter::addEntry (const ProcessorMidiFilterEntry& entry, int notification)
 {
     entries.add (new ProcessorMidiFilterEntry (entry));
@@ -70,17 +81,10 @@ void ProcessorMidiFilter::copyFrom (const ProcessorMidiFilter& other, int notifi
         return;
 
     enabled.store (other.isEnabled());
-
-    std::vector<ProcessorMidiFilterEntry> copies;
-    copies.reserve ((size_t) other.entries.size());
-
-    for (auto* e : other.entries)
-        copies.push_back (*e);
-
-    setEntries (copies, notification);
+    replaceEntries (other.getEntries(), notification);
 }
 
-void ProcessorMidiFilter::setEntries (const std::vector<ProcessorMidiFilterEntry>& newEntries, int notification)
+void ProcessorMidiFilter::replaceEntries (const std::vector<ProcessorMidiFilterEntry>& newEntries, int notification)
 {
     entries.clear();
 

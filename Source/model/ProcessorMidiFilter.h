@@ -32,8 +32,12 @@ public:
     int getNumEntries() const noexcept;
 
     /** The entry at index; null when out of range. Message thread. Entries change only through
-        addEntry, removeEntry, clear and copyFrom, which publish them to the audio pass. */
+        addEntry, removeEntry, replaceEntries, clear and copyFrom, which publish them to the audio
+        pass; nothing writes an entry in place. */
     const ProcessorMidiFilterEntry* getEntry (int index) const noexcept;
+
+    /** Copies of all entries, in order: what an editor changes and hands to replaceEntries. */
+    std::vector<ProcessorMidiFilterEntry> getEntries() const;
 
     /** Stores a copy at the end. */
     void addEntry (const ProcessorMidiFilterEntry& entry, int notification);
@@ -43,6 +47,9 @@ public:
 
     /** Deletes all entries. */
     void clear (int notification);
+
+    /** Replaces all entries with copies of newEntries, published to the audio pass at once. */
+    void replaceEntries (const std::vector<ProcessorMidiFilterEntry>& newEntries, int notification);
 
     /** True when any entry matches the message. Message thread (the audio pass uses an
         AudioReader). */
@@ -77,11 +84,6 @@ public:
     };
 
 private:
-    friend class ProcessorMidiProperties;
-
-    /** Replaces all entries with one publication. */
-    void setEntries (const std::vector<ProcessorMidiFilterEntry>& newEntries, int notification);
-
     void publish();
     void deleteUnusedSnapshots();
     void notify (int notification);

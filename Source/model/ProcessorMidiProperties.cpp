@@ -475,7 +475,7 @@ void ProcessorMidiProperties::readFromValueTree (const juce::ValueTree& tree)
                                   (int) child.getProperty ("msgNumber"));
         }
 
-        filter.setEntries (entries, 0);
+        filter.replaceEntries (entries, 0);
     }
 }
 

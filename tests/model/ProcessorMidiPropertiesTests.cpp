@@ -1041,6 +1041,89 @@ TEST (ProcessorMidiPropertiesConcurrency, EditsWhileTheAudioPassRuns)
     EXPECT_EQ (tornZones.load(), 0);
 }
 
+//==============================================================================
+// An editor changes a copy of the entries and hands it back through replaceEntries; the audio pass
+// must see each list whole. Every list written here is one run of controller numbers from a
+// multiple of 8, so a reader that saw two runs, or a run with a gap, saw a list being written.
+TEST (ProcessorMidiFilterConcurrency, ReplacedListsReachTheAudioPassWhole)
+{
+    ProcessorMidiFilter filter;
+    std::atomic<bool> stop { false };
+    std::atomic<int> passes { 0 };
+    std::atomic<int> tornLists { 0 };
+
+    std::thread audio ([&]
+    {
+        RealtimeGuard guard;
+
+        while (! stop.load())
+        {
+            ProcessorMidiFilter::AudioReader reader (filter);
+            int runs = 0;
+
+            for (int base = 0; base < 128; base += 8)
+            {
+                int matched = 0;
+                bool gap = false;
+
+                for (int n = base; n < base + 8; ++n)
+                {
+                    if (reader.matches (juce::MidiMessage::controllerEvent (1, n, 0)))
+                    {
+                        gap = gap || matched != n - base;
+                        ++matched;
+                    }
+                }
+
+                if (matched > 0)
+                    ++runs;
+
+                if (gap)
+                    ++tornLists;
+            }
+
+            if (runs > 1)
+                ++tornLists;
+
+            ++passes;
+        }
+    });
+
+    while (passes.load() == 0)
+        std::this_thread::yield();
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto base = (i % 16) * 8;
+
+        if (i % 3 == 0)
+        {
+            // the editor's way: change the copy, write it back
+            auto entries = filter.getEntries();
+
+            for (auto& e : entries)
+                e.messageNumber = base + (e.messageNumber % 8);
+
+            filter.replaceEntries (entries, 0);
+        }
+        else
+        {
+            std::vector<ProcessorMidiFilterEntry> entries;
+
+            for (int j = 0; j < 1 + i % 8; ++j)
+                entries.emplace_back (ProcessorMidiFilterEntry::controllerType, 0, 0, 127, base + j);
+
+            filter.replaceEntries (entries, 0);
+        }
+    }
+
+    stop = true;
+    audio.join();
+
+    EXPECT_GT (passes.load(), 0);
+    EXPECT_EQ (tornLists.load(), 0);
+}
+
 TEST (ProcessorMidiProperties, MessagesShorterThanTheirStatusNeedsAreDroppedNeverReadPastTheirEnd)
 {
     ProcessorMidiProperties props;
