@@ -157,5 +157,6 @@ private:
     juce::MidiBuffer keyboardBuffer;   // what the keyboard state reads and adds to
     std::atomic<bool> midiThru { false };
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorMidiProperties)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorMidiProperties)
 };
