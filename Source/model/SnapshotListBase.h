@@ -104,5 +104,6 @@ protected:
     SnapshotBase* activeSnapshot = nullptr;
 
 private:
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SnapshotListBase)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SnapshotListBase)
 };

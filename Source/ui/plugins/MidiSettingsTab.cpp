@@ -31,10 +31,10 @@ MidiSettingsTab::~MidiSettingsTab() = default;
 
 void MidiSettingsTab::setMidiProperties (ProcessorMidiProperties* newBlock)
 {
-    if (newBlock != block.get())
+    if (newBlock != shownBlock.get())
         blockChanging();
 
-    block = newBlock;
+    shownBlock = newBlock;
     refresh();
 }
 
@@ -45,7 +45,7 @@ void MidiSettingsTab::setProcessor (VnProcessorBase* processor)
 
 ProcessorMidiProperties* MidiSettingsTab::getMidiProperties() const noexcept
 {
-    return block.get();
+    return shownBlock.get();
 }
 
 void MidiSettingsTab::setExpanded (bool shouldBeExpanded)

@@ -63,7 +63,7 @@ protected:
     juce::Label titleLabel;
 
 private:
-    juce::WeakReference<ProcessorMidiProperties> block;
+    juce::WeakReference<ProcessorMidiProperties> shownBlock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiSettingsTab)
 };

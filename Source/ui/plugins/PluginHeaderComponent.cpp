@@ -1,5 +1,7 @@
 #include "ui/plugins/PluginHeaderComponent.h"
 
+#include "ui/plugins/ProcessorSnapshotComp.h"
+
 #include "app/widgets/EmbeddedDrawable.h"
 #include "engine/ProcessorChain.h"
 #include "model/PluginContainer.h"
@@ -333,4 +335,23 @@ void PluginHeaderComponent::labelTextChanged (juce::Label* label)
 
     if (auto* container = plugin.get())
         container->setName (nameLabel.getText(), true);
+}
+
+//==============================================================================
+bool PluginHeaderComponent::isInterestedInDragSource (const SourceDetails& details)
+{
+    return details.description == juce::var ("PluginSnapshotListItem");
+}
+
+void PluginHeaderComponent::itemDropped (const SourceDetails& details)
+{
+    auto* row = dynamic_cast<ProcessorSnapshotComp::SnapshotListItem*> (details.sourceComponent.get());
+    auto* target = plugin.get();
+
+    if (row == nullptr || target == nullptr || ! isInterestedInDragSource (details))
+        return;
+
+    if (auto* snapshot = row->getSnapshot())
+        if (auto* list = target->getSnapshotList())
+            list->addCopyOfSnapshot (snapshot);
 }

@@ -38,6 +38,7 @@ class PluginWindowManager;
 */
 class PluginHeaderComponent final : public juce::Component,
                                     private juce::Button::Listener,
+                                    public juce::DragAndDropTarget,
                                     private vnProcessorListener,
                                     private juce::ComponentListener,
                                     private juce::Label::Listener
@@ -69,6 +70,12 @@ public:
 
     void resized() override;
     void paint (juce::Graphics&) override;
+
+    /** A row of the plug-in snapshot panel ("PluginSnapshotListItem") dropped on the bar copies
+        its snapshot into this plug-in's list; the list refuses one of another plug-in type with
+        "Wrong Snapshot Type". */
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
 
 private:
     void buttonClicked (juce::Button*) override;

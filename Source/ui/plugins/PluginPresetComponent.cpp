@@ -1,37 +1,174 @@
 #include "ui/plugins/PluginPresetComponent.h"
 
+#include "app/ApplicationGlobals.h"
+#include "app/services/ModalPrompts.h"
+#include "model/DataModule.h"
+#include "model/LibraryController.h"
 #include "model/PluginContainer.h"
-#include "model/PluginPresetsFinder.h"
+
+namespace
+{
+    /** Hands the bytes of a preset file to a VST3 plug-in. */
+    struct PresetFileVisitor final : public juce::ExtensionsVisitor
+    {
+        explicit PresetFileVisitor (const juce::MemoryBlock& presetData) : data (presetData) {}
+
+        void visitVST3Client (const VST3Client& client) override   { loaded = client.setPreset (data); }
+
+        const juce::MemoryBlock& data;
+        bool loaded = false;
+    };
+}
 
 PluginPresetComponent::PluginPresetComponent (PluginWindowManager* windows, DataModule* root)
-    : SelectedProcessorLinesPanel (windows, root, "preset-rows")
+    : PluginEditorBase (windows, root)
 {
     setComponentID ("plugin-presets-panel");
-    showsAnyProcessor = false;   // a chain has no presets
+
+    treeView.setName ("PresetsTree");
+    treeView.setRootItemVisible (false);
+    treeView.setColour (juce::TreeView::backgroundColourId, juce::Colour (0x00000000));
+    treeView.onItemDoubleClicked = [this] (juce::ValueTree item, int) { activateItem (item); };
+    addAndMakeVisible (treeView);
+
+    if (appCommandManager != nullptr)
+        addKeyListener (appCommandManager->getKeyMappings());
+
+    setSize (233, 184);
+    showNoProcessor();
     followCurrentSelection();
 }
 
-PluginPresetComponent::~PluginPresetComponent() = default;
+PluginPresetComponent::~PluginPresetComponent()
+{
+    if (appCommandManager != nullptr)
+        removeKeyListener (appCommandManager->getKeyMappings());
+
+    treeView.getRoot().clearSubItems();
+}
 
 void PluginPresetComponent::showProcessor()
 {
-    juce::StringArray lines;
+    setEnabled (true);
+    rebuild();
+}
 
-    if (plugin != nullptr)
+void PluginPresetComponent::showNoProcessor()
+{
+    setEnabled (false);
+    presetTree = {};
+    treeView.getRoot().clearSubItems();
+}
+
+void PluginPresetComponent::rebuild()
+{
+    auto& root = treeView.getRoot();
+    root.clearSubItems();
+    presetTree = {};
+
+    auto* container = plugin.get();
+    auto* library = dataModule != nullptr ? dataModule->getLibraryController() : nullptr;
+    auto* instance = container != nullptr ? container->getPluginInstance() : nullptr;
+
+    if (library == nullptr || instance == nullptr)
+        return;
+
+    presetTree = library->getLibraryEntry (*instance);
+
+    const auto programs = presetTree.getChildWithName ("Programs");
+    const auto files = presetTree.getChildWithName ("PresetFiles");
+    const auto both = programs.getNumChildren() > 0 && files.getNumChildren() > 0;
+
+    const auto addGroup = [&root, both] (const juce::ValueTree& group, const juce::String& folderName)
     {
-        const auto description = plugin->getPluginDescription();
-        const auto folder = PluginPresetsFinder::getPresetFolder (description);
+        if (group.getNumChildren() == 0)
+            return;
 
-        if (folder.isDirectory())
+        std::unique_ptr<SimpleTreeView::SimpleTreeViewItem> folder;
+
+        if (both)
+            folder = std::make_unique<SimpleTreeView::SimpleTreeViewItem> (folderName, 1, group);
+
+        for (const auto& entry : group)
         {
-            auto files = folder.findChildFiles (juce::File::findFiles, false,
-                                                PluginPresetsFinder::getFilePattern (description.pluginFormatName));
-            files.sort();
+            auto* item = new SimpleTreeView::SimpleTreeViewItem (entry.getProperty ("ProgramName").toString(), 0, entry);
 
-            for (const auto& file : files)
-                lines.add (file.getFileNameWithoutExtension());
+            if (folder != nullptr)
+                folder->addSubItem (item);
+            else
+                root.addSubItem (item);
         }
+
+        if (folder != nullptr)
+            root.addSubItem (folder.release());
+    };
+
+    addGroup (programs, juce::translate ("Programs"));
+    addGroup (files, juce::translate ("Presets"));
+}
+
+void PluginPresetComponent::activateItem (const juce::ValueTree& item)
+{
+    auto* container = plugin.get();
+
+    if (container == nullptr)
+        return;
+
+    const auto type = item.getProperty ("DataType").toString();
+
+    if (type == "Program")
+        container->setCurrentProgram ((int) item.getProperty ("ProgramNumber"));
+    else if (type == "File")
+        loadPresetFile (juce::File (item.getProperty ("FilePath").toString()));
+}
+
+void PluginPresetComponent::loadPresetFile (const juce::File& file)
+{
+    auto* container = plugin.get();
+    auto* instance = container != nullptr ? container->getPlugin() : nullptr;
+
+    if (instance == nullptr)
+        return;
+
+    const auto name = file.getFileNameWithoutExtension();
+    juce::MemoryBlock data;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+    {
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("Preset Not Loaded"),
+                                        juce::translate ("The preset file \"") + name
+                                            + juce::translate ("\" is missing or cannot be read."));
+
+        if (! file.existsAsFile())
+            forgetPresetFile (file.getFullPathName());
+
+        rebuild();
+        return;
     }
 
-    rows.setLines (lines);
+    const auto format = instance->getPluginDescription().pluginFormatName;
+
+    if (format == "VST3")
+    {
+        PresetFileVisitor visitor (data);
+        instance->getExtensions (visitor);
+    }
+    else if (format == "AudioUnit")
+    {
+        instance->setStateInformation (data.getData(), (int) data.getSize());
+    }
+}
+
+void PluginPresetComponent::forgetPresetFile (const juce::String& path)
+{
+    auto files = presetTree.getChildWithName ("PresetFiles");
+
+    for (int i = files.getNumChildren(); --i >= 0;)
+        if (files.getChild (i).getProperty ("FilePath").toString() == path)
+            files.removeChild (i, nullptr);
+}
+
+void PluginPresetComponent::resized()
+{
+    treeView.setBounds (getLocalBounds().reduced (3));
 }

@@ -82,33 +82,31 @@ TEST (PluginPanels, EveryPanelFollowsTheSelectedProcessor)
     ProcessorSnapshotComp snapshots (&f.windows, f.model.get());
     PluginPresetComponent presets (&f.windows, f.model.get());
 
-    for (auto* panel : std::initializer_list<SelectedProcessorLinesPanel*> { &midi, &snapshots, &presets })
-    {
+    for (auto* panel : std::initializer_list<PluginEditorBase*> { &audio, &midi, &snapshots, &presets })
         EXPECT_EQ (panel->getShownProcessor(), nullptr);
-        EXPECT_EQ (panel->getTitleText(), "No Plugin Selected");
-    }
 
-    EXPECT_EQ (audio.getShownProcessor(), nullptr);
+    EXPECT_EQ (audio.getTitleText(), "No Plugin Selected");
 
     f.windows.selectProcessor ((unsigned int) drums->getProcessorId());
     f.windows.getSelectionSet().dispatchPendingMessages();
 
-    for (auto* panel : std::initializer_list<SelectedProcessorLinesPanel*> { &midi, &snapshots, &presets })
+    for (auto* panel : std::initializer_list<PluginEditorBase*> { &audio, &midi, &snapshots, &presets })
     {
         EXPECT_EQ (panel->getShownProcessor(), drums.get());
         EXPECT_EQ (panel->getShownPlugin(), nullptr) << "a chain is no plug-in";
-        EXPECT_EQ (panel->getTitleText(), "Drums");
     }
 
-    EXPECT_EQ (audio.getShownProcessor(), drums.get());
+    EXPECT_EQ (audio.getTitleText(), "Drums");
     auto& audioInputs = audio.getPatchComponent().getInputs();
     ASSERT_EQ (audioInputs.getNumChannelRows(), 2);
     EXPECT_EQ (audioInputs.getChannelRow (0)->getText(), "01 - " + f.router().getHardwareInputLabel (0));
     EXPECT_EQ (audioInputs.getChannelRow (1)->getText(), "02 - Not Connected");
     EXPECT_EQ (audio.getPatchComponent().getOutputs().getChannelRow (0)->getText(), "01 - Not Connected");
-    EXPECT_EQ (midi.getRows(), juce::StringArray ({ "MIDI In: Not Connected", "MIDI Out: Not Connected" }));
-    EXPECT_EQ (snapshots.getRows(), juce::StringArray ("Verse"));
-    EXPECT_TRUE (presets.getRows().isEmpty());
+    EXPECT_EQ (midi.getInputText(), "Not Connected");
+    EXPECT_EQ (midi.getOutputText(), "Not Connected");
+    EXPECT_EQ (snapshots.getListBox().getModel()->getNumRows(), 1);
+    EXPECT_TRUE (snapshots.isEnabled());
+    EXPECT_FALSE (presets.isEnabled()) << "presets are for plug-ins only";
 
     // A routing change reaches the panel through the router's change message.
     f.router().removeConnection (AudioEngine::Router::hardwareInputNodeId, 0, drums->getProcessorId(), 0, true);
@@ -118,8 +116,8 @@ TEST (PluginPanels, EveryPanelFollowsTheSelectedProcessor)
     f.windows.selectProcessor (0);
     f.windows.getSelectionSet().dispatchPendingMessages();
     EXPECT_EQ (audio.getPatchComponent().getInputs().getNumChannelRows(), 0);
-    EXPECT_TRUE (snapshots.getRows().isEmpty());
-    EXPECT_EQ (midi.getTitleText(), "No Plugin Selected");
+    EXPECT_EQ (snapshots.getListBox().getModel()->getNumRows(), 0);
+    EXPECT_EQ (midi.getInputText(), "--");
 }
 
 //==============================================================================
