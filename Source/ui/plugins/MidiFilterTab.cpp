@@ -34,6 +34,7 @@ void MidiFilterTab::refresh()
     if (block == nullptr)
     {
         showEnabled (false);
+        contentLabel.setText ("--", juce::dontSendNotification);
         return;
     }
 

@@ -63,6 +63,7 @@ void MidiKeyZoneTab::refresh()
     {
         showEnabled (false);
         showLearnEnded();
+        zoneLabel.setText ("--", juce::dontSendNotification);
         return;
     }
 

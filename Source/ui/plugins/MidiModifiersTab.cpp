@@ -53,6 +53,8 @@ void MidiModifiersTab::refresh()
     if (block == nullptr)
     {
         showEnabled (false);
+        transposeSlider.setValue (0.0, juce::dontSendNotification);
+        channelLabel.setText ("--", juce::dontSendNotification);
         return;
     }
 
