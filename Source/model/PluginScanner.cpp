@@ -113,13 +113,18 @@ int PluginScanner::scanFormat (const juce::String& formatName)
                                                     : format->getDefaultLocationsToSearch();
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
 
-    for (const auto& file : format->searchPathsForPlugins (searchPath, true, false))
+    const auto files = format->searchPathsForPlugins (searchPath, true, false);
+
+    for (int index = 0; index < files.size(); ++index)
     {
+        const auto& file = files[index];
+
         if (known.getBlacklistedFiles().contains (file) || isInFailedList (failedList, file)
              || known.isListingUpToDate (file, *format))
             continue;
 
         listFile->setValue (currentFileKey, file);
+        listFile->setValue (progressKey, juce::String (index + 1) + "/" + juce::String (files.size()));
         listFile->saveIfNeeded();
 
         auto result = examineInChild (self, formatName, file);
@@ -150,6 +155,7 @@ int PluginScanner::scanFormat (const juce::String& formatName)
     }
 
     listFile->setValue (currentFileKey, juce::String());
+    listFile->setValue (progressKey, juce::String());
     writeLists (*listFile, known, failedList);
     return scanCompleteExitCode;
 }

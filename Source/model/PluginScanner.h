@@ -47,6 +47,10 @@ public:
     /** The key of the plug-in list file holding the file being examined (empty between files). */
     static constexpr const char* currentFileKey = "ScannerCurrentFile";
 
+    /** The key of the plug-in list file holding how far the scan is: "<n>/<total>", the place of
+        the file being examined among the format's plug-in files (empty between scans). */
+    static constexpr const char* progressKey = "ScannerProgress";
+
     //==============================================================================
     /** What examining one file in a child process came to. */
     struct FileResult

@@ -4,10 +4,29 @@
 #include "app/services/ModalPrompts.h"
 #include "model/PluginScanner.h"
 #include "model/PluginTypeManager.h"
+#include "ui/plugins/PluginScanFoldersComp.h"
+#include "ui/plugins/PluginScanProgressComp.h"
+#include "ui/plugins/PluginScanResultsComp.h"
 
 namespace PluginManagerCompScanner
 {
     static const juce::Colour tabColour { 0xff212125 };
+
+    /** A dialog needs a display to be shown on (a run without one shows none). */
+    static bool canShowDialogs()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    }
+
+    static void closeDialog (juce::Component::SafePointer<juce::DialogWindow>& window)
+    {
+        // Deleting a modal window ends its modal state; its callback then finds nothing to do.
+        if (auto* dialog = window.getComponent())
+        {
+            window = nullptr;
+            delete dialog;
+        }
+    }
 }
 
 PluginManagerComp::PluginManagerComp (PluginTypeManager& typeManager)
@@ -24,9 +43,13 @@ PluginManagerComp::PluginManagerComp (PluginTypeManager& typeManager)
 
     formatManager.addDefaultFormats();
 
+    setComponentID ("plugin-manager");
     closeButton.setName ("okbutton");
     scanButton.setName ("scanButton");
     optionsButton.setName ("optionsButton");
+    closeButton.setComponentID ("plugin-manager-close-button");
+    scanButton.setComponentID ("plugin-manager-scan-button");
+    optionsButton.setComponentID ("plugin-manager-options-button");
 
     for (auto* button : { &closeButton, &scanButton, &optionsButton })
     {
@@ -45,6 +68,9 @@ PluginManagerComp::PluginManagerComp (PluginTypeManager& typeManager)
 PluginManagerComp::~PluginManagerComp()
 {
     stopTimer();
+    PluginManagerCompScanner::closeDialog (foldersWindow);
+    PluginManagerCompScanner::closeDialog (progressWindow);
+    PluginManagerCompScanner::closeDialog (resultsWindow);
 
     // A scanner left running would go on writing the plug-in list file.
     if (isScanning())
@@ -62,11 +88,83 @@ juce::Time PluginManagerComp::getListFileTime() const
     return PluginTypeManager::getAppDataFile ("PluginsX64.xml").getLastModificationTime();
 }
 
+juce::FileSearchPath PluginManagerComp::getFoldersToScan (juce::AudioPluginFormat& format)
+{
+    if (auto file = PluginTypeManager::createKnownPluginsFile())
+        if (const auto stored = file->getValue (PluginScanner::getSearchPathKey (format.getName())); stored.isNotEmpty())
+            return juce::FileSearchPath (stored);
+
+    return format.getDefaultLocationsToSearch();
+}
+
+void PluginManagerComp::setFoldersToScan (juce::AudioPluginFormat& format, const juce::FileSearchPath& folders)
+{
+    // A fresh instance of the file, handed to the catalogue: a stale copy saved later would put
+    // the old folders back.
+    if (auto file = PluginTypeManager::createKnownPluginsFile())
+    {
+        file->setValue (PluginScanner::getSearchPathKey (format.getName()), folders.toString());
+        file->saveIfNeeded();
+        catalogue.pluginListFile = std::move (file);
+    }
+}
+
+void PluginManagerComp::chooseFoldersAndScan (int newFormatIndex)
+{
+    auto* format = formatManager.getFormat (newFormatIndex);
+
+    if (format == nullptr || isScanning())
+        return;
+
+    if (! PluginManagerCompScanner::canShowDialogs())
+    {
+        startScan (newFormatIndex);
+        return;
+    }
+
+    PluginManagerCompScanner::closeDialog (resultsWindow);
+    PluginManagerCompScanner::closeDialog (foldersWindow);
+
+    juce::Component::SafePointer<PluginManagerComp> self (this);
+    auto content = std::make_unique<PluginScanFoldersComp> (format->getName(), getFoldersToScan (*format),
+                                                            [self, newFormatIndex] (const juce::FileSearchPath& folders)
+                                                            {
+                                                                if (self == nullptr)
+                                                                    return;
+
+                                                                if (auto* chosen = self->formatManager.getFormat (newFormatIndex))
+                                                                    self->setFoldersToScan (*chosen, folders);
+
+                                                                self->startScan (newFormatIndex);
+                                                            });
+    auto& focusTarget = content->getFocusTarget();
+    foldersWindow = openDialog ("Folders to scan", std::move (content), focusTarget, {});
+}
+
 void PluginManagerComp::startScan (int newFormatIndex)
 {
-    formatIndex = newFormatIndex;
-    cancelled = false;
+    if (formatManager.getFormat (newFormatIndex) == nullptr)
+        return;
 
+    const bool newScan = ! isScanning();
+    formatIndex = newFormatIndex;
+
+    if (newScan)
+    {
+        PluginManagerCompScanner::closeDialog (resultsWindow);
+        contentAtStart = readCatalogueContent (catalogue.getKnownPluginList());
+        fruitlessRestarts = 0;
+    }
+
+    launchScanner();
+
+    if (newScan && isScanning())
+        openProgressDialog();
+}
+
+void PluginManagerComp::launchScanner()
+{
+    cancelled = false;
     auto* format = formatManager.getFormat (formatIndex);
 
     if (format == nullptr)
@@ -91,6 +189,20 @@ void PluginManagerComp::startScan (int newFormatIndex)
 
     setScanningState (true);
     startTimer (500);
+}
+
+void PluginManagerComp::cancelScan()
+{
+    if (! isScanning())
+        return;
+
+    cancelled = true;
+    scanner->kill();
+    scanButton.setButtonText ("Scan for plugins");
+    scanButton.setToggleState (false, juce::dontSendNotification);
+
+    if (progressView != nullptr)
+        progressView->setCancelling();
 }
 
 void PluginManagerComp::timerCallback()
@@ -123,7 +235,7 @@ void PluginManagerComp::timerCallback()
         }
 
         scanner.reset();
-        startScan (formatIndex);
+        launchScanner();
         return;
     }
 
@@ -138,6 +250,11 @@ void PluginManagerComp::endScan()
     setScanningState (false);
     scanButton.setButtonText ("Scan for plugins");
     reloadList();
+    closeProgressDialog();
+
+    auto* format = formatManager.getFormat (formatIndex);
+    showResults ("Scan of " + (format != nullptr ? format->getName() : juce::String()) + " plug-ins "
+                 + (cancelled ? "cancelled" : "complete"));
 
     if (! catalogue.isThumbnailCheckRunning())
         catalogue.checkThumbnails();
@@ -151,6 +268,7 @@ void PluginManagerComp::stopScanWithMessage (const juce::String& message)
     fruitlessRestarts = 0;
     setScanningState (false);
     reloadList();
+    closeProgressDialog();
     ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Plugin Manager", message);
 }
 
@@ -172,7 +290,150 @@ void PluginManagerComp::updateProgress()
         const auto current = file->getValue (PluginScanner::currentFileKey);
         progress.setText (current.isEmpty() ? juce::String ("Scanning...") : "Scanning: " + current,
                           juce::dontSendNotification);
+
+        if (progressView != nullptr && ! cancelled)
+        {
+            const auto place = file->getValue (PluginScanner::progressKey);
+            progressView->setProgress (current, place.upToFirstOccurrenceOf ("/", false, false).getIntValue(),
+                                       place.fromFirstOccurrenceOf ("/", false, false).getIntValue());
+        }
     }
+}
+
+//==============================================================================
+PluginManagerComp::CatalogueContent PluginManagerComp::readCatalogueContent (const juce::KnownPluginList& known)
+{
+    CatalogueContent content;
+
+    for (const auto& type : known.getTypes())
+    {
+        content.types.add (type.createIdentifierString());
+        content.typeNames.add (type.descriptiveName + " (" + type.pluginFormatName + ")");
+    }
+
+    content.crashed = known.getBlacklistedFiles();
+
+    if (auto file = PluginTypeManager::createKnownPluginsFile())
+        if (auto failedList = AppDataFiles::readXmlSetting (*file, "FailedPluginList"))
+            for (auto* entry : failedList->getChildIterator())
+                content.failed.add (entry->getStringAttribute ("file"));
+
+    return content;
+}
+
+void PluginManagerComp::showResults (const juce::String& headline)
+{
+    const auto now = readCatalogueContent (catalogue.getKnownPluginList());
+    juce::StringArray lines;
+    int found = 0, failed = 0, crashed = 0;
+
+    for (int i = 0; i < now.types.size(); ++i)
+        if (! contentAtStart.types.contains (now.types[i]))
+            { lines.add ("New: " + now.typeNames[i]); ++found; }
+
+    for (const auto& file : now.failed)
+        if (! contentAtStart.failed.contains (file))
+            { lines.add ("No plug-in: " + file); ++failed; }
+
+    for (const auto& file : now.crashed)
+        if (! contentAtStart.crashed.contains (file))
+            { lines.add ("Crashed: " + file); ++crashed; }
+
+    lines.insert (0, juce::String (found) + " new plug-in" + (found == 1 ? "" : "s") + ", "
+                     + juce::String (failed) + " without a plug-in, "
+                     + juce::String (crashed) + " crashed the scanner.");
+
+    lastScanHeadline = headline;
+    lastScanDetails = lines.joinIntoString ("\n");
+
+    if (! PluginManagerCompScanner::canShowDialogs())
+        return;
+
+    PluginManagerCompScanner::closeDialog (resultsWindow);
+    auto content = std::make_unique<PluginScanResultsComp> (lastScanHeadline, lastScanDetails);
+    auto& focusTarget = content->getFocusTarget();
+    resultsWindow = openDialog ("Scan results", std::move (content), focusTarget, {});
+}
+
+void PluginManagerComp::openProgressDialog()
+{
+    auto* format = formatManager.getFormat (formatIndex);
+
+    if (format == nullptr || ! PluginManagerCompScanner::canShowDialogs())
+        return;
+
+    closeProgressDialog();
+    juce::Component::SafePointer<PluginManagerComp> self (this);
+    auto content = std::make_unique<PluginScanProgressComp> (format->getName(), [self]
+                                                             {
+                                                                 if (self != nullptr)
+                                                                     self->cancelScan();
+                                                             });
+    progressView = content.get();
+    auto& focusTarget = content->getFocusTarget();
+
+    // Escape or the title bar's close button end the dialog: that cancels a scan still running.
+    // The number tells this dialog's end from that of one the manager closed itself.
+    const auto number = ++progressDialogNumber;
+    progressWindow = openDialog ("Plugin Scan", std::move (content), focusTarget, [self, number] (int)
+                                 {
+                                     if (self == nullptr || self->progressDialogNumber != number)
+                                         return;
+
+                                     // The window deletes itself once this returns.
+                                     self->progressWindow = nullptr;
+                                     self->progressView = nullptr;
+                                     self->cancelScan();
+                                 });
+}
+
+void PluginManagerComp::closeProgressDialog()
+{
+    ++progressDialogNumber;
+    progressView = nullptr;
+    PluginManagerCompScanner::closeDialog (progressWindow);
+}
+
+juce::DialogWindow* PluginManagerComp::openDialog (const juce::String& title, std::unique_ptr<juce::Component> content,
+                                                   juce::Component& focusTarget, std::function<void (int)> onClose)
+{
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.content.setOwned (content.release());
+    options.componentToCentreAround = this;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
+
+    auto* window = options.create();
+
+    // In front of the manager, also when the manager's window is kept on top.
+    if (auto* top = getTopLevelComponent(); top != nullptr && top->isAlwaysOnTop())
+        window->setAlwaysOnTop (true);
+
+    window->enterModalState (true, onClose != nullptr ? juce::ModalCallbackFunction::create (std::move (onClose)) : nullptr, true);
+    window->toFront (true);
+
+    // The keyboard goes to the dialog's default button. The window system gives a window the
+    // keyboard only once it is mapped, which may come after this returns: ask again until the
+    // window has it (a few tries).
+    juce::Component::SafePointer<juce::Component> target (&focusTarget);
+    focusTarget.grabKeyboardFocus();
+
+    for (int delayMs : { 50, 200, 500 })
+        juce::Timer::callAfterDelay (delayMs, [target]
+                                     {
+                                         if (target == nullptr || ! target->isShowing())
+                                             return;
+
+                                         if (auto* peer = target->getPeer(); peer != nullptr && ! peer->isFocused())
+                                             peer->grabFocus();
+
+                                         if (! target->hasKeyboardFocus (false))
+                                             target->grabKeyboardFocus();
+                                     });
+    return window;
 }
 
 //==============================================================================
@@ -190,6 +451,9 @@ void PluginManagerComp::updateTabs()
     {
         tables[(size_t) kind]->refreshList();
         tabs.setTabName (kind, juce::String (titles[kind]) + " (" + juce::String (tables[(size_t) kind]->getNumRows()) + ")");
+
+        if (auto* tab = tabs.getTabbedButtonBar().getTabButton (kind))
+            tab->setComponentID ("plugin-manager-tab-" + juce::String (kind));
     }
 }
 
@@ -228,10 +492,7 @@ void PluginManagerComp::buttonClicked (juce::Button* button)
     {
         if (isScanning())
         {
-            cancelled = true;
-            scanner->kill();
-            scanButton.setButtonText ("Scan for plugins");
-            scanButton.setToggleState (false, juce::dontSendNotification);
+            cancelScan();
             return;
         }
 
@@ -259,7 +520,7 @@ void PluginManagerComp::showScanMenu()
     const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&scanButton));
 
     if (result >= 10)
-        startScan (result - 10);
+        chooseFoldersAndScan (result - 10);
 }
 
 void PluginManagerComp::showOptionsMenu()

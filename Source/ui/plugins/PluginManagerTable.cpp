@@ -3,6 +3,7 @@
 #include "app/services/AppDataFiles.h"
 #include "app/services/ModalPrompts.h"
 #include "app/widgets/ListRowPainting.h"
+#include "model/PluginDatabaseController.h"
 #include "model/PluginTypeManager.h"
 
 namespace PluginManagerTableColumns
@@ -210,15 +211,17 @@ void PluginManagerTable::cellClicked (int row, int, const juce::MouseEvent& even
         menu.addItem (10, "Enabled Selected Plugins");
 
     menu.addItem (1, "Remove Selected Plugins");
-    menu.addItem (2, "Open Plugin Folder", getPluginFolder (row) != juce::File());
+    menu.addItem (2, "Open Plugin Folder", canOpenPluginFolder());
     menu.addItem (3, "Re-Scan Plugin");
+    menu.addItem (4, "Remove plugin-image");
 
     switch (ModalPrompts::showPopupMenu (menu))
     {
         case 10: hideSelectedPlugins (kind == active); break;
         case 1:  removeSelectedPlugins(); break;
-        case 2:  openPluginFolder (row); break;
+        case 2:  openPluginFolder(); break;
         case 3:  rescanPlugin (row); break;
+        case 4:  removePluginImages(); break;
         default: break;
     }
 }
@@ -285,16 +288,40 @@ juce::File PluginManagerTable::getPluginFolder (int row) const
 {
     const auto path = rows.getChild (row)["fileOrIdentifier"].toString();
 
-    if (! juce::File::isAbsolutePath (path))
+    if (! juce::File::isAbsolutePath (path) || ! juce::File (path).exists())
         return {};
 
-    const auto folder = juce::File (path).getParentDirectory();
-    return folder.isDirectory() ? folder : juce::File();
+    return juce::File (path).getParentDirectory();
 }
 
-void PluginManagerTable::openPluginFolder (int row)
+bool PluginManagerTable::canOpenPluginFolder() const
 {
-    const auto folder = getPluginFolder (row);
+    const auto selected = listBox.getSelectedRows();
+
+    for (int i = selected.size(); --i >= 0;)
+    {
+        const auto row = rows.getChild (selected[i]);
+        const auto status = row["status"].toString();
+
+        if (status == "Failed" || status == "Crashed")
+            return true;
+
+        if (status == "OK")
+            if (auto type = catalogue.getKnownPluginList().getTypeForIdentifierString (row["idString"].toString()))
+                return juce::File::isAbsolutePath (type->fileOrIdentifier) && juce::File (type->fileOrIdentifier).exists();
+    }
+
+    return false;
+}
+
+void PluginManagerTable::openPluginFolder()
+{
+    const auto selected = listBox.getSelectedRows();
+
+    if (selected.isEmpty())
+        return;
+
+    const auto folder = getPluginFolder (selected[0]);
 
     if (folder == juce::File())
     {
@@ -307,6 +334,26 @@ void PluginManagerTable::openPluginFolder (int row)
 
     if (! opener.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0))
         juce::Logger::writeToLog ("PluginManagerTable: could not start xdg-open");
+}
+
+void PluginManagerTable::removePluginImages()
+{
+    const auto selected = listBox.getSelectedRows();
+
+    for (int i = selected.size(); --i >= 0;)
+    {
+        const auto row = rows.getChild (selected[i]);
+        auto name = row["descriptiveName"].toString();
+
+        // The name the catalogue files a type's picture under.
+        if (name.isEmpty())
+            name = row["name"].toString();
+
+        const auto picture = PluginDatabaseController::makeThumbnailFile (row["manufacturerName"].toString(), name);
+
+        if (picture.existsAsFile() && ! picture.deleteFile())
+            juce::Logger::writeToLog ("PluginManagerTable: could not delete " + picture.getFullPathName());
+    }
 }
 
 void PluginManagerTable::rescanPlugin (int row)

@@ -43,9 +43,17 @@ public:
     /** The folder holding the row's plug-in, or none when it is not there. */
     juce::File getPluginFolder (int row) const;
 
-    /** Opens the row's plug-in folder in the desktop's file browser (xdg-open, started with an
-        argument list), or says "Path not found". */
-    void openPluginFolder (int row);
+    /** Whether "Open Plugin Folder" is offered for the selection: the selected row of highest
+        index that decides gives the answer (a known plug-in: whether its file is there; a
+        failed or crashed one: yes); false when no row decides. */
+    bool canOpenPluginFolder() const;
+
+    /** Opens the folder of the first selected row's plug-in in the desktop's file browser
+        (xdg-open, started with an argument list), or says "Path not found". */
+    void openPluginFolder();
+
+    /** Deletes the pictures of the selected rows' plug-ins (the plug-in chooser's thumbnails). */
+    void removePluginImages();
 
     /** Has the row's plug-in file examined again, in the scanner's one-file child. */
     void rescanPlugin (int row);

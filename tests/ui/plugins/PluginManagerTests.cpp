@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "model/DataModule.h"
+#include "model/PluginDatabaseController.h"
 #include "model/PluginScanner.h"
 #include "model/PluginTypeManager.h"
 #include "rig/MessagePump.h"
@@ -52,12 +54,12 @@ namespace
 // Stand-in scanners: how the manager restarts, reports and ends a scan for each way a scanner ends.
 TEST (PluginManagerComp, RestartsReportsAndEndsScansAsTheScannerEnds)
 {
-    struct Case { const char* name; const char* body; int runs; int messages; };
+    struct Case { const char* name; const char* body; int runs; int messages; const char* summary; };
 
     const Case cases[] = {
-        { "exit 0, then 100",  "[ $n -ge 2 ] && exit 100; exit 0", 2, 0 },
-        { "always crashing",   "kill -SEGV $$",                    PluginManagerComp::maxFruitlessRestarts, 1 },
-        { "bad exit, no progress", "exit 7",                         PluginManagerComp::maxFruitlessRestarts, 1 },
+        { "exit 0, then 100",  "[ $n -ge 2 ] && exit 100; exit 0", 2, 0, "Scan of VST3 plug-ins complete\n0 new plug-ins, 0 without a plug-in, 0 crashed the scanner." },
+        { "always crashing",   "kill -SEGV $$",                    PluginManagerComp::maxFruitlessRestarts, 1, "\n" },
+        { "bad exit, no progress", "exit 7",                         PluginManagerComp::maxFruitlessRestarts, 1, "\n" },
     };
 
     DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
@@ -80,6 +82,7 @@ TEST (PluginManagerComp, RestartsReportsAndEndsScansAsTheScannerEnds)
         EXPECT_EQ (juce::String ("Scan for plugins"), manager.getScanButton().getButtonText());
         EXPECT_FALSE (manager.getScanButton().getToggleState());
         EXPECT_TRUE (manager.getCloseButton().isEnabled());
+        EXPECT_EQ (juce::String (c.summary), manager.getLastScanSummary()) << "a stopped scan has no results";
     }
 }
 
@@ -127,6 +130,7 @@ TEST (PluginManagerComp, CancelAndCloseEndTheScanner)
         EXPECT_TRUE (velunor::test::pumpUntil ([&] { return manager.getCloseButton().isEnabled(); }));
         EXPECT_EQ (1, pluginManagerStandInRuns (script));
         EXPECT_TRUE (scannerHasEnded());
+        EXPECT_TRUE (manager.getLastScanSummary().startsWith ("Scan of VST plug-ins cancelled\n")) << manager.getLastScanSummary();
     }
 
     {
@@ -166,6 +170,14 @@ TEST (PluginManagerComp, ScansWithTheRealScannerAndTitlesTheTabsWithTheirCounts)
     auto& tabs = manager.getTabs();
     EXPECT_EQ (juce::StringArray ({ "Active Plugins (3)", "Disabled Plugins (0)", "Failed Plugins (2)" }),
                tabs.getTabNames());
+
+    // The results name what the scan added: the failed entry that was there before is not new.
+    const auto summary = juce::StringArray::fromLines (manager.getLastScanSummary());
+    ASSERT_EQ (summary.size(), 6) << summary.joinIntoString ("\n");
+    EXPECT_EQ (summary[0], "Scan of VST3 plug-ins complete");
+    EXPECT_EQ (summary[1], "3 new plug-ins, 0 without a plug-in, 1 crashed the scanner.");
+    EXPECT_TRUE (summary[2].startsWith ("New: ") && summary[2].endsWith (" (VST3)")) << summary[2];
+    EXPECT_EQ (summary[5], "Crashed: " + TestPlugins::testCrash().getFullPathName());
 
     const auto failedRows = manager.getTable (PluginManagerTable::failed).getRows();
     juce::StringArray statuses;
@@ -275,7 +287,8 @@ TEST (PluginManagerComp, RowActionsRemoveHideRescanAndOpenFolders)
     EXPECT_TRUE (known.getBlacklistedFiles().isEmpty());
     EXPECT_TRUE (PluginTypeManager::createKnownPluginsFile()->getValue ("FailedPluginList").contains ("mid"));
 
-    failedTable.openPluginFolder (0);
+    failedTable.getListBox().selectRow (0);
+    failedTable.openPluginFolder();
     EXPECT_EQ (juce::String ("Path not found"), ScriptedPrompts::current().getRequests().back().title);
 
     // Hidden and shown again.
@@ -295,4 +308,115 @@ TEST (PluginManagerComp, RowActionsRemoveHideRescanAndOpenFolders)
     ASSERT_EQ (juce::String ("Crashed"), failedTable.getRows().getChild (0)["status"].toString());
     failedTable.rescanPlugin (0);
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return tabs.getTabNames()[2] == "Failed Plugins (2)" && known.getBlacklistedFiles().size() == 1; }));
+}
+
+// "Open Plugin Folder" is offered by the selected row of highest index that decides: a known
+// plug-in by whether its file is there, a failed or crashed one always; an unknown one is skipped.
+TEST (PluginManagerTable, OpenPluginFolderIsOfferedByTheDecidingSelectedRow)
+{
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
+    auto& catalogue = *model->getPluginTypeManager();
+    auto& known = catalogue.getKnownPluginList();
+    known.clear();
+
+    // Sorted by name: a (file gone), b (file there), c (file gone), d (file there, then forgotten).
+    for (auto [name, file] : { std::pair { "a", juce::String ("/gone/a.so") },
+                               std::pair { "b", TestPlugins::testGain().getFullPathName() },
+                               std::pair { "c", juce::String ("/gone/c.so") },
+                               std::pair { "d", TestPlugins::testGain().getFullPathName() } })
+    {
+        juce::PluginDescription type;
+        type.pluginFormatName = "VST3";
+        type.name = type.descriptiveName = name;
+        type.fileOrIdentifier = file;
+        type.uniqueId = (int) name[0];
+        known.addType (type);
+    }
+
+    PluginManagerTable table (catalogue, PluginManagerTable::active);
+    known.removeType (*known.getTypeForIdentifierString (table.getRows().getChild (3)["idString"].toString()));
+
+    struct Case { std::initializer_list<int> rows; bool offered; };
+
+    for (const auto& c : { Case { { 0 }, false }, Case { { 1 }, true }, Case { { 0, 2 }, false },
+                           Case { { 0, 1 }, true }, Case { { 1, 2 }, false }, Case { { 1, 3 }, true }, Case { { 3 }, false } })
+    {
+        juce::SparseSet<int> selection;
+
+        for (auto row : c.rows)
+            selection.addRange ({ row, row + 1 });
+
+        table.getListBox().setSelectedRows (selection);
+        EXPECT_EQ (c.offered, table.canOpenPluginFolder()) << selection.size() << " rows from " << *c.rows.begin();
+    }
+
+    // A failed entry decides for it, whether its file is there or not.
+    {
+        auto file = PluginTypeManager::createKnownPluginsFile();
+        juce::XmlElement failedList ("FailedPluginList");
+        auto* entry = failedList.createNewChildElement ("FailedPlugin");
+        entry->setAttribute ("name", "gone");
+        entry->setAttribute ("file", "/gone/gone.so");
+        file->setValue ("FailedPluginList", &failedList);
+        file->saveIfNeeded();
+    }
+
+    PluginManagerTable failedTable (catalogue, PluginManagerTable::failed);
+    failedTable.getListBox().selectRow (0);
+    EXPECT_TRUE (failedTable.canOpenPluginFolder());
+}
+
+// The folder of the first selected row goes to xdg-open as one argument, never through a shell:
+// a folder named with "$(...)" runs nothing. Pictures of the selected plug-ins are deleted.
+TEST (PluginManagerTable, OpensAFolderNamedLikeACommandSafelyAndRemovesPluginImages)
+{
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
+    auto& catalogue = *model->getPluginTypeManager();
+    auto& known = catalogue.getKnownPluginList();
+    known.clear();
+
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto folder = home.getChildFile ("plugs $(touch pwned) `touch pwned2`");
+    const auto pluginFile = folder.getChildFile ("Evil.so");
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (pluginFile.replaceWithText ("not a plug-in"));
+
+    // A stand-in xdg-open first on the PATH writes the argument it got.
+    const auto bin = home.getChildFile ("bin");
+    bin.createDirectory();
+    const auto argumentFile = home.getChildFile ("xdg-open-argument");
+    const auto opener = bin.getChildFile ("xdg-open");
+    opener.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + argumentFile.getFullPathName() + "'\n", false, false, "\n");
+    opener.setExecutePermission (true);
+    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
+
+    for (auto [name, vendor] : { std::pair { "Evil", "Nobody" }, std::pair { "Kept", "Somebody" } })
+    {
+        juce::PluginDescription type;
+        type.pluginFormatName = "VST";
+        type.name = type.descriptiveName = name;
+        type.manufacturerName = vendor;
+        type.fileOrIdentifier = pluginFile.getFullPathName();
+        type.uniqueId = (int) name[0];
+        known.addType (type);
+        ASSERT_TRUE (PluginDatabaseController::makeThumbnailFile (vendor, name).replaceWithText ("picture"));
+    }
+
+    PluginManagerTable table (catalogue, PluginManagerTable::active);
+    table.getListBox().selectRow (0);   // "Evil"
+    ASSERT_TRUE (table.canOpenPluginFolder());
+    table.openPluginFolder();
+    const bool opened = velunor::test::pumpUntil ([&] { return argumentFile.existsAsFile(); });
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+
+    ASSERT_TRUE (opened);
+    EXPECT_EQ (argumentFile.loadFileAsString(), folder.getFullPathName());
+    EXPECT_FALSE (home.getChildFile ("pwned").exists());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned2").exists());
+
+    table.removePluginImages();
+    EXPECT_FALSE (PluginDatabaseController::makeThumbnailFile ("Nobody", "Evil").exists());
+    EXPECT_TRUE (PluginDatabaseController::makeThumbnailFile ("Somebody", "Kept").exists());
 }
