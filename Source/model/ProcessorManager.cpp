@@ -49,6 +49,15 @@ namespace
         description.descriptiveName = typeName;
         description.fileOrIdentifier = typeId;
         description.pluginFormatName = typeId.containsChar ('-') ? typeId.upToFirstOccurrenceOf ("-", false, false) : typeId;
+
+        // An identifier ends in "-<hash of the file>-<unique id>", both hexadecimal: the unique id
+        // tells the same plug-in found at another place (its stored state is its own).
+        const auto parts = juce::StringArray::fromTokens (typeId, "-", {});
+        const auto uid = parts[parts.size() - 1];
+
+        if (parts.size() >= 4 && uid.isNotEmpty() && uid.length() <= 8 && uid.containsOnly ("0123456789abcdefABCDEF"))
+            description.uniqueId = uid.getHexValue32();
+
         return description;
     }
 
