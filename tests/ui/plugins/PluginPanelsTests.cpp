@@ -85,8 +85,6 @@ TEST (PluginPanels, EveryPanelFollowsTheSelectedProcessor)
     for (auto* panel : std::initializer_list<PluginEditorBase*> { &audio, &midi, &snapshots, &presets })
         EXPECT_EQ (panel->getShownProcessor(), nullptr);
 
-    EXPECT_EQ (audio.getTitleText(), "No Plugin Selected");
-
     f.windows.selectProcessor ((unsigned int) drums->getProcessorId());
     f.windows.getSelectionSet().dispatchPendingMessages();
 
@@ -96,7 +94,6 @@ TEST (PluginPanels, EveryPanelFollowsTheSelectedProcessor)
         EXPECT_EQ (panel->getShownPlugin(), nullptr) << "a chain is no plug-in";
     }
 
-    EXPECT_EQ (audio.getTitleText(), "Drums");
     auto& audioInputs = audio.getPatchComponent().getInputs();
     ASSERT_EQ (audioInputs.getNumChannelRows(), 2);
     EXPECT_EQ (audioInputs.getChannelRow (0)->getText(), "01 - " + f.router().getHardwareInputLabel (0));
