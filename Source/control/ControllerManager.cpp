@@ -20,6 +20,8 @@
 #include "model/PluginSnapshot.h"
 #include "model/ProcessorManager.h"
 #include "storage/StoredFileReader.h"
+#include "ui/controllers/MidiControllerSettingsComp.h"
+#include "ui/controllers/OSCcontrollerSettings.h"
 
 namespace
 {
@@ -261,6 +263,54 @@ VnController* ControllerManager::addController (std::unique_ptr<VnController> co
     auto* added = controllers.add (controller.release());
     sendChangeMessage();
     return added;
+}
+
+VnController* ControllerManager::addCompanionController()
+{
+    return addController (std::make_unique<CompanionController> (this));
+}
+
+VnController* ControllerManager::addMackieController()
+{
+    auto surface = createBuiltInController (MackieMCU::typeName, *this);
+    surface->setName ("Mackie MCU");
+    return addController (std::move (surface));
+}
+
+void ControllerManager::showNewMidiControllerDialog()
+{
+    const juce::WeakReference<ControllerManager> manager (this);
+
+    MidiControllerSettingsComp::launchNewControllerDialog (dataModule, [manager] (MidiControllerSettingsComp::MidiControllerSettings settings)
+    {
+        auto* self = manager.get();
+
+        if (self == nullptr)
+            return;
+
+        auto* controller = static_cast<MidiController*> (self->controllers.add (createBuiltInController (MidiController::typeName, *self).release()));
+        controller->setName (settings.name);
+        controller->setInputDevice (settings.input);
+        controller->setOutputDevice (settings.output);
+        self->sendChangeMessage();
+    });
+}
+
+void ControllerManager::showNewOscControllerDialog()
+{
+    const juce::WeakReference<ControllerManager> manager (this);
+
+    OSCcontrollerSettings::launchNewControllerDialog (dataModule, [manager] (OSCcontrollerSettings& dialog)
+    {
+        auto* self = manager.get();
+
+        if (self == nullptr)
+            return;
+
+        auto* controller = static_cast<OSCcontroller*> (self->controllers.add (createBuiltInController (OSCcontroller::typeName, *self).release()));
+        dialog.applyTo (controller);
+        self->sendChangeMessage();
+    });
 }
 
 void ControllerManager::loadControllerFromFile()

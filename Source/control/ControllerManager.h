@@ -101,6 +101,20 @@ public:
     /** Appends a controller made by a front end's dialog and broadcasts. */
     VnController* addController (std::unique_ptr<VnController> controller);
 
+    /** Appends a new companion surface (it names itself) and broadcasts. */
+    VnController* addCompanionController();
+
+    /** Appends a new Mackie Control surface named "Mackie MCU" and broadcasts. */
+    VnController* addMackieController();
+
+    /** Launches the "New Midi Controller" dialog and returns at once. Its OK appends a MIDI
+        controller with the name, input device and output device entered, and broadcasts. */
+    void showNewMidiControllerDialog();
+
+    /** Launches the "New OSC Controller" dialog and returns at once. Its OK appends an OSC
+        controller into which the dialog writes its values, and broadcasts. */
+    void showNewOscControllerDialog();
+
     /** Asks for a controller file ("Load Controller From File", "*.ctrl2") and loads it. */
     void loadControllerFromFile();
 

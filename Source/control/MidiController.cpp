@@ -5,6 +5,7 @@
 #include "MidiHandler.h"
 #include "MidiMessagesMatch.h"
 #include "MidiOutputDevice.h"
+#include "ui/controllers/MidiControllerSettingsComp.h"
 
 namespace
 {
@@ -41,6 +42,14 @@ VnControl* MidiController::createControl (int style)
     control->setName (defaultControlName (style));
     addControl (control);
     return control;
+}
+
+std::unique_ptr<juce::Component> MidiController::createSettingsComponent()
+{
+    auto settings = std::make_unique<MidiControllerSettingsComp> (getDataModule(), MidiControllerSettingsComp::Callback(),
+                                                                  MidiControllerSettingsComp::editController);
+    settings->setValues (getName(), inputDeviceId, outputDeviceId, this);
+    return settings;
 }
 
 void MidiController::sendFeedback (VnControl* control, float value)

@@ -47,9 +47,15 @@ public:
     /** A MidiControl with the style, named "Knob", "Fader", "Button" or "Control". */
     VnControl* createControl (int style) override;
 
-    /** The editors live with the controllers window; this model builds none. */
-    std::unique_ptr<juce::Component> createInputEditor() override         { return nullptr; }
-    std::unique_ptr<juce::Component> createSettingsComponent() override   { return nullptr; }
+    /** The per-control input page is not built yet: none. */
+    std::unique_ptr<juce::Component> createInputEditor() override   { return nullptr; }
+
+    /** A MidiControllerSettingsComp in edit mode, filled with the name and the devices and bound
+        to this controller. */
+    std::unique_ptr<juce::Component> createSettingsComponent() override;
+
+    /** The id of the input device listened to (0 none). */
+    int getInputDeviceId() const noexcept   { return inputDeviceId; }
 
     /** Sends the control's feedback message (MidiControl::createFeedbackMessage). */
     void sendFeedback (VnControl* control, float value) override;

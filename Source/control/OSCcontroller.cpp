@@ -10,6 +10,7 @@
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"
+#include "ui/controllers/OSCcontrollerSettings.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 #if JUCE_WINDOWS
@@ -133,6 +134,14 @@ OSCcontroller::~OSCcontroller()
 }
 
 //==============================================================================
+std::unique_ptr<juce::Component> OSCcontroller::createSettingsComponent()
+{
+    auto settings = std::make_unique<OSCcontrollerSettings> (getDataModule(), OSCcontrollerSettings::editController,
+                                                             OSCcontrollerSettings::Callback());
+    settings->setValues (getName(), hostIp, inputPort, outputPort, this);
+    return settings;
+}
+
 VnControl* OSCcontroller::createControl (int style)
 {
     auto* control = new OSCcontrol (this);

@@ -62,9 +62,12 @@ public:
     /** An OSCcontrol with the style, named "Knob", "Fader", "Button" or "Control". */
     VnControl* createControl (int style) override;
 
-    /** The editors live with the controllers window; this model builds none. */
-    std::unique_ptr<juce::Component> createInputEditor() override         { return nullptr; }
-    std::unique_ptr<juce::Component> createSettingsComponent() override   { return nullptr; }
+    /** The per-control input page is not built yet: none. */
+    std::unique_ptr<juce::Component> createInputEditor() override   { return nullptr; }
+
+    /** An OSCcontrollerSettings in edit mode, filled with the name, host and ports and bound to
+        this controller. */
+    std::unique_ptr<juce::Component> createSettingsComponent() override;
 
     /** The control's address with the value as float32. */
     void sendFeedback (VnControl* control, float value) override;
