@@ -6,8 +6,11 @@ ControllerTopWindow::ControllerTopWindow (ControllerManager* controllerManager, 
                             false)
 {
     setComponentID ("controllers-window");
-    controllersView = new ControllersView (controllerManager, dataModule);
-    setContentOwned (controllersView, true);
+    if (controllerManager != nullptr && dataModule != nullptr)
+    {
+        controllersView = new ControllersView (*controllerManager, *dataModule);
+        setContentOwned (controllersView, true);
+    }
     setResizable (true, false);
 
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)

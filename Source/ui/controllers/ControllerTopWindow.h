@@ -5,7 +5,8 @@
 #include "ui/controllers/ControllersView.h"
 
 /** The "Controllers" desktop window, created hidden; the close button hides it. Its content is
-    the ControllersView (900 x 800). It joins the desktop at once when there is a display.
+    the ControllersView (900 x 800), made when there is a controller manager and a model root.
+    It joins the desktop at once when there is a display.
 
     Message thread only.
 */
@@ -15,7 +16,7 @@ public:
     ControllerTopWindow (ControllerManager* controllerManager, DataModule* dataModule);
     ~ControllerTopWindow() override;
 
-    /** The content, owned by the window. */
+    /** The content, owned by the window; null without a model. */
     ControllersView* controllersView = nullptr;
 
     void closeButtonPressed() override;

@@ -2,52 +2,42 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "model/ScopedListener.h"
-
-#include <optional>
+#include "ui/controllers/ControllerEditor.h"
+#include "ui/controllers/ControllersList.h"
 
 class ControllerManager;
 class DataModule;
 
-/** The content of the Controllers window: the controllers of the controller manager above the
-    mode the window is in (hardware set-up or mapping), and Close, which hides the window.
-    900 x 800.
+/** The content of the Controllers window: the strip of controllers (ControllersList) above the
+    editor of the selected controller (ControllerEditor), and Close, which hides the window.
+    The mode (hardware set-up or mapping) is the editor's. 900 x 800.
 
     Message thread only.
 */
 class ControllersView final : public juce::Component,
-                              private juce::ListBoxModel,
-                              private juce::ChangeListener
+                              private juce::Button::Listener
 {
 public:
-    ControllersView (ControllerManager* controllerManager, DataModule* dataModule);
+    ControllersView (ControllerManager& controllerManager, DataModule& dataModule);
     ~ControllersView() override;
 
     /** False shows the hardware set-up, true the mapping. */
     void setMappingMode (bool mapping);
-    bool isMappingMode() const noexcept   { return mappingMode; }
+    bool isMappingMode() const noexcept   { return controllerEditor.isMappingMode(); }
 
-    /** The names of the rows of the controller list. */
-    juce::StringArray getControllerNames() const;
-
-    juce::Button& getCloseButton() noexcept   { return closeButton; }
+    ControllerEditor& getControllerEditor() noexcept   { return controllerEditor; }
+    ControllersList& getControllersList() noexcept     { return controllersList; }
+    juce::Button& getCloseButton() noexcept            { return closeButton; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
-    int getNumRows() override;
-    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void buttonClicked (juce::Button*) override;
 
-    ControllerManager* controllerManager = nullptr;
-    DataModule* dataModule = nullptr;
-    bool mappingMode = false;
-    juce::ListBox controllerList { "controllerList" };
-    juce::Label modeLabel;
-    juce::TextButton closeButton { "Close" };
-
-    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> controllerEvents;   // last: goes first
+    ControllerEditor controllerEditor;
+    ControllersList controllersList;
+    juce::TextButton closeButton { "closeButton" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllersView)
 };
