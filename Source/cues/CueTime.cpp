@@ -4,7 +4,7 @@
 
 namespace
 {
-    juce::String twoDigits (int value)
+    juce::String twoDigits (juce::int64 value)
     {
         return (value < 10 ? "0" : "") + juce::String (value);
     }
@@ -12,13 +12,37 @@ namespace
 
 juce::String cueTimeToString (juce::int64 milliseconds, bool withHours)
 {
-    const auto s = (double) ((float) milliseconds / 1000.0f);
-    const auto h = (int) std::floor (s / 3600.0);
-    const auto m = (int) std::floor ((s - h * 3600.0) / 60.0);
-    const auto whole = (int) std::floor (s);
-    const auto c = (int) std::floor ((s - whole) * 100.0);
-    const auto sec = whole % 60;
+    // Whole numbers throughout: 62030 ms is 01:02:03, not a hundredth less.
+    const auto ms = juce::jmax ((juce::int64) 0, milliseconds);
+    const auto h = ms / 3600000;
+    const auto m = (ms / 60000) % 60;
+    const auto sec = (ms / 1000) % 60;
+    const auto c = (ms % 1000) / 10;
 
     const auto text = twoDigits (m) + ":" + twoDigits (sec) + ":" + twoDigits (c);
     return withHours ? twoDigits (h) + ":" + text : text;
+}
+
+juce::String cueTimeToDisplayString (juce::int64 milliseconds)
+{
+    return cueTimeToString (milliseconds, milliseconds >= 3600000);
+}
+
+juce::int64 stringToCueTime (const juce::String& text)
+{
+    if (text.lastIndexOfChar (':') < 0)
+        return (juce::int64) std::llround (text.getDoubleValue() * 1000.0);
+
+    auto rest = text;
+    juce::int64 fields[4] {};
+
+    for (auto& field : fields)
+    {
+        const auto colon = rest.lastIndexOfChar (':');
+        field = rest.substring (colon + 1).getLargeIntValue();
+        rest = colon >= 0 ? rest.substring (0, colon) : juce::String();
+    }
+
+    const auto hundredths = fields[0], seconds = fields[1], minutes = fields[2], hours = fields[3];
+    return (((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths) * 10;
 }
