@@ -2,117 +2,159 @@
 
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
+#include "ui/cues/CueListWindow.h"
 
-CueListComponent::CueListComponent (CueListManager* manager, DataModule* root)
-    : cueListManager (manager), dataModule (root)
+namespace CueListComponentIds
 {
-    rows.setModel (this);
-    rows.setRowHeight (24);
-    rows.setColour (juce::ListBox::backgroundColourId, juce::Colour (28, 28, 32));
-    addAndMakeVisible (rows);
+    static const juce::Identifier opennessState ("CueListOpennessState");
+}
+
+CueListComponent::CueListComponent (CueListManager* manager, DataModule* dataModule)
+    : cueListManager (manager)
+{
+    toolbar = std::make_unique<CuelistToolbar>();
+    toolbar->setName ("toolBar");
+    addAndMakeVisible (*toolbar);
+
+    editorArea = std::make_unique<CueEditorArea> (dataModule);
+    editorArea->setName ("cueEditorArea");
+    addAndMakeVisible (*editorArea);
+
+    tree = std::make_unique<CueListUi>();
+    tree->setName ("cueListUiComp");
+    addAndMakeVisible (*tree);
+
+    statusBar = std::make_unique<CueListStatusBar> (*tree, manager, dataModule);
+    statusBar->setName ("statusBar");
+    addAndMakeVisible (*statusBar);
+
+    resizerBar = std::make_unique<juce::StretchableLayoutResizerBar> (&layout, 1, false);
+    addAndMakeVisible (*resizerBar);
+
+    layout.setItemLayout (0, 200, 1000, -0.7);
+    layout.setItemLayout (1, 6, 6, 6);
+    layout.setItemLayout (2, 200, 4000, -0.3);
+
+    tree->addCueSelectionListener (editorArea.get());
 
     if (cueListManager != nullptr)
-        cueListEvents.emplace (*cueListManager, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+        managerEvents.emplace (*cueListManager, managerWatch, &juce::ChangeBroadcaster::addChangeListener,
                                &juce::ChangeBroadcaster::removeChangeListener);
 
-    startTimer (150);
+    setSize (600, 750);
 }
 
 CueListComponent::~CueListComponent()
 {
-    rows.setModel (nullptr);
+    listEvents.reset();
+    managerEvents.reset();
+    tree->removeCueSelectionListener (editorArea.get());
 }
 
+//==============================================================================
 void CueListComponent::setCueList (CueList* list)
 {
-    listUid = list != nullptr ? list->getUid() : 0;
-    shownNextRow = getNextCueRow();
-    rows.updateContent();
-    rows.repaint();
+    listEvents.reset();
+    cueList = list;
+
+    if (list != nullptr)
+        listEvents.emplace (*list, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
+                            &juce::ChangeBroadcaster::removeChangeListener);
+
+    tree->setCueList (list);
+    tree->addCueSelectionListener (editorArea.get());
+    statusBar->changeListenerCallback (nullptr);
+    changeListenerCallback (nullptr);
 }
 
 CueList* CueListComponent::getCueList() const
 {
-    return cueListManager != nullptr && listUid != 0 ? cueListManager->getCueListByUid (listUid) : nullptr;
+    return cueList.get();
+}
+
+void CueListComponent::cueListManagerChanged()
+{
+    // The shown list was deleted: show none, so that no row is left of it.
+    if (cueList == nullptr && tree->getRootItem() != nullptr)
+        setCueList (nullptr);
+}
+
+void CueListComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    auto* list = cueList.get();
+
+    if (list == nullptr)
+        return;
+
+    if (auto* window = dynamic_cast<CueListWindow*> (getTopLevelComponent()))
+        window->setName (list->getName());
+
+    if (list->getShowMode() != showMode)
+    {
+        showMode = list->getShowMode();
+        tree->setShowMode (showMode);
+        toolbar->setVisible (! showMode);
+        editorArea->setVisible (! showMode);
+        resizerBar->setVisible (! showMode);
+        statusBar->changeListenerCallback (nullptr);
+        resized();
+    }
+}
+
+//==============================================================================
+void CueListComponent::restoreOpennessState (const juce::ValueTree& windowState)
+{
+    const auto text = windowState.getProperty (CueListComponentIds::opennessState).toString();
+
+    if (text.isEmpty())
+        return;
+
+    if (auto xml = juce::parseXML (text))
+        tree->restoreOpennessState (*xml, true);
+}
+
+void CueListComponent::saveOpennessState (juce::ValueTree& windowState)
+{
+    if (cueList == nullptr || tree->getRootItem() == nullptr)
+        return;
+
+    if (auto xml = tree->getOpennessState (true))
+        windowState.setProperty (CueListComponentIds::opennessState, xml->toString(), nullptr);
 }
 
 juce::StringArray CueListComponent::getRowTexts() const
 {
     juce::StringArray texts;
 
-    if (auto* list = getCueList())
-        for (int i = 0; i < list->getNumCues(); ++i)
-            if (auto* cue = list->getCue (i))
-                texts.add (cue->getCueNumber() + " " + cue->getName());
+    if (auto* root = tree->getRootCueItem())
+        for (int i = 0; i < root->getNumSubItems(); ++i)
+            if (auto* item = dynamic_cast<CueListUiItem*> (root->getSubItem (i)))
+                if (auto* cue = item->getCue())
+                    texts.add (cue->getCueNumber() + " " + cue->getName());
 
     return texts;
 }
 
-int CueListComponent::getNextCueRow() const
-{
-    auto* list = getCueList();
-    auto* next = list != nullptr ? list->getNextCue() : nullptr;
-
-    for (int i = 0; next != nullptr && i < list->getNumCues(); ++i)
-        if (list->getCue (i) == next)
-            return i;
-
-    return -1;
-}
-
-int CueListComponent::getNumRows()
-{
-    auto* list = getCueList();
-    return list != nullptr ? list->getNumCues() : 0;
-}
-
-void CueListComponent::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
-{
-    auto* list = getCueList();
-    auto* cue = list != nullptr ? list->getCue (row) : nullptr;
-
-    if (cue == nullptr)
-        return;
-
-    if (row == shownNextRow)
-        g.fillAll (juce::Colour (0xff379bc0));
-    else if (selected)
-        g.fillAll (juce::Colour (0xff3b3b3b));
-
-    g.setColour (juce::Colours::white);
-    g.setFont (15.0f);
-    g.drawText (cue->getCueNumber(), 6, 0, 60, height, juce::Justification::centredLeft, true);
-    g.drawText (cue->getName(), 70, 0, width - 76, height, juce::Justification::centredLeft, true);
-}
-
-void CueListComponent::changeListenerCallback (juce::ChangeBroadcaster*)
-{
-    shownNextRow = getNextCueRow();
-    rows.updateContent();
-    rows.repaint();
-}
-
-void CueListComponent::timerCallback()
-{
-    const auto next = getNextCueRow();
-
-    if (next != shownNextRow)
-    {
-        shownNextRow = next;
-
-        if (next >= 0)
-            rows.scrollToEnsureRowIsOnscreen (next);
-
-        rows.repaint();
-    }
-}
-
+//==============================================================================
 void CueListComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (28, 28, 32));
+    g.fillAll (juce::Colour (0xff000000));
 }
 
 void CueListComponent::resized()
 {
-    rows.setBounds (getLocalBounds());
+    const auto w = getWidth();
+    const auto h = getHeight();
+
+    toolbar->setBounds (0, 0, w, 30);
+    statusBar->setBounds (0, h - 31, w, 30);
+
+    if (! toolbar->isVisible())
+    {
+        tree->setBounds (0, 0, w, h - 30);
+        return;
+    }
+
+    juce::Component* items[] = { tree.get(), resizerBar.get(), editorArea.get() };
+    layout.layOutComponents (items, 3, 0, 30, w, h - 60, true, true);
 }

@@ -3,25 +3,34 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "model/ScopedListener.h"
+#include "ui/cues/CueEditorArea.h"
+#include "ui/cues/CueListStatusBar.h"
+#include "ui/cues/CueListUi.h"
+#include "ui/cues/CuelistToolbar.h"
 
+#include <memory>
 #include <optional>
 
 class CueList;
 class CueListManager;
 class DataModule;
 
-/** One cue list as rows of its cues (number and name), the next cue marked in blue.
+/** The working view of one cue list: the cue-kind toolbar along the top, the tree of cues, a
+    resizer bar, the editor area of the selected cue and the status bar along the bottom. It is
+    the content of every floating cue-list window and the body of the live cue list, and the
+    drag container of the drags that start in it (toolbar items, tree rows).
 
-    The list is held by its uid and found in the cue-list manager on every use, so a deleted list
-    simply shows nothing. It follows the manager's change messages and, on a 150 ms timer, the
-    list's next cue.
+    It holds its list weakly and listens to it: a window it sits in is titled after the list,
+    and the list's Show Mode hides toolbar, resizer and editor area (the tree then reaches from
+    the top to the status bar). It also listens to the cue-list manager, so a deleted list
+    empties the tree at once. The tree's openness (open groups, selection, scroll position) is
+    kept in the list's window state as "CueListOpennessState".
 
     Message thread only.
 */
 class CueListComponent final : public juce::Component,
-                               private juce::ListBoxModel,
-                               private juce::ChangeListener,
-                               private juce::Timer
+                               public juce::DragAndDropContainer,
+                               public juce::ChangeListener
 {
 public:
     CueListComponent (CueListManager* cueListManager, DataModule* dataModule);
@@ -33,28 +42,53 @@ public:
     /** The shown list; null when none is shown or it was deleted. */
     CueList* getCueList() const;
 
-    /** The texts of the rows: the cue number, a space and the cue name. */
+    /** Reads "CueListOpennessState" of the window-state tree into the tree: open groups,
+        selection and scroll position. Missing or unreadable text changes nothing. */
+    void restoreOpennessState (const juce::ValueTree& windowState);
+
+    /** Writes the tree's openness (with the scroll position) into "CueListOpennessState";
+        nothing while no list is shown. */
+    void saveOpennessState (juce::ValueTree& windowState);
+
+    /** The texts of the top-level rows: the cue number, a space and the cue name. */
     juce::StringArray getRowTexts() const;
 
-    /** The row of the list's next cue, -1 when there is none. */
-    int getNextCueRow() const;
+    CueListUi& getTree() noexcept                 { return *tree; }
+    CuelistToolbar& getToolbar() noexcept         { return *toolbar; }
+    CueEditorArea& getEditorArea() noexcept       { return *editorArea; }
+    CueListStatusBar& getStatusBar() noexcept     { return *statusBar; }
+    juce::Component& getResizerBar() noexcept     { return *resizerBar; }
+
+    /** The shown list broadcast (or a direct refresh): the window title and Show Mode follow. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
-    int getNumRows() override;
-    void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
-    void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void timerCallback() override;
+    void cueListManagerChanged();
 
     CueListManager* cueListManager = nullptr;
-    DataModule* dataModule = nullptr;
-    int listUid = 0;
-    int shownNextRow = -1;
-    juce::ListBox rows;
+    juce::WeakReference<CueList> cueList;
+    juce::StretchableLayoutManager layout;
+    std::unique_ptr<juce::StretchableLayoutResizerBar> resizerBar;
+    bool showMode = false;
+    std::unique_ptr<CuelistToolbar> toolbar;
+    std::unique_ptr<CueEditorArea> editorArea;
+    std::unique_ptr<CueListUi> tree;
+    std::unique_ptr<CueListStatusBar> statusBar;
 
-    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> cueListEvents;   // last: goes first
+    /** Tells the component when the manager deletes (or adds, renames) a list. */
+    struct ManagerWatch final : public juce::ChangeListener
+    {
+        explicit ManagerWatch (CueListComponent& o) : owner (o) {}
+        void changeListenerCallback (juce::ChangeBroadcaster*) override   { owner.cueListManagerChanged(); }
+        CueListComponent& owner;
+    };
+
+    ManagerWatch managerWatch { *this };
+    std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> managerEvents;
+    std::optional<ScopedListener<CueList, juce::ChangeListener, juce::WeakReference<CueList>>> listEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListComponent)
 };

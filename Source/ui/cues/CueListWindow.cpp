@@ -49,11 +49,14 @@ void CueListWindow::applyWindowState (const juce::ValueTree& state)
 
     if (text.isEmpty() || ! restoreWindowStateFromString (text))
         centreWithSize (getWidth(), getHeight());
+
+    content->restoreOpennessState (state);
 }
 
 void CueListWindow::writeWindowState (juce::ValueTree& state)
 {
     state.setProperty (CueListWindowIds::windowState, getWindowStateAsString(), nullptr);
+    content->saveOpennessState (state);
 }
 
 void CueListWindow::storeWindowState()

@@ -6,7 +6,7 @@
 class CueListWindowManager;
 
 /** The floating tool window of one cue list, above the main window, titled after its list.
-    Its state (bounds) is kept in its list's "CueListWindowState" tree. Message thread only. */
+    Its state (bounds and the tree's openness) is kept in its list's "CueListWindowState" tree. Message thread only. */
 class CueListWindow final : public ToolBoxStyleWindow
 {
 public:
@@ -18,7 +18,8 @@ public:
     /** Applies the shown list's window state. */
     void restoreWindowState();
 
-    /** An empty or missing "WindowState" centres the window at its size. */
+    /** An empty or missing "WindowState" centres the window at its size; the tree takes the
+        stored openness. */
     void applyWindowState (const juce::ValueTree& state);
     void writeWindowState (juce::ValueTree& state);
 

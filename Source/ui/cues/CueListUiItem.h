@@ -1,0 +1,122 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/widgets/IconButton.h"
+#include "model/ScopedListener.h"
+
+#include <memory>
+#include <optional>
+
+class Cue;
+class CueGroup;
+class CueList;
+class CueListUi;
+
+/** A row of the cue tree: one cue (held weakly, listened to), drawn by its row component. A
+    group's row keeps one sub-item per child cue and rebuilds them when the number of children
+    changes; the tree's openness state, keyed by cue uids, keeps open groups and the selection
+    through every rebuild. The row also decides what may be dropped on it and where it lands.
+
+    Message thread only.
+*/
+class CueListUiItem final : public juce::TreeViewItem,
+                            private juce::ChangeListener
+{
+public:
+    /** The row component: number and name (groups) or kind icon and name (actions), trigger
+        marks, the pre-wait, duration and post-wait columns with their progress, the state
+        colours, and the buttons that open the drop-down time editors. */
+    class CueListUiItemContent final : public juce::Component,
+                                       private juce::Button::Listener
+    {
+    public:
+        explicit CueListUiItemContent (CueListUiItem& item);
+        ~CueListUiItemContent() override;
+
+        /** The row's buttons ("preWaitButton", "postWaitButton", "fadeButton"); null when the row
+            has none of that kind. */
+        IconButton* getPreWaitButton() const noexcept    { return preWaitButton.get(); }
+        IconButton* getPostWaitButton() const noexcept   { return postWaitButton.get(); }
+        IconButton* getFadeButton() const noexcept       { return fadeButton.get(); }
+
+        /** The background colour of the cue's state: normal, current, running or next. */
+        static juce::Colour getStateColour (Cue& cue);
+
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+    private:
+        void buttonClicked (juce::Button*) override;
+
+        juce::WeakReference<CueListUiItem> item;
+        std::unique_ptr<IconButton> preWaitButton, postWaitButton, fadeButton;
+        std::unique_ptr<juce::Drawable> kindIcon, openMark, closedMark, midiMark, oscMark, timecodeMark;
+        juce::Rectangle<int> numberArea, nameArea, preWaitArea, durationArea, postWaitArea;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListUiItemContent)
+    };
+
+    explicit CueListUiItem (Cue* cue);
+    ~CueListUiItem() override;
+
+    /** Shows another cue (rebuilding the sub-items). */
+    void setCue (Cue* cue);
+    Cue* getCue() const noexcept;
+
+    /** One sub-item per child of a group, in order; open groups and selection are kept. */
+    void rebuildChildren();
+
+    /** Inserts a new cue by the insertion rule: into this group, or into this action's group;
+        an action at list level goes into a new group made at the index. Returns the inserted
+        cue (null for a null cue or a row without a cue). */
+    Cue* insertNewCue (std::unique_ptr<Cue> newCue, int insertIndex);
+
+    /** A plug-in snapshot cue or a global snapshot cue made from a snapshot row, with the row's
+        target when the source is such a row; other descriptions make nothing. */
+    Cue* insertSnapshotCue (const juce::DragAndDropTarget::SourceDetails& details, int insertIndex);
+
+    /** The item of the cue in this item or below it (depth first, this item first), or null. */
+    CueListUiItem* findItemForCue (const Cue* cue);
+
+    /** Repaints the rows whose cues ask for it or whose action progress runs, here and below. */
+    void refreshRunState();
+
+    /** Moves (or copies) the cues into the target group at the index, in their order. Cues
+        without a parent, the target itself and cues that hold the target are skipped, and all
+        when the target is no group. A move counts the index among the target's children as they
+        stand without the moved ones (a cue moved from before the index lowers it by one); an
+        action that would land in the list itself goes into a new group made there. */
+    static void moveCues (const juce::Array<Cue*>& cues, Cue* targetCue, int insertIndex, bool copy);
+
+    /** The tree that shows the row, or null. */
+    CueListUi* getCueListUi() const;
+
+    //==============================================================================
+    bool mightContainSubItems() override;
+    juce::String getUniqueName() const override;
+    int getItemHeight() const override;
+    std::unique_ptr<juce::Component> createItemComponent() override;
+    void itemClicked (const juce::MouseEvent&) override;
+    void itemDoubleClicked (const juce::MouseEvent&) override;
+    void itemSelectionChanged (bool) override   {}
+    juce::var getDragSourceDescription() override   { return "CueListItem"; }
+    bool isInterestedInFileDrag (const juce::StringArray&) override   { return true; }
+    void filesDropped (const juce::StringArray& files, int insertIndex) override;
+    bool isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails&) override;
+    void itemDropped (const juce::DragAndDropTarget::SourceDetails&, int insertIndex) override;
+
+private:
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void showRowMenu();
+    static void renameCue (const juce::WeakReference<Cue>& cue);
+
+    /** A new group for an action dropped into the list at the index, standing at that index. */
+    static CueGroup* makeGroupAt (CueList& list, int index);
+
+    juce::WeakReference<Cue> cue;
+    std::optional<ScopedListener<Cue, juce::ChangeListener, juce::WeakReference<Cue>>> cueEvents;   // last: goes first
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CueListUiItem)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListUiItem)
+};
