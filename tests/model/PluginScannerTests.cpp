@@ -94,7 +94,7 @@ TEST (PluginScanner, ScansBothFormatsAndKeepsCrashedAndFailedFilesApart)
 
         juce::KnownPluginList known;
         listFile.readKnownList (known);
-        EXPECT_EQ (juce::StringArray ({ "3BandEQ-vst.so", "PingPongPan-vst.so", "Velunor Test Gain.vst3",
+        EXPECT_EQ (juce::StringArray ({ "3BandEQ-vst.so", "PingPongPan-vst.so", "Velunor Test Buses.vst3", "Velunor Test Gain.vst3",
                                         "Velunor Test No Editor.vst3", "Velunor Test No Sidechain.vst3" }),
                    namesOfPluginFiles (known));
         EXPECT_EQ (juce::StringArray (TestPlugins::testCrash().getFullPathName()), known.getBlacklistedFiles());

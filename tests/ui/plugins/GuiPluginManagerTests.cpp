@@ -51,12 +51,12 @@ TEST (GuiPluginManager, ThreeTabsAfterRealScansOfBothFormats)
     }
 
     const auto types = catalogue.getKnownPluginList().getTypes();
-    ASSERT_EQ (5, types.size());
+    ASSERT_EQ (6, types.size());
     catalogue.setHidden (types[0].createIdentifierString(), true);
 
     auto& tabs = manager.getTabs();
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tabs.getTabNames()[1] == "Disabled Plugins (1)"; }));
-    EXPECT_EQ (juce::StringArray ({ "Active Plugins (4)", "Disabled Plugins (1)", "Failed Plugins (2)" }), tabs.getTabNames());
+    EXPECT_EQ (juce::StringArray ({ "Active Plugins (5)", "Disabled Plugins (1)", "Failed Plugins (2)" }), tabs.getTabNames());
 
     for (int tab = 0; tab < 3; ++tab)
     {

@@ -168,16 +168,16 @@ TEST (PluginManagerComp, ScansWithTheRealScannerAndTitlesTheTabsWithTheirCounts)
     EXPECT_EQ (0, pluginManagerMessagesShown());
 
     auto& tabs = manager.getTabs();
-    EXPECT_EQ (juce::StringArray ({ "Active Plugins (3)", "Disabled Plugins (0)", "Failed Plugins (2)" }),
+    EXPECT_EQ (juce::StringArray ({ "Active Plugins (4)", "Disabled Plugins (0)", "Failed Plugins (2)" }),
                tabs.getTabNames());
 
     // The results name what the scan added: the failed entry that was there before is not new.
     const auto summary = juce::StringArray::fromLines (manager.getLastScanSummary());
-    ASSERT_EQ (summary.size(), 6) << summary.joinIntoString ("\n");
+    ASSERT_EQ (summary.size(), 7) << summary.joinIntoString ("\n");
     EXPECT_EQ (summary[0], "Scan of VST3 plug-ins complete");
-    EXPECT_EQ (summary[1], "3 new plug-ins, 0 without a plug-in, 1 crashed the scanner.");
+    EXPECT_EQ (summary[1], "4 new plug-ins, 0 without a plug-in, 1 crashed the scanner.");
     EXPECT_TRUE (summary[2].startsWith ("New: ") && summary[2].endsWith (" (VST3)")) << summary[2];
-    EXPECT_EQ (summary[5], "Crashed: " + TestPlugins::testCrash().getFullPathName());
+    EXPECT_EQ (summary[6], "Crashed: " + TestPlugins::testCrash().getFullPathName());
 
     const auto failedRows = manager.getTable (PluginManagerTable::failed).getRows();
     juce::StringArray statuses;
@@ -192,7 +192,7 @@ TEST (PluginManagerComp, ScansWithTheRealScannerAndTitlesTheTabsWithTheirCounts)
     const auto first = catalogue.getKnownPluginList().getTypes()[0];
     catalogue.setHidden (first.createIdentifierString(), true);
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return tabs.getTabNames()[1] == "Disabled Plugins (1)"; }));
-    EXPECT_EQ (juce::String ("Active Plugins (2)"), tabs.getTabNames()[0]);
+    EXPECT_EQ (juce::String ("Active Plugins (3)"), tabs.getTabNames()[0]);
 
     catalogue.getKnownPluginList().removeType (first);
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tabs.getTabNames()[1] == "Disabled Plugins (0)"; }));
