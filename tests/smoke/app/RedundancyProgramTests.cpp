@@ -386,6 +386,22 @@ namespace redundancyProgramTests
         return count;
     }
 
+    /** The refusals in the log for another reason than the XML tricks' (a document type, deep
+        nesting, a processing instruction): the lines of an earlier show can reach the log file
+        late on a loaded machine, and count for no later show. */
+    int craftedPairRefusalsOfPlainXml (const juce::String& log)
+    {
+        int count = 0;
+
+        for (const auto& line : juce::StringArray::fromLines (log))
+            if (line.contains ("The stored state of")
+                && ! (line.contains ("a document type declaration") || line.contains ("nested more than")
+                      || line.contains ("a processing instruction")))
+                ++count;
+
+        return count;
+    }
+
     /** The test gain plug-in (VST3) as often as asked, with the text planted into each one's
         state and into the navigator's openness, and a cue of the given name. */
     void writeCraftedPairShow (const juce::File& file, const juce::String& trick, const juce::String& cueName, int numPlugins)
@@ -1178,6 +1194,7 @@ TEST_F (GuiRedundancyProgramOnJack, XmlTricksInAPlugInStatePassThePrimarysPlaceh
         const auto expectedPlugins = craftedPairPluginsOf (i);
         const auto refusedBefore = craftedPairRefusals (primary->log());
         const auto backupRefusedBefore = craftedPairRefusals (backup->log());
+        const auto backupRefusedPlainBefore = craftedPairRefusalsOfPlainXml (backup->log());
         ASSERT_TRUE (loadOnPrimaryUntilTheBackupHasIt ("trick" + juce::String (i + 1), shows[i], [&]
         {
             return backup->port.send ("PluginCount")["plugincount"].toString() == juce::String (expectedPlugins);
@@ -1187,7 +1204,7 @@ TEST_F (GuiRedundancyProgramOnJack, XmlTricksInAPlugInStatePassThePrimarysPlaceh
         const auto refusedByBackup = craftedPairRefusals (backup->log()) - backupRefusedBefore;
 
         if (isPlainXml)
-            EXPECT_EQ (refusedByBackup, 0);
+            EXPECT_EQ (craftedPairRefusalsOfPlainXml (backup->log()) - backupRefusedPlainBefore, 0);
         else
             EXPECT_GE (refusedByBackup, expectedPlugins) << "the backup's plug-ins take no crafted state";
 
