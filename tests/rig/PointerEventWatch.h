@@ -53,6 +53,9 @@ namespace velunor::test
         /** True once a drag this far from where the button went down reached the window. */
         bool hasSeenDragBy (juce::Point<int> offset) const        { return lastDragOffset == offset; }
 
+        /** The last drag's offset as text ("none" before the first), for a failure's message. */
+        juce::String describeLastDrag() const                     { return lastDragOffset.has_value() ? lastDragOffset->toString() : juce::String ("none"); }
+
         static juce::MouseInputSource mouse()                     { return juce::Desktop::getInstance().getMainMouseSource(); }
         static int clicksSoFar()                                  { return juce::Desktop::getInstance().getMouseButtonClickCounter(); }
 

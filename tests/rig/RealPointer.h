@@ -5,6 +5,8 @@
 #include "rig/MessagePump.h"
 #include "rig/PointerEventWatch.h"
 
+#include <iostream>
+
 namespace velunor::test
 {
     /** Runs xdotool on the test's display; false when it failed. For clicks and drags that
@@ -146,6 +148,10 @@ namespace velunor::test
         ok = ok && (! ours || pumpUntil ([&] { return PointerEventWatch::clicksSoFar() > clicksBefore && mouse.isDragging(); },
                                          realPointerEventLimitMs));
 
+        if (! ok)
+            std::cerr << "dragPointer: the press at " << from.toString() << " was not seen (clicks " << PointerEventWatch::clicksSoFar()
+                      << " after " << clicksBefore << ", dragging " << mouse.isDragging() << ")\n";
+
         // The drag goes to the component that got the press, wherever it moves meanwhile.
         juce::Component::SafePointer<juce::Component> holder (ours ? mouse.getComponentUnderMouse() : nullptr);
         PointerEventWatch watch (holder.getComponent());
@@ -163,9 +169,19 @@ namespace velunor::test
             previous = point;
 
             if (holder != nullptr)
+            {
                 ok = pumpUntil ([&] { return holder == nullptr || watch.hasSeenDragBy (point - down); }, realPointerEventLimitMs);
+
+                if (! ok)
+                    std::cerr << "dragPointer: step " << step << " of " << steps << " to " << point.toString() << " was not seen: the holder \""
+                              << holder->getName() << "\" last saw a drag by " << watch.describeLastDrag() << ", not by "
+                              << (point - down).toString() << " (pointer now " << juce::Desktop::getMousePosition().toString()
+                              << ", holder's window at " << holder->getTopLevelComponent()->getScreenPosition().toString() << ")\n";
+            }
             else
+            {
                 pumpFor (60); // another process's window
+            }
         }
 
         ok = runXdotool ({ "mouseup", "1" }) && ok;

@@ -1366,9 +1366,9 @@ TEST_F (GuiProgramPluginWindowsOnJack, ThreeEditorsInPairsFollowTheirBarSelectOn
                           }, 5000));
 
     // Shown again; a click into the fixture's editor selects its plug-in.
-    const auto& gain = plugins[0];
     pressKey (port, "ctrl + T");
-    ASSERT_TRUE (waitFor ([&] { return programShows (port, gain.header) && programShows (port, gain.editor); }, 5000));
+    ASSERT_TRUE (waitFor ([&] { return programShows (port, plugins[0].header) && programShows (port, plugins[0].editor); }, 5000));
+    const auto& gain = plugins[0];
     ASSERT_TRUE (velunor::test::clickPointerAt (programBoundsOf (port, gain.editor).getCentre()));
     EXPECT_TRUE (waitFor ([&] { return port.send ("SelectedProcessor")["processorId"].toString() == gain.id; }, 5000))
         << port.send ("SelectedProcessor")["processorId"].toString();
