@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ui/cues/CueEditorContentBase.h"
+
+/** The "Comment" page of a comment cue, in its least form. Message thread only. */
+class CommentCueEditor final : public CueEditorContentBase
+{
+public:
+    CommentCueEditor (Cue* cueToEdit, DataModule& dataModule);
+
+    void refresh() override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommentCueEditor)
+};

@@ -1,0 +1,11 @@
+#include "ui/cues/CueTriggerEditor.h"
+
+CueTriggerEditor::CueTriggerEditor (Cue* cueToEdit, DataModule& dataModule)
+    : CueEditorContentBase (cueToEdit, dataModule)
+{
+    refresh();
+}
+
+void CueTriggerEditor::refresh()
+{
+}

@@ -1,0 +1,11 @@
+#include "ui/cues/GlobalsnapshotCueEditor.h"
+
+GlobalsnapshotCueEditor::GlobalsnapshotCueEditor (Cue* cueToEdit, DataModule& dataModule)
+    : CueEditorContentBase (cueToEdit, dataModule)
+{
+    refresh();
+}
+
+void GlobalsnapshotCueEditor::refresh()
+{
+}

@@ -1,0 +1,11 @@
+#include "ui/cues/ViewSetCueEditor.h"
+
+ViewSetCueEditor::ViewSetCueEditor (Cue* cueToEdit, DataModule& dataModule)
+    : CueEditorContentBase (cueToEdit, dataModule)
+{
+    refresh();
+}
+
+void ViewSetCueEditor::refresh()
+{
+}

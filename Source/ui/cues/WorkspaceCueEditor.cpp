@@ -1,0 +1,11 @@
+#include "ui/cues/WorkspaceCueEditor.h"
+
+WorkspaceCueEditor::WorkspaceCueEditor (Cue* cueToEdit, DataModule& dataModule)
+    : CueEditorContentBase (cueToEdit, dataModule)
+{
+    refresh();
+}
+
+void WorkspaceCueEditor::refresh()
+{
+}
