@@ -3,13 +3,15 @@
 # (JACK dummy server, Xvfb, real plug-ins), the program itself, and the AddressSanitizer and
 # ThreadSanitizer builds. Exits non-zero on any failure.
 #   BUILD_DIR            build folder (default: build)
-#   JOBS                 parallel jobs (default: the number of cores)
+#   JOBS                 parallel build jobs (default: the number of cores)
+#   TEST_JOBS            tests run at once (default: twice JOBS)
 #   VELUNOR_SOAK_SECONDS length of the end-to-end soak of the whole rig (default here: 120;
 #                        the test itself plays ten minutes when it is unset)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 jobs=${JOBS:-$(nproc)}
+test_jobs=${TEST_JOBS:-$((jobs * 2))}
 
 "$here/scripts/setup.sh"
 
@@ -21,5 +23,16 @@ cmake --build "$build" --parallel "$jobs"
 
 export VELUNOR_SOAK_SECONDS="${VELUNOR_SOAK_SECONDS:-120}"
 mkdir -p "$build/test-shots"
+
+# Most tests wait on windows, sockets, JACK and timers, so twice as many run as there are cores.
+# ctest starts the longest first when it knows their times (from earlier runs in this build
+# folder); a fresh build folder gets the times measured here (tests/ctest-costs.txt), so the
+# two-program tests and the long sanitizer suites do not start last and run alone.
+costs="$build/Testing/Temporary/CTestCostData.txt"
+if [[ ! -f $costs ]]; then
+    mkdir -p "$(dirname "$costs")"
+    cp "$here/tests/ctest-costs.txt" "$costs"
+fi
+
 cd "$build"
-ctest --output-on-failure --parallel "$jobs" --timeout 600
+ctest --output-on-failure --parallel "$test_jobs" --timeout 600
