@@ -1,7 +1,7 @@
 #include "ui/cues/AudioCueLevelsEditor.h"
 
-AudioCueLevelsEditor::AudioCueLevelsEditor (Cue* cueToEdit, DataModule& dataModule, int levelsMode)
-    : CueEditorContentBase (cueToEdit, dataModule), mode (levelsMode)
+AudioCueLevelsEditor::AudioCueLevelsEditor (Cue* cueToEdit, DataModule& root, int levelsMode)
+    : CueEditorContentBase (cueToEdit, root), mode (levelsMode)
 {
     refresh();
 }

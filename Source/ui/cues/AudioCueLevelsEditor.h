@@ -7,7 +7,7 @@
 class AudioCueLevelsEditor final : public CueEditorContentBase
 {
 public:
-    AudioCueLevelsEditor (Cue* cueToEdit, DataModule& dataModule, int levelsMode);
+    AudioCueLevelsEditor (Cue* cueToEdit, DataModule& root, int levelsMode);
 
     void refresh() override;
 

@@ -1,7 +1,7 @@
 #include "ui/cues/AudioCueSourceEditor.h"
 
-AudioCueSourceEditor::AudioCueSourceEditor (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+AudioCueSourceEditor::AudioCueSourceEditor (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -6,7 +6,7 @@
 class AudioCueSourceEditor final : public CueEditorContentBase
 {
 public:
-    AudioCueSourceEditor (Cue* cueToEdit, DataModule& dataModule);
+    AudioCueSourceEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

@@ -1,7 +1,7 @@
 #include "ui/cues/AudioRouteEditor.h"
 
-AudioRouteEditor::AudioRouteEditor (Cue* cueToEdit, DataModule& dataModule)
-    : PluginCueEditorContentBase (cueToEdit, dataModule)
+AudioRouteEditor::AudioRouteEditor (Cue* cueToEdit, DataModule& root)
+    : PluginCueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

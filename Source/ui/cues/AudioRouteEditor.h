@@ -6,7 +6,7 @@
 class AudioRouteEditor final : public PluginCueEditorContentBase
 {
 public:
-    AudioRouteEditor (Cue* cueToEdit, DataModule& dataModule);
+    AudioRouteEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
     void captureProcessorState() override;

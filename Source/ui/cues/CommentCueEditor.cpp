@@ -1,7 +1,7 @@
 #include "ui/cues/CommentCueEditor.h"
 
-CommentCueEditor::CommentCueEditor (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+CommentCueEditor::CommentCueEditor (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -6,7 +6,7 @@
 class CommentCueEditor final : public CueEditorContentBase
 {
 public:
-    CommentCueEditor (Cue* cueToEdit, DataModule& dataModule);
+    CommentCueEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

@@ -1,7 +1,7 @@
 #include "ui/cues/ControllerMapCueEditor.h"
 
-ControllerMapCueEditor::ControllerMapCueEditor (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+ControllerMapCueEditor::ControllerMapCueEditor (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -6,7 +6,7 @@
 class ControllerMapCueEditor final : public CueEditorContentBase
 {
 public:
-    ControllerMapCueEditor (Cue* cueToEdit, DataModule& dataModule);
+    ControllerMapCueEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

@@ -1,7 +1,7 @@
 #include "ui/cues/CueControlCueEditor.h"
 
-CueControlCueEditor::CueControlCueEditor (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+CueControlCueEditor::CueControlCueEditor (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -6,7 +6,7 @@
 class CueControlCueEditor final : public CueEditorContentBase
 {
 public:
-    CueControlCueEditor (Cue* cueToEdit, DataModule& dataModule);
+    CueControlCueEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

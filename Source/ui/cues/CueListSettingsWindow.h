@@ -11,7 +11,7 @@ class DataModule;
 class CueListSettingsWindow final : public juce::Component
 {
 public:
-    CueListSettingsWindow (CueList& listToEdit, DataModule& dataModule);
+    CueListSettingsWindow (CueList& listToEdit, DataModule& root);
     ~CueListSettingsWindow() override;
 
     /** The edited list while it exists, else null. */

@@ -1,7 +1,7 @@
 #include "ui/cues/CueTriggerEditor.h"
 
-CueTriggerEditor::CueTriggerEditor (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+CueTriggerEditor::CueTriggerEditor (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -7,7 +7,7 @@
 class CueTriggerEditor final : public CueEditorContentBase
 {
 public:
-    CueTriggerEditor (Cue* cueToEdit, DataModule& dataModule);
+    CueTriggerEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

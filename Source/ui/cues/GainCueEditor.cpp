@@ -1,7 +1,7 @@
 #include "ui/cues/GainCueEditor.h"
 
-GainCueEditor::GainCueEditor (Cue* cueToEdit, DataModule& dataModule)
-    : PluginCueEditorContentBase (cueToEdit, dataModule)
+GainCueEditor::GainCueEditor (Cue* cueToEdit, DataModule& root)
+    : PluginCueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

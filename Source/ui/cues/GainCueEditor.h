@@ -6,7 +6,7 @@
 class GainCueEditor final : public PluginCueEditorContentBase
 {
 public:
-    GainCueEditor (Cue* cueToEdit, DataModule& dataModule);
+    GainCueEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
     void captureProcessorState() override;

@@ -1,7 +1,7 @@
 #include "ui/cues/GlobalsnapshotCueEditor.h"
 
-GlobalsnapshotCueEditor::GlobalsnapshotCueEditor (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+GlobalsnapshotCueEditor::GlobalsnapshotCueEditor (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -6,7 +6,7 @@
 class GlobalsnapshotCueEditor final : public CueEditorContentBase
 {
 public:
-    GlobalsnapshotCueEditor (Cue* cueToEdit, DataModule& dataModule);
+    GlobalsnapshotCueEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

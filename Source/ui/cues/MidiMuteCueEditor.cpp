@@ -1,7 +1,7 @@
 #include "ui/cues/MidiMuteCueEditor.h"
 
-MidiMuteCueEditor::MidiMuteCueEditor (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+MidiMuteCueEditor::MidiMuteCueEditor (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -6,7 +6,7 @@
 class MidiMuteCueEditor final : public CueEditorContentBase
 {
 public:
-    MidiMuteCueEditor (Cue* cueToEdit, DataModule& dataModule);
+    MidiMuteCueEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

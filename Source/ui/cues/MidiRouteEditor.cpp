@@ -1,7 +1,7 @@
 #include "ui/cues/MidiRouteEditor.h"
 
-MidiRouteEditor::MidiRouteEditor (Cue* cueToEdit, DataModule& dataModule)
-    : PluginCueEditorContentBase (cueToEdit, dataModule)
+MidiRouteEditor::MidiRouteEditor (Cue* cueToEdit, DataModule& root)
+    : PluginCueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -6,7 +6,7 @@
 class MidiRouteEditor final : public PluginCueEditorContentBase
 {
 public:
-    MidiRouteEditor (Cue* cueToEdit, DataModule& dataModule);
+    MidiRouteEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
     void captureProcessorState() override;

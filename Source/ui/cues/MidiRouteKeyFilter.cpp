@@ -1,7 +1,7 @@
 #include "ui/cues/MidiRouteKeyFilter.h"
 
-MidiRouteKeyFilter::MidiRouteKeyFilter (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+MidiRouteKeyFilter::MidiRouteKeyFilter (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

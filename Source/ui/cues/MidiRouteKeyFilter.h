@@ -6,7 +6,7 @@
 class MidiRouteKeyFilter final : public CueEditorContentBase
 {
 public:
-    MidiRouteKeyFilter (Cue* cueToEdit, DataModule& dataModule);
+    MidiRouteKeyFilter (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

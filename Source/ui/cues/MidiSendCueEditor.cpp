@@ -1,7 +1,7 @@
 #include "ui/cues/MidiSendCueEditor.h"
 
-MidiSendCueEditor::MidiSendCueEditor (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+MidiSendCueEditor::MidiSendCueEditor (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

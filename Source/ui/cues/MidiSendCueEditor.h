@@ -6,7 +6,7 @@
 class MidiSendCueEditor final : public CueEditorContentBase
 {
 public:
-    MidiSendCueEditor (Cue* cueToEdit, DataModule& dataModule);
+    MidiSendCueEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

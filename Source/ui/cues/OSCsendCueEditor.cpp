@@ -1,7 +1,7 @@
 #include "ui/cues/OSCsendCueEditor.h"
 
-OSCsendCueEditor::OSCsendCueEditor (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+OSCsendCueEditor::OSCsendCueEditor (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -6,7 +6,7 @@
 class OSCsendCueEditor final : public CueEditorContentBase
 {
 public:
-    OSCsendCueEditor (Cue* cueToEdit, DataModule& dataModule);
+    OSCsendCueEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

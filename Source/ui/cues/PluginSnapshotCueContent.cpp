@@ -1,7 +1,7 @@
 #include "ui/cues/PluginSnapshotCueContent.h"
 
-PluginSnapshotCueContent::PluginSnapshotCueContent (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+PluginSnapshotCueContent::PluginSnapshotCueContent (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -7,7 +7,7 @@
 class PluginSnapshotCueContent final : public CueEditorContentBase
 {
 public:
-    PluginSnapshotCueContent (Cue* cueToEdit, DataModule& dataModule);
+    PluginSnapshotCueContent (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

@@ -6,7 +6,7 @@
 class PluginSnapshotFilterEditor final : public CueEditorContentBase
 {
 public:
-    PluginSnapshotFilterEditor (Cue* cueToEdit, DataModule& dataModule);
+    PluginSnapshotFilterEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

@@ -1,7 +1,7 @@
 #include "ui/cues/StateChangeEditor.h"
 
-StateChangeEditor::StateChangeEditor (Cue* cueToEdit, DataModule& dataModule)
-    : PluginCueEditorContentBase (cueToEdit, dataModule)
+StateChangeEditor::StateChangeEditor (Cue* cueToEdit, DataModule& root)
+    : PluginCueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -6,7 +6,7 @@
 class StateChangeEditor final : public PluginCueEditorContentBase
 {
 public:
-    StateChangeEditor (Cue* cueToEdit, DataModule& dataModule);
+    StateChangeEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
     void captureProcessorState() override;

@@ -1,7 +1,7 @@
 #include "ui/cues/StopAudioCueEditor.h"
 
-StopAudioCueEditor::StopAudioCueEditor (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+StopAudioCueEditor::StopAudioCueEditor (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -6,7 +6,7 @@
 class StopAudioCueEditor final : public CueEditorContentBase
 {
 public:
-    StopAudioCueEditor (Cue* cueToEdit, DataModule& dataModule);
+    StopAudioCueEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

@@ -1,7 +1,7 @@
 #include "ui/cues/TempoCueContent.h"
 
-TempoCueContent::TempoCueContent (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+TempoCueContent::TempoCueContent (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -6,7 +6,7 @@
 class TempoCueContent final : public CueEditorContentBase
 {
 public:
-    TempoCueContent (Cue* cueToEdit, DataModule& dataModule);
+    TempoCueContent (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

@@ -1,7 +1,7 @@
 #include "ui/cues/ViewSetCueEditor.h"
 
-ViewSetCueEditor::ViewSetCueEditor (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+ViewSetCueEditor::ViewSetCueEditor (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

@@ -6,7 +6,7 @@
 class ViewSetCueEditor final : public CueEditorContentBase
 {
 public:
-    ViewSetCueEditor (Cue* cueToEdit, DataModule& dataModule);
+    ViewSetCueEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 

@@ -1,7 +1,7 @@
 #include "ui/cues/WorkspaceCueEditor.h"
 
-WorkspaceCueEditor::WorkspaceCueEditor (Cue* cueToEdit, DataModule& dataModule)
-    : CueEditorContentBase (cueToEdit, dataModule)
+WorkspaceCueEditor::WorkspaceCueEditor (Cue* cueToEdit, DataModule& root)
+    : CueEditorContentBase (cueToEdit, root)
 {
     refresh();
 }

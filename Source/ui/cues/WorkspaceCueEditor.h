@@ -6,7 +6,7 @@
 class WorkspaceCueEditor final : public CueEditorContentBase
 {
 public:
-    WorkspaceCueEditor (Cue* cueToEdit, DataModule& dataModule);
+    WorkspaceCueEditor (Cue* cueToEdit, DataModule& root);
 
     void refresh() override;
 
