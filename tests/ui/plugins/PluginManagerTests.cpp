@@ -129,7 +129,7 @@ TEST (PluginManagerComp, CancelAndCloseEndTheScanner)
         EXPECT_TRUE (velunor::test::pumpUntil ([&] { return manager.getScanButton().getButtonText() == "Scan for plugins"; }));
         EXPECT_TRUE (velunor::test::pumpUntil ([&] { return manager.getCloseButton().isEnabled(); }));
         EXPECT_EQ (1, pluginManagerStandInRuns (script));
-        EXPECT_TRUE (scannerHasEnded());
+        EXPECT_TRUE (velunor::test::pumpUntil (scannerHasEnded));   // the scan thread kills it after the button resets
         EXPECT_TRUE (manager.getLastScanSummary().startsWith ("Scan of VST plug-ins cancelled\n")) << manager.getLastScanSummary();
     }
 
