@@ -27,7 +27,8 @@ mkdir -p "$build/test-shots"
 # Most tests wait on windows, sockets, JACK and timers, so twice as many run as there are cores.
 # ctest starts the longest first when it knows their times (from earlier runs in this build
 # folder); a fresh build folder gets the times measured here (tests/ctest-costs.txt), so the
-# two-program tests and the long sanitizer suites do not start last and run alone.
+# two-program tests and the long sanitizer suites do not start last and run alone. Tests on a JACK
+# server run three at a time (tests/ctest-resources.json).
 costs="$build/Testing/Temporary/CTestCostData.txt"
 if [[ ! -f $costs ]]; then
     mkdir -p "$(dirname "$costs")"
@@ -35,4 +36,5 @@ if [[ ! -f $costs ]]; then
 fi
 
 cd "$build"
-ctest --output-on-failure --parallel "$test_jobs" --timeout 600
+ctest --output-on-failure --parallel "$test_jobs" --timeout 600 \
+      --resource-spec-file "$here/tests/ctest-resources.json"

@@ -21,7 +21,7 @@ namespace
     struct InstanceFolder
     {
         InstanceFolder()
-            : folder (juce::File ("/tmp").getNonexistentChildFile ("vn-instance", {}, false))
+            : folder (juce::File ("/tmp").getNonexistentChildFile ("vn-instance" + juce::String ((int) getpid()), {}, false))
         {
             folder.createDirectory();
         }

@@ -20,6 +20,7 @@
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestAppContext.h"
+#include <unistd.h>
 
 namespace
 {
@@ -147,7 +148,7 @@ namespace
 
 TEST (DataModuleSyncModel, AProjectFromThePrimaryNamesNoFileOnTheBackupAndASaveThereLeavesThatFileAlone)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vnsync", {});
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vnsync" + juce::String ((int) getpid()), {});
     ASSERT_TRUE (folder.createDirectory());
     const auto named = folder.getChildFile ("Main.rack2");
     ASSERT_TRUE (named.replaceWithText ("the backup's own show"));

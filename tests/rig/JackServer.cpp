@@ -1,8 +1,10 @@
 #include "rig/JackServer.h"
 #include "rig/ChildProcessRunner.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <thread>
@@ -51,8 +53,40 @@ namespace velunor::test
         // eight names over and over, so that a killed one never leaves an entry for good.
         constexpr int numServerNames = 8;
         juce::String chosenName;
+        int nameLockFd = -1;
 
         juce::String serverName (int index)   { return "velunor-test-" + juce::String (index); }
+
+        // Two test processes that start at the same moment may both find a name free: the
+        // second jackd of that name fails, but its process sees the first one answer and would
+        // take it for its own (and lose it when the other process ends). A name is therefore
+        // claimed first with a lock file that the process holds while it lives (the system
+        // releases it when the process ends, however it ends).
+        bool claimName (const juce::String& name)
+        {
+            const auto path = "/tmp/" + name + ".lock";
+            const int fd = open (path.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+
+            if (fd < 0)
+                return false;
+
+            if (flock (fd, LOCK_EX | LOCK_NB) != 0)
+            {
+                close (fd);
+                return false;
+            }
+
+            nameLockFd = fd;
+            return true;
+        }
+
+        void releaseName()
+        {
+            if (nameLockFd >= 0)
+                close (nameLockFd);
+
+            nameLockFd = -1;
+        }
     }
 
     int JackServer::getBlockSize()
@@ -93,11 +127,16 @@ namespace velunor::test
         {
             const auto name = serverName ((i + (int) getpid()) % numServerNames);
 
+            if (! claimName (name))
+                continue;
+
             if (! serverAnswers (name) && startServer (name, error))
             {
                 chosenName = name;
                 return true;
             }
+
+            releaseName();
         }
 
         return false;

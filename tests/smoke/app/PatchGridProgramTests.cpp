@@ -7,6 +7,7 @@
 #include "rig/TestPortClient.h"
 #include "rig/VirtualDisplay.h"
 #include "smoke/app/ProgramWait.h"
+#include <unistd.h>
 
 using velunor::test::TestPortClient;
 
@@ -17,7 +18,7 @@ namespace patch_grid_program_tests
     {
         PatchGridProgram()
         {
-            home = juce::File ("/tmp").getNonexistentChildFile ("vpg", {}, false);
+            home = juce::File ("/tmp").getNonexistentChildFile ("vpg" + juce::String ((int) getpid()), {}, false);
             home.createDirectory();
         }
 

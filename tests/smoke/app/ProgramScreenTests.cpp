@@ -21,7 +21,7 @@ namespace program_screen_tests
     {
         ScreenProgram()
         {
-            home = juce::File ("/tmp").getNonexistentChildFile ("vns", {}, false);
+            home = juce::File ("/tmp").getNonexistentChildFile ("vns" + juce::String ((int) getpid()), {}, false);
             home.createDirectory();
 
             // The plug-in images question of a first start is answered already.

@@ -152,7 +152,7 @@ protected:
     /** A private home folder for one run (or several runs of the same installation). */
     juce::File newHome()
     {
-        auto home = juce::File ("/tmp").getNonexistentChildFile ("vnp", {}, false);
+        auto home = juce::File ("/tmp").getNonexistentChildFile ("vnp" + juce::String ((int) getpid()), {}, false);
         home.createDirectory();
         homes.add (home);
         return home;

@@ -51,6 +51,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using velunor::test::TestPortClient;
 
@@ -530,7 +531,7 @@ protected:
 
     std::unique_ptr<RedundantProgram> makeProgram()
     {
-        auto home = juce::File ("/tmp").getNonexistentChildFile ("vnr", {}, false);
+        auto home = juce::File ("/tmp").getNonexistentChildFile ("vnr" + juce::String ((int) getpid()), {}, false);
         home.createDirectory();
         homes.add (home);
         return std::make_unique<RedundantProgram> (home);

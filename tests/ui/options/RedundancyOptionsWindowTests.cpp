@@ -11,6 +11,7 @@
 #include "ui/options/RedundancyOptionsWindow.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velunor::test;
 
@@ -73,7 +74,7 @@ namespace
 
         juce::uint32 now = 50000;
         juce::PropertySet settings;
-        juce::File keyFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("redundancy-options", "");
+        juce::File keyFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("redundancy-options" + juce::String ((int) getpid()), "");
         FakeDiscovery* discovery = nullptr;
         std::unique_ptr<RedundancyModule> module;
         std::unique_ptr<RedundancyOptionsWindow> window;

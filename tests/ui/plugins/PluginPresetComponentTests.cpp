@@ -17,6 +17,7 @@
 #include "rig/VirtualDisplay.h"
 #include "ui/plugins/PluginPresetComponent.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include <unistd.h>
 
 using velunor::test::ScriptedPrompts;
 using velunor::test::TestPlugins;
@@ -109,7 +110,7 @@ TEST (PluginPresetComponent, ProgramsAndPresetFilesLoadByDoubleClickAndAFileThat
     instance->getExtensions (preset);
     ASSERT_GT (preset.data.getSize(), 0u);
 
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velunor-presets", "");
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velunor-presets" + juce::String ((int) getpid()), "");
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("Quarter.vstpreset");
     ASSERT_TRUE (file.replaceWithData (preset.data.getData(), preset.data.getSize()));

@@ -23,6 +23,7 @@
 #include "ui/plugins/PluginHeaderWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/plugins/ProcessorSnapshotComp.h"
+#include <unistd.h>
 
 using velunor::test::ScriptedPrompts;
 using velunor::test::TestPlugins;
@@ -199,7 +200,7 @@ TEST (ProcessorSnapshotComp, SnapshotFilesGoThroughThePromptsAndABadOneLeavesThe
     SnapshotPanelFixture f;
     auto& prompts = ScriptedPrompts::current();
     ProcessorSnapshotComp panel (&f.windows, f.model.get());
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velunor-snapshot-panel", "");
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velunor-snapshot-panel" + juce::String ((int) getpid()), "");
     ASSERT_TRUE (folder.createDirectory());
 
     f.list().addNewSnapshot ("Verse");
