@@ -13,6 +13,8 @@ packages=(
   clang libclang-rt-14-dev
   # real parts for the tests: JACK with its dummy backend, a virtual display, pictures
   jackd2 xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
+  # a window manager, for the tests of what only a desktop with one does (raising windows)
+  openbox
   # audio files for the tests
   sox libsox-fmt-all lame
   # real VST2 plug-ins

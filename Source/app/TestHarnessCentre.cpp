@@ -386,6 +386,11 @@ juce::var TestHarnessCentre::carryOut (const juce::String& type, const juce::var
 
             if (auto* button = dynamic_cast<juce::Button*> (component))
                 response = withValue (response, "toggled", button->getToggleState());
+
+            // Where the keyboard goes: the component has the focus inside a window that has the
+            // window system's focus (what a key typed on the display reaches).
+            auto* peer = component->getPeer();
+            response = withValue (response, "focused", component->hasKeyboardFocus (false) && peer != nullptr && peer->isFocused());
         }
 
         return response;

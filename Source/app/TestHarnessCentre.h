@@ -28,7 +28,8 @@
       description such as "ctrl + Q") to the window of the component, or of the modal or focused
       component, or to the frontmost window, as the keyboard would; answers "key-used";
     - "get-component-state" {"component-id"}: "exists", "visible", "showing", "enabled", "text"
-      (label, text editor, button or combo box text) and "toggled";
+      (label, text editor, button or combo box text), "toggled" and "focused" (it has the keyboard
+      focus in a window that has the window system's);
     - "get-screenshot" {optional "component-id"}: "image", a base64 PNG of the component or of
       the frontmost window.
 

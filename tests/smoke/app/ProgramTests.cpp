@@ -1399,3 +1399,135 @@ TEST_F (GuiProgramPluginWindowsOnJack, APluginWithoutEditorGetsAnEmptyWindowUnde
     pressKey (port, "ctrl + Q");
     EXPECT_EQ (program.runner.waitForExit (20000), 0) << programLog (program);
 }
+
+namespace
+{
+    /** The screen areas of a display's client windows in the window manager's stacking order,
+        bottom first (_NET_CLIENT_LIST_STACKING; each area as xwininfo gives it). */
+    juce::Array<juce::Rectangle<int>> stackedWindowAreas (const juce::String& display)
+    {
+        juce::Array<juce::Rectangle<int>> areas;
+        juce::ChildProcess xprop;
+
+        if (! xprop.start (juce::StringArray { "xprop", "-display", display, "-root", "_NET_CLIENT_LIST_STACKING" }))
+            return areas;
+
+        for (const auto& id : juce::StringArray::fromTokens (xprop.readAllProcessOutput().fromFirstOccurrenceOf ("#", false, false), ",", {}))
+        {
+            juce::ChildProcess info;
+
+            if (! info.start (juce::StringArray { "xwininfo", "-display", display, "-id", id.trim() }))
+                continue;
+
+            const auto text = info.readAllProcessOutput();
+            const auto field = [&text] (const char* name) { return text.fromFirstOccurrenceOf (name, false, false).trim().getIntValue(); };
+            areas.add ({ field ("Absolute upper-left X:"), field ("Absolute upper-left Y:"), field ("Width:"), field ("Height:") });
+        }
+
+        return areas;
+    }
+}
+
+// On a display with a window manager (openbox), as on a user's desktop: "Send all to back" puts
+// the main window above every plug-in window, "Send all to front" every plug-in window above it.
+TEST_F (GuiProgramPluginWindowsOnJack, SendAllToBackAndToFrontRestackThePairsAroundTheMainWindow)
+{
+    velunor::test::ExtraDisplay display (1280, 800);
+    ASSERT_TRUE (display.isRunning());
+
+    velunor::test::ChildProcessRunner windowManager;
+    const auto home = newHome();
+    ASSERT_TRUE (windowManager.start ({ "openbox", "--sm-disable" }, { "DISPLAY=" + display.getName(), "HOME=" + home.getFullPathName() },
+                                      home.getChildFile ("openbox-output.txt")));
+    ASSERT_TRUE (waitFor ([&]
+                          {
+                              juce::ChildProcess check;
+                              return check.start (juce::StringArray { "xprop", "-display", display.getName(), "-root", "_NET_SUPPORTING_WM_CHECK" })
+                                     && check.readAllProcessOutput().contains ("window id");
+                          }));
+
+    ProgramRun program (newHome());
+    program.presetSettings ({ imagesAnswered, { "ShowSaveDialogOnClose", "0" } });
+    juce::VST3PluginFormat vst3;
+    juce::VSTPluginFormat vst;
+    const auto types = velunor::test::writeKnownPluginsFile ({ { &vst3, velunor::test::TestPlugins::testGain() },
+                                                               { &vst, velunor::test::TestPlugins::dpfThreeBandEq() } },
+                                                             program.appData());
+    ASSERT_EQ (types.size(), 2);
+
+    TestPortClient port;
+    ASSERT_TRUE (program.start ({ port.getOption(), "--nosplash" }, { "DISPLAY=" + display.getName() }));
+    ASSERT_TRUE (port.acceptConnection (30000) && port.authenticateWithTokenFile (program.appData().getChildFile ("TestPortToken")))
+        << program.output().loadFileAsString();
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "main-window"); }));
+
+    std::vector<ProgramPluginWindow> plugins;
+
+    for (const auto& type : types)
+    {
+        plugins.emplace_back (port, type.descriptiveName);
+        ASSERT_TRUE (plugins.back().id.isNotEmpty()) << type.descriptiveName;
+        ASSERT_TRUE (waitFor ([&] { return programShows (port, plugins.back().header) && programShows (port, plugins.back().editor); }))
+            << type.descriptiveName << "\n" << programLog (program);
+    }
+
+    // Where a window of the program stands in the stacking order (-1: not found).
+    const auto stackPlace = [&] (const juce::String& componentId)
+    {
+        const auto bounds = programBoundsOf (port, componentId);
+        return stackedWindowAreas (display.getName()).indexOf (bounds);
+    };
+
+    const auto describe = [&]
+    {
+        juce::String text;
+        for (auto area : stackedWindowAreas (display.getName()))
+            text << area.toString() << " | ";
+        text << "\nmain " << programBoundsOf (port, "main-window").toString();
+        for (const auto& p : plugins)
+            text << "\n" << p.id << " " << programBoundsOf (port, p.header).toString() << " / " << programBoundsOf (port, p.editor).toString();
+        return text;
+    };
+
+    ASSERT_TRUE (waitFor ([&] { return stackPlace ("main-window") >= 0; }, 5000)) << describe();
+
+    const auto mainWindowIs = [&] (bool above)
+    {
+        const auto mainPlace = stackPlace ("main-window");
+
+        for (const auto& p : plugins)
+            for (const auto& id : { p.header, p.editor })
+                if (const auto place = stackPlace (id); place < 0 || (place < mainPlace) != above)
+                    return false;
+
+        return true;
+    };
+
+    const auto command = [&] (int commandId)
+    {
+        return (bool) port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", juce::String::toHexString (commandId) } }))["success"];
+    };
+
+    EXPECT_TRUE (mainWindowIs (false)) << describe();
+
+    ASSERT_TRUE (command (PluginWindowManager::sendAllToBackCommand));
+    EXPECT_TRUE (waitFor ([&] { return mainWindowIs (true); }, 5000)) << describe();
+
+    ASSERT_TRUE (command (PluginWindowManager::bringAllToFrontCommand));
+    EXPECT_TRUE (waitFor ([&] { return mainWindowIs (false); }, 5000)) << describe();
+
+    pressKey (port, "ctrl + Q");
+    const auto code = program.runner.waitForExit (20000);
+
+    if (code == -1 && juce::File ("/usr/bin/gdb").existsAsFile())
+    {
+        juce::ChildProcess gdb;
+
+        if (gdb.start (juce::StringArray { "/usr/bin/gdb", "-p", juce::String (program.runner.getPid()), "-batch", "-nx",
+                                           "-ex", "thread apply all bt 30" }))
+            std::cout << "---- the program's threads ----\n" << gdb.readAllProcessOutput() << std::endl;
+    }
+
+    EXPECT_EQ (code, 0) << programLog (program);
+    windowManager.stop();
+}
