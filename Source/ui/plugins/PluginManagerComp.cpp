@@ -408,6 +408,12 @@ juce::DialogWindow* PluginManagerComp::openDialog (const juce::String& title, st
 
     auto* window = options.create();
 
+    // A window that takes the keyboard itself would take it from the default button whenever the
+    // window system hands the window the focus (JUCE gives a focused window's keyboard to the
+    // window when it wants it): Return would then do nothing. It passes the keyboard on to its
+    // content instead; Escape still reaches it from there.
+    window->setWantsKeyboardFocus (false);
+
     // In front of the manager, also when the manager's window is kept on top.
     if (auto* top = getTopLevelComponent(); top != nullptr && top->isAlwaysOnTop())
         window->setAlwaysOnTop (true);

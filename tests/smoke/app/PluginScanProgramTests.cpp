@@ -1,11 +1,12 @@
 // The real program scans plug-ins as its user does: the plug-in manager from its command, the
-// scan menu and the dialogs by keys (each dialog has the keyboard, its default button the focus),
+// scan menu by keys, Return typed on the display into the folders dialog and the results dialog,
 // its scanner program through Debian's VST2s (with LSP's library file, which holds no plug-in)
 // and the fixture VST3s (with the one that crashes).
 #include <gtest/gtest.h>
 
 #include "rig/ChildProcessRunner.h"
 #include "rig/JackServer.h"
+#include "rig/RealPointer.h"
 #include "rig/TestPlugins.h"
 #include "rig/TestPortClient.h"
 #include "rig/VirtualDisplay.h"
@@ -131,11 +132,10 @@ TEST (GuiProgramPluginScanOnJack, ScansBothFormatsThroughTheScannerAndLivesThrou
         ASSERT_TRUE (scanProgramKey (port, "return", "plugin-manager-scan-button"));
         ASSERT_TRUE (velunor::test::waitForProgram ([&] { return (bool) scanProgramState (port, "scan-folders-scan-button")["exists"]; }, 20000));
 
-        // Return, as the keyboard gives it to the dialog, which has the keyboard and its "Scan"
-        // button the focus.
+        // Return typed on the display: the dialog has the keyboard, its "Scan" button the focus.
         ASSERT_TRUE (velunor::test::waitForProgram ([&] { return (bool) scanProgramState (port, "scan-folders-scan-button")["focused"]; }, 20000))
             << juce::JSON::toString (scanProgramState (port, "scan-folders-scan-button"));
-        ASSERT_TRUE (scanProgramKey (port, "return", "scan-folders-scan-button"));
+        ASSERT_TRUE (velunor::test::runXdotool ({ "key", "Return" }));
 
         ASSERT_TRUE (velunor::test::waitForProgram ([&] { return (bool) scanProgramState (port, "scan-results-headline")["exists"]; }, 300000));
         const auto seconds = (double) (juce::Time::getMillisecondCounter() - started) / 1000.0;
@@ -146,7 +146,7 @@ TEST (GuiProgramPluginScanOnJack, ScansBothFormatsThroughTheScannerAndLivesThrou
         scanProgramShot (port, "plugin-scan-results", juce::String ("GuiProgramPluginScan-Results-") + scan.format);
         ASSERT_TRUE (velunor::test::waitForProgram ([&] { return (bool) scanProgramState (port, "scan-results-ok-button")["focused"]; }, 20000))
             << juce::JSON::toString (scanProgramState (port, "scan-results-ok-button"));
-        ASSERT_TRUE (scanProgramKey (port, "return", "scan-results-ok-button"));
+        ASSERT_TRUE (velunor::test::runXdotool ({ "key", "Return" }));
         ASSERT_TRUE (velunor::test::waitForProgram ([&] { return ! (bool) scanProgramState (port, "scan-results-headline")["exists"]; }, 20000))
             << juce::JSON::toString (scanProgramState (port, "scan-results-ok-button"));
     }

@@ -143,8 +143,9 @@ TEST (GuiPluginManager, TheScanDialogsOpenInFrontOfTheManagerAndTakeTheKeyboard)
     guiPluginManagerSaveScreen (manager, *folders, "GuiPluginManager-FoldersToScan");
 
     // Scan; the progress dialog shows the file being examined.
+    // Return typed on the display presses "Scan", which has the keyboard.
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return guiPluginManagerHasKeyboard (folders->getScanButton()); })) << "the dialog has not taken the keyboard";
-    folders->getScanButton().triggerClick();
+    ASSERT_TRUE (velunor::test::runXdotool ({ "key", "Return" }));
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return manager.getProgressDialog() != nullptr; }));
     EXPECT_TRUE (manager.isScanning());
     auto* progress = guiPluginManagerDialogContent<PluginScanProgressComp> (manager.getProgressDialog());
@@ -170,8 +171,8 @@ TEST (GuiPluginManager, TheScanDialogsOpenInFrontOfTheManagerAndTakeTheKeyboard)
         << "the results dialog is not in front of the manager";
     guiPluginManagerSaveScreen (manager, *results, "GuiPluginManager-ScanResults");
 
-    // It has the keyboard; OK closes it.
+    // It has the keyboard; Return typed on the display presses OK, which closes it.
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return guiPluginManagerHasKeyboard (results->getOkButton()); })) << "the dialog has not taken the keyboard";
-    results->getOkButton().triggerClick();
+    ASSERT_TRUE (velunor::test::runXdotool ({ "key", "Return" }));
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return manager.getResultsDialog() == nullptr; }));
 }
