@@ -96,12 +96,13 @@ namespace velunor::test
         bool isPlaying() override                      { return callback != nullptr; }
         juce::String getLastError() override           { return lastError; }
         int getCurrentBufferSizeSamples() override     { return currentBufferSize; }
-        double getCurrentSampleRate() override         { return currentRate; }
+        double getCurrentSampleRate() override         { return description.reportsNoSampleRate ? 0.0 : currentRate; }
         int getCurrentBitDepth() override              { return 32; }
         juce::BigInteger getActiveOutputChannels() const override   { return activeOutputs; }
         juce::BigInteger getActiveInputChannels() const override    { return activeInputs; }
-        int getOutputLatencyInSamples() override       { return 0; }
-        int getInputLatencyInSamples() override        { return 0; }
+        int getOutputLatencyInSamples() override       { return description.outputLatency; }
+        int getInputLatencyInSamples() override        { return description.inputLatency; }
+        bool hasControlPanel() const override          { return description.hasControlPanel; }
 
         // Under the type's lock.
         void render (float inputValue)
@@ -165,8 +166,8 @@ namespace velunor::test
         return { { "Eight", 8, 8, false }, { "Four", 4, 4, false }, { "Two", 2, 2, false } };
     }
 
-    TestAudioDeviceType::TestAudioDeviceType (std::vector<DeviceDescription> devices, const juce::String& name)
-        : juce::AudioIODeviceType (name), descriptions (std::move (devices))
+    TestAudioDeviceType::TestAudioDeviceType (std::vector<DeviceDescription> devices, const juce::String& name, Sides sidesToUse)
+        : juce::AudioIODeviceType (name), descriptions (std::move (devices)), sides (sidesToUse)
     {
     }
 

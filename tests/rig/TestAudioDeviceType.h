@@ -32,12 +32,19 @@ namespace velunor::test
             int numInputs = 2;
             int numOutputs = 2;
             bool failsToOpen = false;
+            bool hasControlPanel = false;       /**< a control panel (which reports no change) and so a reset */
+            bool reportsNoSampleRate = false;   /**< a current sample rate of 0, as some drivers report */
+            int inputLatency = 0, outputLatency = 0;   /**< reported latencies in samples */
         };
+
+        /** Whether the type lists inputs and outputs apart (one device name for both when not). */
+        enum class Sides { shared, separate };
 
         /** "Eight" (8 in, 8 out), "Four" (4 in, 4 out) and "Two" (2 in, 2 out). */
         static std::vector<DeviceDescription> standardDevices();
 
-        explicit TestAudioDeviceType (std::vector<DeviceDescription> devices, const juce::String& name = "Test");
+        explicit TestAudioDeviceType (std::vector<DeviceDescription> devices, const juce::String& name = "Test",
+                                      Sides sides = Sides::shared);
         ~TestAudioDeviceType() override;
 
         /** Runs one block of the started device of this type through its callback, with every
@@ -58,7 +65,7 @@ namespace velunor::test
         juce::StringArray getDeviceNames (bool wantInputNames = false) const override;
         int getDefaultDeviceIndex (bool forInput) const override;
         int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
-        bool hasSeparateInputsAndOutputs() const override   { return false; }
+        bool hasSeparateInputsAndOutputs() const override   { return sides == Sides::separate; }
         juce::AudioIODevice* createDevice (const juce::String& outputDeviceName,
                                            const juce::String& inputDeviceName) override;
 
@@ -66,6 +73,7 @@ namespace velunor::test
         class Device;
 
         std::vector<DeviceDescription> descriptions;
+        const Sides sides;
         std::mutex lock;
         Device* runningDevice = nullptr;
         std::atomic<int> numBlocksPumped { 0 };
