@@ -66,6 +66,7 @@ public:
 
     /** The table the list is shown in (not owned; may be null); repainted after an edit. */
     void setTableListBox (juce::TableListBox* tableToUse) noexcept   { table = tableToUse; }
+    juce::TableListBox* getTableListBox() const noexcept              { return table; }
 
     //==============================================================================
     /** The port menu of a row: "No Device" (1), then each port of the system as its position + 2,
