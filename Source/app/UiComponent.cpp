@@ -442,7 +442,7 @@ void UiComponent::showProjectOptions()
 void UiComponent::showPerformanceMonitor()
 {
     if (dataModule != nullptr)
-        launchDialog ("Performance Monitor", std::make_unique<PerformanceMonitor> (*dataModule, 0));
+        launchDialog ("Performance Monitor", std::make_unique<PerformanceMonitor> (*dataModule, false));
 }
 
 void UiComponent::showOscControlOptions()

@@ -1,45 +1,37 @@
 #include "ui/options/AudioMidiOptionsWindow.h"
 
-#include "app/ApplicationGlobals.h"
-#include "app/services/SettingsKeys.h"
-#include "control/MidiDeviceList.h"
-#include "control/MidiHandler.h"
+#include "engine/AudioCore.h"
+#include "model/DataModule.h"
+#include "ui/options/AudioChannelOptionsComp.h"
+#include "ui/options/AudioHardwareOptionsComp.h"
+#include "ui/options/MidiOptionsComponent.h"
+#include "ui/options/PerformanceMonitor.h"
+#include "ui/options/TimeCodeInputTab.h"
 
-AudioMidiOptionsWindow::AudioMidiOptionsWindow (juce::AudioDeviceManager& deviceManager, MidiHandler* midiHandler, DataModule&)
-    : deviceSelector (deviceManager, 0, 256, 0, 256, false, false, false, false)
+AudioMidiOptionsWindow::AudioMidiOptionsWindow (AudioCore& audioCore, MidiHandler* midiHandler, DataModule& model)
+    : dataModule (model)
 {
-    addAndMakeVisible (deviceSelector);
+    tabs.setTabBarDepth (180);
 
-    offlineButton.setComponentID ("offline-mode");
-    offlineButton.setToggleState (appProperties != nullptr && appProperties->getBoolValue (SettingsKeys::slaveSampleRate, false),
-                                  juce::dontSendNotification);
-    offlineButton.onClick = [this]
-    {
-        if (appProperties != nullptr)
-            appProperties->setValue (SettingsKeys::slaveSampleRate.toString(), offlineButton.getToggleState());
-    };
-    addAndMakeVisible (offlineButton);
+    const juce::Colour tabColour (0xff3b3b3b);
+    tabs.addTab (TRANS ("Audio Device Settings"), tabColour, new AudioHardwareOptionsComp (audioCore, model), true);
+    tabs.addTab (TRANS ("Audio Inputs & Outputs"), tabColour, new AudioChannelOptionsComp (audioCore), true);
 
-    const int inputs = midiHandler != nullptr ? midiHandler->getInputDeviceList().getNumDevices() : 0;
-    const int outputs = midiHandler != nullptr ? midiHandler->getOutputDeviceList().getNumDevices() : 0;
-    midiLabel.setText ("MIDI: " + juce::String (inputs) + " input device(s), " + juce::String (outputs) + " output device(s)",
-                       juce::dontSendNotification);
-    addAndMakeVisible (midiLabel);
+    jassert (midiHandler != nullptr);
 
-    setSize (560, 520);
+    if (midiHandler != nullptr)
+        tabs.addTab (TRANS ("MIDI Devices"), tabColour, new MidiOptionsComponent (*midiHandler), true);
+
+    tabs.addTab (TRANS ("Performance Options"), tabColour, new PerformanceMonitor (model, true), true);
+    tabs.addTab (TRANS ("Timecode Options"), tabColour, new TimeCodeInputTab (model), true);
+
+    tabs.setCurrentTabIndex (deviceTab, true);
+    setSize (860, 700);
 }
 
-AudioMidiOptionsWindow::~AudioMidiOptionsWindow() = default;
-
-void AudioMidiOptionsWindow::paint (juce::Graphics& g)
+AudioMidiOptionsWindow::~AudioMidiOptionsWindow()
 {
-    g.fillAll (juce::Colour (0xff3b3b3b));
-}
-
-void AudioMidiOptionsWindow::resized()
-{
-    auto area = getLocalBounds().reduced (8);
-    midiLabel.setBounds (area.removeFromBottom (24));
-    offlineButton.setBounds (area.removeFromBottom (24));
-    deviceSelector.setBounds (area);
+    // OK, the close button and Escape all end here.
+    if (auto* core = dataModule.getAudioCore())
+        core->saveAudioMidiSettings();
 }

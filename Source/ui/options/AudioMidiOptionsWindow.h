@@ -1,30 +1,42 @@
 #pragma once
 
-#include <juce_audio_utils/juce_audio_utils.h>
+#include "ui/options/OptionsDialog.h"
 
+class AudioCore;
 class DataModule;
 class MidiHandler;
 
-/** The content of the "Audio & Midi Options" dialog: JUCE's device selector for the audio
-    device (type, device, sample rate, buffer size, channels), "Enable Offline Mode" (the
-    "SlaveSampleRate" setting) and the MIDI ports the program has. Message thread only. */
-class AudioMidiOptionsWindow final : public juce::Component
+/** The content of the "Audio & Midi Options" dialog: five pages on tabs at the left, "Audio
+    Device Settings" (AudioHardwareOptionsComp), "Audio Inputs & Outputs"
+    (AudioChannelOptionsComp), "MIDI Devices" (MidiOptionsComponent), "Performance Options"
+    (PerformanceMonitor with its thread options) and "Timecode Options" (TimeCodeInputTab).
+
+    The pages apply every change at once; OK only closes the dialog. However the dialog is
+    closed, the window writes the audio device settings ("AudioMidiSettings.xml") when it goes.
+    Message thread only.
+*/
+class AudioMidiOptionsWindow final : public OptionsDialog
 {
 public:
-    AudioMidiOptionsWindow (juce::AudioDeviceManager& deviceManager, MidiHandler* midiHandler, DataModule& dataModule);
+    enum TabIndex
+    {
+        deviceTab = 0,
+        channelsTab,
+        midiTab,
+        performanceTab,
+        timecodeTab
+    };
+
+    /** midiHandler may be null only for a model without MIDI; its page is then left out. */
+    AudioMidiOptionsWindow (AudioCore& audioCore, MidiHandler* midiHandler, DataModule& dataModule);
     ~AudioMidiOptionsWindow() override;
 
-    juce::AudioDeviceSelectorComponent& getDeviceSelector() noexcept   { return deviceSelector; }
-    juce::ToggleButton& getOfflineModeSwitch() noexcept                { return offlineButton; }
-    juce::String getMidiSummary() const                                { return midiLabel.getText(); }
-
-    void paint (juce::Graphics&) override;
-    void resized() override;
+    /** The page of a tab; null when the window has no such page. */
+    template <typename Page>
+    Page* getPage (int tabIndex) const   { return dynamic_cast<Page*> (tabs.getTabContentComponent (tabIndex)); }
 
 private:
-    juce::AudioDeviceSelectorComponent deviceSelector;
-    juce::ToggleButton offlineButton { "Enable Offline Mode" };
-    juce::Label midiLabel;
+    DataModule& dataModule;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMidiOptionsWindow)
 };

@@ -3,12 +3,21 @@
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
 
-PerformanceMonitor::PerformanceMonitor (DataModule& model, int)
-    : dataModule (model)
+namespace
 {
+    constexpr int performanceMonitorOptionsHeight = 176;
+}
+
+PerformanceMonitor::PerformanceMonitor (DataModule& model, bool showThreadOptions)
+    : dataModule (model),
+      threadOptions (model)
+{
+    addChildComponent (threadOptions);
+    threadOptions.setVisible (showThreadOptions);
+
     refresh();
     startTimer (500);
-    setSize (360, 150);
+    setSize (600, 600);
 }
 
 PerformanceMonitor::~PerformanceMonitor()
@@ -50,6 +59,15 @@ void PerformanceMonitor::paint (juce::Graphics& g)
     g.setFont (15.0f);
 
     auto area = getLocalBounds().reduced (10);
+
+    if (threadOptions.isVisible())
+        area.removeFromTop (performanceMonitorOptionsHeight);
+
     for (auto& line : lines)
         g.drawText (line, area.removeFromTop (24), juce::Justification::centredLeft, true);
+}
+
+void PerformanceMonitor::resized()
+{
+    threadOptions.setBounds (0, 0, getWidth(), performanceMonitorOptionsHeight);
 }

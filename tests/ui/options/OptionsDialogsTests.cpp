@@ -1,6 +1,7 @@
 // The contents of the option dialogs the program commands open: program options written as
 // they change and called back on OK, project auto-save settings, the OSC connection with its
-// checks, the performance monitor's lines and the plug-in manager's list and file.
+// checks, the performance monitor's lines and thread options, and the audio options' offline mode
+// apart from the sample-rate setting.
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
@@ -13,6 +14,8 @@
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
 #include "rig/TestAppContext.h"
+#include "ui/options/AdvancedOptions.h"
+#include "ui/options/AudioHardwareOptionsComp.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/options/GlobalOscControlOptions.h"
 #include "ui/options/PerformanceMonitor.h"
@@ -102,16 +105,70 @@ TEST (GlobalOscControlOptions, ApplyTakesAValidHostAndPortsAndRefusesOthers)
     EXPECT_EQ (options.getStatusText(), "Off");
 }
 
-TEST (OptionsDialogContents, PerformanceMonitorAndAudioOptionsReadTheAudioCore)
+TEST (OptionsDialogContents, PerformanceMonitorReadsTheAudioCoreAndShowsThreadOptionsOnlyOnTheTab)
 {
     DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
-    PerformanceMonitor monitor (*model, 0);
+    PerformanceMonitor monitor (*model, false);
     EXPECT_FALSE (monitor.getLines().isEmpty());
+    EXPECT_FALSE (monitor.getThreadOptions().isVisible());
 
-    AudioMidiOptionsWindow audio (*model->getAudioCore(), model->getMidiHandler(), *model);
-    EXPECT_TRUE (audio.getMidiSummary().startsWith ("MIDI: "));
+    PerformanceMonitor tab (*model, true);
+    EXPECT_TRUE (tab.getThreadOptions().isVisible());
+    EXPECT_EQ (tab.getThreadOptions().getBounds(), juce::Rectangle<int> (0, 0, 600, 176));
+}
+
+TEST (OptionsDialogContents, TheModeBoxShowsTheStoredWordAndStoresAChoiceAtOnce)
+{
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
+    auto& settings = velunor::test::TestAppContext::settings();
+
+    struct Case { juce::var stored; int shownId; };
+    const Case cases[] { { "realtime", 1 }, { "hybrid", 2 }, { "semaphore", 3 }, { "applesilicon", 0 }, { "Hybrid", 0 }, { juce::var(), 1 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored.toString());
+
+        if (c.stored.isVoid())
+            settings.removeValue (SettingsKeys::graphThreadMode);
+        else
+            settings.setValue (SettingsKeys::graphThreadMode.toString(), c.stored);
+
+        AdvancedOptions options (*model);
+        EXPECT_EQ (options.getModeBox().getSelectedId(), c.shownId);
+    }
+
+    // A choice replaces the unknown word and reaches the file at once.
+    settings.setValue (SettingsKeys::graphThreadMode.toString(), "applesilicon");
+    AdvancedOptions options (*model);
+    options.getModeBox().setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (settings.getValue (SettingsKeys::graphThreadMode), "semaphore");
+    const auto stored = juce::parseXML (settings.getFile());
+    ASSERT_NE (stored, nullptr);
+    auto* entry = stored->getChildByAttribute ("name", "GraphThreadMode");
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->getStringAttribute ("val"), "semaphore");
+}
+
+TEST (OptionsDialogContents, TheAudioOptionsKeepOfflineModeAndTheSampleRateSettingApart)
+{
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
+    auto& core = *model->getAudioCore();
     appProperties->setValue (SettingsKeys::slaveSampleRate.toString(), false);
-    audio.getOfflineModeSwitch().triggerClick();
+
+    AudioMidiOptionsWindow audio (core, model->getMidiHandler(), *model);
+    EXPECT_EQ (audio.getTabs().getNumTabs(), 5);
+    auto* page = audio.getPage<AudioHardwareOptionsComp> (AudioMidiOptionsWindow::deviceTab);
+    ASSERT_NE (page, nullptr);
+
+    page->getSampleRateToggle().triggerClick();
     EXPECT_TRUE (velunor::test::pumpUntil ([] { return appProperties->getBoolValue (SettingsKeys::slaveSampleRate, false); }));
-    appProperties->setValue (SettingsKeys::slaveSampleRate.toString(), false);
+    EXPECT_FALSE (core.isOfflineMode());
+
+    page->getOfflineButton().triggerClick();
+    EXPECT_TRUE (velunor::test::pumpUntil ([&core] { return core.isOfflineMode(); }));
+    page->getSampleRateToggle().triggerClick();
+    EXPECT_TRUE (velunor::test::pumpUntil ([] { return ! appProperties->getBoolValue (SettingsKeys::slaveSampleRate, true); }));
+    EXPECT_TRUE (core.isOfflineMode());
+    core.setOfflineMode (false);
 }
