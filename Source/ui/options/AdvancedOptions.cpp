@@ -32,6 +32,8 @@ AdvancedOptions::AdvancedOptions (DataModule& model)
     addAndMakeVisible (threadSlider);
 
     modeLabel.setText (TRANS ("Multithreading mode:\nApplication restart is needed for this setting to take effect"), juce::dontSendNotification);
+    modeLabel.setFont (juce::Font (13.0f, juce::Font::plain));
+    modeLabel.setMinimumHorizontalScale (0.8f);   // the two lines fit the label's 354 pixels
     modeLabel.setBounds (16, 64, 354, 44);
     addAndMakeVisible (modeLabel);
 

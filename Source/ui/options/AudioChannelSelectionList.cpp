@@ -185,13 +185,14 @@ AudioChannelSelectionList::AudioChannelSelectionList (AudioCore& core, int side)
     setModel (&model);
     setMultipleSelectionEnabled (true);
 
-    auto& header = getHeader();
-    header.setPopupMenuActive (false);
+    auto& columns = getHeader();
+    columns.setPopupMenuActive (false);
 
-    const auto flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable | juce::TableHeaderComponent::draggable;
-    header.addColumn (TRANS ("Use"), useColumn, 32, 32, -1, flags);
-    header.addColumn (TRANS ("User Label"), userLabelColumn, 220, 50, -1, flags);
-    header.addColumn (TRANS ("Device Label"), deviceLabelColumn, 220, 50, -1, flags);
+    const auto columnFlags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable
+                           | juce::TableHeaderComponent::draggable;
+    columns.addColumn (TRANS ("Use"), useColumn, 32, 32, -1, columnFlags);
+    columns.addColumn (TRANS ("User Label"), userLabelColumn, 220, 50, -1, columnFlags);
+    columns.addColumn (TRANS ("Device Label"), deviceLabelColumn, 220, 50, -1, columnFlags);
 
     updateContent();
 }
