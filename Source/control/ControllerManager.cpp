@@ -139,13 +139,23 @@ ControllerMap* ControllerManager::addNewMap()
 
 void ControllerManager::removeMap (int index)
 {
-    if (maps.size() < 2)
+    if (maps.size() < 2 || ! juce::isPositiveAndBelow (index, maps.size()))
         return;
 
-    if (juce::isPositiveAndBelow (index, maps.size()))
-        maps.remove (index);
+    const auto wasActive = maps[index] == getActiveMap();
 
-    setActiveMap (maps.getFirst());
+    if (wasActive)
+    {
+        maps.getUnchecked (index)->deactivate();
+        activeMap = nullptr;
+    }
+
+    maps.remove (index);
+
+    if (wasActive)
+        setActiveMap (maps.getFirst());
+    else
+        sendChangeMessage();
 }
 
 ControllerMap* ControllerManager::duplicateMap (int index)
@@ -754,7 +764,10 @@ void ControllerManager::loadState (const juce::ValueTree& block)
     lastLoadCuts.clear();
 
     if (! block.isValid())
+    {
+        sendChangeMessage();
         return;
+    }
 
     int controllersLeftOut = 0, controlsLeftOut = 0, controlsUsed = 0;
 
@@ -811,4 +824,7 @@ void ControllerManager::loadState (const juce::ValueTree& block)
 
     if (activeId != 0)
         setActiveMap (getMapById (activeId));
+
+    // Every controller and map was replaced, also when no map became active.
+    sendChangeMessage();
 }

@@ -62,8 +62,8 @@ public:
     /** Appends a map named "Controller Map " and the new number of maps; not active. Broadcasts. */
     ControllerMap* addNewMap();
 
-    /** Deletes the map (never the last one) and makes the first map active; an index out of
-        range deletes nothing but still makes the first map active. */
+    /** Deletes the map (never the last one) and broadcasts; when it was the active map, the
+        first map becomes active. An index out of range changes nothing. */
     void removeMap (int index);
 
     /** Appends a copy with a fresh id, the same assignments and select modes and the name
@@ -216,8 +216,8 @@ public:
         and "ActiveMap" when a map is active. */
     void saveState (juce::ValueTree& block) const;
 
-    /** Replaces controllers and maps with the block's; an invalid block leaves none. A stored
-        active map id that matches no map leaves no map active.
+    /** Replaces controllers and maps with the block's and broadcasts; an invalid block leaves
+        none. A stored active map id that matches no map leaves no map active.
 
         A block holds at most maxControllersPerProject controllers, maxControlsPerProject
         controls, maxMapsPerProject maps and maxAssignmentsPerProject assignments; the entries

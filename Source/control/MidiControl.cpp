@@ -59,6 +59,12 @@ void MidiControl::readState (const juce::ValueTree& node)
         message = juce::MidiMessage (data->getData(), (int) data->getSize());
 }
 
+void MidiControl::setMidiMessage (const juce::MidiMessage& newMessage)
+{
+    message = newMessage;
+    sendChangeMessage();
+}
+
 //==============================================================================
 bool MidiControl::isIgnoredWhileLearning (const juce::MidiMessage& incoming)
 {

@@ -29,6 +29,9 @@ public:
     //==============================================================================
     const juce::MidiMessage& getMidiMessage() const noexcept   { return message; }
 
+    /** Takes the message as the control's own (the input page's edit) and sends a change message. */
+    void setMidiMessage (const juce::MidiMessage& newMessage);
+
     /** Takes the message as the control's own and ends learning. Clock, active sensing, meta
         events, timecode (quarter frames and full frames) and song position are ignored. A
         button learning a program change or a note-on gets the toggle transform; a note-on also

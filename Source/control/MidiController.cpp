@@ -5,6 +5,7 @@
 #include "MidiHandler.h"
 #include "MidiMessagesMatch.h"
 #include "MidiOutputDevice.h"
+#include "ui/controllers/MidiControllerInputEditor.h"
 #include "ui/controllers/MidiControllerSettingsComp.h"
 
 namespace
@@ -42,6 +43,11 @@ VnControl* MidiController::createControl (int style)
     control->setName (defaultControlName (style));
     addControl (control);
     return control;
+}
+
+std::unique_ptr<juce::Component> MidiController::createInputEditor()
+{
+    return std::make_unique<MidiControllerInputEditor>();
 }
 
 std::unique_ptr<juce::Component> MidiController::createSettingsComponent()

@@ -47,8 +47,8 @@ public:
     /** A MidiControl with the style, named "Knob", "Fader", "Button" or "Control". */
     VnControl* createControl (int style) override;
 
-    /** The per-control input page is not built yet: none. */
-    std::unique_ptr<juce::Component> createInputEditor() override   { return nullptr; }
+    /** A MidiControllerInputEditor, bound to no control yet. */
+    std::unique_ptr<juce::Component> createInputEditor() override;
 
     /** A MidiControllerSettingsComp in edit mode, filled with the name and the devices and bound
         to this controller. */

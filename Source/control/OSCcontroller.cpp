@@ -10,6 +10,7 @@
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"
+#include "ui/controllers/OSCcontrollerInputEditor.h"
 #include "ui/controllers/OSCcontrollerSettings.h"
 #include "ui/plugins/PluginWindowManager.h"
 
@@ -134,6 +135,11 @@ OSCcontroller::~OSCcontroller()
 }
 
 //==============================================================================
+std::unique_ptr<juce::Component> OSCcontroller::createInputEditor()
+{
+    return std::make_unique<OSCcontrollerInputEditor>();
+}
+
 std::unique_ptr<juce::Component> OSCcontroller::createSettingsComponent()
 {
     auto settings = std::make_unique<OSCcontrollerSettings> (getDataModule(), OSCcontrollerSettings::editController,

@@ -62,11 +62,11 @@ public:
     /** An OSCcontrol with the style, named "Knob", "Fader", "Button" or "Control". */
     VnControl* createControl (int style) override;
 
-    /** The per-control input page is not built yet: none. */
-    std::unique_ptr<juce::Component> createInputEditor() override   { return nullptr; }
+    /** An OSCcontrollerInputEditor, bound to no control yet. */
+    std::unique_ptr<juce::Component> createInputEditor() override;
 
-    /** An OSCcontrollerSettings in edit mode, filled with the name, host and ports and bound to
-        this controller. */
+    /** An OSCcontrollerSettings in edit mode, filled with the name, host, ports, listen address
+        and ping and bound to this controller. */
     std::unique_ptr<juce::Component> createSettingsComponent() override;
 
     /** The control's address with the value as float32. */

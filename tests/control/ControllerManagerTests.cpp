@@ -62,11 +62,24 @@ TEST (ControllerManager, MapsAreAddedRemovedAndMadeActive)
     EXPECT_FALSE (second->isActive());
     EXPECT_EQ (changes.takeDispatched(), 1);
 
-    // Removing the map that is not active still makes the first map active and broadcasts.
+    // Removing a map that is not active keeps the active one and broadcasts.
     manager.removeMap (1);
     EXPECT_EQ (manager.getNumMaps(), 1);
     EXPECT_EQ (manager.getActiveMap(), defaultMap);
     EXPECT_EQ (changes.takeDispatched(), 1);
+
+    // An active map other than the first stays active when another map goes.
+    auto* kept = manager.addNewMap();
+    manager.addNewMap();
+    manager.setActiveMap (kept);
+    manager.removeMap (2);
+    EXPECT_EQ (manager.getActiveMap(), kept);
+    EXPECT_TRUE (kept->isActive());
+    EXPECT_FALSE (defaultMap->isActive());
+    manager.removeMap (1);
+    EXPECT_EQ (manager.getActiveMap(), defaultMap) << "the active map went: the first one takes over";
+    EXPECT_TRUE (defaultMap->isActive());
+    changes.takeDispatched();
 
     // Removing the active map makes the remaining one active.
     second = manager.addNewMap();

@@ -42,6 +42,9 @@ ControllerEditor::ControllerEditor (ControllerManager& manager, DataModule&)
     controlEditor.setComponentID ("controlEditor");
     addAndMakeVisible (controlEditor);
 
+    mapEditor.setComponentID ("mapEditor");
+    addChildComponent (mapEditor);
+
     modeButton.setComponentID ("modeButton");
     modeButton.setTooltip (juce::translate ("Toggle map and create mode"));
     modeButton.setButtonText (juce::translate ("Map Controls"));
@@ -104,7 +107,7 @@ void ControllerEditor::setController (VnController* newController)
 
     if (newController == nullptr)
     {
-        controlEditor.setControl (nullptr);
+        showControl (nullptr);
         refresh();
         return;
     }
@@ -114,13 +117,19 @@ void ControllerEditor::setController (VnController* newController)
 
     if (auto* first = newController->getControl (0))
     {
-        controlEditor.setControl (first);
+        showControl (first);
         listBox.selectRow (0, false, true);
     }
     else
     {
-        controlEditor.setControl (nullptr);
+        showControl (nullptr);
     }
+}
+
+void ControllerEditor::showControl (VnControl* control)
+{
+    controlEditor.setControl (control);
+    mapEditor.setControl (control);
 }
 
 void ControllerEditor::setMappingMode (bool mapping)
@@ -131,7 +140,12 @@ void ControllerEditor::setMappingMode (bool mapping)
         setUpOnly->setVisible (! mapping);
 
     mapsButton.setVisible (mapping);
+    mapEditor.setVisible (mapping);
     refresh();
+
+    // Both commands set the mode on every show: the targets are read again for it.
+    if (mapping)
+        mapEditor.getTree().rebuild();
 }
 
 void ControllerEditor::repaintList()
@@ -154,7 +168,7 @@ void ControllerEditor::refresh()
     if (shown == nullptr)
     {
         removeInputEditor();
-        controlEditor.setControl (nullptr);
+        showControl (nullptr);
     }
     else if (! mappingMode)
     {
@@ -166,9 +180,9 @@ void ControllerEditor::refresh()
     auto* selectedControl = shown != nullptr && selected >= 0 ? shown->getControl (selected) : nullptr;
 
     if (selectedControl != nullptr)
-        controlEditor.setControl (selectedControl);
+        showControl (selectedControl);
     else if (controlEditor.getControl() == nullptr)
-        controlEditor.setControl (nullptr);
+        showControl (nullptr);
 
     listBox.updateContent();
     listBox.repaint();
@@ -252,7 +266,7 @@ void ControllerEditor::listBoxItemClicked (int row, const juce::MouseEvent& even
     if (control == nullptr)
         return;
 
-    controlEditor.setControl (control);
+    showControl (control);
 
     if (! mappingMode || ! event.mods.isPopupMenu())
         return;
@@ -329,4 +343,5 @@ void ControllerEditor::resized()
     const auto listWidth = juce::roundToInt (w * 0.25f);
     listBox.setBounds (0, 32, listWidth, juce::jmax (0, h - 32));
     controlEditor.setBounds (listWidth, 32, w - listWidth, juce::jmax (0, h - 32));
+    mapEditor.setBounds (listWidth, 32, w - listWidth, juce::jmax (0, h - 32));
 }

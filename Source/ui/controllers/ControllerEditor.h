@@ -6,6 +6,7 @@
 #include "control/VnController.h"
 #include "model/ScopedListener.h"
 #include "ui/controllers/ControlEditor.h"
+#include "ui/controllers/ControlMapEditor.h"
 
 #include <memory>
 #include <optional>
@@ -15,7 +16,8 @@ class ControlListItem;
 class DataModule;
 
 /** The controller chosen in the controllers strip: its controls on the left (one ControlListItem
-    row each) and, in set-up mode, the editor of the selected control on the right; a toolbar
+    row each) and the selected control on the right: its editor in set-up mode, its map editor
+    in mapping mode; a toolbar
     with the controller's settings, the mode button and either the three add-control buttons
     (set-up) or the active controller map's button (mapping).
 
@@ -52,6 +54,7 @@ public:
 
     juce::ListBox& getListBox() noexcept            { return listBox; }
     ControlEditor& getControlEditor() noexcept      { return controlEditor; }
+    ControlMapEditor& getMapEditor() noexcept       { return mapEditor; }
 
     /** The row component of a row of the list, or null. */
     ControlListItem* getListItem (int row) const;
@@ -73,6 +76,7 @@ private:
     void buttonClicked (juce::Button*) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void replaceInputEditor (VnController& shown);
+    void showControl (VnControl* control);
     void removeInputEditor();
 
     ControllerManager& controllerManager;
@@ -81,6 +85,7 @@ private:
 
     juce::ListBox listBox { "ControllerList" };
     ControlEditor controlEditor { *this };
+    ControlMapEditor mapEditor { *this };
     IconButton modeButton { "modeButton", "Toggle map and create mode" };
     IconButton addButton { "NewButtonButton", "Add new button" };
     IconButton addKnob { "NewKnobButton", "Add new knob" };

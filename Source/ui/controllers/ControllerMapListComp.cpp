@@ -23,6 +23,7 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& manager)
       controllerEvents (manager, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     headLabel.setComponentID ("headLabel");
+    headLabel.setText (juce::translate ("Controller Maps:"), juce::dontSendNotification);
     headLabel.setFont (juce::Font (17.0f, juce::Font::plain));
     headLabel.setJustificationType (juce::Justification::centredLeft);
     headLabel.setEditable (false);
@@ -45,7 +46,7 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& manager)
 
     for (const auto& kind : kinds)
     {
-        auto* button = buttons.add (new IconButton (kind.name, kind.tooltip));
+        auto* button = buttons.add (new IconButton (kind.name, juce::translate (kind.tooltip)));
         button->setComponentID (kind.name);
 
         if (auto image = juce::Drawable::createFromImageData (kind.image, (size_t) kind.imageSize))
@@ -63,6 +64,7 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& manager)
     }
 
     listBox.setModel (this);
+    showQuickAssignState();
     setSize (300, 340);
 }
 
@@ -95,20 +97,40 @@ void ControllerMapListComp::buttonClicked (const juce::String& name)
     }
     else if (name == "deleteButton")
     {
-        if (ModalPrompts::showOkCancel ("Remove Controller Map ?", "Do you want to delete the selected controller map?", "Yes", "No"))
-            controllerManager.removeMap (index);
+        // Without a selected row there is nothing to delete, and nothing to ask.
+        if (! juce::isPositiveAndBelow (index, controllerManager.getNumMaps()))
+            return;
+
+        const juce::WeakReference<ControllerMap> selected (controllerManager.getMap (index));
+
+        if (! ModalPrompts::showOkCancel (juce::translate ("Remove Controller Map ?"),
+                                          juce::translate ("Do you want to delete the selected controller map?"),
+                                          juce::translate ("Yes"), juce::translate ("No")))
+            return;
+
+        // The question may have run a modal loop: remove the map that was asked about.
+        if (auto* map = selected.get())
+            controllerManager.removeMap (controllerManager.indexOfMap (map));
     }
     else if (name == "duplicateButton")
     {
         if (juce::isPositiveAndBelow (index, controllerManager.getNumMaps()))
             controllerManager.duplicateMap (index);
     }
+    else if (name == "quickAssignButton")
+    {
+        // Only without the program's command manager (otherwise the button runs the command).
+        controllerManager.toggleQuickAssign();
+    }
     else if (name == "mapEditorButton")
     {
         if (appCommandManager != nullptr)
             appCommandManager->invoke (juce::ApplicationCommandTarget::InvocationInfo (mapControllersCommand), true);
 
-        if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
+        // The call-out box goes (a hidden one would stay modal).
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (getTopLevelComponent()))
+            box->dismiss();
+        else if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
             top->setVisible (false);
     }
 }
@@ -137,11 +159,27 @@ void ControllerMapListComp::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     listBox.updateContent();
     listBox.repaint();
+    showQuickAssignState();
+}
+
+void ControllerMapListComp::showQuickAssignState()
+{
+    // The command's ticked state is the manager's; the manager tells of every switch (key,
+    // application bar, time-out), also where nobody refreshes the commands.
+    if (auto* button = findButton ("quickAssignButton"))
+        button->setToggleState (controllerManager.isQuickAssignActive(), juce::dontSendNotification);
+}
+
+void ControllerMapListComp::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (69, 69, 69));
 }
 
 void ControllerMapListComp::resized()
 {
+    const auto w = getWidth();
+    const auto h = getHeight();
     headLabel.setBounds (0, 0, 150, 24);
-    listBox.setBounds (0, 26, getWidth(), getHeight() - 26 - 44);
-    buttonBar.setBounds (0, getHeight() - 42, getWidth(), 40);
+    listBox.setBounds (2, 25, w - 4, juce::jmax (0, h - 63));
+    buttonBar.setBounds (2, h - 35, w - 4, 32);
 }

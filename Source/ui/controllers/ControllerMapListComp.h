@@ -10,7 +10,10 @@ class ControllerManager;
 
 /** The controller maps of the controller manager: "Controller Maps:", the maps with the active
     one in blue (a double click activates a map), and the buttons create, rename, delete,
-    duplicate, quick assign and map editor. 300 x 340; whoever shows it (a call-out box) owns it.
+    duplicate, quick assign and map editor. Rename, delete and duplicate work on the selected
+    row and do nothing without one; delete asks first. The quick-assign button triggers the
+    application command and follows its ticked state. 300 x 340; whoever shows it (a call-out
+    box) owns it.
 
     Message thread only.
 */
@@ -37,11 +40,13 @@ public:
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
 
+    void paint (juce::Graphics&) override;
     void resized() override;
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void buttonClicked (const juce::String& name);
+    void showQuickAssignState();
 
     ControllerManager& controllerManager;
     juce::Label headLabel { "headLabel", "Controller Maps:" };

@@ -7,7 +7,8 @@
 #include "model/DataModule.h"
 
 MidiControllerSettingsComp::MidiControllerSettingsComp (DataModule* dataModule, Callback onOk, int mode)
-    : callback (std::move (onOk))
+    : ControllerSettingsPanel (mode),
+      callback (std::move (onOk))
 {
     nameEditor.setComponentID ("controllerName");
     nameEditor.setMultiLine (false);
@@ -16,10 +17,7 @@ MidiControllerSettingsComp::MidiControllerSettingsComp (DataModule* dataModule, 
 
     for (auto* caption : { &nameLabel, &inputLabel, &outputLabel })
     {
-        caption->setText (juce::translate (caption->getText()), juce::dontSendNotification);
-        caption->setFont (juce::Font (15.0f, juce::Font::plain));
-        caption->setJustificationType (juce::Justification::centredLeft);
-        caption->setEditable (false, false, false);
+        styleCaption (*caption);
         addAndMakeVisible (caption);
     }
 
@@ -39,46 +37,26 @@ MidiControllerSettingsComp::MidiControllerSettingsComp (DataModule* dataModule, 
         midi->getOutputDeviceList().fillComboBox (outputBox, true);
     }
 
-    okButtons.setComponentID ("okButtons");
-    addAndMakeVisible (okButtons);
-
-    saveButton.setComponentID ("saveButton");
-    saveButton.setButtonText (juce::translate ("Save To File"));
-    saveButton.setTooltip (juce::translate ("Save the hardware setup to a file so you can use it again in other projects"));
-    saveButton.addListener (this);
-    addChildComponent (saveButton);
-    saveButton.setVisible (mode != newController);
-
     setSize (400, 300);
 }
 
 MidiControllerSettingsComp::~MidiControllerSettingsComp()
 {
-    saveButton.removeListener (this);
     inputBox.removeListener (this);
     outputBox.removeListener (this);
 }
 
 void MidiControllerSettingsComp::launchNewControllerDialog (DataModule* dataModule, Callback onOk)
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (new MidiControllerSettingsComp (dataModule, std::move (onOk), newController));
-    options.dialogTitle = juce::translate ("New Midi Controller");
-    options.dialogBackgroundColour = juce::Colour (0xff2d2a2a);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = false;
-    options.launchAsync();
+    launchDialog (std::make_unique<MidiControllerSettingsComp> (dataModule, std::move (onOk), newController), "New Midi Controller");
 }
 
 void MidiControllerSettingsComp::setValues (const juce::String& name, int inputDeviceId, int outputDeviceId, MidiController* boundController)
 {
     nameEditor.setText (name, juce::dontSendNotification);
-    inputBox.setSelectedId (inputDeviceId, juce::dontSendNotification);
-    outputBox.setSelectedId (outputDeviceId, juce::dontSendNotification);
-    settings.input = inputDeviceId;
-    settings.output = outputDeviceId;
-    controller = boundController;
+    inputBox.setSelectedId (inputDeviceId, juce::sendNotificationAsync);
+    outputBox.setSelectedId (outputDeviceId, juce::sendNotificationAsync);
+    bindController (boundController);
 }
 
 //==============================================================================
@@ -90,13 +68,6 @@ void MidiControllerSettingsComp::comboBoxChanged (juce::ComboBox* box)
         settings.output = outputBox.getSelectedId();
 }
 
-void MidiControllerSettingsComp::buttonClicked (juce::Button* button)
-{
-    if (button == &saveButton)
-        if (auto* bound = controller.get())
-            bound->saveToFile();
-}
-
 void MidiControllerSettingsComp::okClicked()
 {
     settings.name = nameEditor.getText();
@@ -104,7 +75,7 @@ void MidiControllerSettingsComp::okClicked()
     if (callback != nullptr)
         callback (settings);
 
-    if (auto* bound = dynamic_cast<MidiController*> (controller.get()))
+    if (auto* bound = dynamic_cast<MidiController*> (getBoundController()))
     {
         bound->setName (nameEditor.getText());
         bound->setInputDevice (inputBox.getSelectedId());
@@ -128,6 +99,5 @@ void MidiControllerSettingsComp::resized()
     outputBox.setBounds (10, 128, w - 20, 24);
     inputLabel.setBounds (2, 56, w - 4, 24);
     outputLabel.setBounds (2, 104, w - 4, 24);
-    okButtons.setBounds (w - 230, h - 45, 225, 38);
-    saveButton.setBounds (10, 168, 150, 24);
+    layOutButtons ({ w - 230, h - 45, 225, 38 }, { 10, 168, 150, 24 });
 }

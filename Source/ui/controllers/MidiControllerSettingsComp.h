@@ -2,8 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/widgets/OkCancelButtons.h"
-#include "control/VnController.h"
+#include "ui/controllers/ControllerSettingsPanel.h"
 
 #include <functional>
 
@@ -17,11 +16,11 @@ class MidiController;
     to the callback, which makes the controller. Edit mode (a controller's settings, filled by
     setValues): OK writes name, input and output device into the bound controller, and "Save To
     File" saves it. Cancel writes nothing. The bound controller is held by weak reference: once
-    it is gone, OK and "Save To File" write nothing. 400 x 300. Message thread only.
+    it is gone, OK and "Save To File" write nothing and the dialog closes. 400 x 300. Message
+    thread only.
 */
-class MidiControllerSettingsComp final : public juce::Component,
-                                         private juce::ComboBox::Listener,
-                                         private juce::Button::Listener
+class MidiControllerSettingsComp final : public ControllerSettingsPanel,
+                                         private juce::ComboBox::Listener
 {
 public:
     /** What the dialog hands to the callback: the name and the device ids (-1 none, 10001 all). */
@@ -34,17 +33,12 @@ public:
 
     using Callback = std::function<void (MidiControllerSettings)>;
 
-    enum Mode
-    {
-        newController = 0,
-        editController = 1
-    };
-
     /** The model root gives the device lists (none without it or its MIDI handler). */
     MidiControllerSettingsComp (DataModule* dataModule, Callback onOk, int mode);
     ~MidiControllerSettingsComp() override;
 
-    /** Shows the name and selects the devices, and binds the controller (null: none). */
+    /** Shows the name and selects the devices (the record follows asynchronously), and binds
+        the controller (null: none). */
     void setValues (const juce::String& name, int inputDeviceId, int outputDeviceId, MidiController* controller);
 
     /** The record as it stands (devices as last chosen). */
@@ -59,10 +53,8 @@ public:
 
 private:
     void comboBoxChanged (juce::ComboBox*) override;
-    void buttonClicked (juce::Button*) override;
-    void okClicked();
+    void okClicked() override;
 
-    juce::WeakReference<VnController> controller;
     MidiControllerSettings settings;
     Callback callback;
 
@@ -70,8 +62,6 @@ private:
     juce::Label nameLabel { "new label", "Controller Name:" };
     juce::ComboBox inputBox { "cmbMidiInput" }, outputBox { "cmbMidiOutput" };
     juce::Label inputLabel { "labelInput", "Input Device:" }, outputLabel { "labelOutput", "Output Device:" };
-    OkCancelButtons okButtons { [this] { okClicked(); } };
-    juce::TextButton saveButton { "saveButton" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiControllerSettingsComp)
 };

@@ -1,0 +1,329 @@
+// The map editor of the Controllers window in mapping mode, on a real model under Xvfb: a chain
+// of two Debian VST2 plug-ins (3 Band EQ, Ping Pong Pan) and a stand-alone 3 Band EQ, a MIDI
+// controller's knob mapped by clicks on the tree's pads.
+#include <gtest/gtest.h>
+
+#include "control/ControlAssignment.h"
+#include "control/ControllerMapPreset.h"
+#include "control/ControllerMapPresetList.h"
+#include "control/MidiController.h"
+#include "model/ProcessorManagerTestHelpers.h"
+#include "rig/RealPointer.h"
+#include "rig/ScriptedPrompts.h"
+#include "ui/controllers/ControlMapEditor.h"
+#include "ui/controllers/ControlTransformationEditor.h"
+#include "ui/controllers/ControllerMapParentItem.h"
+#include "ui/controllers/ControllerMapPresetListBox.h"
+#include "ui/controllers/ControllerMapTreeItem.h"
+#include "ui/controllers/ControllersWindowRig.h"
+
+using namespace velunor::test;
+
+namespace
+{
+    /** The Controllers window in mapping mode over the chain "Band" (3 Band EQ, Ping Pong Pan)
+        and a stand-alone 3 Band EQ, with the MIDI controller "Pads" and its knob selected. */
+    struct ControlMapEditorRig : ControllersWindowRig
+    {
+        ControlMapEditorRig()
+        {
+            auto& processors = *model->getProcessorManager();
+            const auto eqType = scanPluginType (*model->getPluginTypeManager(), TestPlugins::dpfThreeBandEq());
+            const auto panType = scanPluginType (*model->getPluginTypeManager(), TestPlugins::dpfPingPongPan());
+            chain = makeStereoChain (*processors.getChainManager(), "Band");
+
+            for (const auto& type : { eqType, panType })
+            {
+                auto plugin = processors.createPlugin (type, 0, chain.get(), false);
+                EXPECT_NE (plugin, nullptr) << processors.getLastError();
+
+                if (plugin != nullptr)
+                    chain->insertPlugin (plugin, -1);
+
+                (type.name == eqType.name ? chainEq : pan) = plugin;
+            }
+
+            standAloneEq = processors.createPlugin (eqType, 0, nullptr, false);
+            EXPECT_NE (standAloneEq, nullptr) << processors.getLastError();
+
+            auto controller = std::make_unique<MidiController> (&manager(), model->getMidiHandler());
+            knob = controller->createControl (VnControl::knob);
+            knob->setName ("Volume");
+            pads = &addController (std::move (controller), "Pads");
+
+            content->showControllerMapping();
+            EXPECT_TRUE (pumpUntil ([this] { return mapEditor().isShowing() && tree().getControl() == knob; }));
+        }
+
+        ControlMapEditor& mapEditor() const   { return editor().getMapEditor(); }
+        ControllerMapTree& tree() const       { return mapEditor().getTree(); }
+        ControllerMap& map() const            { return *manager().getActiveMap(); }
+
+        static juce::String idOf (VnProcessorBase& processor)   { return processor.getControllableId(); }
+
+        /** The row of that target, opened up to it and scrolled into view; the tree is rebuilt
+            after every assignment, so rows are looked up afresh each time. */
+        ControllerMapTreeItem* showRow (const juce::String& controllableId, int parameterId) const
+        {
+            auto* item = tree().findItem (controllableId, parameterId);
+
+            if (item == nullptr)
+                return nullptr;
+
+            for (auto* parent = item->getParentItem(); parent != nullptr; parent = parent->getParentItem())
+                parent->setOpen (true);
+
+            tree().scrollToKeepItemVisible (item);
+            pumpPostedMessages();
+            return tree().findItem (controllableId, parameterId);
+        }
+
+        /** Clicks a row at x from its left (negative: from its right), as the tree hands a click
+            to the row; Shift held with heldKey "shift". */
+        bool clickRow (const juce::String& controllableId, int parameterId, int x, const juce::String& heldKey = {}) const
+        {
+            auto* item = showRow (controllableId, parameterId);
+
+            if (item == nullptr)
+                return false;
+
+            const auto width = item->getItemPosition (true).getWidth();
+            item->clickAt (x >= 0 ? x : width + x, heldKey == "shift" ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier) : juce::ModifierKeys());
+            return true;
+        }
+
+        /** The buttons over a processor row or the program-command row. */
+        ControllerMapParentItem* parentItemOf (const juce::String& controllableId) const
+        {
+            auto* item = showRow (controllableId, -1);
+            auto* row = item != nullptr ? tree().getItemComponent (item) : nullptr;
+
+            if (row != nullptr)
+                for (auto* child : row->getChildren())
+                    if (auto* buttons = dynamic_cast<ControllerMapParentItem*> (child))
+                        return buttons;
+
+            return nullptr;
+        }
+
+        /** Waits until the map's assignments of the knob are exactly these (controllable, parameter). */
+        bool knobDrivesExactly (std::vector<std::pair<juce::String, int>> targets) const
+        {
+            return pumpUntil ([&]
+            {
+                if (map().countAssignmentsForControl (knob) != (int) targets.size())
+                    return false;
+
+                for (auto& [id, parameter] : targets)
+                    if (! map().hasAssignment (knob, id, parameter))
+                        return false;
+
+                return true;
+            });
+        }
+
+        std::shared_ptr<ProcessorChain> chain;
+        std::shared_ptr<PluginContainer> chainEq, pan, standAloneEq;
+        MidiController* pads = nullptr;
+        VnControl* knob = nullptr;
+    };
+
+    constexpr int controlMapEditorMapPadX = 20;
+    constexpr int controlMapEditorTransformPadX = -30;
+}
+
+//==============================================================================
+TEST (GuiControlMapEditor, MapPadClicksMoveAddAndRemoveAndSelectModeKeepsTheOthers)
+{
+    ControlMapEditorRig rig;
+    ASSERT_NE (rig.pan, nullptr);
+    const auto eq = rig.idOf (*rig.chainEq);
+    const auto pan = rig.idOf (*rig.pan);
+    EXPECT_EQ (rig.mapEditor().getTitle().getText(), "Mapping For Volume");
+
+    {
+        SCOPED_TRACE ("a plain click maps, a plain click elsewhere moves the knob");
+        ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorMapPadX));
+        EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 0 } }));
+        ASSERT_TRUE (rig.clickRow (eq, 1, controlMapEditorMapPadX));
+        EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 1 } }));
+    }
+
+    {
+        SCOPED_TRACE ("Shift adds; a second click removes only that one, Shift or not");
+        ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorMapPadX, "shift"));
+        EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 0 }, { eq, 1 } }));
+        ASSERT_TRUE (rig.clickRow (eq, 1, controlMapEditorMapPadX));
+        EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 0 } }));
+    }
+
+    {
+        SCOPED_TRACE ("a click beside the pads changes nothing");
+        ASSERT_TRUE (rig.clickRow (eq, 2, 120));
+        pumpPostedMessages();
+        EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 0 } }));
+    }
+
+    {
+        SCOPED_TRACE ("\"Only If Selected\" on the pan: a plain click there keeps the knob's other assignments");
+        auto* buttons = rig.parentItemOf (pan);
+        ASSERT_NE (buttons, nullptr);
+        buttons->findButton ("SelectedModeButton")->triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return rig.map().getSelectMode (pan); }));
+        ASSERT_TRUE (rig.clickRow (pan, 0, controlMapEditorMapPadX));
+        EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 0 }, { pan, 0 } }));
+        EXPECT_TRUE (rig.parentItemOf (pan)->findButton ("SelectedModeButton")->getToggleState()) << "rebuilt, still on";
+    }
+
+    // The chain and its plug-ins open: the knob's parameters green, the groups above them orange.
+    rig.showRow (eq, 0);
+    rig.showRow (pan, 0);
+    EXPECT_TRUE (VirtualDisplay::saveSnapshot (rig.window(), "GuiControlMapEditor-coloured-tree").existsAsFile());
+}
+
+TEST (GuiControlMapEditor, ApplyToAllAndPresetsReachTheOtherPluginOfTheType)
+{
+    ControlMapEditorRig rig;
+    auto& prompts = ScriptedPrompts::current();
+    const auto eq = rig.idOf (*rig.chainEq);
+    const auto other = rig.idOf (*rig.standAloneEq);
+    ASSERT_TRUE (rig.clickRow (eq, 1, controlMapEditorMapPadX));
+    ASSERT_TRUE (rig.knobDrivesExactly ({ { eq, 1 } }));
+
+    {
+        SCOPED_TRACE ("Apply to all: the stand-alone EQ gets the mapping, the pan not");
+        rig.parentItemOf (eq)->findButton ("ApplyToAllButton")->triggerClick();
+        EXPECT_TRUE (pumpUntil ([&] { return rig.map().hasAssignment (rig.knob, other, 1); }));
+        EXPECT_EQ (rig.map().getAssignmentsForControllable (rig.idOf (*rig.pan)).size(), 0);
+        rig.map().removeAssignmentsForControllable (other);
+    }
+
+    {
+        SCOPED_TRACE ("a preset saved on the EQ, applied to the other one by a double click");
+        prompts.expectName ("Band EQ");
+        rig.parentItemOf (eq)->findButton ("SaveButton")->triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return rig.pads->getMapPresetList().getNumPresets() == 1; }));
+        EXPECT_EQ (rig.pads->getMapPresetList().getPreset (0)->getName(), "Band EQ");
+
+        rig.parentItemOf (other)->findButton ("LoadButton")->triggerClick();
+        ASSERT_TRUE (pumpUntil ([] { return ControllersWindowRig::openCallOutContent<ControllerMapPresetListBox>() != nullptr; }));
+        auto& presets = *ControllersWindowRig::openCallOutContent<ControllerMapPresetListBox>();
+        ASSERT_TRUE (pumpUntil ([&] { return presets.isShowing(); }));
+        EXPECT_EQ (presets.getListBox().getModel()->getNumRows(), 1);
+        EXPECT_EQ (presets.getControllableId(), other);
+        EXPECT_TRUE (VirtualDisplay::saveSnapshot (*presets.getParentComponent(), "GuiControlMapEditor-presets").existsAsFile());
+
+        const auto row = presets.getListBox().getRowPosition (0, true);
+        ASSERT_TRUE (clickPointerAt (presets.getListBox().localPointToGlobal (row.getCentre()), { 1, 2, {} }));
+        EXPECT_TRUE (pumpUntil ([&] { return rig.map().hasAssignment (rig.knob, other, 1); }));
+        EXPECT_TRUE (rig.map().hasAssignment (rig.knob, eq, 1)) << "the EQ keeps its own";
+    }
+
+    {
+        SCOPED_TRACE ("\"Velunor Commands\" has only the preset buttons");
+        auto* commands = rig.parentItemOf ("ProgramActions");
+        ASSERT_NE (commands, nullptr);
+        EXPECT_TRUE (commands->findButton ("LoadButton")->isVisible());
+        EXPECT_TRUE (commands->findButton ("SaveButton")->isVisible());
+        EXPECT_FALSE (commands->findButton ("SelectedModeButton")->isVisible());
+        EXPECT_FALSE (commands->findButton ("ApplyToAllButton")->isVisible());
+
+        auto* eqButtons = rig.parentItemOf (eq);
+        for (auto* name : { "LoadButton", "SaveButton", "SelectedModeButton", "ApplyToAllButton" })
+            EXPECT_TRUE (eqButtons->findButton (name)->isVisible()) << name;
+    }
+
+    EXPECT_EQ (prompts.numUnanswered(), 0);
+}
+
+TEST (GuiControlMapEditor, ABurstOfManagerChangesRebuildsOnceKeepingOpenRows)
+{
+    ControlMapEditorRig rig;
+    const auto eq = rig.idOf (*rig.chainEq);
+    ASSERT_NE (rig.showRow (eq, 0), nullptr);
+    ASSERT_TRUE (rig.tree().findItem (eq, -1)->isOpen());
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.tree().isRebuildPending(); }));
+    ASSERT_TRUE (pumpPostedMessages());
+    const auto before = rig.tree().getNumRebuilds();
+
+    for (int i = 0; i < 10; ++i)
+    {
+        rig.manager().sendSynchronousChangeMessage();
+        pumpFor (10);
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.tree().isRebuildPending(); }));
+    EXPECT_LT (rig.tree().getNumRebuilds() - before, 10) << "the burst is not rebuilt message by message";
+    ASSERT_NE (rig.tree().findItem (eq, -1), nullptr);
+    EXPECT_TRUE (rig.tree().findItem (eq, -1)->isOpen()) << "openness kept";
+
+    // Another active map: rebuilt with its colours; the knob drives nothing there.
+    ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorMapPadX));
+    ASSERT_TRUE (rig.knobDrivesExactly ({ { eq, 0 } }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.tree().isRebuildPending(); }));
+    ASSERT_TRUE (pumpPostedMessages());
+    const auto beforeSwitch = rig.tree().getNumRebuilds();
+    auto* empty = rig.manager().addNewMap();
+    rig.manager().setActiveMap (empty);
+    EXPECT_TRUE (pumpUntil ([&] { return rig.tree().getNumRebuilds() > beforeSwitch && ! rig.tree().isRebuildPending(); }));
+    EXPECT_FALSE (rig.tree().findItem (eq, 0)->isAssignedToControl());
+    EXPECT_TRUE (rig.tree().findItem (eq, -1)->isOpen()) << "open groups still open";
+}
+
+TEST (GuiControlMapEditor, TheTransformCallOutShowsTheAssignmentsTransformAndClosesWhenItIsCleared)
+{
+    ControlMapEditorRig rig;
+    const auto eq = rig.idOf (*rig.chainEq);
+
+    const auto findEditor = []() -> ControlTransformationEditor*
+    {
+        for (auto* box : ShownComponent::openCallOuts())
+            for (auto* child : box->getChildren())
+                for (auto* grandChild : child->getChildren())
+                    if (auto* editor = dynamic_cast<ControlTransformationEditor*> (grandChild))
+                        return editor;
+
+        return nullptr;
+    };
+
+    // Only a row the knob drives has the pad.
+    ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorTransformPadX));
+    pumpPostedMessages();
+    EXPECT_EQ (findEditor(), nullptr);
+
+    ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorMapPadX));
+    ASSERT_TRUE (rig.knobDrivesExactly ({ { eq, 0 } }));
+    ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorTransformPadX));
+
+    ASSERT_TRUE (pumpUntil ([&] { return findEditor() != nullptr && findEditor()->isShowing(); }));
+    auto* assignment = rig.map().findAssignment (rig.knob, eq, 0);
+    ASSERT_NE (assignment, nullptr);
+    EXPECT_EQ (findEditor()->getTransform(), &assignment->getTransform());
+
+    // The knob's mapping cleared ("Clear Mapping" of the list does this; a click outside the
+    // modal call-out would close it first).
+    rig.map().removeAssignmentsForControl (rig.knob);
+    ASSERT_TRUE (rig.knobDrivesExactly ({}));
+    EXPECT_TRUE (pumpUntil ([&] { return findEditor() == nullptr; }));
+
+    // Shown again, it closes as well when another map becomes active.
+    ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorMapPadX));
+    ASSERT_TRUE (rig.knobDrivesExactly ({ { eq, 0 } }));
+    ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorTransformPadX));
+    ASSERT_TRUE (pumpUntil ([&] { return findEditor() != nullptr && findEditor()->isShowing(); }));
+    rig.manager().setActiveMap (rig.manager().addNewMap());
+    EXPECT_TRUE (pumpUntil ([&] { return findEditor() == nullptr; }));
+}
+
+TEST (GuiControlMapEditor, WithoutAControlTheTreeIsHiddenAndARenameRewritesTheTitle)
+{
+    ControlMapEditorRig rig;
+    rig.knob->setName ("Master");
+    EXPECT_TRUE (pumpUntil ([&] { return rig.mapEditor().getTitle().getText() == "Mapping For Master"; }));
+
+    rig.pads->removeControl (rig.knob);
+    rig.knob = nullptr;
+    EXPECT_TRUE (pumpUntil ([&] { return rig.mapEditor().getTitle().getText() == "No Control Selected"; }));
+    EXPECT_FALSE (rig.tree().isVisible());
+    EXPECT_FALSE (rig.tree().isEnabled());
+}
