@@ -108,7 +108,8 @@ void GlobalOscController::setConnection (const juce::String& host, int newInputP
     {
         inputPort = newInputPort;
 
-        if (receiver->isConnected())
+        // Also when the last attempt failed (the port was taken): the new port is tried.
+        if (receiver->isConnected() || enabled || ! oscListeners.isEmpty())
             connectReceiver();
 
         sendChangeMessage();

@@ -59,7 +59,8 @@ public:
     void setEnabled (bool shouldBeEnabled);
     bool isEnabled() const noexcept   { return enabled; }
 
-    /** A new input port reopens the receiver when it is open; a new host or output port
+    /** A new input port reopens the receiver when it is open or should be (enabled, or cue lists
+        take triggers, also after a port that could not be opened); a new host or output port
         reopens the sender. Either way a change is broadcast. Ports outside 0 to 65535 are
         ignored; 0 lets the system choose a free port (getBoundInputPort tells which). */
     void setConnection (const juce::String& host, int newInputPort, int newOutputPort);

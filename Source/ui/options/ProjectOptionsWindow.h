@@ -1,36 +1,34 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/options/OptionsDialog.h"
 
 class DataModule;
+class GlobalOscControlOptions;
 class ProjectManager;
 
-/** The content of the "Project Options" dialog: the open project's name and the auto-save
-    settings ("autoSaveEnable", "autoSaveInterval" in minutes, "autoSaveCount" backups kept).
-    Each control writes its setting as it changes and the auto-save re-reads them at once.
-    Message thread only. */
-class ProjectOptionsWindow final : public juce::Component
+/** The "Project Options" dialog: the tab "General" with the open project's name and the
+    auto-save settings ("autoSaveEnable", "autoSaveInterval" in minutes, "autoSaveCount" backups
+    kept; each written as it changes and re-read by the auto-save at once), and the tab
+    "Osc Control" with the remote control's settings (without an OK of their own). OK only
+    closes it. Message thread only. */
+class ProjectOptionsWindow final : public OptionsDialog
 {
 public:
     ProjectOptionsWindow (ProjectManager& projectManager, DataModule& dataModule);
     ~ProjectOptionsWindow() override;
 
-    juce::ToggleButton& getAutoSaveSwitch() noexcept   { return autoSaveButton; }
-    juce::Slider& getIntervalSlider() noexcept         { return intervalSlider; }
-    juce::Slider& getCountSlider() noexcept            { return countSlider; }
+    juce::ToggleButton& getAutoSaveSwitch() noexcept;
+    juce::Slider& getIntervalSlider() noexcept;
+    juce::Slider& getCountSlider() noexcept;
 
-    void paint (juce::Graphics&) override;
-    void resized() override;
+    /** The "Osc Control" page; null for a model without a remote control. */
+    GlobalOscControlOptions* getOscControlOptions() const noexcept   { return oscControlOptions; }
 
 private:
-    void writeSettings();
+    class GeneralPage;
 
-    ProjectManager& projectManager;
-    juce::Label nameLabel;
-    juce::ToggleButton autoSaveButton { "Save a backup of the project automatically" };
-    juce::Label intervalLabel { {}, "Every (minutes)" }, countLabel { {}, "Backups kept" };
-    juce::Slider intervalSlider { juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft };
-    juce::Slider countSlider { juce::Slider::IncDecButtons, juce::Slider::TextBoxLeft };
+    GeneralPage* generalPage = nullptr;                      // owned by the tabs
+    GlobalOscControlOptions* oscControlOptions = nullptr;    // owned by the tabs
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectOptionsWindow)
 };

@@ -1,12 +1,11 @@
 // The contents of the option dialogs the program commands open: program options written as
-// they change and called back on OK, project auto-save settings, the OSC connection with its
-// checks, the performance monitor's lines and thread options, and the audio options' offline mode
-// apart from the sample-rate setting.
+// they change and called back on OK, project auto-save settings, the performance monitor's lines
+// and thread options, and the audio options' offline mode apart from the sample-rate setting (the
+// OSC control options: GlobalOscControlOptionsTests).
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
 #include "app/services/SettingsKeys.h"
-#include "control/GlobalOscController.h"
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
 #include "model/PluginTypeManager.h"
@@ -17,7 +16,6 @@
 #include "ui/options/AdvancedOptions.h"
 #include "ui/options/AudioHardwareOptionsComp.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
-#include "ui/options/GlobalOscControlOptions.h"
 #include "ui/options/PerformanceMonitor.h"
 #include "ui/options/ProgramOptionsWindow.h"
 #include "ui/options/ProjectOptionsWindow.h"
@@ -70,39 +68,6 @@ TEST (ProjectOptionsWindow, AutoSaveSettingsAreWrittenAndTakenAtOnce)
 
     options.getAutoSaveSwitch().triggerClick();
     EXPECT_TRUE (velunor::test::pumpUntil ([&projects] { return ! projects.getAutoSave().isEnabled(); }));
-}
-
-TEST (GlobalOscControlOptions, ApplyTakesAValidHostAndPortsAndRefusesOthers)
-{
-    GlobalOscController osc;
-    osc.setConnection ("127.0.0.1", 9100, 9101);
-    GlobalOscControlOptions options (osc, true);
-
-    struct Case { const char* host; const char* in; const char* out; bool taken; };
-    const Case cases[] {
-        { "127.0.0.1", "0",     "9001",  false },
-        { "127.0.0.1", "70000", "9001",  false },
-        { "127.0.0.1", "9000",  "",      false },
-        { "",          "9000",  "9001",  false },
-        { "127.0.0.1", "9000",  "9001",  true },
-    };
-
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String (c.host) + " " + c.in + " " + c.out);
-        osc.setConnection ("127.0.0.1", 9100, 9101);
-        options.getHostEditor().setText (c.host, false);
-        options.getInputPortEditor().setText (c.in, false);
-        options.getOutputPortEditor().setText (c.out, false);
-        options.getApplyButton().triggerClick();
-        ASSERT_TRUE (velunor::test::pumpPostedMessages());
-        EXPECT_EQ (osc.getInputPort(), c.taken ? 9000 : 9100);
-        EXPECT_EQ (osc.getOutputPort(), c.taken ? 9001 : 9101);
-    }
-
-    osc.setEnabled (false);
-    options.refresh();
-    EXPECT_EQ (options.getStatusText(), "Off");
 }
 
 TEST (OptionsDialogContents, PerformanceMonitorReadsTheAudioCoreAndShowsThreadOptionsOnlyOnTheTab)
