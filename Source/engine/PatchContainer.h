@@ -116,5 +116,6 @@ public:
 private:
     juce::OwnedArray<RoutingOutputPoint> points;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PatchContainer)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PatchContainer)
 };

@@ -44,6 +44,7 @@ void PluginPatchComponent::setProcessor (VnProcessorBase* newProcessor, PatchCon
 {
     processor = newProcessor;
     connectionList = storedPatch;
+    editsStoredPatch = storedPatch != nullptr;
 
     if (newProcessor == nullptr)
     {
@@ -109,8 +110,8 @@ void PluginPatchComponent::updateChannelTexts()
     {
         auto text = i < 9 ? "0" + juce::String (i + 1) : juce::String (i + 1);
 
-        if (shown != nullptr && router != nullptr)
-            text << " - " << AudioEngine::RoutingMenus (*router).getInputConnectionText (shown->getProcessorId(), i, isInput, connectionList);
+        if (shown != nullptr && router != nullptr && ! lostStoredPatch())
+            text << " - " << AudioEngine::RoutingMenus (*router).getInputConnectionText (shown->getProcessorId(), i, isInput, connectionList.get());
 
         channelLabels.getUnchecked (i)->setText (text, juce::dontSendNotification);
     }
@@ -161,23 +162,23 @@ void PluginPatchComponent::showChannelMenu (int channel)
     auto* router = routerOfPatchRows (dataModule);
     auto* row = channelLabels[channel];
 
-    if (shown == nullptr || router == nullptr || row == nullptr)
+    if (shown == nullptr || router == nullptr || row == nullptr || lostStoredPatch())
         return;
 
     const auto processorId = shown->getProcessorId();
     AudioEngine::RoutingMenus menus (*router);
 
     juce::PopupMenu menu;
-    menus.addInputSourceMenuItems (menu, processorId, channel, isInput, connectionList, false);
+    menus.addInputSourceMenuItems (menu, processorId, channel, isInput, connectionList.get(), false);
 
     const juce::Component::SafePointer<PluginPatchComponent> safeThis (this);
     const auto itemId = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (row));
 
     // The menu ran modally: the rows or the processor may have gone meanwhile.
-    if (safeThis == nullptr || processor == nullptr)
+    if (safeThis == nullptr || processor == nullptr || lostStoredPatch())
         return;
 
-    if (connectionList == nullptr)
+    if (! editsStoredPatch)
     {
         if (isInput)
             menus.handleInputMenuResult (processorId, channel, itemId, true);
@@ -192,7 +193,12 @@ void PluginPatchComponent::showChannelMenu (int channel)
 
 void PluginPatchComponent::applyStoredChoice (int processorId, int channel, int itemId)
 {
-    auto& patch = *connectionList;
+    auto* stored = connectionList.get();
+
+    if (stored == nullptr)
+        return;
+
+    auto& patch = *stored;
 
     // Clears the whole pin, as "Not Connected" and a replacing choice do on the live router.
     const auto clearPin = [&]

@@ -61,7 +61,11 @@ private:
     DataModule* dataModule = nullptr;
     juce::AudioProcessor::BusesLayout busesLayout;
     juce::WeakReference<VnProcessorBase> processor;
-    PatchContainer* connectionList = nullptr;
+    /** The stored patch being edited (editsStoredPatch), held weakly: once its owner (a routing
+        cue) is deleted, the rows show and change nothing, and never fall back to the router. */
+    juce::WeakReference<PatchContainer> connectionList;
+    bool editsStoredPatch = false;
+    bool lostStoredPatch() const noexcept   { return editsStoredPatch && connectionList == nullptr; }
     juce::OwnedArray<juce::Label> channelLabels, busLabels;
 
     std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> routerEvents;   // last: goes first
