@@ -63,6 +63,9 @@ void CueListComponent::setCueList (CueList* list)
 
     tree->setCueList (list);
     tree->addCueSelectionListener (editorArea.get());
+
+    // The rows are new and none is selected: the editor of a cue of the previous list goes.
+    tree->notifySelectionListeners();
     statusBar->changeListenerCallback (nullptr);
     changeListenerCallback (nullptr);
 }
@@ -110,7 +113,12 @@ void CueListComponent::restoreOpennessState (const juce::ValueTree& windowState)
         return;
 
     if (auto xml = juce::parseXML (text))
+    {
         tree->restoreOpennessState (*xml, true);
+
+        // The editor shows the first restored row, as after a click.
+        tree->notifySelectionListeners();
+    }
 }
 
 void CueListComponent::saveOpennessState (juce::ValueTree& windowState)

@@ -36,14 +36,15 @@ public:
     CueListComponent (CueListManager* cueListManager, DataModule* dataModule);
     ~CueListComponent() override;
 
-    /** Shows the list (null shows nothing). */
+    /** Shows the list (null shows nothing), with no row selected and so no editor. */
     void setCueList (CueList* list);
 
     /** The shown list; null when none is shown or it was deleted. */
     CueList* getCueList() const;
 
     /** Reads "CueListOpennessState" of the window-state tree into the tree: open groups,
-        selection and scroll position. Missing or unreadable text changes nothing. */
+        selection and scroll position; the editor area then shows the first selected cue.
+        Missing or unreadable text changes nothing. */
     void restoreOpennessState (const juce::ValueTree& windowState);
 
     /** Writes the tree's openness (with the scroll position) into "CueListOpennessState";
