@@ -17,11 +17,14 @@ CueListWindow::CueListWindow (CueListWindowManager& manager, CueListManager* cue
       windowManager (manager)
 {
     setComponentID ("cue-list-window");
+    setMinimumWidth (480);
+    setMinimumHeight (480);
+    setConstrainer (this);
+
     content = new CueListComponent (cueListManager, dataModule);
     content->setSize (600, 750);
     setContentOwned (content, true);
     setResizable (true, false);
-    setResizeLimits (480, 480, 10000, 10000);
 
     // Without a main window to attach to, the window stands on the desktop on its own.
     if (! isOnDesktop() && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
@@ -35,6 +38,10 @@ CueListWindow::~CueListWindow()
 {
     if (appCommandManager != nullptr)
         removeKeyListener (appCommandManager->getKeyMappings());
+
+    clearContentComponent();
+    content = nullptr;
+    setConstrainer (nullptr);
 }
 
 void CueListWindow::restoreWindowState()

@@ -6,11 +6,18 @@
 class CueListWindowManager;
 
 /** The floating tool window of one cue list, above the main window, titled after its list.
-    Its state (bounds and the tree's openness) is kept in its list's "CueListWindowState" tree. Message thread only. */
-class CueListWindow final : public ToolBoxStyleWindow
+    Its state (bounds and the tree's openness: open groups, selection, scroll position) is kept
+    in its list's "CueListWindowState" tree. The window is its own bounds constrainer (at least
+    480 by 480) and a drag container, and the application's key mappings listen to it, so the
+    program's shortcuts work while it has the focus. Message thread only. */
+class CueListWindow final : public ToolBoxStyleWindow,
+                            public juce::DragAndDropContainer,
+                            public juce::ComponentBoundsConstrainer
 {
 public:
     CueListWindow (CueListWindowManager& windowManager, CueListManager* cueListManager, DataModule* dataModule);
+
+    /** The content goes while the window is still whole. */
     ~CueListWindow() override;
 
     CueListComponent& getCueListComponent() const   { return *content; }

@@ -46,6 +46,7 @@ LiveCueList::LiveCueList (CueListWindowManager* windows, CueListManager* lists, 
         windowEvents.emplace (*windowManager, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
                               &juce::ChangeBroadcaster::removeChangeListener);
 
+    followLists();
     refreshListCombo();
     setCueList (nullptr);
     setSize (600, 400);
@@ -55,7 +56,10 @@ LiveCueList::~LiveCueList() = default;
 
 void LiveCueList::setCueList (CueList* list)
 {
-    cueUi.setCueList (list);
+    // The list shown already keeps its tree as it is (open groups, selection, scroll position).
+    if (list == nullptr || list != cueUi.getCueList())
+        cueUi.setCueList (list);
+
     cueUi.setVisible (list != nullptr);
 
     if (windowManager != nullptr)
@@ -70,8 +74,12 @@ void LiveCueList::selectListById (int listUid)
 
 void LiveCueList::refreshListCombo()
 {
+    // The shown list was deleted: show none (the view hides, the live list id becomes 0).
+    if (cueUi.getCueList() == nullptr && cueUi.isVisible())
+        setCueList (nullptr);
+
     auto* shown = cueUi.getCueList();
-    const auto shownId = shown != nullptr ? shown->getUid() : -1;
+    const auto shownId = shown != nullptr ? shown->getUid() : 0;
 
     comboList.clear (juce::dontSendNotification);
 
@@ -79,16 +87,39 @@ void LiveCueList::refreshListCombo()
         if (auto* list = cueListManager->getCueList (i))
             comboList.addItem (list->getName(), list->getUid());
 
-    comboList.setSelectedId (shownId, juce::sendNotificationAsync);
+    // Without a change message: the shown list is not assigned again, so its tree keeps its
+    // open groups and selection.
+    comboList.setSelectedId (shownId, juce::dontSendNotification);
+}
+
+void LiveCueList::followLists()
+{
+    listEvents.clear();
+
+    for (int i = 0; cueListManager != nullptr && i < cueListManager->getNumCueLists(); ++i)
+        if (auto* list = cueListManager->getCueList (i))
+            listEvents.push_back (std::make_unique<ListEvents> (*list, static_cast<juce::ChangeListener&> (*this),
+                                                                &juce::ChangeBroadcaster::addChangeListener,
+                                                                &juce::ChangeBroadcaster::removeChangeListener));
 }
 
 void LiveCueList::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    // After a workspace restore the window manager names the list to show.
     if (windowManager != nullptr && source == windowManager)
+    {
+        // After a workspace recall or the full-screen switch the window manager names the list.
         selectListById (windowManager->getSelectedLiveListId());
-    else
+    }
+    else if (cueListManager != nullptr && source == cueListManager)
+    {
+        followLists();
         refreshListCombo();
+    }
+    else
+    {
+        // A list broadcast (a new name, armed, Show Mode): only the names can have changed.
+        refreshListCombo();
+    }
 }
 
 void LiveCueList::comboBoxChanged (juce::ComboBox*)

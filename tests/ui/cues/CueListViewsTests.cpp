@@ -2,15 +2,27 @@
 // windows need the display).
 #include <gtest/gtest.h>
 
+#include "app/MainWindow.h"
+#include "app/UiComponent.h"
+#include "app/WorkspaceManager.h"
 #include "cues/CommentCue.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "model/DataModule.h"
+#include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
+#include "rig/RealPointer.h"
+#include "rig/ScopedCommandManager.h"
+#include "rig/ScriptedPrompts.h"
+#include "rig/ShownComponent.h"
+#include "rig/VirtualDisplay.h"
+#include "ui/cues/CueEditorArea.h"
 #include "ui/cues/CueListWindow.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/cues/LiveCueList.h"
 #include "rig/TestAppContext.h"
+
+#include <optional>
 
 namespace
 {
@@ -34,6 +46,101 @@ namespace
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         CueListWindowManager windows { model->getCueListManager(), model.get() };
+    };
+
+    /** Groups "G1" to "G<n>" of two comment cues each ("a1", "a2", ...) in a new list. */
+    CueList* addCueViewsGroups (CueListManager& lists, int numGroups)
+    {
+        auto* list = lists.addCueList();
+
+        for (int g = 0; g < numGroups; ++g)
+        {
+            auto* group = new CueGroup();
+            group->setCueNumber (juce::String (g + 1));
+            group->setName ("G" + juce::String (g + 1));
+            list->insertCue (group, -1, false);
+
+            for (int a = 0; a < 2; ++a)
+            {
+                auto* action = new CommentCue();
+                action->setName ("a" + juce::String (2 * g + a + 1));
+                group->insertCue (action, -1, false);
+            }
+        }
+
+        return list;
+    }
+
+    Cue* findCueViewsCue (CueList& list, const juce::String& name)
+    {
+        Cue* found = nullptr;
+        list.forEachNestedCue ([&] (Cue& c) { if (found == nullptr && c.getName() == name) found = &c; });
+        return found;
+    }
+
+    /** What a tree shows of the list: whether G2 is open, the selected cues, the scroll position. */
+    juce::String cueViewsTreeState (CueListUi& tree, CueList& list)
+    {
+        auto* g2 = tree.findItemForCue (findCueViewsCue (list, "G2"));
+        juce::StringArray selected;
+
+        for (auto* cue : tree.getSelectedCues())
+            selected.add (cue->getName());
+
+        return juce::String (g2 != nullptr && g2->isOpen() ? "G2 open" : "G2 closed") + ", selected " + selected.joinIntoString (",")
+             + ", scroll " + juce::String (tree.getViewport()->getViewPositionY());
+    }
+
+    /** The main content in the program's main window, with its own command manager as the
+        program's and the key mappings listening to the window, as the application builds them;
+        the empty project started. */
+    struct CueWindowsRig : velunor::test::ScopedCommandManager
+    {
+        CueWindowsRig()
+        {
+            content = std::make_unique<UiComponent> (model.get());
+            commands.setFirstCommandTarget (content.get());
+            window.setContentNonOwned (content.get(), true);
+            window.addKeyListener (commands.getKeyMappings());
+            window.setBounds (0, 0, 1000, 700);
+            window.setVisible (true);
+            velunor::test::pumpUntil ([this] { return window.isShowing(); });
+            model->getProjectManager()->startEmptyProject();
+            velunor::test::pumpFor (200);
+        }
+
+        ~CueWindowsRig()
+        {
+            windows().closeAllWindows();
+            window.removeKeyListener (commands.getKeyMappings());
+            window.clearContentComponent();
+            commands.setFirstCommandTarget (nullptr);
+            content.reset();
+            model = nullptr;
+        }
+
+        CueListManager& lists() const          { return *model->getCueListManager(); }
+        CueListWindowManager& windows() const  { return *content->getCueListWindowManager(); }
+
+        /** The list's window, shown, 700 by 500 at (300, 150). */
+        CueListWindow* openWindow (CueList* list)
+        {
+            windows().showWindow (list);
+            auto* w = windows().findWindow (list);
+
+            if (w != nullptr)
+            {
+                w->setBounds (300, 150, 700, 500);
+                velunor::test::pumpUntil ([w] { return w->isShowing(); });
+                velunor::test::pumpPostedMessages();
+            }
+
+            return w;
+        }
+
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
+        std::unique_ptr<UiComponent> content;
+        MainWindow window { "Velunor", juce::Colour (0xff151515), juce::DocumentWindow::allButtons, true };
     };
 
     const juce::ValueTree* findCueViewsEntry (const juce::ValueTree& tree, int listUid, juce::ValueTree& found)
@@ -160,4 +267,257 @@ TEST (GuiLiveCueList, ShowsTheChosenListAndRemembersItAsTheLiveList)
     // A deleted list leaves the view empty.
     f.lists().removeCueList (f.lists().getCueList (before));
     EXPECT_EQ (live.getCueListComponent().getCueList(), nullptr);
+}
+
+//==============================================================================
+TEST (GuiCueListWindows, TheTreeStateSurvivesCloseAndReopenAWorkspaceRecallAndFullScreen)
+{
+    ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
+    CueWindowsRig rig;
+    auto* list = addCueViewsGroups (rig.lists(), 6);
+    auto* window = rig.openWindow (list);
+    ASSERT_NE (window, nullptr);
+
+    // G2 closed, a9 selected (as a click does), scrolled down: rows of six groups are taller
+    // than the window.
+    const auto setUpTree = [&] (CueListWindow& w)
+    {
+        auto& tree = w.getCueListComponent().getTree();
+        tree.findItemForCue (findCueViewsCue (*list, "G2"))->setOpen (false);
+        tree.clearSelectedItems();
+        tree.findItemForCue (findCueViewsCue (*list, "a9"))->setSelected (true, true);
+        tree.notifySelectionListeners();
+        velunor::test::pumpPostedMessages();
+        tree.getViewport()->setViewPosition (0, 60);
+    };
+
+    setUpTree (*window);
+    const juce::String expected ("G2 closed, selected a9, scroll 60");
+    ASSERT_EQ (cueViewsTreeState (window->getCueListComponent().getTree(), *list), expected);
+
+    const auto shownAgain = [&] (const char* what)
+    {
+        SCOPED_TRACE (what);
+        auto* w = rig.windows().findWindow (list);
+        ASSERT_NE (w, nullptr);
+        auto& view = w->getCueListComponent();
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return cueViewsTreeState (view.getTree(), *list) == expected; }))
+            << cueViewsTreeState (view.getTree(), *list);
+        EXPECT_EQ (w->getBounds(), juce::Rectangle<int> (300, 150, 700, 500));
+        EXPECT_EQ (view.getEditorArea().getEditedCue(), findCueViewsCue (*list, "a9"));
+    };
+
+    // Closed by its button: both states beside each other in the list's window state.
+    window->closeButtonPressed();
+    EXPECT_EQ (rig.windows().findWindow (list), nullptr);
+    const auto stored = list->getWindowState();
+    EXPECT_EQ (stored.getType().toString(), "CueListWindowState");
+    EXPECT_TRUE (stored["WindowState"].toString().isNotEmpty());
+    EXPECT_TRUE (stored["CueListOpennessState"].toString().contains ("scrollPos=\"60\""));
+    rig.windows().showWindow (list);
+    shownAgain ("closed and opened again");
+
+    // A workspace keeps it; a recall brings it back after it changed.
+    auto& workspaces = rig.content->getWorkspaceManager();
+    ASSERT_NE (workspaces.addNewWorkspace(), nullptr);
+    {
+        auto& tree = rig.windows().findWindow (list)->getCueListComponent().getTree();
+        tree.findItemForCue (findCueViewsCue (*list, "G2"))->setOpen (true);
+        tree.clearSelectedItems();
+        tree.getViewport()->setViewPosition (0, 0);
+        ASSERT_NE (cueViewsTreeState (tree, *list), expected);
+    }
+    workspaces.recallWorkspace (0);
+    shownAgain ("after a workspace recall");
+
+    // Full screen in and out: the windows are made again each time.
+    for (int round = 0; round < 2; ++round)
+    {
+        rig.content->toggleFullScreen();
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return rig.content->isFullScreen() == (round == 0); }));
+        shownAgain (round == 0 ? "full screen" : "full screen left");
+    }
+
+    velunor::test::pumpPostedMessages();
+    const auto shot = velunor::test::VirtualDisplay::saveSnapshot (*rig.windows().findWindow (list), "cue-list-floating-window");
+    EXPECT_TRUE (shot.existsAsFile());
+}
+
+TEST (GuiCueListWindows, AToolbarDragLandsInTheFloatingWindowAndTheProgramsKeysWorkThere)
+{
+    ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
+    CueWindowsRig rig;
+    auto* list = addCueViewsGroups (rig.lists(), 3);
+    auto* window = rig.openWindow (list);
+    ASSERT_NE (window, nullptr);
+    auto& view = window->getCueListComponent();
+    auto& tree = view.getTree();
+
+    // The window is its own constrainer and a drag container.
+    EXPECT_EQ (window->getConstrainer(), static_cast<juce::ComponentBoundsConstrainer*> (window));
+    EXPECT_NE (dynamic_cast<juce::DragAndDropContainer*> (window), nullptr);
+    window->setBoundsConstrained ({ 300, 150, 200, 100 });
+    EXPECT_EQ (window->getWidth(), 480);
+    EXPECT_EQ (window->getHeight(), 480);
+    window->setBounds (300, 150, 700, 560);
+    tree.contractAll();
+    velunor::test::pumpPostedMessages();
+
+    // "Gain Cue" from the window's toolbar onto the middle of G2's row: appended to G2.
+    CueListToolItem* gain = nullptr;
+    for (int i = 0; i < view.getToolbar().getNumItems(); ++i)
+        if (auto* item = dynamic_cast<CueListToolItem*> (view.getToolbar().getItemComponent (i)))
+            if (item->getCueTypeId() == CueTypeIds::gainChange)
+                gain = item;
+    ASSERT_NE (gain, nullptr);
+
+    auto* g2 = dynamic_cast<CueGroup*> (findCueViewsCue (*list, "G2"));
+    auto* g2Row = tree.findItemForCue (g2);
+    ASSERT_NE (g2Row, nullptr);
+    const auto rowArea = g2Row->getItemPosition (true);
+    const auto target = tree.localPointToGlobal (juce::Point<int> (120, rowArea.getCentreY()));
+    ASSERT_TRUE (velunor::test::dragPointer (gain->getScreenBounds().getCentre(), target));
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return g2->getNumCues() == 3; }));
+    EXPECT_EQ (g2->getCue (2)->getTypeId(), CueTypeIds::gainChange);
+
+    // F6 (the live cue list) and Shift+Escape (stop all cues) with the window's tree focused.
+    auto* waiting = findCueViewsCue (*list, "a5");
+    waiting->setPreWait (60000);
+    list->fireCue (waiting, false);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return waiting->isRunning(); }));
+
+    window->toFront (true);
+    tree.grabKeyboardFocus();
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tree.hasKeyboardFocus (true); }));
+    velunor::test::pumpFor (100);
+
+    EXPECT_NE (rig.content->getViewMode(), 2);
+    EXPECT_TRUE (velunor::test::runXdotool ({ "key", "F6" }));
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return rig.content->getViewMode() == 2; }));
+
+    window->toFront (true);
+    tree.grabKeyboardFocus();
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tree.hasKeyboardFocus (true); }));
+    EXPECT_TRUE (velunor::test::runXdotool ({ "key", "shift+Escape" }));
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return ! waiting->isRunning(); }));
+    EXPECT_EQ (list->getNumRunningCues(), 0);
+}
+
+//==============================================================================
+TEST (GuiLiveCueList, RefillsFollowNamesAndKeepTheShownTree)
+{
+    ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
+    CueViewsFixture f;
+    auto* shownList = addCueViewsGroups (f.lists(), 6);
+    auto* other = f.addListWithCues ({ "Encore" });
+    LiveCueList live (&f.windows, &f.lists(), f.model.get());
+    live.setSize (800, 560);
+    velunor::test::ShownComponent shown (live, { 10, 10 }, "Live cue list");
+
+    live.selectListById (shownList->getUid());
+    auto& tree = live.getCueListComponent().getTree();
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
+    tree.findItemForCue (findCueViewsCue (*shownList, "G2"))->setOpen (false);
+    tree.findItemForCue (findCueViewsCue (*shownList, "a9"))->setSelected (true, true);
+    tree.notifySelectionListeners();
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
+    tree.getViewport()->setViewPosition (0, 40);
+    const auto kept = cueViewsTreeState (tree, *shownList);
+    ASSERT_EQ (kept, "G2 closed, selected a9, scroll 40");
+
+    const auto comboTexts = [&]
+    {
+        juce::StringArray texts;
+        for (int i = 0; i < live.getListCombo().getNumItems(); ++i)
+            texts.add (live.getListCombo().getItemText (i));
+        return texts.joinIntoString (", ") + " [" + live.getListCombo().getText() + "]";
+    };
+
+    struct Step { const char* what; std::function<void()> act; juce::String combo; };
+    const Step steps[] = {
+        { "the other list armed",
+          [&] { f.lists().setSelectedCueList (other, true); },
+          "Cue List 1, Cue List 2 [Cue List 1]" },
+        { "the other list renamed through the manager",
+          [&] { velunor::test::ScriptedPrompts::current().expectName ("Encore list");
+                f.lists().renameCueList (f.lists().indexOfCueList (other->getUid())); },
+          "Cue List 1, Encore list [Cue List 1]" },
+        { "the shown list renamed by itself (as its settings panel does)",
+          [&] { shownList->setName ("Main show"); },
+          "Main show, Encore list [Main show]" },
+        { "a list added elsewhere",
+          [&] { f.lists().addCueList(); },
+          "Main show, Encore list, Cue List 3 [Main show]" },
+        { "the shown list armed",
+          [&] { f.lists().setSelectedCueList (shownList, true); },
+          "Main show, Encore list, Cue List 3 [Main show]" },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.act();
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return comboTexts() == step.combo; })) << comboTexts();
+        ASSERT_TRUE (velunor::test::pumpPostedMessages());
+        EXPECT_EQ (live.getCueListComponent().getCueList(), shownList);
+        EXPECT_EQ (cueViewsTreeState (tree, *shownList), kept);
+        EXPECT_EQ (live.getCueListComponent().getEditorArea().getEditedCue(), findCueViewsCue (*shownList, "a9"));
+        EXPECT_EQ (f.windows.getSelectedLiveListId(), shownList->getUid());
+    }
+
+    // In Show Mode (every group closed) a group the operator opened stays open.
+    shownList->setShowMode (true);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tree.isShowMode(); }));
+    auto* g3 = tree.findItemForCue (findCueViewsCue (*shownList, "G3"));
+    g3->setOpen (true);
+    f.lists().setSelectedCueList (other, true);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
+    EXPECT_TRUE (tree.findItemForCue (findCueViewsCue (*shownList, "G3"))->isOpen());
+    shownList->setShowMode (false);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return ! tree.isShowMode(); }));
+
+    // The same list named again by a workspace recall keeps its tree too.
+    tree.findItemForCue (findCueViewsCue (*shownList, "G2"))->setOpen (false);
+    const auto beforeRecall = cueViewsTreeState (tree, *shownList);
+    juce::ValueTree recalled ("CueListWindows");
+    recalled.setProperty ("SelectedLiveListId", shownList->getUid(), nullptr);
+    f.windows.restoreFromValueTree (recalled);
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
+    EXPECT_EQ (cueViewsTreeState (tree, *shownList), beforeRecall);
+
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
+    const auto shot = velunor::test::VirtualDisplay::saveSnapshot (live, "live-cue-list");
+    EXPECT_TRUE (shot.existsAsFile());
+}
+
+TEST (GuiLiveCueList, AListIdThatNamesNoListOrADeletedListLeavesTheViewHidden)
+{
+    CueViewsFixture f;
+    auto* list = f.addListWithCues ({ "Intro" });
+    LiveCueList live (&f.windows, &f.lists(), f.model.get());
+
+    struct Case { const char* what; std::function<void()> act; };
+    const Case cases[] = {
+        { "a recalled id of no list", [&] { juce::ValueTree stale ("CueListWindows");
+                                            stale.setProperty ("SelectedLiveListId", 424242, nullptr);
+                                            f.windows.restoreFromValueTree (stale); } },
+        { "the shown list deleted",   [&] { f.lists().removeCueList (list); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        live.selectListById (list->getUid());
+        ASSERT_TRUE (live.getCueListComponent().isVisible());
+        c.act();
+        ASSERT_TRUE (velunor::test::pumpPostedMessages());
+        EXPECT_EQ (live.getCueListComponent().getCueList(), nullptr);
+        EXPECT_FALSE (live.getCueListComponent().isVisible());
+        EXPECT_EQ (f.windows.getSelectedLiveListId(), 0);
+        EXPECT_EQ (live.getListCombo().getSelectedId(), 0);
+    }
+
+    EXPECT_EQ (live.getListCombo().getNumItems(), 0);
+    EXPECT_EQ (live.getListCombo().getTextWhenNoChoicesAvailable(), "(no choices)");
 }
