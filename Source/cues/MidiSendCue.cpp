@@ -131,9 +131,6 @@ bool MidiSendCue::setMidiDataFromHex (const juce::String& text)
     juce::MemoryBlock block;
     block.loadFromHexString (text);
 
-    if (block.getSize() <= 2)
-        return false;
-
     const auto* bytes = static_cast<const juce::uint8*> (block.getData());
     const auto problem = checkMidiBytes (bytes, (int) block.getSize());
 

@@ -52,9 +52,11 @@ public:
     bool setMidiMessage (const juce::MidiMessage& newMessage);
     const juce::MidiMessage& getMidiMessage() const noexcept   { return mainMessage; }
 
-    /** Reads hexadecimal byte pairs (other characters are skipped). More than 2 bytes that form a
-        valid message become the main message (true); fewer are ignored; invalid bytes are
-        refused with a warning. No change message. */
+    /** Reads hexadecimal byte pairs (other characters are skipped, a last lone digit is
+        dropped). Bytes that form one valid message (one to three bytes as the status byte says,
+        or system exclusive data from F0 to F7) become the main message (true); anything else,
+        no bytes or several messages in a row among it, is refused with a warning. No change
+        message. */
     bool setMidiDataFromHex (const juce::String& text);
 
     /** The main message's bytes as lower-case two-digit hex separated by single blanks. */

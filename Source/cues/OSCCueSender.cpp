@@ -3,6 +3,8 @@
 #include "app/services/ModalPrompts.h"
 #include "cues/CueIds.h"
 
+#include <algorithm>
+
 OSCCueSender::OSCCueSender()
 {
     // The socket is what matters: every send names its own target.
@@ -24,9 +26,47 @@ bool OSCCueSender::addDestination (const juce::String& name, const juce::String&
     destination->name = name;
     destination->ip = ip;
     destination->port = port;
-    destination->uid = juce::Random::getSystemRandom().nextInt();
+    destination->uid = drawUnusedUid();
     destination->lookup = OscHostLookup::create (ip);
     sendChangeMessage();
+    return true;
+}
+
+int OSCCueSender::drawUnusedUid()
+{
+    // Cues store the uid, and 0 stands for no destination: a uid is only handed out once.
+    for (;;)
+    {
+        const auto uid = uidRandom.nextInt();
+
+        if (uid == 0)
+            continue;
+
+        const auto taken = std::any_of (destinations.begin(), destinations.end(),
+                                        [uid] (const OscDestination* d) { return d->uid == uid; });
+
+        if (! taken)
+            return uid;
+    }
+}
+
+bool OSCCueSender::editDestination (OscDestination& destination, const juce::String& name, const juce::String& ip, int port)
+{
+    if (! destinations.contains (&destination))
+        return false;
+
+    destination.name = name;
+
+    if (destination.ip != ip)
+    {
+        destination.ip = ip;
+        destination.lookup = OscHostLookup::create (ip);
+    }
+
+    if (! OscDestination::isValidPort (port))
+        return false;
+
+    destination.port = port;
     return true;
 }
 

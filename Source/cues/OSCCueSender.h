@@ -23,10 +23,23 @@ public:
     OSCCueSender();
     ~OSCCueSender() override;
 
-    /** Appends a destination with a new random uid, begins resolving its host off the message
-        thread and broadcasts a change. A port outside 1 to 65535 is refused: the user is told
-        ("OSC Destination"), nothing is added, false. */
+    /** Appends a destination with a new random uid (never 0, and none that another destination
+        has), begins resolving its host off the message thread and broadcasts a change. A port
+        outside 1 to 65535 is refused: the user is told ("OSC Destination"), nothing is added,
+        false. */
     bool addDestination (const juce::String& name, const juce::String& ip, int port);
+
+    /** Changes an entry of the list in place, without a change message: its name, its address
+        (a changed one is resolved anew, off the message thread) and its port, which is kept as it
+        was when the new one is outside 1 to 65535 (false). A destination that is not in the list
+        is left alone (false). */
+    bool editDestination (OscDestination& destination, const juce::String& name, const juce::String& ip, int port);
+
+    /** Where the uids of new destinations are drawn from (a test seeds it to know them). */
+    juce::Random& getUidRandom() noexcept   { return uidRandom; }
+
+    /** The position of the entry in the list; -1 when the list does not hold it. */
+    int indexOfDestination (const OscDestination* destination) const noexcept   { return destinations.indexOf (destination); }
 
     /** Deletes the entry and broadcasts a change; an index outside the list does nothing. */
     void removeDestination (int index);
@@ -69,7 +82,10 @@ public:
     using juce::OSCSender::send;
 
 private:
+    int drawUnusedUid();
+
     juce::OwnedArray<OscDestination> destinations;
+    juce::Random uidRandom;
     std::unique_ptr<juce::DatagramSocket> rootSocket;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCCueSender)

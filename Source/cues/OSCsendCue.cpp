@@ -5,9 +5,48 @@
 #include "cues/CueOscTrigger.h"
 #include "model/DataModule.h"
 
+#include <cmath>
+#include <iomanip>
+#include <sstream>
+
 namespace
 {
     const juce::String oscSendTypeFloat { "float" }, oscSendTypeInt { "int" }, oscSendTypeString { "string" };
+
+    /** A token that setMessageFromText reads as a number: the characters ",.0123456789" alone,
+        or a "-" followed by at least one of them. The empty token counts (it reads as 0). */
+    bool oscSendReadsAsNumber (const juce::String& token)
+    {
+        const auto digits = token.startsWithChar ('-') ? token.substring (1) : token;
+
+        if (token.startsWithChar ('-') && digits.isEmpty())
+            return false;
+
+        return digits.containsOnly (",.0123456789");
+    }
+
+    /** The float with the fewest decimals, two at least, that reads back (as setMessageFromText
+        reads it) as the same float. */
+    juce::String oscSendFloatText (float value)
+    {
+        if (! std::isfinite (value))
+            return juce::String (value);
+
+        juce::String text;
+
+        for (int decimals = 2; decimals <= 60; ++decimals)
+        {
+            std::ostringstream out;
+            out.imbue (std::locale::classic());
+            out << std::fixed << std::setprecision (decimals) << value;
+            text = out.str();
+
+            if (text.getFloatValue() == value)
+                break;
+        }
+
+        return text;
+    }
 }
 
 OSCsendCue::OSCsendCue()
@@ -64,7 +103,7 @@ void OSCsendCue::setMessageFromText (const juce::String& line)
     {
         const auto& token = tokens[i];
 
-        if (token.containsOnly (",.0123456789"))
+        if (oscSendReadsAsNumber (token))
         {
             if (token.containsAnyOf (",."))
                 message.addFloat32 (token.getFloatValue());
@@ -96,7 +135,8 @@ juce::String OSCsendCue::getMessageText() const
         if (argument.isString())
         {
             const auto s = argument.getString();
-            text << " " << (s.containsAnyOf (" .,") ? s.quoted() : s);
+            const auto needsQuotes = s.containsAnyOf (" .,") || oscSendReadsAsNumber (s);
+            text << " " << (needsQuotes ? s.quoted() : s);
         }
         else if (argument.isInt32())
         {
@@ -104,7 +144,7 @@ juce::String OSCsendCue::getMessageText() const
         }
         else if (argument.isFloat32())
         {
-            text << " " << juce::String (argument.getFloat32(), 2);
+            text << " " << oscSendFloatText (argument.getFloat32());
         }
     }
 

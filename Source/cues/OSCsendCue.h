@@ -20,14 +20,17 @@ public:
 
     /** Parses a line: tokens split at blanks (a section in double or single quotes stays in its
         token), the first the address (setAddress), each further one an argument: a token made of
-        ",.0123456789" alone is a number (a float32 when it holds "," or ".", read as far as it
-        forms a number; else an int32, 0 when empty), anything else a string without its
-        surrounding quotes. An empty line, or an address that is refused, changes nothing. */
+        ",.0123456789" alone, or of a "-" followed by at least one of them, is a number (a float32
+        when it holds "," or ".", read as far as it forms a number; else an int32, 0 when empty),
+        anything else a string without its surrounding quotes. An empty line, or an address that
+        is refused, changes nothing. */
     void setMessageFromText (const juce::String& line);
 
     /** The address, then for each argument a blank and its text: strings in double quotes when
-        they hold a blank, "." or ",", int32 in decimal, float32 with two decimal places; other
-        argument types print nothing. */
+        they hold a blank, "." or "," or would read back as a number (the empty string among
+        them), int32 in decimal, float32 with two decimal places or as many more as it needs to
+        read back as the same float; other argument types print nothing. So the text of a
+        message parses back to the same message. */
     juce::String getMessageText() const;
 
     /** Every trailing "/" and every wildcard character ("*?{}[]") removed, a leading "/" added

@@ -49,9 +49,11 @@ TEST (MidiSendCue, ANewCueHoldsAnEmptySysExAndTheHexFormRoundTrips)
     EXPECT_TRUE (cue.setMidiDataFromHex ("b0:07:7f"));
     EXPECT_EQ (cue.getMidiDataAsHex(), "b0 07 7f");
 
-    // Two bytes and fewer are ignored, without a word.
-    EXPECT_FALSE (cue.setMidiDataFromHex ("C0 05"));
-    EXPECT_EQ (cue.getMidiDataAsHex(), "b0 07 7f");
+    // One- and two-byte messages are taken as their status byte says.
+    EXPECT_TRUE (cue.setMidiDataFromHex ("C0 05"));
+    EXPECT_EQ (cue.getMidiDataAsHex(), "c0 05");
+    EXPECT_TRUE (cue.setMidiDataFromHex ("fa"));
+    EXPECT_EQ (cue.getMidiDataAsHex(), "fa");
     EXPECT_EQ (ScriptedPrompts::current().countOf (ModalPrompts::Kind::message), 0);
 }
 
@@ -66,6 +68,10 @@ TEST (MidiSendCue, InvalidBytesAreRefusedWithAMessageWhenTyped)
         { "c0 05 06",             "needs 2 bytes" },
         { "90 3c 80",             "data byte" },
         { "f7 01 02",             "F7" },
+        { "90 3c",                "needs 3 bytes" },    // short of its status
+        { "7f 01",                "status byte" },
+        { "90 3c 40 80 3c 40",    "needs 3 bytes" },    // two messages in a row
+        { "",                     "no bytes" },
     };
 
     auto& prompts = ScriptedPrompts::current();

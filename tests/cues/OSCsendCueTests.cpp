@@ -87,6 +87,33 @@ TEST (OSCCueSender, DestinationsTheirTextAndStoredForm)
     EXPECT_EQ (loaded.getNumDestinations(), 0);
 }
 
+TEST (OSCCueSender, ANewDestinationsUidIsDrawnAgainWhileAnotherHasIt)
+{
+    // The draws the sender will see, known in advance from the same seed.
+    constexpr juce::int64 seed = 0x5eed;
+    juce::Random draws (seed);
+    const auto first = draws.nextInt();
+    const auto second = draws.nextInt();
+    ASSERT_NE (first, second);
+
+    OSCCueSender sender;
+    sender.addDestination ("Lights", "127.0.0.1", 8000);
+    sender.getDestination (0)->uid = first;
+
+    sender.getUidRandom().setSeed (seed);
+    sender.addDestination ("Video", "127.0.0.1", 9000);
+    EXPECT_EQ (sender.getDestination (1)->uid, second) << "the uid of Lights was drawn first and drawn again";
+
+    // Edited in place: a port outside 1 to 65535 is kept as it was, the rest taken.
+    EXPECT_FALSE (sender.editDestination (*sender.getDestination (1), "Wall", "127.0.0.2", 0));
+    EXPECT_EQ (sender.getDestinationText (1), "Wall - 127.0.0.2:9000");
+    EXPECT_TRUE (sender.editDestination (*sender.getDestination (1), "Wall", "127.0.0.2", 9001));
+    EXPECT_EQ (sender.getDestination (1)->port, 9001);
+    OscDestination stranger;
+    EXPECT_FALSE (sender.editDestination (stranger, "x", "127.0.0.1", 1));
+    EXPECT_EQ (sender.indexOfDestination (&stranger), -1);
+}
+
 TEST (OSCCueSender, APortOutside1To65535IsRefusedWithAMessage)
 {
     OscPeer receiver;
@@ -222,9 +249,10 @@ TEST (OSCsendCue, TextFormParsesAndPrintsBack)
         { "light/1/",                   "/light/1",       "",                  "/light/1" },
         { "/a \"two words\"",           "/a",             "stwo words",        "/a \"two words\"" },
         { "/a 'single' x\"",            "/a",             "ssingle sx",        "/a single x" },
-        { "/a -1 1,5 1.2.3",            "/a",             "s-1 f1.000 f1.200",       "/a -1 1.00 1.20" },
+        { "/a -1 1,5 1.2.3 -",          "/a",             "i-1 f1.000 f1.200 s-",    "/a -1 1.00 1.20 -" },
+        { "/a -2.5 \"5\" '' 0.125",      "/a",             "f-2.500 s5 s f0.125",     "/a -2.50 \"5\" \"\" 0.125" },
         { "/a  7",                      "/a",             "i0 i7",             "/a 0 7" },
-        { "/a 1.234",                   "/a",             "f1.234",            "/a 1.23" },
+        { "/a 1.234",                   "/a",             "f1.234",            "/a 1.234" },
         { "/go* 1",                     "/go",            "i1",                "/go 1" },
         { "/a 1.5 \"x.y\"",             "/a",             "f1.500 sx.y",         "/a 1.50 \"x.y\"" },
     };
@@ -239,17 +267,27 @@ TEST (OSCsendCue, TextFormParsesAndPrintsBack)
         EXPECT_EQ (cue.getMessageText(), c.printed);
     }
 
-    // A printed float parses back to its two decimals; refused addresses and an empty line
-    // leave the cue as it was.
+    // The printed text parses back to the same message, floats to the bit; refused addresses
+    // and an empty line leave the cue as it was.
     OSCsendCue cue;
-    cue.setMessageFromText ("/a 1.234");
-    cue.setMessageFromText (cue.getMessageText());
-    EXPECT_FLOAT_EQ (cue.getMessage()[0].getFloat32(), 1.23f);
+    cue.setMessageFromText ("/a 1.234 0.1 123456.789 0.000001 \"-7\" x");
+    const auto printed = cue.getMessageText();
+    const auto first = cue.getMessage();
+    cue.setMessageFromText (printed);
+    ASSERT_EQ (cue.getMessage().size(), first.size());
+    for (int i = 0; i < first.size(); ++i)
+    {
+        EXPECT_EQ (cue.getMessage()[i].getType(), first[i].getType()) << printed;
+        if (first[i].isFloat32())
+            EXPECT_EQ (cue.getMessage()[i].getFloat32(), first[i].getFloat32()) << printed;
+    }
+    EXPECT_EQ (cue.getMessageText(), printed);
 
+    cue.setMessageFromText ("/a 1.234");
     for (const auto* refused : { "/with#hash 1", "" })
     {
         cue.setMessageFromText (refused);
-        EXPECT_EQ (cue.getMessageText(), "/a 1.23") << refused;
+        EXPECT_EQ (cue.getMessageText(), "/a 1.234") << refused;
     }
 
     EXPECT_FALSE (cue.setAddress ("/x y"));
@@ -301,9 +339,9 @@ TEST (OSCsendCue, StoredFormAndDefaultName)
     EXPECT_EQ (loaded.getDefaultName(), "OSC: /mixer/fader") << "the address only";
     EXPECT_NE (loaded.getUid(), cue.getUid());
 
-    // Parsed again, -4 is a string.
-    loaded.setMessageFromText ("/x -4");
-    EXPECT_EQ (oscArgumentsForSendTests (loaded.getMessage()), "s-4");
+    // Parsed again, -4 is the same int.
+    loaded.setMessageFromText (loaded.getMessageText());
+    EXPECT_EQ (oscArgumentsForSendTests (loaded.getMessage()), "f0.750 i12 smain mix i-4 splain");
 
     // Missing properties: "/" and destination 0; the clone is the same cue with a new uid.
     OSCsendCue empty;
