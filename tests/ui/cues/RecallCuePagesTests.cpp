@@ -133,11 +133,12 @@ TEST (GuiControllerMapCueEditor, ANewCueShowsTheActiveMapAClickChoosesAndADelete
     page.chooseRow (7);
     EXPECT_EQ (rig.cue->getMapId(), (int) third->getId()) << "no map at that row";
 
+    const auto thirdId = (int) third->getId();
     controllers.removeMap (2);
     page.refresh();
     EXPECT_EQ (page.getNumRows(), 2);
     EXPECT_EQ (page.getList().getNumSelectedRows(), 0);
-    EXPECT_EQ (rig.cue->getMapId(), (int) third->getId()) << "the stored id stays";
+    EXPECT_EQ (rig.cue->getMapId(), thirdId) << "the stored id stays";
 }
 
 TEST (GuiGlobalsnapshotCueEditor, TheRecalledSnapshotsRowIsSelectedAndGreenUntilItIsDeleted)
