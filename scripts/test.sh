@@ -4,14 +4,14 @@
 # ThreadSanitizer builds. Exits non-zero on any failure.
 #   BUILD_DIR            build folder (default: build)
 #   JOBS                 parallel build jobs (default: the number of cores)
-#   TEST_JOBS            tests run at once (default: twice JOBS)
+#   TEST_JOBS            tests run at once (default: JOBS + 2)
 #   VELUNOR_SOAK_SECONDS length of the end-to-end soak of the whole rig (default here: 120;
 #                        the test itself plays ten minutes when it is unset)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 jobs=${JOBS:-$(nproc)}
-test_jobs=${TEST_JOBS:-$((jobs * 2))}
+test_jobs=${TEST_JOBS:-$((jobs + 2))}
 
 "$here/scripts/setup.sh"
 
@@ -24,7 +24,9 @@ cmake --build "$build" --parallel "$jobs"
 export VELUNOR_SOAK_SECONDS="${VELUNOR_SOAK_SECONDS:-120}"
 mkdir -p "$build/test-shots"
 
-# Most tests wait on windows, sockets, JACK and timers, so twice as many run as there are cores.
+# Most tests wait on windows, sockets, JACK and timers, so two more run at once than there are
+# cores (four on a two-core runner; with twice the cores on eight, the program's starts under
+# AddressSanitizer's load outran their limits).
 # ctest starts the longest first when it knows their times (from earlier runs in this build
 # folder); a fresh build folder gets the times measured here (tests/ctest-costs.txt), so the
 # two-program tests and the long sanitizer suites do not start last and run alone. Tests on a JACK
