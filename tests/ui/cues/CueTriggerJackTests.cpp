@@ -93,9 +93,9 @@ TEST (CueTriggerJack, TheCurrentTimeFollowsTheCodeAndLearnStoresTheFirstFrameHea
 
     // The current time goes on following the code after Learn is over.
     EXPECT_TRUE (pumpUntil ([&] { return player.getNumPlayed() >= (int) ltc.samples.size(); }, 20000));
-    pumpFor (200);
     const auto reader = core.getLtcReader();
-    EXPECT_EQ (tc.getCurrentTimeText(), "Current: " + timecodeToString (reader->getTimecode()));
+    EXPECT_TRUE (pumpUntil ([&] { return tc.getCurrentTimeText() == "Current: " + timecodeToString (reader->getTimecode()); }))
+        << tc.getCurrentTimeText();
     EXPECT_GT (reader->getTimecode().seconds, 3);
     EXPECT_EQ (timecodeToString (group->getTcTrigger().getTimecode()), learned) << "stored once, then left";
 
