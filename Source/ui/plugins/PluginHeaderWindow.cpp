@@ -47,6 +47,13 @@ PluginHeaderWindow::PluginHeaderWindow (PluginContainer& container, PluginWindow
     selectionEvents.emplace (manager.getSelectionSet(), static_cast<juce::ChangeListener&> (*this),
                              &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener);
 
+    // The program's shortcuts work while the bar has the focus, as they do in the editor window.
+    if (commands != nullptr)
+    {
+        keyMappings = commands->getKeyMappings();
+        addKeyListener (keyMappings);
+    }
+
     // The window takes the bar's size, then goes on the desktop (not yet visible).
     setContentNonOwned (header.get(), true);
     setOpaque (true);
@@ -57,6 +64,9 @@ PluginHeaderWindow::~PluginHeaderWindow()
 {
     if (editorWindow != nullptr)
         editorWindow->clearHeaderWindow();
+
+    if (keyMappings != nullptr)
+        removeKeyListener (keyMappings);
 
     selectionEvents.reset();
     clearContentComponent();

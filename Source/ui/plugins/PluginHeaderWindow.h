@@ -91,6 +91,7 @@ private:
     PluginWindowManager& manager;
     std::unique_ptr<PluginUIWindow> editorWindow;
     std::unique_ptr<PluginHeaderComponent> header;
+    juce::KeyListener* keyMappings = nullptr;
     std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> selectionEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginHeaderWindow)

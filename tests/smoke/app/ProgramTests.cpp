@@ -1516,7 +1516,9 @@ TEST_F (GuiProgramPluginWindowsOnJack, SendAllToBackAndToFrontRestackThePairsAro
     ASSERT_TRUE (command (PluginWindowManager::bringAllToFrontCommand));
     EXPECT_TRUE (waitFor ([&] { return mainWindowIs (false); }, 5000)) << describe();
 
-    pressKey (port, "ctrl + Q");
+    // The key goes where the window manager put the focus, a plug-in window's bar or editor
+    // among them: both pass the program's shortcuts on.
+    EXPECT_TRUE ((bool) pressKey (port, "ctrl + Q")["key-used"]);
     const auto code = program.runner.waitForExit (20000);
 
     if (code == -1 && juce::File ("/usr/bin/gdb").existsAsFile())

@@ -20,6 +20,7 @@
 #include "rig/TestAppContext.h"
 #include "rig/TestPlugins.h"
 #include "rig/VirtualDisplay.h"
+#include "ui/plugins/PluginHeaderComponent.h"
 #include "ui/plugins/PluginHeaderWindow.h"
 #include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -308,7 +309,7 @@ TEST (PluginWindowCommands, CtrlShiftMInTheMainContentCreatesAPluginSnapshot)
 }
 
 //==============================================================================
-TEST (GuiPluginWindowCommands, CtrlDownTypedIntoAFocusedPluginEditorSelectsItsChain)
+TEST (GuiPluginWindowCommands, CtrlDownTypedIntoAFocusedPluginEditorOrItsBarSelectsItsChain)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     velunor::test::TestAppContext::settings().setValue (SettingsKeys::openPluginWindowWhenAdding, false);
@@ -347,6 +348,17 @@ TEST (GuiPluginWindowCommands, CtrlDownTypedIntoAFocusedPluginEditorSelectsItsCh
     ASSERT_TRUE (velunor::test::clickPointerAt (editor->getScreenBounds().getCentre()));
     ASSERT_EQ (windows.getSelectedProcessorId(), (unsigned int) amp->getProcessorId());
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return header->getUIWindow()->hasKeyboardFocus (true); }));
+
+    ASSERT_TRUE (velunor::test::runXdotool ({ "key", "ctrl+Down" }));
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return windows.getSelectedProcessorId() == (unsigned int) chain->getProcessorId(); }))
+        << windows.getSelectedProcessorId();
+
+    // The same from the bar: a click on its name selects the plug-in again and gives the bar's
+    // window the focus, and the shortcut still reaches the command.
+    const auto& name = header->getHeader().getNameLabel();
+    ASSERT_TRUE (velunor::test::clickPointerAt (name.getScreenBounds().getCentre()));
+    ASSERT_EQ (windows.getSelectedProcessorId(), (unsigned int) amp->getProcessorId());
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return header->hasKeyboardFocus (true); }));
 
     ASSERT_TRUE (velunor::test::runXdotool ({ "key", "ctrl+Down" }));
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return windows.getSelectedProcessorId() == (unsigned int) chain->getProcessorId(); }))
