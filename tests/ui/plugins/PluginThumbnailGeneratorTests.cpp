@@ -66,8 +66,10 @@ namespace
 
         bool waitForOne()
         {
+            // A hang guard only: under AddressSanitizer on a loaded machine DPF's editor window
+            // takes up to 17 s to open, and the picture comes 1.5 s after it.
             const auto before = files.size();
-            EXPECT_TRUE (velunor::test::pumpUntil ([this, before] { return files.size() > before; }, 6000));
+            EXPECT_TRUE (velunor::test::pumpUntil ([this, before] { return files.size() > before; }, 30000));
             return writes.getLast();
         }
 
@@ -164,13 +166,15 @@ TEST (GuiPluginThumbnails, AnOpenedPluginWindowIsPhotographedAfterOneAndAHalfSec
         const auto picture = PluginDatabaseController::getThumbnailFile (type);
         ASSERT_FALSE (picture.exists());
 
-        // Adding the plug-in opens its window (after 500 ms) and asks for its picture.
+        // Adding the plug-in opens its window (after 500 ms) and asks for its picture. The window
+        // opens where the plug-in keeps it, inside the screen (without a main window it would be
+        // centred on (0, 0), where no picture can be taken).
         auto plugin = model->getProcessorManager()->createPlugin (type, 0, nullptr, false);
         ASSERT_NE (plugin, nullptr);
-        ASSERT_TRUE (velunor::test::pumpUntil ([&] { return windows.getWindow (plugin->getProcessorId()) != nullptr; }));
-        windows.getWindow (plugin->getProcessorId())->setTopLeftPosition (juce::Point<int> (40, 40));
+        plugin->setWindowBounds ({ 40, 40 }, { 400, 300 });
 
         ASSERT_TRUE (captures.waitForOne()) << p.shot;
+        ASSERT_NE (windows.getWindow (plugin->getProcessorId()), nullptr);
         EXPECT_EQ (captures.files.getLast(), picture);
         const auto image = thumbnailTestRead (picture);
         ASSERT_TRUE (image.isValid()) << p.shot;
