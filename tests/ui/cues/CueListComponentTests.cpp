@@ -329,8 +329,12 @@ TEST (GuiCueTree, DropsCreateMoveAndCopyCuesWhereTheyLand)
                                r.drop ("CueListItem", &r.tree(), r.rowPoint ("a0", 0.9f)); },
           "G1[a0,a1,a2] G2[a3,a4] G3[a5,a6]" },
         { "Ctrl copies: the source stays",
-          [] (CueTreeRig& r) { r.tree().contractAll(); r.select ({ "a1" }); CueTreeCtrlHeld ctrl;
-                               r.drop ("CueListItem", &r.tree(), r.rowPoint ("G3", 0.5f)); },
+          [] (CueTreeRig& r) { r.tree().contractAll(); r.select ({ "a1" });
+                               // The row is found first: finding it runs the message loop, where a
+                               // display event sets the modifiers to the display's own (no Ctrl).
+                               const auto target = r.rowPoint ("G3", 0.5f);
+                               CueTreeCtrlHeld ctrl;
+                               r.drop ("CueListItem", &r.tree(), target); },
           "G1[a1,a2] G2[a3,a4] G3[a5,a6,a1]" },
         { "a group onto its own child group: nothing",
           [] (CueTreeRig& r) { auto* g1 = dynamic_cast<CueGroup*> (r.find ("G1"));
