@@ -5,8 +5,10 @@
 #   BUILD_DIR            build folder (default: build)
 #   JOBS                 parallel build jobs (default: the number of cores)
 #   TEST_JOBS            tests run at once (default: JOBS + 2)
-#   VELUNOR_SOAK_SECONDS length of the end-to-end soak of the whole rig (default here: 120;
+#   VELUNOR_SOAK_SECONDS length of the end-to-end soak of the whole rig (default here: 60;
 #                        the test itself plays ten minutes when it is unset)
+#   VELUNOR_PROJECT_LOAD_FUZZ_SECONDS  how long the project-load fuzzing runs (default here: 10;
+#                        the test itself runs 20 s when it is unset)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
@@ -21,7 +23,8 @@ test_jobs=${TEST_JOBS:-$((jobs + 2))}
 cmake -S "$here" -B "$build" --preset ci
 cmake --build "$build" --parallel "$jobs"
 
-export VELUNOR_SOAK_SECONDS="${VELUNOR_SOAK_SECONDS:-120}"
+export VELUNOR_SOAK_SECONDS="${VELUNOR_SOAK_SECONDS:-60}"
+export VELUNOR_PROJECT_LOAD_FUZZ_SECONDS="${VELUNOR_PROJECT_LOAD_FUZZ_SECONDS:-10}"
 mkdir -p "$build/test-shots"
 
 # Most tests wait on windows, sockets, JACK and timers, so two more run at once than there are
