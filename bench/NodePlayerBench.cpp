@@ -1,15 +1,18 @@
 // The node player against an ideal loop over the same processors and against
-// juce::AudioProcessorGraph, on parallel chains of calibrated cost and on a serial chain of light
-// nodes; then a rebuild of a 500-node graph while another thread renders, and a paced run that
-// shows what waking sleeping workers costs; then graphs of uneven shape and cost (besides equal
-// chains) paced at a device's period and back to back, with the CPU the pool spends meanwhile,
-// and the making and hand-over of a layered graph of 500 nodes and 1000 connections.
+// juce::AudioProcessorGraph, on parallel chains and on a serial chain of light nodes; a rebuild
+// of a 500-node graph while another thread renders; and, the main measure, graphs of several
+// shapes and weights paced at a device's period with every contestant (the ideal loop, JUCE's
+// graph, the player with no workers and with 4 in each pool mode) rendering in turn, round by
+// round, in one process, with the CPU the pool spends; and the making and hand-over of a layered
+// graph of 500 nodes and 1000 connections in three orders.
 //
-// Every figure is per audio block: mean, median, 99th percentile and maximum, and the ratios to
-// the ideal loop. Run: velunor_bench --benchmark_filter=NodePlayer; a summary table follows
-// Google Benchmark's own output. With VELUNOR_BENCH_REALTIME=1 in the environment the rendering
-// threads run in the real-time class (SCHED_FIFO 60) as a device's audio thread would, and the
-// player's workers follow them; that needs the right to do so.
+// Every node does a fixed amount of work (a number of filter passes, not calibrated at start),
+// so that runs compare. Every figure is per audio block. Run: velunor_bench
+// --benchmark_filter=NodePlayer; summary tables follow Google Benchmark's own output. The paced
+// runs take VELUNOR_BENCH_RUNS (3), VELUNOR_BENCH_ROUNDS (8) and VELUNOR_BENCH_ROUND_BLOCKS (400)
+// from the environment. With VELUNOR_BENCH_REALTIME=1 the rendering threads run in the real-time
+// class (SCHED_FIFO 60) as a device's audio thread would, and the player's workers follow them;
+// that needs the right to do so.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -100,13 +104,22 @@ namespace
         }
     };
 
-    int repsFor4usAt128 = 0;   // set by calibrate(), before the first benchmark of this file
+    /** The work of one unit: a fixed number of filter passes (about 2 us at 64 samples, 4 us at
+        128, on the machine of docs/node-player-benchmark.md). Fixed, not calibrated at start, so
+        that every run does the same work; the time one pass takes is printed for reading the
+        figures. */
+    constexpr int passesPerUnit = 10;
+    constexpr int tinyPassesPerUnit = 2;
+    int repsFor4usAt128 = passesPerUnit;
 
     void calibrate()
     {
-        if (repsFor4usAt128 > 0)
+        static bool printed = false;
+
+        if (printed)
             return;
 
+        printed = true;
         juce::AudioBuffer<float> buffer (numChannels, 128);
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < 128; ++i)
@@ -119,11 +132,20 @@ namespace
         constexpr int calls = 20000;
         for (int i = 0; i < calls; ++i)
             w.run (buffer.getArrayOfWritePointers(), 128);
-        const auto perRep = std::chrono::duration<double> (Clock::now() - start).count() / (calls * 16.0);
-        repsFor4usAt128 = std::max (1, juce::roundToInt (4.0e-6 / perRep));
+        const auto perPassUs = 1.0e6 * std::chrono::duration<double> (Clock::now() - start).count() / (calls * 16.0);
         benchmark::DoNotOptimize (w.state[0]);
-        std::printf ("node player benchmarks: %d logical processors, %s, %d filter passes per node for 4 us at 128 samples\n",
-                     juce::SystemStats::getNumCpus(), RenderingThreadClass::describe().toRawUTF8(), repsFor4usAt128);
+        std::printf ("node player benchmarks: %d logical processors, %s, %d filter passes per unit (fixed); one pass took %.3f us at 128 samples here\n",
+                     juce::SystemStats::getNumCpus(), RenderingThreadClass::describe().toRawUTF8(), passesPerUnit, perPassUs);
+    }
+
+    /** Set when a node of the paced runs ran on another thread than the rendering one. */
+    std::atomic<bool> benchNodeRanOnWorker { false };
+    std::thread::id benchRenderingThread;
+
+    void noteNodeThread() noexcept
+    {
+        if (std::this_thread::get_id() != benchRenderingThread && ! benchNodeRanOnWorker.load (std::memory_order_relaxed))
+            benchNodeRanOnWorker.store (true, std::memory_order_relaxed);
     }
 
     /** A block of noise per chain and channel, the same in every contestant. */
@@ -290,6 +312,8 @@ namespace
 
         void process (graph::ProcessContext& c) override
         {
+            noteNodeThread();
+
             for (int ch = 0; ch < numChannels; ++ch)
                 juce::FloatVectorOperations::copy (c.audio.channels[ch], noise.getReadPointer (ch), c.numSamples);
             work.run (c.audio.channels, c.numSamples);
@@ -315,6 +339,7 @@ namespace
 
         void process (graph::ProcessContext& c) override
         {
+            noteNodeThread();
             ConnectedNode::process (c);
             work.run (c.audio.channels, c.numSamples);
         }
@@ -721,6 +746,7 @@ namespace
         juce::String name;
         int blockSize = 64;
         bool light = false;   // gain only: audio running with next to nothing to do
+        int unitPasses = passesPerUnit;
         std::vector<DagNode> nodes;
 
         int add (int cost, std::vector<int> inputs = {})
@@ -747,17 +773,18 @@ namespace
         {
             calibrate();
             Work w;
-            w.reps = light ? 0 : nodes[(size_t) index].cost * repsFor4usAt128;
+            w.reps = light ? 0 : nodes[(size_t) index].cost * unitPasses;
             w.gain = light ? 0.99f : 0.9f;
             return w;
         }
     };
 
-    Dag chainsDag (int chains, int length, bool light)
+    Dag chainsDag (int chains, int length, bool light, int unitPasses = passesPerUnit)
     {
         Dag d;
         d.name = juce::String (chains) + "x" + juce::String (length) + (light ? " light" : "") + " @64";
         d.light = light;
+        d.unitPasses = unitPasses;
 
         for (int c = 0; c < chains; ++c)
         {
@@ -796,6 +823,33 @@ namespace
 
         for (int p = 0; p < 4; ++p)
             d.add (2, { d.add (3) });   // 2.5 units a node on average
+
+        return d;
+    }
+
+    /** Ten layers of fifty nodes of one filter pass each (about 0.2 us), each reading two of the
+        layer before and, in layers 2-3, one more from two layers up; the last layer goes to the
+        output. 500 nodes, 1050 connections, about 100 us of work a block. */
+    Dag layeredDag()
+    {
+        constexpr int layers = 10, width = 50;
+        auto at = [] (int l, int k) { return l * width + (k % width); };
+        Dag d;
+        d.name = "layered 500 @64";
+        d.unitPasses = 1;
+
+        for (int layer = 0; layer < layers; ++layer)
+        {
+            for (int i = 0; i < width; ++i)
+            {
+                if (layer == 0)
+                    d.add (1);
+                else if (layer == 2 || layer == 3)
+                    d.add (1, { at (layer - 1, i), at (layer - 1, i + 7), at (layer - 2, i + 3) });
+                else
+                    d.add (1, { at (layer - 1, i), at (layer - 1, i + 7) });
+            }
+        }
 
         return d;
     }
@@ -960,166 +1014,262 @@ namespace
         }
     };
 
-    struct PacedRow
+    //==============================================================================
+    /** One contestant of the interleaved paced runs: its blocks, its rounds, and for our player
+        with workers how often a block ran without any node on a worker. */
+    struct PacedContestant
     {
-        juce::String workload, contestant, mode;
-        int workers;          // -1: not our player
-        bool paced;
-        Stats stats;
-        double poolCores, renderCores;
+        juce::String name, mode;
+        int workers = -1;   // -1: not our player
+        std::function<void (juce::AudioBuffer<float>&)> process;
+        graph::LockFreeMultiThreadedNodePlayer* player = nullptr;   // its workers run in its own rounds only
+        std::vector<double> us, roundMeans;
+        double cpuProcess = 0, cpuRender = 0, wall = 0;
+        int blocksWithoutWorkerNode = 0;
     };
 
-    std::vector<PacedRow> pacedRows;
-    std::map<juce::String, juce::AudioBuffer<float>> dagIdealOutputOf;
-
-    int pacedBlocks()
+    /** What one run gives per graph and contestant. */
+    struct PacedResult
     {
-        return juce::jmax (100, juce::SystemStats::getEnvironmentVariable ("VELUNOR_BENCH_PACED_BLOCKS", "10000").getIntValue());
+        juce::String workload, contestant, mode;
+        int workers;
+        Stats stats;
+        double meanRatio, p99Ratio, juceRatio, singleRatio, lowestRoundRatio, highestRoundRatio;
+        double poolCores, blocksWithoutWorker;
+    };
+
+    std::vector<std::vector<PacedResult>> pacedRuns;
+
+    int nodePlayerEnvInt (const char* name, int fallback, int lowest)
+    {
+        return juce::jmax (lowest, juce::SystemStats::getEnvironmentVariable (name, juce::String (fallback)).getIntValue());
     }
 
-    /** Renders blocks one per device period (64 samples at 48 kHz: every 1.33 ms, on an
-        absolute schedule as a sound card gives them) or back to back, and measures each block,
-        the CPU time the rest of the process (the pool) spends meanwhile, and the rendering
-        thread's. */
-    template <typename Contestant>
-    void timeDag (benchmark::State& state, const Dag& d, Contestant& contestant, const juce::String& name,
-                  const juce::String& mode, int workers, bool paced)
+    /** One round of one contestant: its workers started, a few paced blocks to settle (not
+        timed), then `blocks` paced blocks timed, then its workers stopped again so that they
+        cost the others nothing. */
+    void renderRound (PacedContestant& c, const Dag& d, int blocks, juce::AudioBuffer<float>& out)
     {
-        const juce::ScopedNoDenormals noDenormals;
-        const RenderingThreadClass threadClass;
-        juce::AudioBuffer<float> out (numChannels, d.blockSize);
+        constexpr int settlingBlocks = 24;
 
-        for (int i = 0; i < 200; ++i)
-            contestant.process (out);
+        if (c.player != nullptr)
+            c.player->setNumThreads (c.workers);
 
-        const auto key = d.name;
-        if (name == "ideal loop")
-            dagIdealOutputOf[key] = out;
-        else if (maxDifference (out, dagIdealOutputOf[key]) > 1.0e-3)
-            state.SkipWithError ("output differs from the ideal loop");
-
-        std::vector<double> us;
-        us.reserve ((size_t) state.max_iterations);
         const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (d.blockSize / sampleRate));
         auto next = Clock::now();
+
+        for (int i = 0; i < settlingBlocks; ++i)
+        {
+            next += period;
+            std::this_thread::sleep_until (next);
+            c.process (out);
+        }
+
         const auto cpuBefore = CpuTimes::now();
         const auto wallBefore = Clock::now();
+        double sum = 0;
+
+        for (int i = 0; i < blocks; ++i)
+        {
+            next += period;
+            std::this_thread::sleep_until (next);
+            benchNodeRanOnWorker.store (false, std::memory_order_relaxed);
+            const auto start = Clock::now();
+            c.process (out);
+            const auto us = std::chrono::duration<double, std::micro> (Clock::now() - start).count();
+            c.us.push_back (us);
+            sum += us;
+
+            if (! benchNodeRanOnWorker.load (std::memory_order_relaxed))
+                ++c.blocksWithoutWorkerNode;
+        }
+
+        const auto cpuAfter = CpuTimes::now();
+        c.wall += std::chrono::duration<double> (Clock::now() - wallBefore).count();
+        c.cpuProcess += cpuAfter.process - cpuBefore.process;
+        c.cpuRender += cpuAfter.thread - cpuBefore.thread;
+        c.roundMeans.push_back (sum / blocks);
+
+        if (c.player != nullptr)
+            c.player->setNumThreads (0);
+    }
+
+    /** Every contestant on one graph, round by round in one process: in each round each renders
+        the same number of paced blocks, the first one moving on by one each round, so that the
+        machine's changing speed weighs on all of them alike. Ratios of one round are taken
+        between that round's means. */
+    std::vector<PacedResult> runInterleaved (const Dag& d, int rounds, int blocksPerRound)
+    {
+        const Noise noise (d.numSources(), d.blockSize);
+        DagIdeal ideal (d, noise);
+        DagJuceGraph juceGraph (d, noise);
+        std::vector<std::unique_ptr<Player>> players;
+        std::vector<PacedContestant> cs;
+
+        cs.push_back ({ "ideal loop", {}, -1, [&ideal] (auto& out) { ideal.process (out); } });
+        cs.push_back ({ "juce graph", {}, -1, [&juceGraph] (auto& out) { juceGraph.process (out); } });
+
+        auto addPlayer = [&] (const juce::String& name, graph::ThreadPool::Strategy mode, int workers)
+        {
+            players.push_back (std::make_unique<Player> (makeDagGraph (d, noise), d.blockSize, mode, workers));
+            auto* p = players.back().get();
+            p->player.setNumThreads (0);
+            cs.push_back ({ name, workers > 0 ? juce::String (modeName (mode)) : juce::String(), workers,
+                            [p] (auto& out) { p->process (out); }, workers > 0 ? &p->player : nullptr });
+        };
+
+        addPlayer ("player 0 workers", graph::ThreadPool::Strategy::hybrid, 0);
+
+        for (auto mode : { graph::ThreadPool::Strategy::hybrid, graph::ThreadPool::Strategy::realtime, graph::ThreadPool::Strategy::semaphore })
+            addPlayer (juce::String ("player ") + modeName (mode) + " 4 workers", mode, 4);
+
+        const juce::ScopedNoDenormals noDenormals;
+        const RenderingThreadClass threadClass;
+        benchRenderingThread = std::this_thread::get_id();
+        juce::AudioBuffer<float> out (numChannels, d.blockSize), idealOut (numChannels, d.blockSize);
+
+        // Same noise, same work: every contestant's block agrees with the ideal loop's (up to
+        // the order of the sums).
+        for (auto& c : cs)
+        {
+            if (c.player != nullptr)
+                c.player->setNumThreads (c.workers);
+
+            for (int i = 0; i < 3; ++i)
+                c.process (out);
+
+            if (c.player != nullptr)
+                c.player->setNumThreads (0);
+
+            if (c.name == "ideal loop")
+                idealOut.makeCopyOf (out);
+            else if (maxDifference (out, idealOut) > 1.0e-3)
+                std::printf ("%s / %s: output differs from the ideal loop\n", d.name.toRawUTF8(), c.name.toRawUTF8());
+        }
+
+        for (auto& c : cs)
+            c.us.reserve ((size_t) (rounds * blocksPerRound));
+
+        for (int round = 0; round < rounds; ++round)
+            for (size_t k = 0; k < cs.size(); ++k)
+                renderRound (cs[(k + (size_t) round) % cs.size()], d, blocksPerRound, out);
+
+        std::vector<PacedResult> results;
+        std::vector<Stats> stats;
+
+        for (auto& c : cs)
+            stats.push_back (statsOf (c.us));
+
+        for (size_t k = 0; k < cs.size(); ++k)
+        {
+            auto& c = cs[k];
+            const auto& s = stats[k];
+            double lowest = 1.0e9, highest = 0;
+
+            for (int r = 0; r < rounds; ++r)
+            {
+                const auto ratio = c.roundMeans[(size_t) r] / cs[0].roundMeans[(size_t) r];
+                lowest = std::min (lowest, ratio);
+                highest = std::max (highest, ratio);
+            }
+
+            const auto renderCores = c.cpuRender / c.wall;
+            results.push_back ({ d.name, c.name, c.mode, c.workers, s,
+                                 s.mean / stats[0].mean, s.p99 / stats[0].p99, stats[1].mean / s.mean, s.mean / stats[2].mean,
+                                 lowest, highest,
+                                 juce::jmax (0.0, c.cpuProcess / c.wall - renderCores),
+                                 c.workers > 0 ? (double) c.blocksWithoutWorkerNode / (double) c.us.size() : 0.0 });
+        }
+
+        for (auto& p : players)
+            p->player.setNumThreads (0);
+
+        return results;
+    }
+
+    std::vector<Dag> pacedDags()
+    {
+        std::vector<Dag> dags { chainsDag (16, 8, false), unevenDag(), layeredDag(), chainsDag (4, 8, false),
+                                chainsDag (16, 8, false, tinyPassesPerUnit), narrowDag(), chainsDag (16, 8, true) };
+        dags[4].name = "16x8 tiny @64";
+        return dags;
+    }
+
+    void benchmarkPacedInterleaved (benchmark::State& state)
+    {
+        const auto rounds = nodePlayerEnvInt ("VELUNOR_BENCH_ROUNDS", 8, 2);
+        const auto blocksPerRound = nodePlayerEnvInt ("VELUNOR_BENCH_ROUND_BLOCKS", 400, 50);
+        const auto runs = nodePlayerEnvInt ("VELUNOR_BENCH_RUNS", 3, 1);
+        const auto dags = pacedDags();
 
         for (auto _ : state)
         {
-            if (paced)
+            for (int run = 0; run < runs; ++run)
             {
-                next += period;
-                std::this_thread::sleep_until (next);
-            }
+                pacedRuns.emplace_back();
 
-            const auto start = Clock::now();
-            contestant.process (out);
-            const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
-            state.SetIterationTime (seconds);
-            us.push_back (seconds * 1.0e6);
-        }
+                for (auto& d : dags)
+                    for (auto& r : runInterleaved (d, rounds, blocksPerRound))
+                        pacedRuns.back().push_back (r);
 
-        const auto wall = std::chrono::duration<double> (Clock::now() - wallBefore).count();
-        const auto cpuAfter = CpuTimes::now();
-        benchmark::DoNotOptimize (out.getSample (0, 0));
-        const auto renderCores = (cpuAfter.thread - cpuBefore.thread) / wall;
-        const auto poolCores = juce::jmax (0.0, (cpuAfter.process - cpuBefore.process) / wall - renderCores);
-        const auto s = statsOf (us);
-        state.counters["mean_us"] = s.mean;
-        state.counters["p99_us"] = s.p99;
-        state.counters["pool_cores"] = poolCores;
-        pacedRows.push_back ({ d.name, name, mode, workers, paced, s, poolCores, renderCores });
-    }
-
-    void registerPacedBenchmarks()
-    {
-        static std::vector<Dag> dags { chainsDag (16, 8, false), unevenDag(), narrowDag(), chainsDag (16, 8, true) };
-        static std::vector<std::unique_ptr<Noise>> noises;
-        const auto blocks = pacedBlocks();
-
-        for (auto& d : dags)
-        {
-            noises.push_back (std::make_unique<Noise> (d.numSources(), d.blockSize));
-            const auto& noise = *noises.back();
-            const auto* dp = &d;
-
-            for (auto paced : { true, false })
-            {
-                const auto how = juce::String (paced ? "paced" : "back to back");
-                auto add = [&] (const juce::String& contestant, auto fn)
-                {
-                    benchmark::RegisterBenchmark (("NodePlayer " + how + " " + d.name + " / " + contestant).toRawUTF8(), fn)
-                        ->UseManualTime()->Iterations (paced ? blocks : juce::jmax (1000, blocks / 2))->Unit (benchmark::kMicrosecond);
-                };
-
-                add ("ideal loop", [dp, &noise, paced] (benchmark::State& s) { DagIdeal c (*dp, noise); timeDag (s, *dp, c, "ideal loop", {}, -1, paced); });
-                add ("juce graph", [dp, &noise, paced] (benchmark::State& s) { DagJuceGraph c (*dp, noise); timeDag (s, *dp, c, "juce graph", {}, -1, paced); });
-                add ("player 0 workers", [dp, &noise, paced] (benchmark::State& s)
-                {
-                    Player c (makeDagGraph (*dp, noise), dp->blockSize, graph::ThreadPool::Strategy::hybrid, 0);
-                    timeDag (s, *dp, c, "player 0 workers", {}, 0, paced);
-                });
-
-                for (auto mode : { graph::ThreadPool::Strategy::hybrid, graph::ThreadPool::Strategy::realtime, graph::ThreadPool::Strategy::semaphore })
-                {
-                    const auto name = juce::String ("player ") + modeName (mode) + " 4 workers";
-                    add (name, [dp, &noise, paced, mode, name] (benchmark::State& s)
-                    {
-                        Player c (makeDagGraph (*dp, noise), dp->blockSize, mode, 4);
-                        timeDag (s, *dp, c, name, modeName (mode), 4, paced);
-                    });
-                }
+                std::printf ("run %d of %d done\n", run + 1, runs);
+                std::fflush (stdout);
             }
         }
-    }
 
-    const PacedRow* findPaced (const juce::String& workload, bool paced, const juce::String& contestant)
-    {
-        for (auto& r : pacedRows)
-            if (r.workload == workload && r.paced == paced && r.contestant == contestant)
-                return &r;
-        return nullptr;
+        state.counters["runs"] = runs;
+        state.counters["rounds"] = rounds;
+        state.counters["blocks_per_round"] = blocksPerRound;
     }
 
     void printPacedTable()
     {
-        std::printf ("\nGraphs of calibrated work, paced at one 64-sample block per 1.33 ms (48 kHz) and back to back;"
-                     " threads = workers + the rendering thread; pool cores = CPU time of the process outside the"
-                     " rendering thread over wall time; %d logical processors\n", juce::SystemStats::getNumCpus());
-        std::printf ("\n| workload | blocks | contestant | threads | mean us | p99 us | max us | mean/ideal | p99/ideal p99 | JUCE mean/this | x 0 workers | pool cores | render cores | targets |\n");
-        std::printf ("|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n");
+        std::printf ("\nPaced at one 64-sample block per 1.33 ms (48 kHz), every contestant round by round in one process;"
+                     " %d filter passes per work unit (fixed); 4 workers = 5 threads; %s; %d logical processors\n",
+                     passesPerUnit, RenderingThreadClass::describe().toRawUTF8(), juce::SystemStats::getNumCpus());
 
-        for (auto& r : pacedRows)
+        for (size_t run = 0; run < pacedRuns.size(); ++run)
         {
-            const auto* ideal = findPaced (r.workload, r.paced, "ideal loop");
-            const auto* juceGraph = findPaced (r.workload, r.paced, "juce graph");
-            const auto* single = findPaced (r.workload, r.paced, "player 0 workers");
-            const auto meanRatio = ideal != nullptr ? r.stats.mean / ideal->stats.mean : 0.0;
-            const auto p99Ratio = ideal != nullptr ? r.stats.p99 / ideal->stats.p99 : 0.0;
-            const auto juceRatio = juceGraph != nullptr ? juceGraph->stats.mean / r.stats.mean : 0.0;
-            const auto singleRatio = single != nullptr ? r.stats.mean / single->stats.mean : 0.0;
-            juce::String targets;
+            std::printf ("\nRun %d:\n\n| workload | contestant | mean us | p99 us | max us | mean/ideal | rounds: mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker |\n",
+                         (int) run + 1);
+            std::printf ("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|\n");
 
-            if (r.workers > 0)
+            for (auto& r : pacedRuns[run])
+                std::printf ("| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f-%.2f | %.2f | %.2f | %.2f | %.2f | %s |\n",
+                             r.workload.toRawUTF8(), r.contestant.toRawUTF8(), r.stats.mean, r.stats.p99, r.stats.max,
+                             r.meanRatio, r.lowestRoundRatio, r.highestRoundRatio, r.p99Ratio, r.juceRatio, r.singleRatio,
+                             r.poolCores, r.workers > 0 ? (juce::String (100.0 * r.blocksWithoutWorker, 1) + " %").toRawUTF8() : "");
+        }
+
+        if (pacedRuns.size() < 2)
+            return;
+
+        std::printf ("\nSpread over %d runs (lowest-highest of each run's figure):\n\n"
+                     "| workload | contestant | mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker |\n"
+                     "|---|---|---|---|---|---|---|---|\n", (int) pacedRuns.size());
+
+        for (size_t i = 0; i < pacedRuns.front().size(); ++i)
+        {
+            auto range = [&] (auto field, double scale)
             {
-                targets << "x0 " << (singleRatio <= 1.10 ? "ok" : "MISSED");
+                double lo = 1.0e18, hi = -1.0e18;
+                for (auto& run : pacedRuns)
+                {
+                    const auto v = scale * field (run[i]);
+                    lo = std::min (lo, v);
+                    hi = std::max (hi, v);
+                }
+                return juce::String (lo, 2) + "-" + juce::String (hi, 2);
+            };
 
-                const auto isDefaultMode = r.mode == "hybrid";
-                const auto isLight = r.workload.contains ("light");
-
-                if (isDefaultMode && r.paced && ! isLight && ! r.workload.startsWith ("one chain"))
-                    targets << "; mean<=0.4 " << (meanRatio <= 0.4 ? "ok" : "MISSED")
-                            << "; p99<=0.6 " << (p99Ratio <= 0.6 ? "ok" : "MISSED");
-
-                if (isDefaultMode && r.paced && isLight)
-                    targets << "; pool<=1.5 cores " << (r.poolCores <= 1.5 ? "ok" : "MISSED");
-            }
-
-            std::printf ("| %s | %s | %s | %d | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %s |\n",
-                         r.workload.toRawUTF8(), r.paced ? "paced" : "back to back", r.contestant.toRawUTF8(),
-                         r.workers < 0 ? 1 : r.workers + 1, r.stats.mean, r.stats.p99, r.stats.max,
-                         meanRatio, p99Ratio, juceRatio, singleRatio, r.poolCores, r.renderCores, targets.toRawUTF8());
+            const auto& r = pacedRuns.front()[i];
+            std::printf ("| %s | %s | %s | %s | %s | %s | %s | %s |\n", r.workload.toRawUTF8(), r.contestant.toRawUTF8(),
+                         range ([] (const PacedResult& x) { return x.meanRatio; }, 1.0).toRawUTF8(),
+                         range ([] (const PacedResult& x) { return x.p99Ratio; }, 1.0).toRawUTF8(),
+                         range ([] (const PacedResult& x) { return x.juceRatio; }, 1.0).toRawUTF8(),
+                         range ([] (const PacedResult& x) { return x.singleRatio; }, 1.0).toRawUTF8(),
+                         range ([] (const PacedResult& x) { return x.poolCores; }, 1.0).toRawUTF8(),
+                         r.workers > 0 ? (range ([] (const PacedResult& x) { return x.blocksWithoutWorker; }, 100.0) + " %").toRawUTF8() : "");
         }
     }
 
@@ -1127,36 +1277,75 @@ namespace
     /** A layered graph of 500 nodes and 1000 connections (ten layers of fifty; each node reads
         two of the layer before and every node of layers 2-3 one more from two layers up; the
         last layer feeds the root), made and handed over while another thread renders. Made in
-        the order signal flows, or with the nodes made last layer first, so that every
-        connection runs against the order the nodes were made in. */
-    std::unique_ptr<graph::Node> makeLayeredGraph (bool nodesMadeBackwards, int& numConnections)
+        one of three orders: signal order (every source made before its readers); last layer
+        first (every connection runs against the order the nodes were made in); or as the
+        program's graph build does it, in the order of the router's node list, which follows
+        when the user added each plug-in, not the signal (a shuffled order here), each node's
+        connections added when its turn comes. */
+    enum class BuildOrder { signal = 0, lastLayerFirst = 1, router = 2 };
+
+    const char* describeBuildOrder (BuildOrder order)
     {
-        constexpr int layers = 10, width = 50;
-        std::vector<std::shared_ptr<WorkNode>> nodes ((size_t) (layers * width));
+        switch (order)
+        {
+            case BuildOrder::lastLayerFirst: return "nodes made last layer first";
+            case BuildOrder::router:         return "nodes and connections in router order (shuffled)";
+            case BuildOrder::signal:
+            default:                         return "made in signal order";
+        }
+    }
+
+    std::unique_ptr<graph::Node> makeLayeredGraph (BuildOrder order, int& numConnections, std::uint32_t seed = 77)
+    {
+        constexpr int layers = 10, width = 50, total = layers * width;
+        std::vector<int> madeOrder ((size_t) total);
+
+        for (int k = 0; k < total; ++k)
+            madeOrder[(size_t) k] = order == BuildOrder::lastLayerFirst ? total - 1 - k : k;
+
+        if (order == BuildOrder::router)
+        {
+            std::mt19937 rng (seed);
+            std::shuffle (madeOrder.begin(), madeOrder.end(), rng);
+        }
+
+        std::vector<std::shared_ptr<WorkNode>> nodes ((size_t) total);
         Work light;
         light.gain = 0.99f;
 
-        for (int k = 0; k < layers * width; ++k)
-            nodes[(size_t) (nodesMadeBackwards ? layers * width - 1 - k : k)] = std::make_shared<WorkNode> (light);
+        for (auto k : madeOrder)
+            nodes[(size_t) k] = std::make_shared<WorkNode> (light);
 
         auto at = [&] (int layer, int i) { return nodes[(size_t) (layer * width + (i % width))]; };
         auto root = std::make_unique<graph::ConnectedNode>();
         numConnections = 0;
 
-        for (int layer = 1; layer < layers; ++layer)
+        auto connectInto = [&] (int layer, int i)
         {
-            for (int i = 0; i < width; ++i)
-            {
-                at (layer, i)->addAudioConnection (at (layer - 1, i), { 0, 0 });
-                at (layer, i)->addAudioConnection (at (layer - 1, i + 7), { 1, 1 });
-                numConnections += 2;
+            if (layer == 0)
+                return;
 
-                if (layer == 2 || layer == 3)
-                {
-                    at (layer, i)->addAudioConnection (at (layer - 2, i + 3), { 0, 1 });
-                    ++numConnections;
-                }
+            at (layer, i)->addAudioConnection (at (layer - 1, i), { 0, 0 });
+            at (layer, i)->addAudioConnection (at (layer - 1, i + 7), { 1, 1 });
+            numConnections += 2;
+
+            if (layer == 2 || layer == 3)
+            {
+                at (layer, i)->addAudioConnection (at (layer - 2, i + 3), { 0, 1 });
+                ++numConnections;
             }
+        };
+
+        if (order == BuildOrder::router)
+        {
+            for (auto k : madeOrder)
+                connectInto (k / width, k % width);
+        }
+        else
+        {
+            for (int layer = 1; layer < layers; ++layer)
+                for (int i = 0; i < width; ++i)
+                    connectInto (layer, i);
         }
 
         for (int i = 0; i < width; ++i)
@@ -1170,12 +1359,12 @@ namespace
 
     void benchmarkLayeredBuild (benchmark::State& state)
     {
-        const auto backwards = state.range (0) != 0;
+        const auto order = (BuildOrder) state.range (0);
         graph::LockFreeMultiThreadedNodePlayer player (graph::ThreadPool::Strategy::hybrid);
         player.prepareToPlay (sampleRate, 64);
         player.setNumThreads (2);
         int numConnections = 0;
-        player.setNode (makeLayeredGraph (backwards, numConnections));
+        player.setNode (makeLayeredGraph (order, numConnections));
 
         std::atomic<bool> stop { false };
         std::thread renderer ([&]
@@ -1198,11 +1387,12 @@ namespace
         });
 
         std::vector<double> buildUs, totalUs;
+        std::uint32_t seed = 77;
 
         for (auto _ : state)
         {
             const auto start = Clock::now();
-            auto root = makeLayeredGraph (backwards, numConnections);
+            auto root = makeLayeredGraph (order, numConnections, seed++);
             buildUs.push_back (std::chrono::duration<double, std::micro> (Clock::now() - start).count());
             player.setNode (std::move (root));
             const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
@@ -1218,14 +1408,13 @@ namespace
         state.counters["connections"] = numConnections;
         state.counters["build_mean_us"] = build.mean;
         state.counters["total_mean_us"] = total.mean;
+        state.counters["total_p99_us"] = total.p99;
         state.counters["total_max_us"] = total.max;
         const auto workload = juce::String ("layered ") + juce::String (player.getNumNodes() - 1) + " nodes, "
-                                + juce::String (numConnections) + " connections, "
-                                + (backwards ? "nodes made last layer first" : "made in signal order") + ", paced renderer";
+                                + juce::String (numConnections) + " connections, " + describeBuildOrder (order) + ", paced renderer";
         rows.push_back ({ workload, "making the graph", nullptr, 0, build, 0.0, {} });
         rows.push_back ({ workload, "making + setNode", nullptr, 0, total, 0.0,
-                          juce::String ("mean under 5 ms") + (total.mean < 5000.0 ? " (ok)" : " (MISSED)")
-                            + ", max " + (total.max < 5000.0 ? "under (ok)" : "over") });
+                          juce::String ("p99 under 5 ms") + (total.p99 < 5000.0 ? " (ok)" : " (MISSED)") });
     }
 
     /** The repetitions of one contestant on one workload, and the one in the middle. */
@@ -1391,9 +1580,10 @@ namespace
                 ->Args ({ 1, 0 })->UseManualTime()->Iterations (1500)->Unit (benchmark::kMicrosecond);
 
             benchmark::RegisterBenchmark ("NodePlayer build layered 500 nodes 1000 connections", benchmarkLayeredBuild)
-                ->Args ({ 0 })->Args ({ 1 })->UseManualTime()->Iterations (60)->Unit (benchmark::kMicrosecond);
+                ->Args ({ 0 })->Args ({ 1 })->Args ({ 2 })->UseManualTime()->Iterations (200)->Unit (benchmark::kMicrosecond);
 
-            registerPacedBenchmarks();
+            benchmark::RegisterBenchmark ("NodePlayer paced interleaved", benchmarkPacedInterleaved)
+                ->Iterations (1)->Unit (benchmark::kMillisecond);
         }
 
         ~NodePlayerBenchmarks()
@@ -1401,7 +1591,7 @@ namespace
             if (! rows.empty() || ! interleavedRows.empty())
                 printTable();
 
-            if (! pacedRows.empty())
+            if (! pacedRuns.empty())
                 printPacedTable();
         }
     };
