@@ -124,8 +124,10 @@ namespace
 
             if (std::this_thread::get_id() == renderThread)
             {
-                // A safety net against a hang only; a working pool takes the partner at once.
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+                // A safety net against a hang only; a working pool takes the partner at once. (A
+                // semaphore pool may render a block alone when that has been faster: then the
+                // partner runs after this, and the wait ends at the limit the test sets.)
+                const auto giveUp = std::chrono::steady_clock::now() + maxWait;
                 while (! partner->hasProcessed())
                 {
                     if (std::chrono::steady_clock::now() > giveUp)
@@ -152,6 +154,7 @@ namespace
 
         std::thread::id renderThread;
         Node* partner = nullptr;
+        std::chrono::milliseconds maxWait { 20000 };
         std::atomic<int> runsOnWorkers { 0 }, lateWorkerPolicy { -1 };
         std::atomic<bool> gaveUp { false };
     };
@@ -293,6 +296,12 @@ TEST (NodePlayerConcurrency, WorkersRunNodesWithoutAllocatingAndSoDoesTheAudioTh
         first->partner = second.get();
         second->partner = first.get();
 
+        // Behind a semaphore pool a block may be rendered alone (when that has been as fast);
+        // a wait long enough to make that way slow.
+        const auto mayRenderAlone = c.strategy == ThreadPool::Strategy::semaphore;
+        if (mayRenderAlone)
+            first->maxWait = second->maxWait = std::chrono::milliseconds (5);
+
         auto master = makeBusyGraph();
         master->addAudioConnection (first, { 0, 0 });
         master->addAudioConnection (second, { 0, 0 });
@@ -306,8 +315,8 @@ TEST (NodePlayerConcurrency, WorkersRunNodesWithoutAllocatingAndSoDoesTheAudioTh
         renderBlocks (player, 2, std::vector<int> (numBlocks, 64));   // each block inside a guard
 
         player.setNumThreads (0);   // the loops end, and report
-        EXPECT_FALSE (first->gaveUp.load() || second->gaveUp.load());
-        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load(), numBlocks);   // one of the pair at least
+        EXPECT_TRUE (mayRenderAlone || ! (first->gaveUp.load() || second->gaveUp.load()));
+        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load(), mayRenderAlone ? numBlocks / 2 : numBlocks);   // one of the pair at least
         EXPECT_EQ (workerLoopsStarted.load(), c.workers);
         EXPECT_EQ (workerLoopsEnded.load(), c.workers);
         EXPECT_EQ (workerLoopAllocations.load(), 0u);
@@ -359,6 +368,9 @@ TEST (NodePlayerConcurrency, WorkersTakeOnTheSchedulingClassOfTheRenderingThread
         auto second = std::make_shared<WorkerProbe> (std::thread::id());
         first->partner = second.get();
         second->partner = first.get();
+        const auto mayRenderAlone = strategy == ThreadPool::Strategy::semaphore;   // as above
+        if (mayRenderAlone)
+            first->maxWait = second->maxWait = std::chrono::milliseconds (5);
         auto master = std::make_unique<TestMaster> (1);
         master->addAudioConnection (first, { 0, 0 });
         master->addAudioConnection (second, { 0, 0 });
@@ -383,7 +395,7 @@ TEST (NodePlayerConcurrency, WorkersTakeOnTheSchedulingClassOfTheRenderingThread
         renderer.join();
 
         EXPECT_EQ (renderingPolicy, SCHED_BATCH);
-        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load(), 20);
+        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load(), mayRenderAlone ? 10 : 20);
         for (auto* probe : { first.get(), second.get() })
             EXPECT_TRUE (probe->lateWorkerPolicy.load() == -1 || probe->lateWorkerPolicy.load() == SCHED_BATCH);
         EXPECT_NE (first->lateWorkerPolicy.load() + second->lateWorkerPolicy.load(), -2);   // one of them ran late on a worker

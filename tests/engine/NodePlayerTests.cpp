@@ -2,6 +2,7 @@
 
 #include "engine/NodePlayerTestNodes.h"
 #include "engine/graph/PreparedGraph.h"
+#include "engine/graph/SharingChoice.h"
 #include "rig/StubProcessor.h"
 
 #include <algorithm>
@@ -742,4 +743,185 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
     }
 
     EXPECT_GT (roundsChecked, 0);
+}
+
+TEST (NodePlayer, SharesAGraphBehindASleepingPoolOnlyWhileThatIsFaster)
+{
+    // Block times in microseconds: a shared block, its nodes in all, a block rendered alone.
+    struct Times { std::int64_t shared, nodes, alone; };
+
+    // Renders `blocks` blocks that take these times; returns how many were rendered alone.
+    auto render = [] (graph::SharingChoice& choice, int blocks, Times t)
+    {
+        int alone = 0;
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            if (choice.nextBlockAlone())
+            {
+                ++alone;
+                choice.noteAloneBlock (1000 * t.alone);
+            }
+            else
+            {
+                choice.noteSharedBlock (1000 * t.shared, 1000 * t.nodes);
+            }
+        }
+
+        return alone;
+    };
+
+    constexpr int blocks = 640;
+    constexpr int trialBlocks = blocks / graph::SharingChoice::trialInterval * graph::SharingChoice::trialLength;
+
+    struct Case { const char* what; Times times; bool alone; };
+    const Case cases[] {
+        { "wake-ups cost more than the workers save", { 150, 100, 100 }, true },
+        { "as slow either way", { 100, 100, 100 }, true },
+        { "workers halve the block", { 50, 100, 100 }, false },
+        { "sharing a little faster", { 95, 100, 100 }, false },
+        { "nodes slower on workers than alone, the block still faster shared", { 60, 160, 100 }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        graph::SharingChoice choice;
+        const auto alone = render (choice, blocks, c.times);
+        EXPECT_EQ (choice.prefersAlone(), c.alone);
+
+        if (c.alone)
+            EXPECT_GE (alone, blocks - trialBlocks - 2);   // the first block is shared; then only the trials
+        else
+            EXPECT_EQ (alone, 0);
+    }
+
+    // A graph rendered alone because sharing did not pay follows its work as it changes.
+    graph::SharingChoice choice;
+    render (choice, blocks, { 150, 100, 100 });
+    ASSERT_TRUE (choice.prefersAlone());
+
+    render (choice, blocks, { 95, 100, 100 });   // shared now a little faster: not enough to share again
+    EXPECT_TRUE (choice.prefersAlone());
+
+    render (choice, 4 * graph::SharingChoice::trialInterval, { 50, 100, 100 });   // a few trials find it
+    EXPECT_FALSE (choice.prefersAlone());
+
+    render (choice, 1, { 10000, 100, 100 });   // one preempted block changes nothing
+    EXPECT_FALSE (choice.prefersAlone());
+
+    render (choice, 8, { 150, 100, 100 });     // sharing costs more again: alone within a few blocks
+    EXPECT_TRUE (choice.prefersAlone());
+}
+
+TEST (NodePlayer, KeepsCheckingLoopsByRankAfterTheRoomBetweenTwoRanksRunsOut)
+{
+    /** Counts how often a loop check asks it for its inputs. */
+    class CountingNode final : public GainNode
+    {
+    public:
+        CountingNode() : GainNode (1) {}
+        std::vector<graph::Node*> getDirectInputNodes() override
+        {
+            ++asked;
+            return GainNode::getDirectInputNodes();
+        }
+        int asked = 0;
+    };
+
+    // Every new node reads the one made before it and feeds `sink`, made before all of them:
+    // each is moved below the sink and above the one it reads, halving the room left there,
+    // until there is none.
+    auto first = std::make_shared<CountingNode>();
+    auto sink = std::make_shared<CountingNode>();
+    std::vector<std::shared_ptr<CountingNode>> chain { first };
+
+    for (int i = 0; i < 80; ++i)
+    {
+        auto next = std::make_shared<CountingNode>();
+        ASSERT_TRUE (next->addAudioConnection (chain.back(), { 0, 0 }));
+        ASSERT_TRUE (sink->addAudioConnection (next, { 0, 0 }));
+        chain.push_back (next);
+    }
+
+    // Loops are still refused, everything else taken.
+    EXPECT_FALSE (first->addAudioConnection (sink, { 0, 0 }));
+    EXPECT_FALSE (chain[10]->addMidiConnection (chain[70]));
+    EXPECT_TRUE (chain[70]->addMidiConnection (chain[10]));
+
+    // And a connection along the order nodes were made in is taken without a look upstream,
+    // here and in any graph made later: running out of room did not switch the checks to
+    // walking the graph.
+    auto earlier = std::make_shared<CountingNode>();
+    auto later = std::make_shared<CountingNode>();
+    auto input = std::make_shared<CountingNode>();
+    ASSERT_TRUE (earlier->addAudioConnection (input, { 0, 0 }));
+
+    for (auto* n : { earlier.get(), later.get(), input.get() })
+        n->asked = 0;
+
+    EXPECT_TRUE (later->addAudioConnection (earlier, { 0, 0 }));
+    EXPECT_EQ (earlier->asked + later->asked + input->asked, 0);
+}
+
+TEST (NodePlayer, DoesNotCountAWorkerThatYieldsItsProcessorAsLookingForWork)
+{
+    // A worker that has spun a while without work yields its processor on every round, and a
+    // busy machine then runs something else there for a whole time slice. Counted as looking
+    // for work meanwhile, it kept the audio thread from waking a sleeping worker when a block
+    // began: the pool went in and out of helping with the machine's load, and blocks rendered
+    // without any node on a worker. One worker here, so any count while it yields is its own.
+    static std::atomic<LockFreeMultiThreadedNodePlayer*> watched { nullptr };
+    static std::atomic<int> yields { 0 }, countedWhileYielding { 0 };
+
+    ThreadPool::setWorkerYieldHook ([]
+    {
+        if (auto* p = watched.load())
+        {
+            yields.fetch_add (1);
+
+            if (p->getNumWorkersLookingForWork() > 0)
+                countedWhileYielding.fetch_add (1);
+        }
+    });
+
+    for (auto strategy : { ThreadPool::Strategy::realtime, ThreadPool::Strategy::hybrid })
+    {
+        SCOPED_TRACE (strategy == ThreadPool::Strategy::realtime ? "realtime" : "hybrid");
+        auto master = std::make_unique<TestMaster> (1);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            auto source = std::make_shared<SignalSource> (1, 1);
+            auto gain = std::make_shared<GainNode> (1);
+            gain->addAudioConnection (source, { 0, 0 });
+            master->addAudioConnection (gain, { 0, 0 });
+        }
+
+        auto player = makePlayer (32, 1, strategy);
+        ASSERT_TRUE (player->setNode (std::move (master)));
+        yields = 0;
+        countedWhileYielding = 0;
+        watched = player.get();
+
+        // After a block the idle worker spins, then yields (until blocks have stopped for a
+        // while and it sleeps): wait for a few of its yields, rendering again if it slept.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+
+        while (yields.load() < 3 && std::chrono::steady_clock::now() < giveUp)
+        {
+            renderBlocks (*player, 1, { 32 });
+            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds (5);
+
+            while (yields.load() < 3 && std::chrono::steady_clock::now() < next)
+                std::this_thread::yield();
+        }
+
+        player->setNumThreads (0);   // no more calls of the hook from its worker
+        watched = nullptr;
+        EXPECT_GE (yields.load(), 3);
+        EXPECT_EQ (countedWhileYielding.load(), 0);
+    }
+
+    ThreadPool::setWorkerYieldHook (nullptr);
 }

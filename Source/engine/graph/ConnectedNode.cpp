@@ -14,11 +14,22 @@ namespace graph
 
     ConnectedNode::~ConnectedNode() = default;
 
-    // Set when two ranks ran out of room between them (after some twenty moves into the same
-    // gap): from then on loops are looked for across the whole upstream graph, which is slower
-    // but as exact.
+    // Set when a latency node found no room between the ranks of its input and its reader:
+    // from then on loops are looked for across the whole upstream graph, which is slower but as
+    // exact. (Connections never set it: they make room, see renumberUpstreamOf.)
     static std::atomic<bool> ranksExhausted { false };
     static std::atomic<juce::uint32> nextLoopCheckMark { 1 };
+
+    // The room left between ranks given anew, as between nodes made one after the other.
+    static constexpr std::int64_t renumberedRankSpacing = (std::int64_t) 1 << 24;
+
+    static juce::uint32 takeLoopCheckMark() noexcept
+    {
+        auto mark = nextLoopCheckMark.fetch_add (1, std::memory_order_relaxed);
+        if (mark == 0)
+            mark = nextLoopCheckMark.fetch_add (1, std::memory_order_relaxed);
+        return mark;
+    }
 
     bool ConnectedNode::isUpstreamOf (Node& node)
     {
@@ -31,10 +42,7 @@ namespace graph
         if (ranked && node.loopCheckRank < loopCheckRank)
             return false;
 
-        auto mark = nextLoopCheckMark.fetch_add (1, std::memory_order_relaxed);
-        if (mark == 0)
-            mark = nextLoopCheckMark.fetch_add (1, std::memory_order_relaxed);
-
+        const auto mark = takeLoopCheckMark();
         std::vector<Node*> found, toVisit { &node };
         node.loopCheckMark = mark;
 
@@ -62,12 +70,12 @@ namespace graph
         }
 
         if (ranked)
-            rankBelowThis (found);
+            rankBelowThis (found, node);
 
         return false;
     }
 
-    void ConnectedNode::rankBelowThis (std::vector<Node*>& nodesAbove)
+    void ConnectedNode::rankBelowThis (std::vector<Node*>& nodesAbove, Node& source)
     {
         // Every node here is upstream of the new source and ranked above this node; each of
         // their inputs not among them is ranked below this node. Keep their order among
@@ -87,7 +95,7 @@ namespace graph
 
         if (step < 1)
         {
-            ranksExhausted.store (true, std::memory_order_relaxed);
+            renumberUpstreamOf (source);
             return;
         }
 
@@ -95,6 +103,55 @@ namespace graph
 
         for (auto* n : nodesAbove)
             n->loopCheckRank = (rank += step);
+    }
+
+    void ConnectedNode::renumberUpstreamOf (Node& source)
+    {
+        // Every node upstream of the source (the source included), each after its inputs.
+        struct Frame
+        {
+            Node* node;
+            std::vector<Node*> inputs;
+            std::size_t next;
+        };
+
+        const auto mark = takeLoopCheckMark();
+        std::vector<Node*> order;
+        std::vector<Frame> path;
+        auto lowest = loopCheckRank;
+        source.loopCheckMark = mark;
+        path.push_back ({ &source, source.getDirectInputNodes(), 0 });
+
+        while (! path.empty())
+        {
+            auto& frame = path.back();
+
+            if (frame.next < frame.inputs.size())
+            {
+                auto* input = frame.inputs[frame.next++];
+
+                if (input != nullptr && input->loopCheckMark != mark)
+                {
+                    input->loopCheckMark = mark;
+                    auto inputsOfInput = input->getDirectInputNodes();
+                    path.push_back ({ input, std::move (inputsOfInput), 0 });
+                }
+            }
+            else
+            {
+                lowest = std::min (lowest, frame.node->loopCheckRank);
+                order.push_back (frame.node);
+                path.pop_back();
+            }
+        }
+
+        // New ranks, widely spaced, in that order and all below the lowest rank among them and
+        // this node's: each node only moves down, so every node reading one of them (this one
+        // included) stays above it, and all their inputs are among them.
+        auto rank = lowest - ((std::int64_t) order.size() + 1) * renumberedRankSpacing;
+
+        for (auto* n : order)
+            n->loopCheckRank = (rank += renumberedRankSpacing);
     }
 
     ConnectedNode::Entry* ConnectedNode::getOrCreateEntry (const std::shared_ptr<Node>& source)

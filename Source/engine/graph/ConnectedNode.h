@@ -24,7 +24,9 @@ namespace graph
         in the order signal flows (sources first) therefore checks each connection in constant
         time: the whole build is one pass. Inputs a subclass lists beyond its connections (a
         master's unconnected nodes) are walked but not ranked; a loop through them is refused
-        by the player when the graph is handed over.
+        by the player when the graph is handed over. When moves into the same gap have used up
+        the room between two ranks, the source and everything upstream of it are ranked anew
+        below, with room again (a walk of everything upstream, once in a while).
 
         Connections are added on the message thread while the graph is built, before the player
         owns it; process runs on the audio thread or a player worker.
@@ -90,7 +92,11 @@ namespace graph
         };
 
         Entry* getOrCreateEntry (const std::shared_ptr<Node>& source);
-        void rankBelowThis (std::vector<Node*>& nodesAbove);
+        void rankBelowThis (std::vector<Node*>& nodesAbove, Node& source);
+
+        /** When no room is left between two ranks: gives the source and every node upstream of
+            it new, widely spaced ranks below all of theirs and this node's. */
+        void renumberUpstreamOf (Node& source);
 
         std::vector<Entry> entries;
         const std::size_t nodeID;

@@ -50,6 +50,9 @@ namespace graph
         ThreadPool::Strategy getPoolStrategy() const noexcept  { return pool.getStrategy(); }
         int getNumWorkersSleepingUntilWoken() const noexcept  { return pool.getNumWorkersSleepingUntilWoken(); }
 
+        /** Awake workers counted as looking for work (see ThreadPool). Any thread; a snapshot. */
+        int getNumWorkersLookingForWork() const noexcept      { return pool.getNumWorkersLookingForWork(); }
+
         /** The sample rate and largest block to prepare graphs for; values not above zero are
             ignored. A graph already playing is taken out (blocks render silence meanwhile),
             prepared again once the audio thread has left it, and put back. Should the audio

@@ -237,12 +237,20 @@ namespace graph
             return;
         }
 
-        if (renderingAlone)
+        // A semaphore pool wakes its workers for every block: whether that pays is measured.
+        const auto start = ThreadPool::nowNanos();
+        const auto timed = ! renderingAlone && pool.getStrategy() == ThreadPool::Strategy::semaphore;
+
+        if (renderingAlone || (timed && sharingChoice.nextBlockAlone()))
         {
             pool.setNumUsefulWorkers (0);
-            const auto start = ThreadPool::nowNanos();
             renderInOrder();
-            noteBlockWork (ThreadPool::nowNanos() - start);
+            const auto elapsed = ThreadPool::nowNanos() - start;
+
+            if (timed)
+                sharingChoice.noteAloneBlock (elapsed);
+
+            noteBlockWork (elapsed);
             return;
         }
 
@@ -287,7 +295,12 @@ namespace graph
         pool.setActiveGraph (nullptr);
 
         // Every thread added its time before it counted down the root's inputs (or ran it).
-        noteBlockWork (blockWork.load (std::memory_order_relaxed));
+        const auto work = blockWork.load (std::memory_order_relaxed);
+
+        if (timed)
+            sharingChoice.noteSharedBlock (ThreadPool::nowNanos() - start, work);
+
+        noteBlockWork (work);
     }
 
     void PreparedGraph::renderInOrder() noexcept
@@ -319,10 +332,21 @@ namespace graph
 
     void PreparedGraph::runFrom (int index, ThreadPool& pool) noexcept
     {
-        const auto start = ThreadPool::nowNanos();
+        auto start = ThreadPool::nowNanos();
+        const auto rootIndex = (int) nodes.size() - 1;
 
         while (index >= 0)
         {
+            // The block is over once the root has run, and the audio thread reads the sum at
+            // once: the thread that runs the root adds its time first, or it would be lost (a
+            // whole path of nodes, often).
+            if (index == rootIndex)
+            {
+                const auto now = ThreadPool::nowNanos();
+                blockWork.fetch_add (now - start, std::memory_order_relaxed);
+                start = now;
+            }
+
             auto* n = nodes[(std::size_t) index];
             jassert (n->isReadyToProcess());
             n->processBlock (blockNumSamples, blockRange);
@@ -358,7 +382,8 @@ namespace graph
         }
 
         // Relaxed: the sum is an estimate, and a thread whose chain ended at the root's input
-        // may add its time just after the audio thread has read it (it then counts in the next block).
+        // may add its time just after the audio thread has read it (it then counts in the next
+        // block), as may the root's own summing.
         blockWork.fetch_add (ThreadPool::nowNanos() - start, std::memory_order_relaxed);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "Node.h"
 #include "ReadyQueue.h"
+#include "SharingChoice.h"
 
 #include <atomic>
 #include <cstdint>
@@ -29,7 +30,10 @@ namespace graph
         handing out (see isRenderingAlone): the threads that run nodes add up the time they spend
         in them, and a graph whose blocks take less than lightWorkNanos of work is rendered by the
         audio thread alone until its work grows past heavyWorkNanos again. A new graph starts
-        shared, so a heavy graph handed over never has a block rendered alone first.
+        shared, so a heavy graph handed over never has a block rendered alone first. Behind a
+        semaphore pool, whose workers sleep between blocks and must be woken for each, the
+        graph is besides rendered alone whenever that has lately been as fast as sharing it
+        (see SharingChoice).
 
         Made and destroyed on the message thread; render on the audio thread, popReadyNode and
         runFrom on the workers.
@@ -123,6 +127,9 @@ namespace graph
         // rendered, added to by every thread that runs its nodes.
         std::int64_t workEstimateNanos = 0;
         bool hasWorkEstimate = false, renderingAlone = false;
+
+        // Semaphore pools: alone or shared by how long blocks lately took each way.
+        SharingChoice sharingChoice;
         alignas (64) std::atomic<std::int64_t> blockWork { 0 };
 
         // The block being rendered: written by the audio thread before the first node of the

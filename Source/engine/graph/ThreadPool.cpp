@@ -37,6 +37,7 @@ namespace graph
     //==============================================================================
     static std::atomic<ThreadPool::WorkerLoopHook> workerLoopStartHook { nullptr };
     static std::atomic<ThreadPool::WorkerLoopHook> workerLoopEndHook { nullptr };
+    static std::atomic<ThreadPool::WorkerLoopHook> workerYieldHook { nullptr };
 
     // Idle rounds (one pause each, about 10-40 ns on current x86 parts; one look at the graph in
     // between) before a worker changes how it waits.
@@ -65,6 +66,30 @@ namespace graph
     {
         workerLoopStartHook.store (onLoopStart);
         workerLoopEndHook.store (onLoopEnd);
+    }
+
+    void ThreadPool::setWorkerYieldHook (WorkerLoopHook onYield) noexcept
+    {
+        workerYieldHook.store (onYield);
+    }
+
+    void ThreadPool::yieldProcessor (bool& searching) noexcept
+    {
+        // The system may run something else here for a whole time slice (other processes on a
+        // busy machine do), so this worker may not be there when the next nodes are pushed. If
+        // it still counted as looking for work, the pusher would wake nobody, and a block could
+        // render without any worker while sleepers wait for their timer. Counted again when it
+        // looks once more and finds nothing.
+        if (searching)
+        {
+            searching = false;
+            numSearching.fetch_sub (1);
+        }
+
+        if (auto hook = workerYieldHook.load (std::memory_order_relaxed))
+            hook();
+
+        std::this_thread::yield();
     }
 
     void ThreadPool::pauseCpu() noexcept
@@ -334,7 +359,7 @@ namespace graph
                         break;
                     }
 
-                    std::this_thread::yield();
+                    yieldProcessor (searching);
 
                     // Blocks have stopped coming (audio stopped): sleep until the next one.
                     if ((idleRounds & 63) == 0
@@ -351,7 +376,7 @@ namespace graph
                     else if (idleRounds < realtimeSpinRounds)
                         pauseCpu();
                     else
-                        std::this_thread::yield();   // as realtime: let the system run others here now, not while this holds a node
+                        yieldProcessor (searching);   // as realtime: let the system run others here now, not while this holds a node
                     break;
 
                 case Strategy::semaphore:

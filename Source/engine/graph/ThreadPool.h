@@ -104,6 +104,11 @@ namespace graph
             them (or the pool stops). Any thread; a snapshot that may be stale at once. */
         int getNumWorkersSleepingUntilWoken() const noexcept   { return numSleepingUntilWoken.load (std::memory_order_relaxed); }
 
+        /** Awake workers counted as looking for work: a pusher wakes a sleeper only when there
+            are none. A worker yielding its processor is not counted while it does. Any thread;
+            a snapshot that may be stale at once. */
+        int getNumWorkersLookingForWork() const noexcept   { return numSearching.load (std::memory_order_relaxed); }
+
         /** Makes the next block look up the rendering thread's scheduling again (a device may
             have started a new audio thread). Any thread. */
         void requestSchedulingCheck() noexcept   { schedulingCheckDue.store (true); }
@@ -114,6 +119,10 @@ namespace graph
             whole loop for allocations. Null for none. */
         using WorkerLoopHook = void (*)();
         static void setWorkerLoopHooks (WorkerLoopHook onLoopStart, WorkerLoopHook onLoopEnd) noexcept;
+
+        /** Test hook: a function an idle worker calls on its own thread just before it yields
+            its processor (after it stopped counting as looking for work). Null for none. */
+        static void setWorkerYieldHook (WorkerLoopHook onYield) noexcept;
 
         /** The steady clock in nanoseconds. */
         // audio thread: no locks, no allocation
@@ -130,6 +139,7 @@ namespace graph
         void stopWorker (Worker&);
         void runWorker (Worker&);
         bool runAvailableWork (Worker&, bool& searching) noexcept;
+        void yieldProcessor (bool& searching) noexcept;
         bool hasWorkWaiting (Worker&) noexcept;
         void sleepUntilWoken (Worker&, bool& searching) noexcept;
         bool announceSleep (Worker&, bool& searching) noexcept;
