@@ -5,6 +5,9 @@
 #include "engine/MasterNode.h"
 #include "engine/Router.h"
 
+#include <unordered_map>
+#include <vector>
+
 namespace AudioEngine
 {
     namespace
@@ -72,6 +75,49 @@ namespace AudioEngine
     }
 
     //==============================================================================
+    /** The positions of the nodes, each after the nodes connected into it (in list order where
+        the connections leave a choice); the nodes of a loop, and those after one, last, in list
+        order. */
+    static std::vector<size_t> sourcesFirst (const std::vector<std::vector<const RoutingConnection*>>& into,
+                                             const std::unordered_map<int, size_t>& positionOf)
+    {
+        const auto numNodes = into.size();
+        std::vector<int> waitingFor (numNodes, 0);
+        std::vector<std::vector<size_t>> readers (numNodes);
+
+        for (size_t d = 0; d < numNodes; ++d)
+        {
+            for (auto* c : into[d])
+            {
+                const auto source = positionOf.find (c->outputNodeId);
+
+                if (source != positionOf.end())
+                {
+                    readers[source->second].push_back (d);
+                    ++waitingFor[d];
+                }
+            }
+        }
+
+        std::vector<size_t> order;
+        order.reserve (numNodes);
+
+        for (size_t i = 0; i < numNodes; ++i)
+            if (waitingFor[i] == 0)
+                order.push_back (i);
+
+        for (size_t next = 0; next < order.size(); ++next)
+            for (auto r : readers[order[next]])
+                if (--waitingFor[r] == 0)
+                    order.push_back (r);
+
+        for (size_t i = 0; i < numNodes; ++i)
+            if (waitingFor[i] > 0)
+                order.push_back (i);
+
+        return order;
+    }
+
     void ProcessingGraph::rebuildGraph()
     {
         if (isStalled (stallLimitMs))
@@ -80,16 +126,53 @@ namespace AudioEngine
             return;
         }
 
-        auto master = std::make_unique<MasterNode> (getNumHardwareOutputs());
-        std::vector<std::shared_ptr<AudioProcessorNode>> nodes;
-        nodes.reserve (router.getNodes().size());
+        // The router's nodes (but the hardware output) in list order, and its connections
+        // sorted out in one pass: into each node and out of each node to the hardware output,
+        // each in the router's order, and how many destinations each node has.
+        std::vector<RouterNode*> routerNodes;
+        std::unordered_map<int, size_t> positionOf;
 
         for (auto& routerNode : router.getNodes())
         {
-            const auto id = routerNode->nodeId;
-
-            if (id == hardwareOutputNodeId)
+            if (routerNode->nodeId == hardwareOutputNodeId)
                 continue;
+
+            positionOf.emplace (routerNode->nodeId, routerNodes.size());   // ids are unique in the router
+            routerNodes.push_back (routerNode.get());
+        }
+
+        const auto numNodes = routerNodes.size();
+        std::vector<std::vector<const RoutingConnection*>> into (numNodes), toHardwareOutput (numNodes);
+        std::vector<int> numDestinations (numNodes, 0);
+
+        for (auto& c : router.getConnections())
+        {
+            const auto source = positionOf.find (c.outputNodeId);
+            const auto destination = positionOf.find (c.inputNodeId);
+
+            if (destination != positionOf.end())
+                into[destination->second].push_back (&c);
+
+            if (source != positionOf.end())
+            {
+                if (c.inputNodeId != listenBusNodeId)
+                    ++numDestinations[source->second];
+
+                if (c.inputNodeId == hardwareOutputNodeId)
+                    toHardwareOutput[source->second].push_back (&c);
+            }
+        }
+
+        // The nodes are made sources first (the router's list follows when each node was
+        // added, not the signal), so that the node player's loop check accepts every
+        // connection of the routing without a search; nodes on a loop come last, in list order.
+        // Which connections are refused does not depend on it.
+        std::vector<std::shared_ptr<AudioProcessorNode>> nodes (numNodes);
+
+        for (auto index : sourcesFirst (into, positionOf))
+        {
+            auto* routerNode = routerNodes[index];
+            const auto id = routerNode->nodeId;
 
             // Node 1 always holds the hardware input that the router created with itself, which
             // the graph took at construction; the audio thread reads that pointer, so it is
@@ -99,36 +182,38 @@ namespace AudioEngine
 
             auto node = std::make_shared<AudioProcessorNode> (routerNode->processor, id);
             routerNode->processor->setPlayHead (getPlayHead());
-            node->hasDestinations = router.getNumNodeDestinations (id) != 0;
-            nodes.push_back (std::move (node));
+            node->hasDestinations = numDestinations[index] != 0;
+            nodes[index] = std::move (node);
         }
 
-        for (auto& destination : nodes)
-        {
-            for (auto& c : router.getConnectionsInto (destination->getNodeId()))
-            {
-                for (auto& source : nodes)
-                {
-                    if (source->getNodeId() != c.outputNodeId)
-                        continue;
+        auto master = std::make_unique<MasterNode> (getNumHardwareOutputs());
 
-                    // A connection that would close a loop, or one already there, is refused
-                    // by the node and simply left out.
-                    if (c.outputChannelId == midiPin)
-                        destination->addMidiConnection (source);
-                    else
-                        destination->addAudioConnection (source, { c.outputChannelId, c.inputChannelId });
-                }
+        for (size_t d = 0; d < numNodes; ++d)
+        {
+            auto& destination = nodes[d];
+
+            for (auto* c : into[d])
+            {
+                const auto source = positionOf.find (c->outputNodeId);
+
+                if (source == positionOf.end())
+                    continue;
+
+                // A connection that would close a loop, or one already there, is refused by the
+                // node and simply left out.
+                if (c->outputChannelId == midiPin)
+                    destination->addMidiConnection (nodes[source->second]);
+                else
+                    destination->addAudioConnection (nodes[source->second], { c->outputChannelId, c->inputChannelId });
             }
 
             if (! destination->hasDestinations)
                 master->addUnconnectedNode (destination);
         }
 
-        for (auto& source : nodes)
-            for (auto& c : router.getConnectionsOutOf (source->getNodeId()))
-                if (c.inputNodeId == hardwareOutputNodeId)
-                    master->addAudioConnection (source, { c.outputChannelId, c.inputChannelId });
+        for (size_t s = 0; s < numNodes; ++s)
+            for (auto* c : toHardwareOutput[s])
+                master->addAudioConnection (nodes[s], { c->outputChannelId, c->inputChannelId });
 
         nodePlayer->setNode (std::move (master));
         graphReady.store (true);
