@@ -251,6 +251,7 @@ void AudioDeviceSettingsPanel::updateSampleRateComboBox (juce::AudioIODevice& de
     if (sampleRateDropDown == nullptr)
     {
         sampleRateDropDown = std::make_unique<juce::ComboBox>();
+        sampleRateDropDown->setComponentID ("audio-sample-rate-dropdown");
         addAndMakeVisible (*sampleRateDropDown);
 
         sampleRateLabel = std::make_unique<juce::Label> (juce::String(), TRANS ("Sample rate:"));
@@ -279,6 +280,7 @@ void AudioDeviceSettingsPanel::updateBufferSizeComboBox (juce::AudioIODevice& de
     if (bufferSizeDropDown == nullptr)
     {
         bufferSizeDropDown = std::make_unique<juce::ComboBox>();
+        bufferSizeDropDown->setComponentID ("audio-buffer-size-dropdown");
         addAndMakeVisible (*bufferSizeDropDown);
 
         bufferSizeLabel = std::make_unique<juce::Label> (juce::String(), TRANS ("Audio buffer size:"));

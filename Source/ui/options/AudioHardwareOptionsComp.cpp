@@ -22,6 +22,7 @@ AudioHardwareOptionsComp::AudioHardwareOptionsComp (AudioCore& core, DataModule&
     if (types.size() > 1)
     {
         deviceTypeDropDown = std::make_unique<juce::ComboBox>();
+        deviceTypeDropDown->setComponentID ("audio-device-type-dropdown");
 
         for (int i = 0; i < types.size(); ++i)
             deviceTypeDropDown->addItem (types.getUnchecked (i)->getTypeName(), i + 1);

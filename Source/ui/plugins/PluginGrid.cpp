@@ -31,6 +31,7 @@ namespace PluginGridLook
 PluginGrid::PluginGridCell::PluginGridCell (std::unique_ptr<juce::PluginDescription> d)
     : description (d != nullptr ? std::move (d) : std::make_unique<juce::PluginDescription>())
 {
+    setComponentID ("plugin-cell-" + description->descriptiveName);
     badge = PluginGridLook::createBadge (description->pluginFormatName);
 
     if (badge != nullptr)

@@ -94,7 +94,17 @@ juce::FileSearchPath PluginManagerComp::getFoldersToScan (juce::AudioPluginForma
         if (const auto stored = file->getValue (PluginScanner::getSearchPathKey (format.getName())); stored.isNotEmpty())
             return juce::FileSearchPath (stored);
 
-    return format.getDefaultLocationsToSearch();
+    auto folders = format.getDefaultLocationsToSearch();
+
+   #if JUCE_LINUX || JUCE_BSD
+    // Linux VST2 plug-ins are also installed into "lxvst" folders (Debian's Dragonfly reverbs go
+    // to /usr/lib/lxvst), which JUCE's defaults leave out; a VST_PATH the user set is kept as it is.
+    if (format.getName() == "VST" && juce::SystemStats::getEnvironmentVariable ("VST_PATH", {}).isEmpty())
+        for (const auto* folder : { "/usr/lib/lxvst", "/usr/local/lib/lxvst", "~/.lxvst" })
+            folders.add (juce::File (folder));
+   #endif
+
+    return folders;
 }
 
 void PluginManagerComp::setFoldersToScan (juce::AudioPluginFormat& format, const juce::FileSearchPath& folders)

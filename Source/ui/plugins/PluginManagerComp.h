@@ -48,7 +48,8 @@ public:
     void cancelScan();
 
     /** The folders the scanner searches for a format: those stored in the plug-in list file, or
-        the format's default folders. */
+        the format's default folders (for VST2 on Linux with the "lxvst" folders beside them,
+        unless VST_PATH names the folders). */
     static juce::FileSearchPath getFoldersToScan (juce::AudioPluginFormat& format);
 
     /** Stores the folders the scanner searches for a format. */

@@ -103,6 +103,7 @@ void PluginMenuComponent::buildContent (PluginTypeManager& c)
     listTree->setPluginManagerAction (pluginManagerAction);
 
     searchField = std::make_unique<juce::TextEditor> ("searchField");
+    searchField->setComponentID ("plugin-chooser-search");
     addAndMakeVisible (*searchField);
     searchField->setMultiLine (false, false);
     searchField->setReturnKeyStartsNewLine (false);

@@ -22,6 +22,7 @@ ChainSettingsComp::ChainSettingsComp (const ProcessorChain::ChainSettings& initi
     labelName = makeLabel ("labelName", "Chain Name:", 15.0f, true, { 0, 3, 150, 20 });
 
     nameEditor = std::make_unique<juce::TextEditor> ("nameEditor");
+    nameEditor->setComponentID ("chain-name-editor");
     nameEditor->setTooltip ("The name of this chain (e.g. \"Drums\")");
     nameEditor->setMultiLine (false);
     nameEditor->setReadOnly (false);
