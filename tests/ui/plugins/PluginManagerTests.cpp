@@ -51,6 +51,40 @@ namespace
     }
 }
 
+TEST (PluginManagerComp, VstFoldersOnLinuxAddTheLxvstFoldersUnlessVstPathNamesTheFolders)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    juce::VSTPluginFormat vst;
+    juce::VST3PluginFormat vst3;
+    const juce::String lxvst[] = { "/usr/lib/lxvst", "/usr/local/lib/lxvst", juce::File ("~/.lxvst").getFullPathName() };
+
+    struct Case { const char* vstPath; juce::AudioPluginFormat* format; bool withLxvst; juce::String expectedFirst; };
+    const Case cases[] = {
+        { nullptr,              &vst,  true,  "/usr/lib/vst" },
+        { "/opt/show/vst",      &vst,  false, "/opt/show/vst" },   // the user's own list, as it stands
+        { nullptr,              &vst3, false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.vstPath != nullptr)
+            setenv ("VST_PATH", c.vstPath, 1);
+        else
+            unsetenv ("VST_PATH");
+
+        const auto folders = PluginManagerComp::getFoldersToScan (*c.format);
+
+        for (const auto& folder : lxvst)
+            EXPECT_EQ (folders.toString().contains (folder), c.withLxvst) << c.format->getName() << " " << folder;
+
+        if (c.expectedFirst.isNotEmpty())
+            EXPECT_EQ (folders[0].getFullPathName(), c.expectedFirst) << c.format->getName();
+    }
+
+    unsetenv ("VST_PATH");
+   #endif
+}
+
 // Stand-in scanners: how the manager restarts, reports and ends a scan for each way a scanner ends.
 TEST (PluginManagerComp, RestartsReportsAndEndsScansAsTheScannerEnds)
 {
