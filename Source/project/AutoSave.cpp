@@ -57,10 +57,10 @@ void AutoSave::setEnabled (bool shouldBeEnabled)
         return;
     }
 
-    count = juce::jmax (1, readSettingInt (projectManager.getSettings(), SettingsKeys::autoSaveCount, 3));
+    count = juce::jmax (1, readSettingInt (projectManager.getSettings(), SettingsKeys::autoSaveCount, defaultCount));
 
     if (! paused)
-        startTimer (juce::jmax (1, readSettingInt (projectManager.getSettings(), SettingsKeys::autoSaveInterval, 3)) * 60000);
+        startTimer (juce::jmax (1, readSettingInt (projectManager.getSettings(), SettingsKeys::autoSaveInterval, defaultIntervalMinutes)) * 60000);
 }
 
 void AutoSave::restart()

@@ -22,6 +22,11 @@ class ProjectManager;
 class AutoSave final : private juce::Timer
 {
 public:
+    /** The interval and the number of backups kept while "autoSaveInterval" and "autoSaveCount"
+        are not stored; the program options show the same. */
+    static constexpr int defaultIntervalMinutes = 3;
+    static constexpr int defaultCount = 3;
+
     explicit AutoSave (ProjectManager& owner);
     ~AutoSave() override;
 
@@ -86,7 +91,7 @@ private:
     void timerCallback() override;
 
     bool enabled = false;
-    int count = 3;
+    int count = defaultCount;
     ProjectManager& projectManager;
     int counter = 1;
     bool paused = false;

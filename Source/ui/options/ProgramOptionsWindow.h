@@ -1,39 +1,42 @@
 #pragma once
 
-#include "app/widgets/OkCancelButtons.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/options/OptionsDialog.h"
 
 #include <functional>
 
 class DataModule;
 
-/** The content of the "Program Options" dialog: one switch for each of the program's on/off
-    settings (start-up, closing, tooltips, confirmations, project loading, plug-in windows,
-    snapshots, tempo tap). Each switch writes its setting as it changes; OK calls the callback
-    and closes the dialog, Cancel closes it. Message thread only. */
-class ProgramOptionsWindow final : public juce::Component
+/** The content of the "Program Options" dialog: the program's own settings on four tabs,
+    "General" (GenericProgramOptions), "Messages" (MessagesOptions), "Global Snapshots"
+    (GlobalSnapshotsOptions) and "Auto Save" (AutoSaveOptions). Every control writes its setting
+    as it changes; there is nothing to apply or cancel.
+
+    OK calls the callback (the shell's re-reads "EnableToolTips") and closes the dialog; the
+    dialog's close button and Escape only close it. A model without a settings store shows no
+    pages. Message thread only.
+*/
+class ProgramOptionsWindow final : public OptionsDialog
 {
 public:
+    enum TabIndex
+    {
+        generalTab = 0,
+        messagesTab,
+        globalSnapshotsTab,
+        autoSaveTab
+    };
+
     ProgramOptionsWindow (std::function<void()> onOk, DataModule& dataModule);
     ~ProgramOptionsWindow() override;
 
-    /** The switch of a setting, or null. */
-    juce::ToggleButton* findSwitch (const juce::Identifier& key) const;
-    OkCancelButtons& getButtons() noexcept   { return buttons; }
+    void okButtonPressed() override;
 
-    void paint (juce::Graphics&) override;
-    void resized() override;
+    /** The page of a tab; null when the window has no such page. */
+    template <typename Page>
+    Page* getPage (int tabIndex) const   { return dynamic_cast<Page*> (tabs.getTabContentComponent (tabIndex)); }
 
 private:
-    struct Switch
-    {
-        juce::Identifier key;
-        std::unique_ptr<juce::ToggleButton> button;
-    };
-
-    std::vector<Switch> switches;
-    OkCancelButtons buttons;
+    std::function<void()> onOk;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramOptionsWindow)
 };

@@ -1,5 +1,5 @@
-// The contents of the option dialogs the program commands open: program options written as
-// they change and called back on OK, project auto-save settings, the performance monitor's lines
+// The contents of the option dialogs the program commands open (the program options:
+// ProgramOptionsWindowTests): project auto-save settings, the performance monitor's lines
 // and thread options, and the audio options' offline mode apart from the sample-rate setting (the
 // OSC control options: GlobalOscControlOptionsTests).
 #include <gtest/gtest.h>
@@ -17,37 +17,7 @@
 #include "ui/options/AudioHardwareOptionsComp.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/options/PerformanceMonitor.h"
-#include "ui/options/ProgramOptionsWindow.h"
 #include "ui/options/ProjectOptionsWindow.h"
-
-TEST (ProgramOptionsWindow, EachSwitchWritesItsSettingAndOnlyOkCallsBack)
-{
-    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
-    appProperties->removeValue (SettingsKeys::enableToolTips);
-    appProperties->setValue (SettingsKeys::warnOnClose.toString(), true);
-
-    int calls = 0;
-    ProgramOptionsWindow options ([&calls] { ++calls; }, *model);
-
-    auto* tooltips = options.findSwitch (SettingsKeys::enableToolTips);
-    auto* warn = options.findSwitch (SettingsKeys::warnOnClose);
-    ASSERT_NE (tooltips, nullptr);
-    ASSERT_NE (warn, nullptr);
-    EXPECT_TRUE (tooltips->getToggleState()) << "absent: its default, on";
-    EXPECT_TRUE (warn->getToggleState());
-
-    tooltips->triggerClick();
-    EXPECT_TRUE (velunor::test::pumpUntil ([] { return ! appProperties->getBoolValue (SettingsKeys::enableToolTips, true); }))
-        << "written as it changes";
-    EXPECT_EQ (calls, 0);
-
-    options.getButtons().getCancelButton().triggerClick();
-    ASSERT_TRUE (velunor::test::pumpPostedMessages());
-    EXPECT_EQ (calls, 0);
-    options.getButtons().getOkButton().triggerClick();
-    EXPECT_TRUE (velunor::test::pumpUntil ([&calls] { return calls == 1; }));
-    appProperties->removeValue (SettingsKeys::enableToolTips);
-}
 
 TEST (ProjectOptionsWindow, AutoSaveSettingsAreWrittenAndTakenAtOnce)
 {
