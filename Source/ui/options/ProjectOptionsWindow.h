@@ -6,28 +6,35 @@ class DataModule;
 class GlobalOscControlOptions;
 class ProjectManager;
 
-/** The "Project Options" dialog: the tab "General" with the open project's name and the
-    auto-save settings ("autoSaveEnable", "autoSaveInterval" in minutes, "autoSaveCount" backups
-    kept; each written as it changes and re-read by the auto-save at once), and the tab
-    "Osc Control" with the remote control's settings (without an OK of their own). OK only
-    closes it. Message thread only. */
+/** The content of the "Project Options" dialog: what belongs to the open project and is saved
+    with it, on three tabs: "General" (GenericProjectOptions: the name and the solo mode),
+    "Midi" (ProjectMidiOptions: the MIDI beat clock) and "Osc Control" (the remote control's
+    settings, without an OK of their own; left out for a model without a remote control). The
+    pages change the model at once; OK only closes the dialog. The pages read the project when
+    the window is built: a project loaded while it is open shows after it is reopened.
+    Message thread only. */
 class ProjectOptionsWindow final : public OptionsDialog
 {
 public:
+    enum TabIndex
+    {
+        generalTab = 0,
+        midiTab,
+        oscControlTab
+    };
+
     ProjectOptionsWindow (ProjectManager& projectManager, DataModule& dataModule);
     ~ProjectOptionsWindow() override;
 
-    juce::ToggleButton& getAutoSaveSwitch() noexcept;
-    juce::Slider& getIntervalSlider() noexcept;
-    juce::Slider& getCountSlider() noexcept;
+    /** The page of a tab; null when the window has no such page. */
+    template <typename Page>
+    Page* getPage (int tabIndex) const   { return dynamic_cast<Page*> (tabs.getTabContentComponent (tabIndex)); }
 
     /** The "Osc Control" page; null for a model without a remote control. */
     GlobalOscControlOptions* getOscControlOptions() const noexcept   { return oscControlOptions; }
 
 private:
-    class GeneralPage;
-
-    GeneralPage* generalPage = nullptr;                      // owned by the tabs
+    ProjectManager& projectManager;
     GlobalOscControlOptions* oscControlOptions = nullptr;    // owned by the tabs
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProjectOptionsWindow)

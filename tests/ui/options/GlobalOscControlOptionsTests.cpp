@@ -237,9 +237,9 @@ TEST (GuiGlobalOscControlOptions, EmbeddedInTheProjectOptionsNoOkReactsAndTheDia
     ASSERT_TRUE (pumpUntil ([&] { return project != nullptr && project->isShowing(); }));
     auto* window = dynamic_cast<ProjectOptionsWindow*> (project->getContentComponent());
     ASSERT_NE (window, nullptr);
-    ASSERT_EQ (window->getTabs().getNumTabs(), 2);
-    EXPECT_EQ (window->getTabs().getTabNames(), juce::StringArray ({ "General", "Osc Control" }));
-    window->getTabs().setCurrentTabIndex (1);
+    ASSERT_EQ (window->getTabs().getNumTabs(), 3);
+    EXPECT_EQ (window->getTabs().getTabNames(), juce::StringArray ({ "General", "Midi", "Osc Control" }));
+    window->getTabs().setCurrentTabIndex (ProjectOptionsWindow::oscControlTab);
 
     auto* embedded = window->getOscControlOptions();
     ASSERT_NE (embedded, nullptr);

@@ -1,7 +1,7 @@
-// The contents of the option dialogs the program commands open (the program options:
-// ProgramOptionsWindowTests): project auto-save settings, the performance monitor's lines
+// The contents of the option dialogs the program commands open: the performance monitor's lines
 // and thread options, and the audio options' offline mode apart from the sample-rate setting (the
-// OSC control options: GlobalOscControlOptionsTests).
+// program and project options: ProgramOptionsWindowTests and ProjectOptionsWindowTests; the OSC
+// control options: GlobalOscControlOptionsTests).
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
@@ -9,36 +9,12 @@
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
 #include "model/PluginTypeManager.h"
-#include "project/AutoSave.h"
-#include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
 #include "rig/TestAppContext.h"
 #include "ui/options/AdvancedOptions.h"
 #include "ui/options/AudioHardwareOptionsComp.h"
 #include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/options/PerformanceMonitor.h"
-#include "ui/options/ProjectOptionsWindow.h"
-
-TEST (ProjectOptionsWindow, AutoSaveSettingsAreWrittenAndTakenAtOnce)
-{
-    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
-    appProperties->setValue (SettingsKeys::autoSaveEnable.toString(), false);
-    auto& projects = *model->getProjectManager();
-    ProjectOptionsWindow options (projects, *model);
-
-    options.getIntervalSlider().setValue (7);
-    options.getCountSlider().setValue (5);
-    options.getAutoSaveSwitch().triggerClick();
-    ASSERT_TRUE (velunor::test::pumpUntil ([&projects] { return projects.getAutoSave().isEnabled(); }));
-
-    EXPECT_TRUE (appProperties->getBoolValue (SettingsKeys::autoSaveEnable, false));
-    EXPECT_EQ (appProperties->getIntValue (SettingsKeys::autoSaveInterval, 0), 7);
-    EXPECT_EQ (appProperties->getIntValue (SettingsKeys::autoSaveCount, 0), 5);
-    EXPECT_TRUE (projects.getAutoSave().isEnabled());
-
-    options.getAutoSaveSwitch().triggerClick();
-    EXPECT_TRUE (velunor::test::pumpUntil ([&projects] { return ! projects.getAutoSave().isEnabled(); }));
-}
 
 TEST (OptionsDialogContents, PerformanceMonitorReadsTheAudioCoreAndShowsThreadOptionsOnlyOnTheTab)
 {

@@ -1,0 +1,219 @@
+// The "Project Options" dialog: its three tabs, the "Midi" page driving the beat clock (the
+// clock device chosen from the MIDI input devices, the offset clamped at +-441000, averaging,
+// start/stop ignored), the solo mode, a later project bringing its own values, and every page
+// pictured (test-shots/GuiProjectOptionsWindow-*.png). A soloed chain heard through the mode
+// change on JACK: ProjectOptionsJackTests.
+#include <gtest/gtest.h>
+
+#include "control/MidiHandler.h"
+#include "control/MidiInputDevice.h"
+#include "engine/AudioCore.h"
+#include "engine/GraphProcessor.h"
+#include "model/DataModule.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "rig/MessagePump.h"
+#include "rig/TestAppContext.h"
+#include "rig/TestEnvironment.h"
+#include "rig/VirtualDisplay.h"
+#include "ui/options/GenericProjectOptions.h"
+#include "ui/options/GlobalOscControlOptions.h"
+#include "ui/options/OptionsDialogLooks.h"
+#include "ui/options/ProjectMidiOptions.h"
+#include "ui/options/ProjectOptionsWindow.h"
+
+#include <thread>
+
+using velunor::test::pumpUntil;
+
+namespace
+{
+    /** A model with two MIDI input devices without ports: "Clock", enabled, and "Switched Off". */
+    struct ProjectOptionsRig
+    {
+        ProjectOptionsRig()
+        {
+            clockInput = model->getMidiHandler()->addInputDevice (-1, 0, "Clock", true);
+            switchedOff = model->getMidiHandler()->addInputDevice (-1, 0, "Switched Off", false);
+        }
+
+        AudioCore& core() const              { return *model->getAudioCore(); }
+        GraphProcessor& clock() const        { return core().getGraphProcessor(); }
+        ProjectManager& projects() const     { return *model->getProjectManager(); }
+        Project& project() const             { return projects().getProject(); }
+
+        /** What the device's port would hand it, on the port's thread. */
+        void receive (const juce::MidiMessage& message) const
+        {
+            std::thread port ([this, message] { clockInput->handleIncomingMidiMessage (nullptr, message); });
+            port.join();
+        }
+
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
+        std::shared_ptr<MidiInputDevice> clockInput, switchedOff;
+    };
+
+    /** Types the text into the slider's text box and presses Return. */
+    void projectOptionsTypeInto (juce::Slider& slider, const juce::String& text)
+    {
+        for (auto* child : slider.getChildren())
+            if (auto* box = dynamic_cast<juce::Label*> (child))
+                box->setText (text, juce::sendNotificationSync);
+    }
+}
+
+TEST (ProjectOptionsWindow, TheMidiPageChoosesTheClockDeviceAndSetsItsOptions)
+{
+    ProjectOptionsRig rig;
+    rig.core().setMidiClockSyncActive (true);
+    ProjectOptionsWindow options (rig.projects(), *rig.model);
+    EXPECT_EQ (options.getTabs().getTabNames(), juce::StringArray ({ "General", "Midi", "Osc Control" }));
+    EXPECT_EQ (options.getTabs().getTabBarDepth(), 180);
+    EXPECT_EQ (options.getTabs().getCurrentTabIndex(), ProjectOptionsWindow::generalTab);
+    EXPECT_NE (options.getOscControlOptions(), nullptr);
+    EXPECT_FALSE (options.getOscControlOptions()->getOkButton().isVisible());
+
+    auto* page = options.getPage<ProjectMidiOptions> (ProjectOptionsWindow::midiTab);
+    ASSERT_NE (page, nullptr);
+    auto& box = page->getDeviceBox();
+    ASSERT_EQ (box.getNumItems(), 2) << "the enabled input devices only";
+    EXPECT_EQ (box.getItemText (0), "No Device Selected");
+    EXPECT_EQ (box.getItemId (0), -1);
+    EXPECT_EQ (box.getItemText (1), "Clock");
+    EXPECT_EQ (box.getItemId (1), rig.clockInput->getDeviceId());
+    EXPECT_EQ (box.getSelectedId(), -1);
+
+    // The chosen device's start reaches the clock; with commands ignored a stop does not.
+    box.setSelectedId (rig.clockInput->getDeviceId(), juce::sendNotificationSync);
+    EXPECT_EQ (rig.core().getMidiClockDevice(), rig.clockInput->getDeviceId());
+    rig.receive (juce::MidiMessage::midiStart());
+    EXPECT_EQ (rig.clock().getLastCommand(), MidiBeatClockListener::started);
+
+    page->getIgnoreButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.clock().getIgnoreCommands(); }));
+    rig.receive (juce::MidiMessage::midiStop());
+    EXPECT_EQ (rig.clock().getLastCommand(), MidiBeatClockListener::started) << "ignored";
+
+    page->getIgnoreButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.clock().getIgnoreCommands(); }));
+    rig.receive (juce::MidiMessage::midiStop());
+    EXPECT_EQ (rig.clock().getLastCommand(), MidiBeatClockListener::stopped);
+
+    // "No Device Selected": the device no longer reaches the clock.
+    box.setSelectedId (-1, juce::sendNotificationSync);
+    EXPECT_EQ (rig.core().getMidiClockDevice(), -1);
+    rig.receive (juce::MidiMessage::midiStart());
+    EXPECT_EQ (rig.clock().getLastCommand(), MidiBeatClockListener::stopped);
+
+    page->getAverageButton().triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return rig.clock().isAveraging(); }));
+    page->getAverageButton().triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return ! rig.clock().isAveraging(); }));
+
+    // The offset, typed: what lies beyond +-441000 is clamped before it reaches the clock.
+    struct Case { const char* typed; int offset; };
+    for (auto& c : { Case { "1234", 1234 }, Case { "600000", 441000 }, Case { "-12", -12 }, Case { "-999999", -441000 },
+                     Case { "17.6", 18 } })
+    {
+        SCOPED_TRACE (c.typed);
+        projectOptionsTypeInto (page->getOffsetSlider(), c.typed);
+        EXPECT_EQ (rig.clock().getOffset(), c.offset);
+        EXPECT_EQ (page->getOffsetSlider().getValue(), (double) c.offset);
+    }
+}
+
+TEST (ProjectOptionsWindow, ALaterProjectBringsItsOwnValues)
+{
+    ProjectOptionsRig rig;
+
+    // The project on disk: listen via PFL, the clock from "Clock", offset 2000, averaging on.
+    rig.project().setUseSIPmode (false);
+    rig.core().setMidiClockDevice (rig.clockInput->getDeviceId());
+    rig.clock().setOffset (2000);
+    rig.clock().setAveraging (true);
+    rig.clock().setIgnoreCommands (false);
+    const auto file = velunor::test::TestEnvironment::getScratchFolder().getChildFile ("Later.rack2");
+    ASSERT_TRUE (rig.projects().saveProjectToFile (file, false, false, true));
+
+    // Changed through the window.
+    ProjectOptionsWindow options (rig.projects(), *rig.model);
+    auto* general = options.getPage<GenericProjectOptions> (ProjectOptionsWindow::generalTab);
+    auto* midi = options.getPage<ProjectMidiOptions> (ProjectOptionsWindow::midiTab);
+    ASSERT_NE (general, nullptr);
+    ASSERT_NE (midi, nullptr);
+    EXPECT_TRUE (general->getPflButton().getToggleState());
+    EXPECT_EQ (midi->getDeviceBox().getSelectedId(), rig.clockInput->getDeviceId());
+    EXPECT_EQ (midi->getOffsetSlider().getValue(), 2000.0);
+    EXPECT_TRUE (midi->getAverageButton().getToggleState());
+
+    general->getSipButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.project().getUseSIPmode(); }));
+    midi->getDeviceBox().setSelectedId (-1, juce::sendNotificationSync);
+    midi->getOffsetSlider().setValue (-300, juce::sendNotificationSync);
+    midi->getAverageButton().triggerClick();
+    midi->getIgnoreButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.clock().getIgnoreCommands() && ! rig.clock().isAveraging(); }));
+    EXPECT_EQ (rig.clock().getOffset(), -300);
+    EXPECT_EQ (rig.core().getMidiClockDevice(), -1);
+
+    // The later project's own values replace them; the open window shows what it read.
+    ASSERT_TRUE (rig.projects().openProjectFile (file, false));
+    EXPECT_FALSE (rig.project().getUseSIPmode());
+    EXPECT_EQ (rig.core().getMidiClockDevice(), rig.clockInput->getDeviceId());
+    EXPECT_EQ (rig.clock().getOffset(), 2000);
+    EXPECT_TRUE (rig.clock().isAveraging());
+    EXPECT_FALSE (rig.clock().getIgnoreCommands());
+    EXPECT_EQ (midi->getOffsetSlider().getValue(), -300.0) << "stale until reopened";
+
+    ProjectOptionsWindow reopened (rig.projects(), *rig.model);
+    auto* reopenedMidi = reopened.getPage<ProjectMidiOptions> (ProjectOptionsWindow::midiTab);
+    auto* reopenedGeneral = reopened.getPage<GenericProjectOptions> (ProjectOptionsWindow::generalTab);
+    ASSERT_NE (reopenedMidi, nullptr);
+    ASSERT_NE (reopenedGeneral, nullptr);
+    EXPECT_TRUE (reopenedGeneral->getPflButton().getToggleState());
+    EXPECT_FALSE (reopenedGeneral->getSipButton().getToggleState());
+    EXPECT_EQ (reopenedMidi->getOffsetSlider().getValue(), 2000.0);
+    EXPECT_TRUE (reopenedMidi->getAverageButton().getToggleState());
+    EXPECT_FALSE (reopenedMidi->getIgnoreButton().getToggleState());
+    EXPECT_EQ (reopenedGeneral->getNameLabel().getText(), "Project: Later");
+}
+
+//==============================================================================
+TEST (GuiProjectOptionsWindow, ThreePagesPictured)
+{
+    ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
+    velunor::test::OptionsDialogLooks looks;
+    ProjectOptionsRig rig;
+    rig.core().setMidiClockDevice (rig.clockInput->getDeviceId());
+    rig.clock().setOffset (2400);
+
+    juce::DialogWindow::LaunchOptions launch;
+    launch.dialogTitle = "Project Options";
+    launch.content.setOwned (new ProjectOptionsWindow (rig.projects(), *rig.model));
+    launch.escapeKeyTriggersCloseButton = true;
+    launch.useNativeTitleBar = true;
+    launch.resizable = true;
+    launch.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
+    juce::Component::SafePointer<juce::DialogWindow> dialog (launch.launchAsync());
+    ASSERT_TRUE (pumpUntil ([&] { return dialog != nullptr && dialog->isShowing(); }));
+
+    auto* window = dynamic_cast<ProjectOptionsWindow*> (dialog->getContentComponent());
+    ASSERT_NE (window, nullptr);
+    auto& tabs = window->getTabs();
+    const char* const shotNames[] { "general", "midi", "osc-control" };
+
+    for (int i = 0; i < tabs.getNumTabs(); ++i)
+    {
+        SCOPED_TRACE (shotNames[i]);
+        EXPECT_EQ (tabs.getTabBackgroundColour (i), juce::Colour (0xff3b3b3b));
+        tabs.setCurrentTabIndex (i);
+        ASSERT_TRUE (pumpUntil ([&] { return tabs.getCurrentContentComponent() != nullptr && tabs.getCurrentContentComponent()->isShowing(); }));
+        velunor::test::pumpFor (150);
+        velunor::test::VirtualDisplay::saveSnapshot (*dialog, juce::String ("GuiProjectOptionsWindow-") + juce::String (i + 1) + "-" + shotNames[i]);
+    }
+
+    // OK closes it and changes nothing.
+    window->getOkButton().triggerClick();
+    EXPECT_TRUE (pumpUntil ([&] { return dialog == nullptr; }));
+    EXPECT_EQ (rig.clock().getOffset(), 2400);
+}
