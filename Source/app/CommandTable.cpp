@@ -193,8 +193,12 @@ bool restoreKeyMappings (juce::KeyPressMappingSet& mappings, const juce::File& f
     return mappings.restoreFromXml (*limited);
 }
 
-bool saveKeyMappings (const juce::KeyPressMappingSet& mappings, const juce::File& file)
+juce::Result saveKeyMappings (const juce::KeyPressMappingSet& mappings, const juce::File& file)
 {
     const auto xml = mappings.createXml (true);
-    return xml != nullptr && StoredFileWriter::writeXml (file, *xml).wasOk();
+
+    if (xml == nullptr)
+        return juce::Result::fail ("The key mappings could not be put into XML.");
+
+    return StoredFileWriter::writeXml (file, *xml);
 }

@@ -96,5 +96,5 @@ std::unique_ptr<juce::XmlElement> limitKeyMappings (const juce::XmlElement& root
 bool restoreKeyMappings (juce::KeyPressMappingSet& mappings, const juce::File& file);
 
 /** Writes the differences between the mappings and the default keys to the file, replacing
-    it; true when it was written. */
-bool saveKeyMappings (const juce::KeyPressMappingSet& mappings, const juce::File& file);
+    it (a failed write leaves the old file as it was); the failure says why. */
+juce::Result saveKeyMappings (const juce::KeyPressMappingSet& mappings, const juce::File& file);

@@ -2,6 +2,8 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
+#include "app/services/ModalPrompts.h"
+#include "app/services/SettingsStore.h"
 
 ShortcutEditor::ShortcutEditor()
 {
@@ -36,7 +38,17 @@ void ShortcutEditor::buttonClicked (juce::Button* button)
     if (button != &okButton)
         return;
 
-    saveKeyMappings (*appCommandManager->getKeyMappings(), getAppDataFile ("KeyCommands.xml"));
+    const auto file = getAppDataFile ("KeyCommands.xml");
+    const auto saved = saveKeyMappings (*appCommandManager->getKeyMappings(), file);
+
+    if (saved.failed())
+    {
+        juce::Logger::writeToLog ("Key mappings not saved: " + saved.getErrorMessage());
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Keyboard Shortcuts"),
+                                        TRANS ("The keyboard shortcuts were not saved.") + "\n\n" + saved.getErrorMessage() + "\n\n"
+                                            + TRANS ("The window stays open with your keys, which hold until the program ends."));
+        return;
+    }
 
     if (auto* dialog = findParentComponentOfClass<juce::DialogWindow>())
         dialog->exitModalState (1);

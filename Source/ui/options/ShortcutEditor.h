@@ -7,8 +7,10 @@
 
     Every edit changes the live key mappings at once; OK writes the differences from the
     default keys to "KeyCommands.xml" in the application-data folder (replacing it), from which
-    the main window restores them at the next start, and closes the dialog. Closing the dialog
-    any other way writes nothing.
+    the main window restores them at the next start, and closes the dialog. When the file cannot
+    be written, the user is told why and the dialog stays open with the keys as edited, so that
+    OK can be tried again. Closing the dialog any other way (Escape, its close button) writes
+    nothing: the edited keys hold until the program ends.
 
     Message thread only; needs appCommandManager.
 */

@@ -1,9 +1,14 @@
-// Keys typed into the shortcut editor are saved on OK and come back at the next start.
+// Keys typed into the shortcut editor are saved on OK and come back at the next start; reset to
+// the defaults and OK leaves no entries; Escape writes nothing; a write that fails (a folder in
+// the file's place) is reported and the window stays open with the keys.
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
+#include "app/services/ModalPrompts.h"
+#include "app/services/SettingsStore.h"
 #include "rig/MessagePump.h"
+#include "rig/ScriptedPrompts.h"
 #include "ui/options/ShortcutEditor.h"
 
 namespace
@@ -141,4 +146,116 @@ TEST (GuiShortcutEditor, OkWithoutChangesWritesAFileWithNoMappings)
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("KEYMAPPINGS"));
     EXPECT_EQ (xml->getNumChildElements(), 0);
+}
+
+namespace
+{
+    /** The editor in its dialog, as the program opens it (Escape closes it), on a command manager
+        of the main commands in which the shortcut editor's command also has F2. */
+    struct ShortcutDialogFixture
+    {
+        ShortcutDialogFixture()
+        {
+            manager.registerAllCommandsForTarget (&target);
+            manager.getKeyMappings()->addKeyPress (CommandIDs::keyboardShortcuts, juce::KeyPress (juce::KeyPress::F2Key));
+
+            juce::DialogWindow::LaunchOptions options;
+            options.dialogTitle = "Edit Keyboard Shortcuts";
+            options.escapeKeyTriggersCloseButton = true;
+            options.content.setOwned (new ShortcutEditor());
+            dialog = options.launchAsync();
+        }
+
+        ~ShortcutDialogFixture()
+        {
+            delete dialog.getComponent();
+        }
+
+        void clickOk()
+        {
+            auto* editor = findChildOfType<ShortcutEditor> (*dialog);
+            ASSERT_NE (editor, nullptr);
+            dynamic_cast<juce::Button*> (editor->findChildWithID ("btnOk"))->triggerClick();
+            velunor::test::pumpPostedMessages();
+        }
+
+        bool hasF2() const
+        {
+            return manager.getKeyMappings()->findCommandForKeyPress (juce::KeyPress (juce::KeyPress::F2Key)) == CommandIDs::keyboardShortcuts;
+        }
+
+        const juce::File keyFile = getAppDataFile ("KeyCommands.xml");
+        ShortcutEditorTestTarget target;
+        juce::ApplicationCommandManager manager;
+        const juce::ScopedValueSetter<juce::ApplicationCommandManager*> global { appCommandManager, &manager };
+        juce::Component::SafePointer<juce::DialogWindow> dialog;
+    };
+}
+
+TEST (GuiShortcutEditor, ResetToTheDefaultsThenOkLeavesAFileWithNoEntries)
+{
+    ShortcutDialogFixture f;
+    ASSERT_TRUE (saveKeyMappings (*f.manager.getKeyMappings(), f.keyFile).wasOk());
+    ASSERT_EQ (juce::parseXML (f.keyFile)->getNumChildElements(), 1) << "the F2 of an earlier session";
+
+    auto* reset = findButtonNamed (*f.dialog, "reset to defaults");
+    ASSERT_NE (reset, nullptr);
+    reset->triggerClick();
+    ASSERT_TRUE (velunor::test::pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()) != nullptr; }));
+
+    auto* question = juce::Component::getCurrentlyModalComponent();
+    juce::Button* confirm = nullptr;
+    for (auto* child : question->getChildren())
+        if (auto* b = dynamic_cast<juce::Button*> (child); b != nullptr && b->getButtonText() == "Reset")
+            confirm = b;
+    ASSERT_NE (confirm, nullptr);
+    confirm->triggerClick();
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return ! f.hasF2(); }));
+
+    f.clickOk();
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return f.dialog == nullptr; }));
+
+    const auto xml = juce::parseXML (f.keyFile);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 0) << xml->toString();
+}
+
+TEST (GuiShortcutEditor, EscapeClosesTheWindowAndWritesNothing)
+{
+    ShortcutDialogFixture f;
+    ASSERT_TRUE (f.keyFile.replaceWithText ("<KEYMAPPINGS basedOnDefaults=\"1\"/>"));
+    const auto before = f.keyFile.loadFileAsString();
+
+    ASSERT_NE (f.dialog->getPeer(), nullptr);
+    EXPECT_TRUE (f.dialog->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return f.dialog == nullptr; }));
+
+    EXPECT_EQ (f.keyFile.loadFileAsString(), before);
+    EXPECT_TRUE (f.hasF2()) << "the edited keys hold until the program ends";
+}
+
+TEST (GuiShortcutEditor, AFailedWriteIsReportedAndTheWindowStaysOpenWithTheKeys)
+{
+    ShortcutDialogFixture f;
+    ASSERT_TRUE (f.keyFile.createDirectory());
+
+    f.clickOk();
+    auto& prompts = velunor::test::ScriptedPrompts::current();
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return prompts.countOf (ModalPrompts::Kind::message) == 1; }));
+    EXPECT_TRUE (prompts.getRequests().back().message.contains ("not saved")) << prompts.getRequests().back().message;
+    EXPECT_TRUE (prompts.getRequests().back().message.contains ("folder")) << prompts.getRequests().back().message;
+
+    velunor::test::pumpPostedMessages();
+    ASSERT_NE (f.dialog, nullptr) << "the window stays open";
+    EXPECT_TRUE (f.dialog->isShowing());
+    EXPECT_TRUE (f.hasF2());
+    EXPECT_TRUE (f.keyFile.isDirectory()) << "the folder in the way is left alone";
+
+    // With the folder gone, OK saves and closes.
+    ASSERT_TRUE (f.keyFile.deleteRecursively());
+    f.clickOk();
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return f.dialog == nullptr; }));
+    const auto xml = juce::parseXML (f.keyFile);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 1);
 }
