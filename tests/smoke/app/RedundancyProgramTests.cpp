@@ -1,8 +1,9 @@
 // Two real programs on one host as a redundant pair: each with its own application-data folder,
 // device id and crossed discovery ports on loopback (no other address), the same key file, driven
-// through their test ports. They pair from their stored settings; a stopped primary is taken
+// through their test ports. They pair from their stored settings, or through their options windows
+// clicked through the test ports (with their port overrides); a stopped primary is taken
 // over by its backup (the time is measured and recorded); the woken primary sees the take-over
-// and takes the backup back with "Force Resync"; a machine with another key never pairs. The
+// and takes the backup back with "Resync Backup"; a machine with another key never pairs. The
 // primary's changes reach the backup: a loaded project, a tempo and a fired cue's next cue (sent
 // by an OSC desk on loopback, read from each program's application bar) and an added plug-in,
 // which the backup hosts as a placeholder when it does not know it. A primary that quits
@@ -46,6 +47,7 @@
 #include "smoke/app/KnownPluginsFile.h"
 #include "storage/StoredFileWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <sys/socket.h>
@@ -119,7 +121,18 @@ namespace redundancyProgramTests
             return port.send ("get-component-state", TestPortClient::args ({ { "component-id", id } }), 5000)["text"].toString();
         }
 
-        juce::String status()   { return text ("redStatus"); }
+        /** The redundancy state as the module words it, without the window's lead-in. */
+        juce::String status()   { return text ("redStatus").fromFirstOccurrenceOf ("System is running as ", false, false); }
+
+        juce::var state (const char* id)
+        {
+            return port.send ("get-component-state", TestPortClient::args ({ { "component-id", id } }), 5000);
+        }
+
+        void click (const char* id)
+        {
+            port.send ("click-component", TestPortClient::args ({ { "component-id", id } }), 5000);
+        }
 
         /** What the program wrote to its output and its own log. */
         juce::String log() const
@@ -537,8 +550,10 @@ protected:
         return std::make_unique<RedundantProgram> (home);
     }
 
-    /** askToSaveOnClose false: the primary quits without the save question. */
-    void preparePair (const juce::String& backupKey, bool askToSaveOnClose = true)
+    /** askToSaveOnClose false: the primary quits without the save question. pairedInSettings
+        false: both start with redundancy off and no role or backup stored, to be paired through
+        their options windows (the ports, ids and key are set all the same). */
+    void preparePair (const juce::String& backupKey, bool askToSaveOnClose = true, bool pairedInSettings = true)
     {
         primary = makeProgram();
         backup = makeProgram();
@@ -557,14 +572,26 @@ protected:
         if (! askToSaveOnClose)
             primarySettings.push_back ({ "ShowSaveDialogOnClose", "0" });
 
-        primary->prepare (primarySettings, pairKeyText);
+        std::vector<std::pair<const char*, juce::String>> backupSettings {
+            { "CreatePluginThumnails", "0" }, { "red_enable", "1" }, { "red_role", "2" },
+            { "red_ownid", "vn-test-backup" }, { "red_broadcastaddress", backupBroadcastAddress },
+            { "red_discoveryport", juce::String (backupDiscoveryPort) },
+            { "red_discoverypeerport", juce::String (primaryDiscoveryPort) },
+            { "red_syncport", juce::String (syncPort) } };
 
-        backup->prepare ({ { "CreatePluginThumnails", "0" }, { "red_enable", "1" }, { "red_role", "2" },
-                           { "red_ownid", "vn-test-backup" }, { "red_broadcastaddress", backupBroadcastAddress },
-                           { "red_discoveryport", juce::String (backupDiscoveryPort) },
-                           { "red_discoverypeerport", juce::String (primaryDiscoveryPort) },
-                           { "red_syncport", juce::String (syncPort) } },
-                         backupKey);
+        if (! pairedInSettings)
+        {
+            for (auto* settings : { &primarySettings, &backupSettings })
+                settings->erase (std::remove_if (settings->begin(), settings->end(), [] (const auto& entry)
+                                 {
+                                     return juce::StringArray ({ "red_enable", "red_role", "red_backupid", "red_backupdevice" })
+                                                .contains (entry.first);
+                                 }),
+                                 settings->end());
+        }
+
+        primary->prepare (primarySettings, pairKeyText);
+        backup->prepare (backupSettings, backupKey);
     }
 
     /** The show with its OSC desk on the primary, loaded there, the desk let through to the
@@ -747,15 +774,73 @@ TEST_F (GuiRedundancyProgramOnJack, TheBackupTakesOverAStoppedPrimaryAndForceRes
     EXPECT_TRUE (backup->status().startsWith ("Backup has taken over for")) << backup->status();
     EXPECT_TRUE (backup->text ("redDiagnostics").contains ("TCP sync link: disconnected"));
 
-    // Force Resync takes the backup back: one request and one link attempt.
+    // "Resync Backup" takes the backup back: one request and one link attempt.
+    EXPECT_EQ (primary->text ("redResync"), "Resync Backup");
     const auto resyncAsked = juce::Time::getMillisecondCounterHiRes();
-    primary->port.send ("click-component", TestPortClient::args ({ { "component-id", "redForceResync" } }));
+    primary->click ("redResync");
     EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->status().startsWith ("Syncing data from"); }, linkAttempt + busyMargin))
         << backup->status();
     EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); },
                                               linkAttempt + busyMargin))
         << primary->status();
     recordTime ("resyncMs", millisecondsSince (resyncAsked), linkAttempt + busyMargin);
+}
+
+TEST_F (GuiRedundancyProgramOnJack, TwoMachinesArePairedThroughTheirOptionsWindows)
+{
+    preparePair (pairKeyText, true, false);
+    ASSERT_TRUE (backup->start());
+    ASSERT_TRUE (primary->start());
+    ASSERT_TRUE (primary->openOptions());
+    ASSERT_TRUE (backup->openOptions());
+
+    for (auto* program : { primary.get(), backup.get() })
+    {
+        EXPECT_EQ (program->status(), "Standalone");
+        EXPECT_FALSE ((bool) program->state ("redPrimary")["enabled"]) << "greyed while redundancy is off";
+        EXPECT_TRUE ((bool) program->state ("redEnable")["enabled"]);
+    }
+
+    backup->click ("redEnable");
+    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return (bool) backup->state ("redBackup")["enabled"]; }, 5000));
+    backup->click ("redBackup");
+    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return backup->status() == "idle backup, waiting for primary"; }, 5000))
+        << backup->status();
+    EXPECT_FALSE ((bool) backup->state ("redBackupBox")["visible"]) << "a backup chooses no backup";
+
+    primary->click ("redEnable");
+    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return (bool) primary->state ("redPrimary")["enabled"]; }, 5000));
+    primary->click ("redPrimary");
+    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return (bool) primary->state ("redBackupBox")["showing"]; }, 5000))
+        << primary->status();
+
+    // The backup appears in the primary's box once discovery hears it; the arrow key chooses it.
+    ASSERT_TRUE (RedundantProgram::waitUntil ([&]
+    {
+        primary->port.send ("key-press", TestPortClient::args ({ { "key", "cursor down" }, { "component-id", "redBackupBox" } }), 5000);
+        return primary->status().startsWith ("primary machine, backup") || primary->status().startsWith ("primary machine with backup on");
+    }, 20000)) << primary->status();
+
+    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return primary->status().startsWith ("primary machine with backup on"); }, 20000))
+        << primary->status() << "\n" << primary->text ("redDiagnostics");
+    ASSERT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("redDiagnostics").contains ("TCP sync link: connected"); }, 15000))
+        << backup->status() << "\n" << backup->text ("redDiagnostics");
+    EXPECT_TRUE (backup->status().startsWith ("Syncing data from")) << backup->status();
+    EXPECT_TRUE (primary->text ("redBackupBox").isNotEmpty()) << "the box shows the backup chosen";
+
+    // The windows stored what was chosen, for the next start.
+    const auto stored = [] (RedundantProgram& program, const char* key)
+    {
+        const auto xml = juce::parseXML (program.appData().getChildFile ("settings.xml"));
+        const auto* entry = xml != nullptr ? xml->getChildByAttribute ("name", key) : nullptr;
+        return entry != nullptr ? entry->getStringAttribute ("val") : juce::String ("(missing)");
+    };
+
+    EXPECT_EQ (stored (*primary, "red_enable"), "1");
+    EXPECT_EQ (stored (*primary, "red_role"), "1");
+    EXPECT_EQ (stored (*primary, "red_backupid"), "vn-test-backup");
+    EXPECT_EQ (stored (*backup, "red_enable"), "1");
+    EXPECT_EQ (stored (*backup, "red_role"), "2");
 }
 
 TEST_F (GuiRedundancyProgramOnJack, AMachineWithAnotherKeyNeverPairs)
@@ -1025,11 +1110,11 @@ TEST_F (GuiRedundancyProgramOnJack, FloodsAtALinkedPairForceNoTakeOverAndSilentC
     EXPECT_TRUE (primaryStatuses[0].startsWith ("primary machine with backup on")) << primaryStatuses.joinIntoString (" | ");
     EXPECT_TRUE (backup->text ("redDiagnostics").contains ("TCP sync link: connected"));
 
-    // With silent connections renewed every 300 ms at the sync port, "Force Resync" closes the
-    // link and the backup's new connection gets through.
+    // With silent connections renewed every 300 ms at the sync port, "Run as Primary" clicked
+    // again on the primary closes the link, and the backup's new connection gets through.
     RedundancyFlood connections ({}, syncPort, 300);
     connections.start (30, false);
-    primary->port.send ("click-component", TestPortClient::args ({ { "component-id", "redForceResync" } }));
+    primary->click ("redPrimary");
     EXPECT_TRUE (RedundantProgram::waitUntil ([&] { return backup->text ("redDiagnostics").contains ("TCP sync link: connected")
                                                            && primary->status().startsWith ("primary machine with backup on"); }, 15000))
         << primary->status() << "\n" << backup->text ("redDiagnostics");
