@@ -44,7 +44,7 @@ void ControlMapEditor::setControl (VnControl* newControl)
 
     // Another control: the targets are read again (processors may have come or gone since).
     if (changed && newControl != nullptr && isShowing())
-        tree.rebuild();
+        tree.requestRebuild();
 }
 
 void ControlMapEditor::changeListenerCallback (juce::ChangeBroadcaster*)
@@ -55,7 +55,7 @@ void ControlMapEditor::changeListenerCallback (juce::ChangeBroadcaster*)
         return;
 
     controlLabel.setText (juce::translate ("Mapping For ") + shown->getName(), juce::dontSendNotification);
-    tree.rebuild();
+    tree.requestRebuild();
 }
 
 void ControlMapEditor::resized()

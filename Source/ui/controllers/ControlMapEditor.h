@@ -15,7 +15,8 @@ class ControllerEditor;
     control. Without a control the title reads "No Control Selected" and the tree is hidden.
 
     The control is held by weak reference; its change messages (a new name, an assignment added
-    or removed) rewrite the title and rebuild the tree at once. Message thread only.
+    or removed) rewrite the title at once and ask the tree for a rebuild, which follows with the
+    manager's own requests after the tree's delay. Message thread only.
 */
 class ControlMapEditor final : public juce::Component,
                                private juce::ChangeListener

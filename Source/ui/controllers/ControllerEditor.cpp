@@ -145,7 +145,7 @@ void ControllerEditor::setMappingMode (bool mapping)
 
     // Both commands set the mode on every show: the targets are read again for it.
     if (mapping)
-        mapEditor.getTree().rebuild();
+        mapEditor.getTree().requestRebuild();
 }
 
 void ControllerEditor::repaintList()

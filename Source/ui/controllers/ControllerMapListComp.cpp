@@ -16,6 +16,12 @@ namespace
         const char* image;
         int imageSize;
     };
+
+    /** The colour of a picture on the button: white on a dark background, black on a light one. */
+    juce::Colour controllerMapListIconColour (IconButton& button)
+    {
+        return button.getBackgroundColour().getBrightness() > 0.6f ? juce::Colours::black : juce::Colours::white;
+    }
 }
 
 ControllerMapListComp::ControllerMapListComp (ControllerManager& manager)
@@ -50,7 +56,12 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& manager)
         button->setComponentID (kind.name);
 
         if (auto image = juce::Drawable::createFromImageData (kind.image, (size_t) kind.imageSize))
+        {
+            // The create and rename pictures are drawn in black: on the bar they take the colour
+            // the buttons give their text on their background, as the bar's other icons have.
+            image->replaceColour (juce::Colours::black, controllerMapListIconColour (*button));
             button->setImages (image.get(), nullptr, nullptr);
+        }
 
         const juce::String name (kind.name);
 

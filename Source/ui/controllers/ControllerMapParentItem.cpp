@@ -35,7 +35,7 @@ ControllerMapParentItem::ControllerMapParentItem (ControllerMapTree& owner, cons
     }
 
     selectModeButton.setBackgroundOnColour (juce::Colour (selectModeOnColour));
-    selectModeButton.setToggleState (tree.getSelectMode (controllableId), juce::dontSendNotification);
+    refresh();
 
     // The program commands have no selection and no kind to copy to.
     if (controllableId == "ProgramActions")
@@ -63,6 +63,11 @@ juce::Button* ControllerMapParentItem::findButton (const juce::String& name) con
     return nullptr;
 }
 
+void ControllerMapParentItem::refresh()
+{
+    selectModeButton.setToggleState (tree.getSelectMode (controllableId), juce::dontSendNotification);
+}
+
 void ControllerMapParentItem::resized()
 {
     const auto w = getWidth();
@@ -82,7 +87,7 @@ void ControllerMapParentItem::buttonClicked (juce::Button* button)
     if (button == &selectModeButton)
     {
         tree.toggleSelectMode (id);
-        selectModeButton.setToggleState (tree.getSelectMode (id), juce::dontSendNotification);
+        refresh();
     }
     else if (button == &saveButton)
     {

@@ -26,6 +26,9 @@ public:
 
     const juce::String& getControllableId() const noexcept   { return controllableId; }
 
+    /** Shows the active map's select mode for the row again (another map may be active). */
+    void refresh();
+
     void resized() override;
 
 private:

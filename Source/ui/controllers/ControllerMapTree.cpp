@@ -6,6 +6,7 @@
 #include "control/ControllerMapPresetList.h"
 #include "control/VnController.h"
 #include "ui/controllers/ControlTransformationEditor.h"
+#include "ui/controllers/ControllerMapParentItem.h"
 #include "ui/controllers/ControllerMapPresetListBox.h"
 #include "ui/controllers/ControllerMapTreeItem.h"
 
@@ -122,11 +123,28 @@ void ControllerMapTree::setControl (VnControl* newControl)
     repaint();
 }
 
+void ControllerMapTree::requestRebuild()
+{
+    startTimer (rebuildDelayMs);
+}
+
 void ControllerMapTree::rebuild()
 {
+    stopTimer();
     ++numRebuilds;
+    auto targets = controllerManager.createControllableTree();
+
+    // The same targets: the rows stay as they are (open, scrolled, and still the ones under the
+    // pointer); only what they show of the map is read again.
+    if (targets.isEquivalentTo (shownTargets))
+    {
+        refreshRowButtons();
+        repaint();
+        return;
+    }
+
+    shownTargets = targets;
     const auto openness = getOpennessState (true);
-    const auto targets = controllerManager.createControllableTree();
 
     rootItem->clearSubItems();
 
@@ -138,6 +156,15 @@ void ControllerMapTree::rebuild()
 
     rootItem->setOpen (true);
     repaint();
+}
+
+void ControllerMapTree::refreshRowButtons()
+{
+    if (auto* content = getViewport() != nullptr ? getViewport()->getViewedComponent() : nullptr)
+        for (auto* row : content->getChildren())
+            for (auto* child : row->getChildren())
+                if (auto* buttons = dynamic_cast<ControllerMapParentItem*> (child))
+                    buttons->refresh();
 }
 
 std::unique_ptr<ControllerMapTreeItem> ControllerMapTree::createItemForNode (const juce::ValueTree& node)
@@ -176,12 +203,11 @@ ControllerMapTreeItem* ControllerMapTree::findItem (const juce::String& controll
 
 void ControllerMapTree::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    startTimer (rebuildDelayMs);
+    requestRebuild();
 }
 
 void ControllerMapTree::timerCallback()
 {
-    stopTimer();
     rebuild();
 }
 

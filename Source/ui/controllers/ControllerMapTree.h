@@ -17,9 +17,12 @@ class ControllerTransformOptions;
     the operations below; all of them work on the manager's active map and do nothing without
     one, and those that need the control do nothing without it.
 
-    The tree rebuilds itself 150 ms after the last of a burst of manager change messages, and at
-    once when asked (the map editor asks when its control changes); openness and scroll position
-    survive a rebuild.
+    Every rebuild goes through one delay: the tree rebuilds itself 150 ms after the last of a
+    burst of requests (manager change messages, and the map editor's when its control changes or
+    mapping mode is set), so a burst gives one rebuild. A rebuild keeps the openness of every
+    row and the scroll position; when the targets are the ones shown, it keeps the rows
+    themselves (a row under the pointer is never replaced by a click's own echo) and only reads
+    the map again.
 
     The call-outs it opens hold what they show weakly: the presets are reached through their
     controller at every use, and the transform editor closes when its assignment goes or the
@@ -40,10 +43,14 @@ public:
     void setControl (VnControl* control);
     VnControl* getControl() const noexcept   { return control.get(); }
 
-    /** Builds every item anew from the manager's target tree, keeping openness and scroll position. */
+    /** Asks for a rebuild: it follows rebuildDelayMs after the last request. */
+    void requestRebuild();
+
+    /** Reads the manager's targets now: the rows are made anew when they differ from the ones
+        shown (openness and scroll position kept), otherwise kept and repainted. */
     void rebuild();
 
-    /** How often rebuild ran, and whether a rebuild waits for its delay. */
+    /** How often a rebuild ran, and whether one waits for its delay. */
     int getNumRebuilds() const noexcept   { return numRebuilds; }
     bool isRebuildPending() const noexcept   { return isTimerRunning(); }
 
@@ -90,10 +97,12 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void timerCallback() override;
     std::unique_ptr<ControllerMapTreeItem> createItemForNode (const juce::ValueTree& node);
+    void refreshRowButtons();
 
     ControllerManager& controllerManager;
     juce::WeakReference<VnControl> control;
     std::unique_ptr<ControllerMapTreeItem> rootItem;
+    juce::ValueTree shownTargets;
     int numRebuilds = 0;
     ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> managerEvents;   // last: goes first
 

@@ -129,13 +129,10 @@ void ControllerMapTreeItem::paintItem (juce::Graphics& g, int width, int height)
 
 void ControllerMapTreeItem::itemClicked (const juce::MouseEvent& event)
 {
-    clickAt (event.x, event.mods);
-}
+    // The tree hands the press over measured from the item's own left edge: the map pad is
+    // there, the transform pad at the item's right end.
+    const auto x = event.x;
 
-void ControllerMapTreeItem::clickAt (int x, juce::ModifierKeys modifiers)
-{
-    // The pads are measured from the item's own left edge (the tree hands clicks over that way),
-    // the transform pad from the item's right end.
     if (x < mapZoneWidth)
     {
         if (getNumSubItems() > 0)
@@ -144,7 +141,7 @@ void ControllerMapTreeItem::clickAt (int x, juce::ModifierKeys modifiers)
             return;
         }
 
-        tree.toggleAssignment (controllableId, parameterId, ! (modifiers.isShiftDown() || modifiers.isCtrlDown()));
+        tree.toggleAssignment (controllableId, parameterId, ! (event.mods.isShiftDown() || event.mods.isCtrlDown()));
         tree.repaint();
         return;
     }

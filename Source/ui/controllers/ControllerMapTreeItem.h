@@ -46,9 +46,6 @@ public:
     bool isAssignedToControl() const;
     bool isAssignedToAnyControl() const;
 
-    /** What a click at x (from the row's left) with those modifiers does. */
-    void clickAt (int x, juce::ModifierKeys modifiers);
-
     //==============================================================================
     bool mightContainSubItems() override;
     juce::String getUniqueName() const override;

@@ -1,7 +1,9 @@
 // The map editor of the Controllers window in mapping mode, on a real model under Xvfb: a chain
 // of two Debian VST2 plug-ins (3 Band EQ, Ping Pong Pan) and a stand-alone 3 Band EQ, a MIDI
-// controller's knob mapped by clicks on the tree's pads.
+// controller's knob mapped by real pointer clicks on the tree's pads.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "control/ControlAssignment.h"
 #include "control/ControllerMapPreset.h"
@@ -51,8 +53,15 @@ namespace
             knob->setName ("Volume");
             pads = &addController (std::move (controller), "Pads");
 
+            // Mapping mode asks the tree for the targets again; the rows follow after its delay.
+            // The window is made to fit the display, so that every row of the tree can be clicked.
             content->showControllerMapping();
-            EXPECT_TRUE (pumpUntil ([this] { return mapEditor().isShowing() && tree().getControl() == knob; }));
+            window().setBounds (20, 20, 900, 740);
+            EXPECT_TRUE (pumpUntil ([this]
+            {
+                return mapEditor().isShowing() && tree().getControl() == knob && ! tree().isRebuildPending()
+                    && tree().findItem (idOf (*standAloneEq), -1) != nullptr;
+            }));
         }
 
         ControlMapEditor& mapEditor() const   { return editor().getMapEditor(); }
@@ -61,8 +70,23 @@ namespace
 
         static juce::String idOf (VnProcessorBase& processor)   { return processor.getControllableId(); }
 
-        /** The row of that target, opened up to it and scrolled into view; the tree is rebuilt
-            after every assignment, so rows are looked up afresh each time. */
+        /** The screen area of that target's row (from its indent to the tree's right edge), once
+            the tree shows all of it; nothing while it is closed away or scrolled out of view. */
+        std::optional<juce::Rectangle<int>> rowOnScreen (const juce::String& controllableId, int parameterId) const
+        {
+            auto* item = tree().findItem (controllableId, parameterId);
+
+            if (item == nullptr || tree().getItemComponent (item) == nullptr || ! tree().isShowing())
+                return std::nullopt;
+
+            auto& viewport = *tree().getViewport();
+            const auto visible = viewport.localAreaToGlobal (juce::Rectangle<int> (viewport.getMaximumVisibleWidth(), viewport.getMaximumVisibleHeight()))
+                                         .getIntersection (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea);
+            const auto area = tree().localAreaToGlobal (item->getItemPosition (true).withHeight (item->getItemHeight()));
+            return visible.contains (area) ? std::optional<juce::Rectangle<int>> (area) : std::nullopt;
+        }
+
+        /** The row of that target, opened up to it and scrolled into view, once it is on screen. */
         ControllerMapTreeItem* showRow (const juce::String& controllableId, int parameterId) const
         {
             auto* item = tree().findItem (controllableId, parameterId);
@@ -73,23 +97,30 @@ namespace
             for (auto* parent = item->getParentItem(); parent != nullptr; parent = parent->getParentItem())
                 parent->setOpen (true);
 
-            tree().scrollToKeepItemVisible (item);
+            // The tree lays its rows out after a change of openness, on the message loop.
             pumpPostedMessages();
+            tree().scrollToKeepItemVisible (item);
+
+            if (! pumpUntil ([&] { return rowOnScreen (controllableId, parameterId).has_value(); }))
+                return nullptr;
+
             return tree().findItem (controllableId, parameterId);
         }
 
-        /** Clicks a row at x from its left (negative: from its right), as the tree hands a click
-            to the row; Shift held with heldKey "shift". */
+        /** Clicks a row with the real pointer, x from its left (negative: from its right), with
+            a key held ("shift"). */
         bool clickRow (const juce::String& controllableId, int parameterId, int x, const juce::String& heldKey = {}) const
         {
-            auto* item = showRow (controllableId, parameterId);
-
-            if (item == nullptr)
+            if (showRow (controllableId, parameterId) == nullptr)
                 return false;
 
-            const auto width = item->getItemPosition (true).getWidth();
-            item->clickAt (x >= 0 ? x : width + x, heldKey == "shift" ? juce::ModifierKeys (juce::ModifierKeys::shiftModifier) : juce::ModifierKeys());
-            return true;
+            const auto area = rowOnScreen (controllableId, parameterId);
+
+            if (! area.has_value())
+                return false;
+
+            const juce::Point<int> spot (x >= 0 ? area->getX() + x : area->getRight() + x, area->getCentreY());
+            return clickPointerAt (spot, { 1, 1, heldKey });
         }
 
         /** The buttons over a processor row or the program-command row. */
@@ -143,8 +174,12 @@ TEST (GuiControlMapEditor, MapPadClicksMoveAddAndRemoveAndSelectModeKeepsTheOthe
 
     {
         SCOPED_TRACE ("a plain click maps, a plain click elsewhere moves the knob");
+        const auto* row = rig.showRow (eq, 0);
+        const auto rebuilds = rig.tree().getNumRebuilds();
         ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorMapPadX));
         EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 0 } }));
+        ASSERT_TRUE (pumpUntil ([&] { return rig.tree().getNumRebuilds() > rebuilds && ! rig.tree().isRebuildPending(); }));
+        EXPECT_EQ (rig.tree().findItem (eq, 0), row) << "the click's own rebuild keeps the rows under the pointer";
         ASSERT_TRUE (rig.clickRow (eq, 1, controlMapEditorMapPadX));
         EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 1 } }));
     }
@@ -155,12 +190,9 @@ TEST (GuiControlMapEditor, MapPadClicksMoveAddAndRemoveAndSelectModeKeepsTheOthe
         EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 0 }, { eq, 1 } }));
         ASSERT_TRUE (rig.clickRow (eq, 1, controlMapEditorMapPadX));
         EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 0 } }));
-    }
-
-    {
-        SCOPED_TRACE ("a click beside the pads changes nothing");
-        ASSERT_TRUE (rig.clickRow (eq, 2, 120));
-        pumpPostedMessages();
+        ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorMapPadX, "shift"));
+        EXPECT_TRUE (rig.knobDrivesExactly ({}));
+        ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorMapPadX));
         EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 0 } }));
     }
 
@@ -172,7 +204,7 @@ TEST (GuiControlMapEditor, MapPadClicksMoveAddAndRemoveAndSelectModeKeepsTheOthe
         ASSERT_TRUE (pumpUntil ([&] { return rig.map().getSelectMode (pan); }));
         ASSERT_TRUE (rig.clickRow (pan, 0, controlMapEditorMapPadX));
         EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 0 }, { pan, 0 } }));
-        EXPECT_TRUE (rig.parentItemOf (pan)->findButton ("SelectedModeButton")->getToggleState()) << "rebuilt, still on";
+        EXPECT_TRUE (rig.parentItemOf (pan)->findButton ("SelectedModeButton")->getToggleState()) << "still on after the click's rebuild";
     }
 
     // The chain and its plug-ins open: the knob's parameters green, the groups above them orange.

@@ -214,6 +214,39 @@ TEST (GuiControllerMapList, ADoubleClickActivatesTheMapInEveryOpenPanel)
     EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (right, "GuiControllerMapList-active-encores").existsAsFile());
 }
 
+TEST (GuiControllerMapList, EveryButtonsPictureStandsOutOnTheDarkBar)
+{
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
+    ControllerMapListComp list (*model->getControllerManager());
+    velunor::test::ShownComponent shown (list, { 40, 40 });
+
+    // The pixels of the button's face (its rounded edge left out) that differ clearly in
+    // brightness from its background: its picture.
+    const auto pictureSize = [] (IconButton& button)
+    {
+        const auto background = button.getBackgroundColour().getBrightness();
+        const auto image = velunor::test::ScreenPixels::grab (button.getScreenBounds().reduced (5));
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (std::abs (image.getPixelAt (x, y).getBrightness() - background) > 0.4f)
+                    ++count;
+
+        return count;
+    };
+
+    for (auto* name : { "createbutton", "renameButton", "deleteButton", "duplicateButton", "quickAssignButton", "mapEditorButton" })
+    {
+        auto* button = dynamic_cast<IconButton*> (list.findButton (name));
+        ASSERT_NE (button, nullptr) << name;
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return pictureSize (*button) > 20; }))
+            << name << ": " << pictureSize (*button) << " pixels of its picture seen";
+    }
+
+    EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (list, "GuiControllerMapList-buttons").existsAsFile());
+}
+
 namespace
 {
     /** The program's commands with the main content as their target, and the Controllers window. */
