@@ -10,20 +10,10 @@ AudioCueLevelsEditor::AudioCueLevelsEditor (Cue* cueToEdit, DataModule& root, in
 {
     const bool fading = mode == fadeMode;
 
-    cmbTarget.setEditableText (false);
-    cmbTarget.setJustificationType (juce::Justification::centredLeft);
-    cmbTarget.setTextWhenNothingSelected ({});
-    cmbTarget.setTextWhenNoChoicesAvailable (juce::translate ("(no choices)"));
-    cmbTarget.addListener (this);
-    cmbTarget.setBounds (90, 2, 214, 24);
-    addChildComponent (cmbTarget);
+    addChooser (cmbTarget, { 90, 2, 214, 24 }, *this);
+    addCaption (labelTarget, juce::translate ("Cue to fade:"), { 0, 2, 88, 24 });
 
-    labelTarget.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
-    labelTarget.setJustificationType (juce::Justification::centredLeft);
-    labelTarget.setEditable (false, false, false);
-    labelTarget.setBounds (0, 2, 88, 24);
-    addChildComponent (labelTarget);
-
+    // Only a fade names its target.
     cmbTarget.setVisible (fading);
     labelTarget.setVisible (fading);
 

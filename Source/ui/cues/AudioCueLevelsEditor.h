@@ -48,7 +48,7 @@ private:
     juce::ValueTree candidates;
 
     juce::ComboBox cmbTarget { "cmbTarget" };
-    juce::Label labelTarget { "labelTarget", juce::translate ("Cue to fade:") };
+    juce::Label labelTarget { "labelTarget" };
     juce::ToggleButton stopAfterFadeBtn { juce::translate ("Stop cue after fade") };
     std::unique_ptr<AudioCueLevelChannel> masterStrip;
     juce::OwnedArray<AudioCueLevelChannel> pairStrips;

@@ -14,11 +14,7 @@ AudioRouteEditor::AudioRouteEditor (Cue* cueToEdit, DataModule& root)
     comboPlugin.setBounds (5, 19, 267, 24);
     addAndMakeVisible (comboPlugin);
 
-    caption.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
-    caption.setJustificationType (juce::Justification::centredLeft);
-    caption.setEditable (false, false, false);
-    caption.setBounds (2, 2, 150, 15);
-    addAndMakeVisible (caption);
+    addCaption (caption, juce::translate ("Processor:"), { 2, 2, 150, 15 });
 
     patchEditor.setBounds (3, 49, 274, 128);
     addAndMakeVisible (patchEditor);

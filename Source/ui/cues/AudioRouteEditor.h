@@ -31,7 +31,7 @@ private:
 
 
     ProcessorChooserBox comboPlugin { "comboPlugin" };
-    juce::Label caption { "new label", juce::translate ("Processor:") };
+    juce::Label caption { "new label" };
     AudioPatchComponent patchEditor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioRouteEditor)

@@ -14,16 +14,9 @@ CommentCueEditor::CommentCueEditor (Cue* cueToEdit, DataModule& root)
     commentField.setPopupMenuEnabled (true);
     commentField.setBounds (5, 24, 267, 24);
     commentField.addListener (this);
-
-    caption.setName ("new label");
-    caption.setText (TRANS ("Comment:"), juce::dontSendNotification);
-    caption.setFont (juce::Font (15.0f, juce::Font::plain));
-    caption.setJustificationType (juce::Justification::centredLeft);
-    caption.setEditable (false);
-    caption.setBounds (2, 0, 150, 24);
-
     addAndMakeVisible (commentField);
-    addAndMakeVisible (caption);
+
+    addCaption (caption, TRANS ("Comment:"), { 2, 0, 150, 24 });
 
     setSize (600, 400);
     refresh();

@@ -26,7 +26,7 @@ private:
     void commit();
 
     juce::TextEditor commentField;
-    juce::Label caption;
+    juce::Label caption { "new label" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommentCueEditor)
 };

@@ -22,51 +22,25 @@ namespace
         { 3, CueControlCue::setNextCue, "Go To Cue (Set as \"Next\")" },
         { 4, CueControlCue::armList,    "Arm List" }
     };
-
-    void setUpCueControlChooser (juce::ComboBox& box, const juce::String& name, const juce::String& nothingSelected,
-                                 const juce::String& tooltip, juce::Rectangle<int> bounds)
-    {
-        box.setName (name);
-        box.setEditableText (false);
-        box.setJustificationType (juce::Justification::centredLeft);
-        box.setTextWhenNothingSelected (nothingSelected);
-        box.setTextWhenNoChoicesAvailable (TRANS ("(no choices)"));
-        box.setTooltip (tooltip);
-        box.setBounds (bounds);
-    }
-
-    void setUpCueControlCaption (juce::Label& label, const juce::String& text, juce::Rectangle<int> bounds)
-    {
-        label.setName ("new label");
-        label.setText (text, juce::dontSendNotification);
-        label.setFont (juce::Font (15.0f, juce::Font::plain));
-        label.setJustificationType (juce::Justification::centredLeft);
-        label.setEditable (false);
-        label.setBounds (bounds);
-    }
 }
 
 CueControlCueEditor::CueControlCueEditor (Cue* cueToEdit, DataModule& root)
     : CueEditorContentBase (cueToEdit, root)
 {
-    setUpCueControlChooser (commandChooser, "cmbCommand", {}, TRANS ("The action that should be performed on the Cue/Cuelist"),
-                            { 5, 30, 179, 24 });
+    addChooser (commandChooser, { 5, 30, 179, 24 }, *this).setTooltip (TRANS ("The action that should be performed on the Cue/Cuelist"));
 
     for (const auto& command : cueControlCommands)
         commandChooser.addItem (TRANS (command.text), command.itemId);
 
-    setUpCueControlCaption (commandCaption, TRANS ("Command:"), { 2, 5, 150, 24 });
-    setUpCueControlChooser (listChooser, "cmbList", TRANS ("Select List"), TRANS ("The target cue list"), { 195, 30, 179, 24 });
-    setUpCueControlCaption (listCaption, TRANS ("List:"), { 192, 5, 150, 24 });
-    setUpCueControlChooser (cueChooser, "cmbCue", TRANS ("Select Cue"), TRANS ("The target cue"), { 387, 30, 179, 24 });
-    setUpCueControlCaption (cueCaption, TRANS ("Cue:"), { 384, 5, 150, 24 });
+    addCaption (commandCaption, TRANS ("Command:"), { 2, 5, 150, 24 });
 
-    for (auto* child : std::initializer_list<juce::Component*> { &commandChooser, &commandCaption, &listChooser, &listCaption,
-                                                                 &cueChooser, &cueCaption })
-        addAndMakeVisible (child);
+    addChooser (listChooser, { 195, 30, 179, 24 }, *this).setTooltip (TRANS ("The target cue list"));
+    listChooser.setTextWhenNothingSelected (TRANS ("Select List"));
+    addCaption (listCaption, TRANS ("List:"), { 192, 5, 150, 24 });
 
-    for (auto* box : { &commandChooser, &listChooser, &cueChooser })
-        box->addListener (this);
+    addChooser (cueChooser, { 387, 30, 179, 24 }, *this).setTooltip (TRANS ("The target cue"));
+    cueChooser.setTextWhenNothingSelected (TRANS ("Select Cue"));
+    addCaption (cueCaption, TRANS ("Cue:"), { 384, 5, 150, 24 });
 
     setSize (600, 400);
     refresh();

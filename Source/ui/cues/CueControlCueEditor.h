@@ -30,12 +30,12 @@ private:
 
     CueControlCue* getControlCue() const;
 
-    juce::ComboBox commandChooser;
-    juce::Label commandCaption;
-    juce::ComboBox listChooser;
-    juce::Label listCaption;
-    juce::ComboBox cueChooser;
-    juce::Label cueCaption;
+    juce::ComboBox commandChooser { "cmbCommand" };
+    juce::Label commandCaption { "new label" };
+    juce::ComboBox listChooser { "cmbList" };
+    juce::Label listCaption { "new label" };
+    juce::ComboBox cueChooser { "cmbCue" };
+    juce::Label cueCaption { "new label" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueControlCueEditor)
 };

@@ -38,6 +38,15 @@ public:
     void paint (juce::Graphics&) override;
 
 protected:
+    /** Sets up a chooser of the page and shows it: not editable, its text centred-left, empty
+        while nothing is chosen, "(no choices)" without items, at the bounds, telling the listener.
+        Its name stays as declared. */
+    juce::ComboBox& addChooser (juce::ComboBox& chooser, juce::Rectangle<int> bounds, juce::ComboBox::Listener& listener);
+
+    /** Sets up a caption of the page and shows it: the text in the plain 15-point font,
+        centred-left, not editable, at the bounds. Its name stays as declared. */
+    juce::Label& addCaption (juce::Label& caption, const juce::String& text, juce::Rectangle<int> bounds);
+
     juce::WeakReference<Cue> cue;
     DataModule& dataModule;
 

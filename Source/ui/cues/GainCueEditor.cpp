@@ -17,11 +17,7 @@ GainCueEditor::GainCueEditor (Cue* cueToEdit, DataModule& root)
     comboPlugin.setBounds (6, 19, 306, 24);
     addAndMakeVisible (comboPlugin);
 
-    caption.setFont (regular);
-    caption.setJustificationType (juce::Justification::centredLeft);
-    caption.setEditable (false, false, false);
-    caption.setBounds (3, 2, 150, 15);
-    addAndMakeVisible (caption);
+    addCaption (caption, juce::translate ("Processor:"), { 3, 2, 150, 15 });
 
     const auto setUpKnob = [this] (juce::Slider& knob, juce::uint32 fill, juce::Rectangle<int> bounds)
     {

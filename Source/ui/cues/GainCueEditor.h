@@ -46,7 +46,7 @@ private:
 
 
     ProcessorChooserBox comboPlugin { "comboPlugin" };
-    juce::Label caption { "new label", juce::translate ("Processor:") };
+    juce::Label caption { "new label" };
     juce::Slider inputGainSlider { "inputGainSlider" }, outputGainSlider { "outputGainSlider" };
     juce::Label labelInputGain { "labelInputGain", juce::translate ("Input Gain") },
                 labelOutputGain { "labelOutputGain", juce::translate ("Output Gain") },

@@ -18,13 +18,7 @@ GlobalsnapshotCueEditor::GlobalsnapshotCueEditor (Cue* cueToEdit, DataModule& ro
     list.setModel (this);
     addAndMakeVisible (list);
 
-    caption.setName ("new label");
-    caption.setText (TRANS ("Select Snapshot To Recall:"), juce::dontSendNotification);
-    caption.setFont (juce::Font (15.0f, juce::Font::plain));
-    caption.setJustificationType (juce::Justification::centredLeft);
-    caption.setEditable (false);
-    caption.setBounds (0, 0, 230, 17);
-    addAndMakeVisible (caption);
+    addCaption (caption, TRANS ("Select Snapshot To Recall:"), { 0, 0, 230, 17 });
 
     setSize (600, 400);
     refresh();

@@ -41,7 +41,7 @@ private:
     juce::WeakReference<GlobalSnapshot> recalled;
 
     juce::ListBox list;
-    juce::Label caption;
+    juce::Label caption { "new label" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalsnapshotCueEditor)
 };

@@ -91,15 +91,7 @@ MidiRouteEditor::MidiRouteEditor (Cue* cueToEdit, DataModule& root)
     recallCaption.setBounds (237, 2, 150, 15);
     addAndMakeVisible (recallCaption);
 
-    comboPlugin.setName ("comboPlugin");
-    comboPlugin.setEditableText (false);
-    comboPlugin.setJustificationType (juce::Justification::centredLeft);
-    comboPlugin.setTextWhenNothingSelected ({});
-    comboPlugin.setTextWhenNoChoicesAvailable (juce::translate ("(no choices)"));
-    comboPlugin.setTooltip (juce::translate ("Plugin to change MIDI routing on"));
-    comboPlugin.setBounds (3, 19, 228, 24);
-    comboPlugin.addListener (this);
-    addAndMakeVisible (comboPlugin);
+    addChooser (comboPlugin, { 3, 19, 228, 24 }, *this).setTooltip (juce::translate ("Plugin to change MIDI routing on"));
 
     setUpMidiRouteLabel (processorCaption, "new label", juce::translate ("Processor:"));
     processorCaption.setBounds (0, 2, 150, 15);

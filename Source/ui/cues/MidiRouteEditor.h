@@ -80,7 +80,7 @@ private:
     MidiModifiersTab modifiersTab;
     juce::ToggleButton recallPatchBtn, recallModBtn, recallFilterBtn, recallZonesBtn;
     juce::Label recallCaption;
-    juce::ComboBox comboPlugin;
+    juce::ComboBox comboPlugin { "comboPlugin" };
     juce::Label processorCaption;
     juce::TextButton btnGetSettings;
     juce::ToggleButton recallMuteBtn;

@@ -8,18 +8,6 @@
 
 #include <map>
 
-namespace
-{
-    void setUpOscSendCaption (juce::Label& label, const juce::String& text, float height)
-    {
-        label.setName ("new label");
-        label.setText (text, juce::dontSendNotification);
-        label.setFont (juce::Font (height, juce::Font::plain));
-        label.setJustificationType (juce::Justification::centredLeft);
-        label.setEditable (false);
-    }
-}
-
 OSCsendCueEditor::OSCsendCueEditor (Cue* cueToEdit, DataModule& root)
     : CueEditorContentBase (cueToEdit, root)
 {
@@ -31,34 +19,27 @@ OSCsendCueEditor::OSCsendCueEditor (Cue* cueToEdit, DataModule& root)
     messageField.setCaretVisible (true);
     messageField.setPopupMenuEnabled (true);
     messageField.addListener (this);
+    addAndMakeVisible (messageField);
 
-    setUpOscSendCaption (messageCaption, TRANS ("OSC Address and parameters:"), 15.0f);
-    messageCaption.setBounds (5, 8, 235, 24);
-    setUpOscSendCaption (exampleLabel, TRANS ("Example: /Path/Command/Start \"text with Space\" number 1 floats 1.0"), 12.0f);
+    addCaption (messageCaption, TRANS ("OSC Address and parameters:"), { 5, 8, 235, 24 });
+
+    // The example and the test button follow the page's width (resized).
+    addCaption (exampleLabel, TRANS ("Example: /Path/Command/Start \"text with Space\" number 1 floats 1.0"), {})
+        .setFont (juce::Font (12.0f, juce::Font::plain));
 
     testButton.setName ("testButton");
     testButton.setButtonText (TRANS ("Test"));
     testButton.addListener (this);
+    addAndMakeVisible (testButton);
 
-    destinationChooser.setName ("cmbDestination");
-    destinationChooser.setEditableText (false);
-    destinationChooser.setJustificationType (juce::Justification::centredLeft);
-    destinationChooser.setTextWhenNothingSelected ({});
-    destinationChooser.setTextWhenNoChoicesAvailable (TRANS ("(no choices)"));
-    destinationChooser.setBounds (8, 103, 200, 24);
-    destinationChooser.addListener (this);
-
-    setUpOscSendCaption (destinationCaption, TRANS ("Destination"), 15.0f);
-    destinationCaption.setBounds (4, 82, 235, 24);
+    addChooser (destinationChooser, { 8, 103, 200, 24 }, *this);
+    addCaption (destinationCaption, TRANS ("Destination"), { 4, 82, 235, 24 });
 
     destinationsButton.setName ("btnDestination");
     destinationsButton.setButtonText (TRANS ("Edit Destinations"));
     destinationsButton.setBounds (219, 103, 136, 24);
     destinationsButton.addListener (this);
-
-    for (auto* child : std::initializer_list<juce::Component*> { &messageField, &messageCaption, &exampleLabel, &testButton,
-                                                                 &destinationChooser, &destinationCaption, &destinationsButton })
-        addAndMakeVisible (child);
+    addAndMakeVisible (destinationsButton);
 
     if (auto* sender = getSender())
         senderChanges.emplace (*sender, static_cast<juce::ChangeListener&> (*this),

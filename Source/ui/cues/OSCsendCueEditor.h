@@ -42,11 +42,11 @@ private:
     juce::String shownText;   // the message field's text as the last refresh set it
 
     juce::TextEditor messageField;
-    juce::Label messageCaption;
-    juce::Label exampleLabel;
+    juce::Label messageCaption { "new label" };
+    juce::Label exampleLabel { "new label" };
     juce::TextButton testButton;
-    juce::ComboBox destinationChooser;
-    juce::Label destinationCaption;
+    juce::ComboBox destinationChooser { "cmbDestination" };
+    juce::Label destinationCaption { "new label" };
     juce::TextButton destinationsButton;
 
     std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> senderChanges;   // last: goes first

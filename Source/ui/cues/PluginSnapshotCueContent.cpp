@@ -5,40 +5,11 @@
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
 
-namespace
-{
-    void setUpSnapshotPageChooser (juce::ComboBox& chooser, const juce::String& tooltip, juce::Rectangle<int> bounds)
-    {
-        chooser.setEditableText (false);
-        chooser.setJustificationType (juce::Justification::centredLeft);
-        chooser.setTextWhenNothingSelected ({});
-        chooser.setTextWhenNoChoicesAvailable (juce::translate ("(no choices)"));
-        chooser.setTooltip (tooltip);
-        chooser.setBounds (bounds);
-    }
-
-    void setUpSnapshotPageCaption (juce::Label& label, const char* name, const juce::String& text, juce::Rectangle<int> bounds)
-    {
-        label.setName (name);
-        label.setText (text, juce::dontSendNotification);
-        label.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
-        label.setJustificationType (juce::Justification::centredLeft);
-        label.setEditable (false, false, false);
-        label.setBounds (bounds);
-    }
-}
-
 PluginSnapshotCueContent::PluginSnapshotCueContent (Cue* cueToEdit, DataModule& root)
-    : CueEditorContentBase (cueToEdit, root),
-      comboPlugin ("comboPlugin"),
-      comboSnapshot ("comboSnapshot")
+    : CueEditorContentBase (cueToEdit, root)
 {
-    setUpSnapshotPageChooser (comboPlugin, juce::translate ("Select Plugin To Recall"), { 2, 25, 238, 24 });
-    comboPlugin.addListener (this);
-    addAndMakeVisible (comboPlugin);
-
-    setUpSnapshotPageCaption (chunkLabel, "chunkLabel", juce::translate ("Recall options:"), { 248, 2, 150, 22 });
-    addAndMakeVisible (chunkLabel);
+    addChooser (comboPlugin, { 2, 25, 238, 24 }, *this).setTooltip (juce::translate ("Select Plugin To Recall"));
+    addCaption (chunkLabel, juce::translate ("Recall options:"), { 248, 2, 150, 22 });
 
     chunkModeNoChunk.setName ("chunkModeNoChunk");
     chunkModeNoChunk.setButtonText (juce::translate ("Don't Load Chunks"));
@@ -62,17 +33,10 @@ PluginSnapshotCueContent::PluginSnapshotCueContent (Cue* cueToEdit, DataModule& 
     };
     addAndMakeVisible (editFadeTime);
 
-    setUpSnapshotPageCaption (labelFadeTime, "labelFadeTime", juce::translate ("Fade Time:"), { 247, 50, 150, 24 });
-    addAndMakeVisible (labelFadeTime);
-
-    setUpSnapshotPageChooser (comboSnapshot, juce::translate ("Select Snapshot To Recall"), { 2, 74, 238, 24 });
-    comboSnapshot.addListener (this);
-    addAndMakeVisible (comboSnapshot);
-
-    setUpSnapshotPageCaption (pluginCaption, "labelFadeTime", juce::translate ("Plugin:"), { 0, 0, 150, 24 });
-    addAndMakeVisible (pluginCaption);
-    setUpSnapshotPageCaption (snapshotCaption, "labelFadeTime", juce::translate ("Snapshot"), { 0, 49, 150, 24 });
-    addAndMakeVisible (snapshotCaption);
+    addCaption (labelFadeTime, juce::translate ("Fade Time:"), { 247, 50, 150, 24 });
+    addChooser (comboSnapshot, { 2, 74, 238, 24 }, *this).setTooltip (juce::translate ("Select Snapshot To Recall"));
+    addCaption (pluginCaption, juce::translate ("Plugin:"), { 0, 0, 150, 24 });
+    addCaption (snapshotCaption, juce::translate ("Snapshot"), { 0, 49, 150, 24 });
 
     setSize (600, 400);
     refresh();

@@ -52,12 +52,12 @@ private:
     void buttonClicked (juce::Button*) override;
     void watchSnapshotList (SnapshotListBase* list);
 
-    juce::ComboBox comboPlugin;
-    juce::Label chunkLabel;
+    juce::ComboBox comboPlugin { "comboPlugin" };
+    juce::Label chunkLabel { "chunkLabel" };
     juce::ToggleButton chunkModeNoChunk;
     TimecodeEditor editFadeTime { "editFadeTime" };
-    juce::Label labelFadeTime, pluginCaption, snapshotCaption;
-    juce::ComboBox comboSnapshot;
+    juce::Label labelFadeTime { "labelFadeTime" }, pluginCaption { "labelFadeTime" }, snapshotCaption { "labelFadeTime" };
+    juce::ComboBox comboSnapshot { "comboSnapshot" };
 
     using SnapshotListEvents = ScopedListener<SnapshotListBase, juce::ChangeListener, juce::WeakReference<SnapshotListBase>>;
     std::optional<SnapshotListEvents> snapshotListEvents;   // last: goes first

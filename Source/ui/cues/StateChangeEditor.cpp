@@ -25,22 +25,8 @@ namespace
 StateChangeEditor::StateChangeEditor (Cue* cueToEdit, DataModule& root)
     : PluginCueEditorContentBase (cueToEdit, root)
 {
-    comboPlugin.setName ("comboPlugin");
-    comboPlugin.setEditableText (false);
-    comboPlugin.setJustificationType (juce::Justification::centredLeft);
-    comboPlugin.setTextWhenNothingSelected ({});
-    comboPlugin.setTextWhenNoChoicesAvailable (juce::translate ("(no choices)"));
-    comboPlugin.setBounds (6, 21, 210, 24);
-    comboPlugin.addListener (this);
-    addAndMakeVisible (comboPlugin);
-
-    processorCaption.setName ("new label");
-    processorCaption.setText (juce::translate ("Processor:"), juce::dontSendNotification);
-    processorCaption.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
-    processorCaption.setJustificationType (juce::Justification::centredLeft);
-    processorCaption.setEditable (false, false, false);
-    processorCaption.setBounds (3, 4, 150, 15);
-    addAndMakeVisible (processorCaption);
+    addChooser (comboPlugin, { 6, 21, 210, 24 }, *this);
+    addCaption (processorCaption, juce::translate ("Processor:"), { 3, 4, 150, 15 });
 
     powerButton.setUpIcon ("powerButton", "PowerSymbol_svg", nullptr, stateCuePowerOnColour);
     powerButton.setTooltip (juce::translate ("Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU"));

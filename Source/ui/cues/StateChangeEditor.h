@@ -36,8 +36,8 @@ private:
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;
 
-    juce::ComboBox comboPlugin;
-    juce::Label processorCaption;
+    juce::ComboBox comboPlugin { "comboPlugin" };
+    juce::Label processorCaption { "new label" };
     IconButton powerButton { "Power", {} };
     IconButton bypassButton { "Bypass", {} };
     IconButton audioMuteButton { "Mute Audio", {} };

@@ -8,19 +8,8 @@
 StopAudioCueEditor::StopAudioCueEditor (Cue* cueToEdit, DataModule& root)
     : CueEditorContentBase (cueToEdit, root)
 {
-    caption.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
-    caption.setJustificationType (juce::Justification::centredLeft);
-    caption.setEditable (false, false, false);
-    caption.setBounds (3, 2, 150, 24);
-    addAndMakeVisible (caption);
-
-    targetCombo.setEditableText (false);
-    targetCombo.setJustificationType (juce::Justification::centredLeft);
-    targetCombo.setTextWhenNothingSelected ({});
-    targetCombo.setTextWhenNoChoicesAvailable (juce::translate ("(no choices)"));
-    targetCombo.addListener (this);
-    targetCombo.setBounds (8, 25, 232, 24);
-    addAndMakeVisible (targetCombo);
+    addCaption (caption, juce::translate ("Cue Or Group To Stop:"), { 3, 2, 150, 24 });
+    addChooser (targetCombo, { 8, 25, 232, 24 }, *this);
 
     setSize (600, 400);
     refresh();

@@ -23,7 +23,7 @@ private:
     void comboBoxChanged (juce::ComboBox*) override;
 
     juce::ValueTree candidates { juce::Identifier ("cues") };
-    juce::Label caption { "new label", juce::translate ("Cue Or Group To Stop:") };
+    juce::Label caption { "new label" };
     juce::ComboBox targetCombo { "targetCombo" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StopAudioCueEditor)

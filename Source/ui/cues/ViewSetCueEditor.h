@@ -25,8 +25,8 @@ private:
 
     ViewSetCue* getViewSetCue() const;
 
-    juce::ComboBox chooser;
-    juce::Label caption;
+    juce::ComboBox chooser { "cmbWorkspace" };
+    juce::Label caption { "new label" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewSetCueEditor)
 };

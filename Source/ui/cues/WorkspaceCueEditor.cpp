@@ -9,22 +9,8 @@
 WorkspaceCueEditor::WorkspaceCueEditor (Cue* cueToEdit, DataModule& root)
     : CueEditorContentBase (cueToEdit, root)
 {
-    chooser.setName ("cmbWorkspace");
-    chooser.setEditableText (false);
-    chooser.setJustificationType (juce::Justification::centredLeft);
-    chooser.setTextWhenNothingSelected ({});
-    chooser.setTextWhenNoChoicesAvailable (TRANS ("(no choices)"));
-    chooser.setBounds (5, 28, 283, 24);
-    chooser.addListener (this);
-    addAndMakeVisible (chooser);
-
-    caption.setName ("new label");
-    caption.setText (TRANS ("Workspace to recall:"), juce::dontSendNotification);
-    caption.setFont (juce::Font (15.0f, juce::Font::plain));
-    caption.setJustificationType (juce::Justification::centredLeft);
-    caption.setEditable (false);
-    caption.setBounds (2, 5, 150, 24);
-    addAndMakeVisible (caption);
+    addChooser (chooser, { 5, 28, 283, 24 }, *this);
+    addCaption (caption, TRANS ("Workspace to recall:"), { 2, 5, 150, 24 });
 
     setSize (600, 400);
     refresh();

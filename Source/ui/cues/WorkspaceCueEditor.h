@@ -27,8 +27,8 @@ private:
     WorkspaceCue* getWorkspaceCue() const;
     WorkspaceManager* getWorkspaces() const;
 
-    juce::ComboBox chooser;
-    juce::Label caption;
+    juce::ComboBox chooser { "cmbWorkspace" };
+    juce::Label caption { "new label" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WorkspaceCueEditor)
 };
