@@ -178,18 +178,7 @@ juce::Component* MidiDeviceList<DeviceType>::refreshComponentForCell (int row, i
         return nullptr;
     }
 
-    auto* label = dynamic_cast<tableEditLabel*> (existing);
-
-    if (label == nullptr)
-    {
-        delete existing;
-        label = new tableEditLabel();
-        label->addListener (this);
-    }
-
-    label->row = row;
-    label->column = labelColumn;
-    label->setColour (juce::Label::textColourId, selected ? juce::Colours::black : juce::Colours::white);
+    auto* label = tableEditLabel::forCell (existing, *this, row, labelColumn, selected);
 
     if (const auto device = getDevice (row))
         label->setText (device->getLabel(), juce::dontSendNotification);

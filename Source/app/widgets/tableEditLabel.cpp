@@ -12,6 +12,24 @@ tableEditLabel::tableEditLabel()
     setColour (juce::Label::outlineWhenEditingColourId, juce::Colour (0xff808080));
 }
 
+tableEditLabel* tableEditLabel::forCell (juce::Component* existing, juce::Label::Listener& listener,
+                                         int row, int column, bool selected)
+{
+    auto* label = dynamic_cast<tableEditLabel*> (existing);
+
+    if (label == nullptr)
+    {
+        delete existing;
+        label = new tableEditLabel();
+        label->addListener (&listener);
+    }
+
+    label->row = row;
+    label->column = column;
+    label->setColour (juce::Label::textColourId, selected ? juce::Colours::black : juce::Colours::white);
+    return label;
+}
+
 void tableEditLabel::mouseDown (const juce::MouseEvent& event)
 {
     if (auto* parent = getParentComponent())

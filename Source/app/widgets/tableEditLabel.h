@@ -11,6 +11,13 @@ class tableEditLabel final : public juce::Label
 public:
     tableEditLabel();
 
+    /** The label of an editable table cell, for a table model's refreshComponentForCell: the
+        existing component when it is such a label, otherwise a new one that tells the listener
+        (the existing component is deleted). Stands in the row and column, with black text on a
+        selected row and white text on any other. The table owns what this returns. */
+    static tableEditLabel* forCell (juce::Component* existing, juce::Label::Listener& listener,
+                                    int row, int column, bool selected);
+
     /** Hands the click to the cell the label sits in. */
     void mouseDown (const juce::MouseEvent& event) override;
 

@@ -125,18 +125,7 @@ juce::Component* AudioChannelSelectionList::ChannelListModel::refreshComponentFo
         return nullptr;
     }
 
-    auto* label = dynamic_cast<tableEditLabel*> (existing);
-
-    if (label == nullptr)
-    {
-        delete existing;
-        label = new tableEditLabel();
-        label->addListener (this);
-    }
-
-    label->row = row;
-    label->column = userLabelColumn;
-    label->setColour (juce::Label::textColourId, selected ? juce::Colours::black : juce::Colours::white);
+    auto* label = tableEditLabel::forCell (existing, *this, row, userLabelColumn, selected);
     label->setText (audioCore.getChannelDisplayName (row, isInput), juce::dontSendNotification);
     return label;
 }
