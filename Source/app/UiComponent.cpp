@@ -13,6 +13,7 @@
 #include "app/MainMenuBar.h"
 #include "app/Workspace.h"
 #include "app/WorkspaceManager.h"
+#include "app/widgets/DialogLaunch.h"
 #include "control/ControllerManager.h"
 #include "control/ProgramActionControl.h"
 #include "engine/AudioCore.h"
@@ -383,15 +384,7 @@ void UiComponent::launchDialog (const juce::String& title, std::unique_ptr<juce:
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return;
 
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = title;
-    options.content.setOwned (content.release());
-    options.componentToCentreAround = this;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
-    options.launchAsync();
+    launchDialogWindow (title, std::move (content), this, DialogTitleBar::native, DialogSizing::resizable);
 }
 
 void UiComponent::showKeyboardShortcuts()
@@ -453,14 +446,8 @@ void UiComponent::showOscControlOptions()
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return;
 
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (new GlobalOscControlOptions (*dataModule->getGlobalOscController(), true));
-    options.componentToCentreAround = nullptr;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = true;
-    options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
-    options.launchAsync();
+    launchDialogWindow ({}, std::make_unique<GlobalOscControlOptions> (*dataModule->getGlobalOscController(), true), nullptr,
+                        DialogTitleBar::drawn, DialogSizing::resizable);
 }
 
 void UiComponent::showControllersWindow (bool mapping)
@@ -571,15 +558,7 @@ void UiComponent::showAboutBox()
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return;
 
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = "About";
-    options.content.setOwned (new AboutBox());
-    options.componentToCentreAround = nullptr;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = true;
-    options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
-    options.launchAsync();
+    launchDialogWindow ("About", std::make_unique<AboutBox>(), nullptr, DialogTitleBar::native, DialogSizing::resizable);
 }
 
 //==============================================================================

@@ -1,5 +1,6 @@
 #include "ui/plugins/MidiFilterTab.h"
 
+#include "app/widgets/DialogLaunch.h"
 #include "model/ProcessorMidiProperties.h"
 #include "ui/plugins/MidiFilterEditor.h"
 
@@ -56,20 +57,14 @@ juce::DialogWindow* MidiFilterTab::openEditor()
 
     juce::Component::SafePointer<MidiFilterTab> self (this);
 
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = juce::translate ("Midi Filter Editor");
-    options.content.setOwned (new MidiFilterEditor (block, [self]
-                                                    {
-                                                        if (self != nullptr)
-                                                            self->refresh();
-                                                    }));
-    options.componentToCentreAround = this;
-    options.escapeKeyTriggersCloseButton = true;
-    options.resizable = true;
-    options.useNativeTitleBar = false;
-    options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
+    auto editor = std::make_unique<MidiFilterEditor> (block, [self]
+                                                      {
+                                                          if (self != nullptr)
+                                                              self->refresh();
+                                                      });
 
-    editorWindow = options.launchAsync();
+    editorWindow = launchDialogWindow (juce::translate ("Midi Filter Editor"), std::move (editor), this,
+                                       DialogTitleBar::drawn, DialogSizing::resizable);
     return editorWindow.getComponent();
 }
 

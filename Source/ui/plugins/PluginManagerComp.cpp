@@ -2,6 +2,7 @@
 
 #include "app/services/AppDataFiles.h"
 #include "app/services/ModalPrompts.h"
+#include "app/widgets/DialogLaunch.h"
 #include "model/PluginScanner.h"
 #include "model/PluginTypeManager.h"
 #include "ui/plugins/PluginScanFoldersComp.h"
@@ -407,16 +408,7 @@ void PluginManagerComp::closeProgressDialog()
 juce::DialogWindow* PluginManagerComp::openDialog (const juce::String& title, std::unique_ptr<juce::Component> content,
                                                    juce::Component& focusTarget, std::function<void (int)> onClose)
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = title;
-    options.content.setOwned (content.release());
-    options.componentToCentreAround = this;
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
-
-    auto* window = options.create();
+    auto* window = createDialogWindow (title, std::move (content), this, DialogTitleBar::native, DialogSizing::fixed);
 
     // A window that takes the keyboard itself would take it from the default button whenever the
     // window system hands the window the focus (JUCE gives a focused window's keyboard to the

@@ -1,5 +1,6 @@
 #include "ui/routing/ChainSettingsComp.h"
 
+#include "app/widgets/DialogLaunch.h"
 #include "ui/routing/ColourPalettePicker.h"
 
 ChainSettingsComp::ChainSettingsComp (const ProcessorChain::ChainSettings& initial, DataModule* dataModule, bool showMultipleChains, Callback onOk)
@@ -125,14 +126,8 @@ ChainSettingsComp::~ChainSettingsComp()
 
 void ChainSettingsComp::launch (const ProcessorChain::ChainSettings& initial, DataModule* dataModule, bool showMultipleChains, Callback onOk)
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (new ChainSettingsComp (initial, dataModule, showMultipleChains, std::move (onOk)));
-    options.dialogTitle = "Chain Settings";
-    options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = false;
-    options.launchAsync();
+    launchDialogWindow ("Chain Settings", std::make_unique<ChainSettingsComp> (initial, dataModule, showMultipleChains, std::move (onOk)),
+                        nullptr, DialogTitleBar::drawn, DialogSizing::fixed);
 }
 
 void ChainSettingsComp::closeOpenDialogs()

@@ -1,0 +1,33 @@
+#include "app/widgets/DialogLaunch.h"
+
+namespace
+{
+    void setUpDialogLaunchOptions (juce::DialogWindow::LaunchOptions& options, const juce::String& title,
+                                   std::unique_ptr<juce::Component> content, juce::Component* centreAround,
+                                   DialogTitleBar titleBar, DialogSizing sizing)
+    {
+        options.dialogTitle = title;
+        options.content.setOwned (content.release());
+        options.componentToCentreAround = centreAround;
+        options.escapeKeyTriggersCloseButton = true;
+        options.useNativeTitleBar = titleBar == DialogTitleBar::native;
+        options.resizable = sizing == DialogSizing::resizable;
+        options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
+    }
+}
+
+juce::DialogWindow* launchDialogWindow (const juce::String& title, std::unique_ptr<juce::Component> content,
+                                        juce::Component* centreAround, DialogTitleBar titleBar, DialogSizing sizing)
+{
+    juce::DialogWindow::LaunchOptions options;
+    setUpDialogLaunchOptions (options, title, std::move (content), centreAround, titleBar, sizing);
+    return options.launchAsync();
+}
+
+juce::DialogWindow* createDialogWindow (const juce::String& title, std::unique_ptr<juce::Component> content,
+                                        juce::Component* centreAround, DialogTitleBar titleBar, DialogSizing sizing)
+{
+    juce::DialogWindow::LaunchOptions options;
+    setUpDialogLaunchOptions (options, title, std::move (content), centreAround, titleBar, sizing);
+    return options.create();
+}
