@@ -2,6 +2,7 @@
 
 #include "app/widgets/ListRowPainting.h"
 #include "model/ProcessorMidiProperties.h"
+#include "ui/plugins/MidiSettingsTab.h"
 
 namespace
 {
@@ -24,33 +25,30 @@ namespace
         { "Active Sense",   "toggleActiveSense", "Some devices send this message to let other devices know that there is still a good MIDI connection between the two" }
     };
 
-    void setUpMidiFilterEditorLabel (juce::Label& label, const char* name, const char* text)
+    void addMidiFilterEditorLabel (juce::Component& editor, juce::Label& label, const char* name, const char* text,
+                                   juce::Rectangle<int> bounds)
     {
-        label.setName (name);
-        label.setText (juce::translate (text), juce::dontSendNotification);
-        label.setFont (juce::Font (12.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
-        label.setJustificationType (juce::Justification::centredLeft);
-        label.setEditable (false, false, false);
-        label.setColour (juce::Label::textColourId, juce::Colour (0xfff2f2f2));
-        label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+        MidiSettingsTab::setUpLabel (label, name, juce::translate (text), 12.0f, juce::Colour (0xfff2f2f2));
+        label.setBounds (bounds);
+        editor.addAndMakeVisible (label);
     }
 
-    void setUpMidiFilterEditorSlider (juce::Slider& slider, const char* name)
+    void addMidiFilterEditorSlider (juce::Component& editor, juce::Slider& slider, const char* name, juce::Rectangle<int> bounds)
     {
         slider.setName (name);
         slider.setTooltip (juce::translate ("Set the message number to filter"));
         slider.setSliderStyle (juce::Slider::IncDecButtons);
         slider.setRange (0.0, 127.0, 1.0);
         slider.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 30, 20);
+        slider.setBounds (bounds);
+        editor.addAndMakeVisible (slider);
     }
 }
 
 MidiFilterEditor::MidiFilterEditor (ProcessorMidiProperties* blockToEdit, std::function<void()> onClose)
     : closeCallback (std::move (onClose))
 {
-    setUpMidiFilterEditorLabel (labelMsgType, "labelMsgType", "Message Type:");
-    labelMsgType.setBounds (0, 0, 150, 24);
-    addAndMakeVisible (labelMsgType);
+    addMidiFilterEditorLabel (*this, labelMsgType, "labelMsgType", "Message Type:", { 0, 0, 150, 24 });
 
     for (int type = 0; type < (int) std::size (midiFilterTypeToggles); ++type)
     {
@@ -65,9 +63,7 @@ MidiFilterEditor::MidiFilterEditor (ProcessorMidiProperties* blockToEdit, std::f
         addAndMakeVisible (toggle);
     }
 
-    setUpMidiFilterEditorLabel (labelMode, "labelMode", "Mode:");
-    labelMode.setBounds (0, 152, 150, 24);
-    addAndMakeVisible (labelMode);
+    addMidiFilterEditorLabel (*this, labelMode, "labelMode", "Mode:", { 0, 152, 150, 24 });
 
     modeCombo.setName ("modeCombo");
     modeCombo.setTooltip (juce::translate ("Change how the message is filtered"));
@@ -82,47 +78,21 @@ MidiFilterEditor::MidiFilterEditor (ProcessorMidiProperties* blockToEdit, std::f
     modeCombo.addListener (this);
     addAndMakeVisible (modeCombo);
 
-    setUpMidiFilterEditorLabel (labelMessageNr, "labelMessageNr", "Message Nr:");
-    labelMessageNr.setBounds (128, 152, 80, 24);
-    addAndMakeVisible (labelMessageNr);
-
-    setUpMidiFilterEditorSlider (sliderMessageNr, "sliderMessageNr");
-    sliderMessageNr.setBounds (136, 176, 64, 24);
-    addAndMakeVisible (sliderMessageNr);
-
-    setUpMidiFilterEditorLabel (labelRange, "labelRange", "Range:");
-    labelRange.setBounds (0, 200, 64, 24);
-    addAndMakeVisible (labelRange);
-
-    setUpMidiFilterEditorSlider (sliderFrom, "sliderFrom");
-    sliderFrom.setBounds (8, 224, 64, 24);
-    addAndMakeVisible (sliderFrom);
-
-    setUpMidiFilterEditorLabel (labelTo, "labelTo", "To");
-    labelTo.setBounds (80, 224, 24, 24);
-    addAndMakeVisible (labelTo);
-
-    setUpMidiFilterEditorSlider (sliderTo, "sliderTo");
-    sliderTo.setBounds (112, 224, 64, 24);
-    addAndMakeVisible (sliderTo);
+    addMidiFilterEditorLabel (*this, labelMessageNr, "labelMessageNr", "Message Nr:", { 128, 152, 80, 24 });
+    addMidiFilterEditorSlider (*this, sliderMessageNr, "sliderMessageNr", { 136, 176, 64, 24 });
+    addMidiFilterEditorLabel (*this, labelRange, "labelRange", "Range:", { 0, 200, 64, 24 });
+    addMidiFilterEditorSlider (*this, sliderFrom, "sliderFrom", { 8, 224, 64, 24 });
+    addMidiFilterEditorLabel (*this, labelTo, "labelTo", "To", { 80, 224, 24, 24 });
+    addMidiFilterEditorSlider (*this, sliderTo, "sliderTo", { 112, 224, 64, 24 });
 
     for (auto* slider : { &sliderMessageNr, &sliderFrom, &sliderTo })
         slider->addListener (this);
 
-    const auto setUpButton = [this] (juce::TextButton& button, const char* name, const char* text, const char* tooltip)
-    {
-        button.setName (name);
-        button.setButtonText (juce::translate (text));
-        button.setTooltip (juce::translate (tooltip));
-        button.addListener (this);
-        addAndMakeVisible (button);
-    };
-
-    setUpButton (addButton, "AddButton", "Add New", "Add a new filter with the current settings");
+    MidiSettingsTab::addTextButton (*this, addButton, "AddButton", "Add New", "Add a new filter with the current settings", *this);
     addButton.setBounds (192, 21, 77, 24);
-    setUpButton (removeButton, "RemoveButton", "Remove", "Remove selected filter");
+    MidiSettingsTab::addTextButton (*this, removeButton, "RemoveButton", "Remove", "Remove selected filter", *this);
     removeButton.setBounds (192, 49, 77, 24);
-    setUpButton (okButton, "okButton", "Ok", "Close filter editor");
+    MidiSettingsTab::addTextButton (*this, okButton, "okButton", "Ok", "Close filter editor", *this);
 
     listBox.setName ("listBox");
     listBox.setModel (this);

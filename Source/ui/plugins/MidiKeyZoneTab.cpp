@@ -13,18 +13,9 @@ MidiKeyZoneTab::MidiKeyZoneTab()
     zoneLabel.setBounds (0, 29, 95, 24);
     addAndMakeVisible (zoneLabel);
 
-    const auto setUpButton = [this] (juce::TextButton& button, const char* name, const char* text, const char* tooltip)
-    {
-        button.setName (name);
-        button.setButtonText (juce::translate (text));
-        button.setTooltip (juce::translate (tooltip));
-        button.addListener (this);
-        addAndMakeVisible (button);
-    };
-
-    setUpButton (lowerButton, "keyZoneStartButton", "Set Lower", "Set the lower not of the zone using MIDI Learn");
-    setUpButton (upperButton, "keyZoneEndButton", "Set Upper", "Set the upper note of the zone using MIDI Learn");
-    setUpButton (clearButton, "keyZoneClearButton", "Clear", "Reset the key zone");
+    addTextButton (*this, lowerButton, "keyZoneStartButton", "Set Lower", "Set the lower not of the zone using MIDI Learn", *this);
+    addTextButton (*this, upperButton, "keyZoneEndButton", "Set Upper", "Set the upper note of the zone using MIDI Learn", *this);
+    addTextButton (*this, clearButton, "keyZoneClearButton", "Clear", "Reset the key zone", *this);
 
     lowerButton.setConnectedEdges (juce::Button::ConnectedOnRight);
     upperButton.setConnectedEdges (juce::Button::ConnectedOnLeft);

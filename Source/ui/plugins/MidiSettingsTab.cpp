@@ -72,6 +72,16 @@ void MidiSettingsTab::setUpLabel (juce::Label& label, const juce::String& name, 
     label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
 }
 
+void MidiSettingsTab::addTextButton (juce::Component& parent, juce::TextButton& button, const char* name, const char* text,
+                                     const char* tooltip, juce::Button::Listener& listener)
+{
+    button.setName (name);
+    button.setButtonText (juce::translate (text));
+    button.setTooltip (juce::translate (tooltip));
+    button.addListener (&listener);
+    parent.addAndMakeVisible (button);
+}
+
 void MidiSettingsTab::paint (juce::Graphics& g)
 {
     g.setColour (juce::Colour (0xff6e7078));

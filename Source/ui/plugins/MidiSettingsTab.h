@@ -45,16 +45,22 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** A label of the MIDI settings views (the tabs and the filter editor): not editable,
+        centred-left, transparent editor background. */
+    static void setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight,
+                            juce::Colour textColour = juce::Colours::white, const juce::String& tooltip = {});
+
+    /** A text button of those views, shown in the parent: its name, the translated text and
+        tooltip, telling the listener. */
+    static void addTextButton (juce::Component& parent, juce::TextButton& button, const char* name, const char* text,
+                               const char* tooltip, juce::Button::Listener& listener);
+
 protected:
     MidiSettingsTab (const juce::String& powerName, const juce::String& powerText, const juce::String& powerTooltip,
                      const juce::String& titleName, const juce::String& titleText, const juce::String& titleTooltip);
 
     /** Called before another block is shown, while the old one (if still there) is shown. */
     virtual void blockChanging() {}
-
-    /** A label of the tabs: not editable, centred-left, transparent editor background. */
-    static void setUpLabel (juce::Label& label, const juce::String& name, const juce::String& text, float fontHeight,
-                            juce::Colour textColour = juce::Colours::white, const juce::String& tooltip = {});
 
     /** Shows the enabled flag on the power button and expands or collapses by it. */
     void showEnabled (bool enabled);
