@@ -2,6 +2,7 @@
 
 #include "engine/NodePlayerTestNodes.h"
 #include "engine/graph/PreparedGraph.h"
+#include "engine/graph/SharingChoice.h"
 #include "rig/MessagePump.h"
 
 #include <algorithm>
@@ -335,6 +336,13 @@ TEST (NodePlayerConcurrency, WorkersComeBackWhenBlocksStartAgainAfterAPause)
         auto second = std::make_shared<WorkerProbe> (std::this_thread::get_id());
         first->partner = second.get();
         second->partner = first.get();
+        // Behind a sleeping pool the graph may be rendered alone (then a probe waits in vain for
+        // its partner, so the wait is short), and is shared again at the next trial: the pool
+        // comes back within one trial interval.
+        const auto mayRenderAlone = strategy == ThreadPool::Strategy::semaphore;
+        if (mayRenderAlone)
+            first->maxWait = second->maxWait = std::chrono::milliseconds (5);
+
         auto master = std::make_unique<TestMaster> (1);
         master->addAudioConnection (first, { 0, 0 });
         master->addAudioConnection (second, { 0, 0 });
@@ -347,10 +355,10 @@ TEST (NodePlayerConcurrency, WorkersComeBackWhenBlocksStartAgainAfterAPause)
         renderBlocks (player, 1, std::vector<int> (5, 64));
         std::this_thread::sleep_for (std::chrono::milliseconds (400));
         const auto before = first->runsOnWorkers.load() + second->runsOnWorkers.load();
-        renderBlocks (player, 1, std::vector<int> (5, 64));
+        renderBlocks (player, 1, std::vector<int> (mayRenderAlone ? 2 * graph::SharingChoice::trialInterval : 5, 64));
 
-        EXPECT_FALSE (first->gaveUp.load() || second->gaveUp.load());
-        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load() - before, 5);
+        EXPECT_TRUE (mayRenderAlone || ! (first->gaveUp.load() || second->gaveUp.load()));
+        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load() - before, mayRenderAlone ? 1 : 5);
     }
 }
 

@@ -905,13 +905,15 @@ TEST (NodePlayer, DoesNotCountAWorkerThatYieldsItsProcessorAsLookingForWork)
         watched = player.get();
 
         // After a block the idle worker spins, then yields (until blocks have stopped for a
-        // while and it sleeps): wait for a few of its yields, rendering again if it slept.
+        // while and it sleeps): wait for a few of its yields, rendering again if it slept. The
+        // next block waits long enough for a loaded machine to give the worker its processor
+        // (a block restarts its spin, and with blocks 5 ms apart it yielded twice in 20 s).
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (20);
 
         while (yields.load() < 3 && std::chrono::steady_clock::now() < giveUp)
         {
             renderBlocks (*player, 1, { 32 });
-            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds (5);
+            const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds (100);
 
             while (yields.load() < 3 && std::chrono::steady_clock::now() < next)
                 std::this_thread::yield();
