@@ -10,6 +10,7 @@
 #include "rig/TestPlugins.h"
 #include "rig/TestPortClient.h"
 #include "rig/VirtualDisplay.h"
+#include "smoke/app/ProgramHome.h"
 #include "smoke/app/ProgramWait.h"
 
 #include <iostream>
@@ -21,53 +22,9 @@ using velunor::test::TestPortClient;
 namespace plugin_scan_program_tests
 {
     /** The program with a home folder of its own whose plug-in list names the folders to scan. */
-    struct ScanProgram
+    struct ScanProgram : velunor::test::ProgramHome
     {
-        ScanProgram()
-        {
-            home = juce::File ("/tmp").getNonexistentChildFile ("vps" + juce::String ((int) getpid()), {}, false);
-            home.createDirectory();
-            appData().createDirectory();
-        }
-
-        ~ScanProgram()
-        {
-            runner.stop();
-            home.deleteRecursively();
-        }
-
-        juce::File appData() const   { return home.getChildFile (".config/marvessa/Velunor 2"); }
-        juce::File output() const    { return home.getChildFile ("program-output.txt"); }
-
-        static void writeProperties (const juce::File& file, std::initializer_list<std::pair<juce::String, juce::String>> values)
-        {
-            juce::XmlElement root ("PROPERTIES");
-
-            for (const auto& [key, value] : values)
-            {
-                auto* entry = root.createNewChildElement ("VALUE");
-                entry->setAttribute ("name", key);
-                entry->setAttribute ("val", value);
-            }
-
-            root.writeTo (file);
-        }
-
-        bool start (TestPortClient& port)
-        {
-            const juce::StringArray environment { "HOME=" + home.getFullPathName(),
-                                                  "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
-                                                  "XDG_CACHE_HOME=" + home.getChildFile (".cache").getFullPathName(),
-                                                  "JACK_NO_START_SERVER=1",
-                                                  "JACK_NO_AUDIO_RESERVATION=1" };
-
-            return runner.start ({ VELUNOR_PROGRAM_PATH, "--nosplash", port.getOption() }, environment, output())
-                   && port.acceptConnection (30000)
-                   && port.authenticateWithTokenFile (appData().getChildFile ("TestPortToken"));
-        }
-
-        juce::File home;
-        velunor::test::ChildProcessRunner runner;
+        ScanProgram() : ProgramHome ("vps") {}
     };
 
     juce::var scanProgramState (TestPortClient& port, const juce::String& id)
