@@ -4,6 +4,7 @@
 #include "control/MidiHandler.h"
 #include "engine/AudioCueEngine.h"
 #include "engine/GraphProcessor.h"
+#include "engine/JackDeviceType.h"
 #include "engine/ListenProcessor.h"
 #include "engine/ProcessingGraph.h"
 #include "engine/ProcessingTimeTracker.h"
@@ -282,3 +283,19 @@ void AudioCore::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
 }
 
+void AudioCore::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    juce::AudioDeviceManager::createAudioDeviceTypes (types);
+
+   #if JUCE_LINUX
+    for (int i = 0; i < types.size(); ++i)
+    {
+        if (types.getUnchecked (i)->getTypeName() == "JACK")
+        {
+            std::unique_ptr<juce::AudioIODeviceType> jack (types.removeAndReturn (i));
+            types.insert (i, new JackDeviceType (std::move (jack)));
+            break;
+        }
+    }
+   #endif
+}

@@ -265,6 +265,10 @@ public:
         graph when it was running. */
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
+    /** JUCE's device types, with its JACK type on Linux behind JackDeviceType: libjack is asked
+        for devices only while a JACK server runs. */
+    void createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types) override;
+
 private:
     std::unique_ptr<GraphProcessor> graphProcessor;
     std::unique_ptr<AudioEngine::ProcessingGraph> processingGraph;

@@ -6,6 +6,7 @@
 #include "engine/AudioCoreTestHelpers.h"
 
 #include "app/services/SettingsStore.h"
+#include "engine/JackDeviceType.h"
 #include "engine/ProcessingGraph.h"
 #include "engine/Router.h"
 #include "rig/CapturingLogger.h"
@@ -13,6 +14,7 @@
 #include "rig/ScriptedPrompts.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 
 using velunor::test::channelSet;
@@ -205,5 +207,48 @@ TEST (JackAudioCore, DeviceChangesRePrepareTheRunningEngine)
     EXPECT_TRUE (blocksArrive (counter, 5)) << "the device keeps running while the engine is stopped";
 
     core.removeAudioCallback (&counter);
+    core.closeAudioDevice();
+}
+
+// Every client libjack opens, also one that finds no server, starts a thread that libjack gives
+// up on after a second on a busy machine, and then crashes in: the JACK type asks libjack only
+// while the server's socket exists.
+TEST (JackAudioCore, LibjackIsAskedForDevicesOnlyWhileTheServerRuns)
+{
+    ASSERT_TRUE (jackRuns());
+
+    AudioCore core (nullptr);
+    JackDeviceType* jack = nullptr;
+
+    for (auto* type : core.getAvailableDeviceTypes())
+        if (type->getTypeName() == "JACK")
+            jack = dynamic_cast<JackDeviceType*> (type);
+
+    ASSERT_NE (jack, nullptr);
+    const auto handedOn = jack->getNumScansHandedOn();
+
+    jack->scanForDevices();
+    EXPECT_EQ (jack->getNumScansHandedOn(), handedOn + 1);
+    EXPECT_FALSE (jack->getDeviceNames (false).isEmpty());
+
+    // A server name that nothing serves: no devices, nothing to open, and libjack left alone.
+    const juce::String server (std::getenv ("JACK_DEFAULT_SERVER"));
+    setenv ("JACK_DEFAULT_SERVER", "velunor-no-such-server", 1);
+    jack->scanForDevices();
+    EXPECT_FALSE (JackDeviceType::isServerRunning());
+    EXPECT_EQ (jack->getNumScansHandedOn(), handedOn + 1);
+    EXPECT_TRUE (jack->getDeviceNames (false).isEmpty());
+    EXPECT_TRUE (jack->getDeviceNames (true).isEmpty());
+    EXPECT_EQ (jack->createDevice ("system", "system"), nullptr);
+
+    // The server named again: its ports come back, and the device opens on it.
+    setenv ("JACK_DEFAULT_SERVER", server.toRawUTF8(), 1);
+    jack->scanForDevices();
+    EXPECT_TRUE (JackDeviceType::isServerRunning());
+    EXPECT_EQ (jack->getNumScansHandedOn(), handedOn + 2);
+    ASSERT_FALSE (jack->getDeviceNames (false).isEmpty());
+    getAppDataFile ("AudioMidiSettings.xml").deleteFile();
+    loadSettings (core);
+    expectRunningOnJack (core);
     core.closeAudioDevice();
 }
