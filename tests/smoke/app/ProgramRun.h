@@ -33,12 +33,14 @@ namespace velunor::test
             return runner.start (args, environment, output());
         }
 
-        /** Starts it with the test port and signs in. */
+        /** Starts it with the test port and signs in. The wait for the program's connection is a
+            hang guard: a start that loads a large project on a loaded two-core machine took over
+            30 s. */
         bool startDriven (TestPortClient& port, juce::StringArray arguments = {})
         {
             arguments.add (port.getOption());
             return start (arguments)
-                   && port.acceptConnection (30000)
+                   && port.acceptConnection (60000)
                    && port.authenticateWithTokenFile (appData().getChildFile ("TestPortToken"));
         }
 

@@ -638,7 +638,9 @@ TEST_F (GuiProgramOnJack, CraftedProjectsOpenedFromTheCommandLineOrByTheOpenComm
 
         if (i > 0)
         {
-            const auto opened = port.send ("LoadProject", TestPortClient::args ({ { "projectPath", shows[i].getFullPathName() } }));
+            // A long limit only as a hang guard: on a loaded two-core machine the 17 MB attribute
+            // took over 15 s to arrive and be refused.
+            const auto opened = port.send ("LoadProject", TestPortClient::args ({ { "projectPath", shows[i].getFullPathName() } }), 60000);
             EXPECT_TRUE ((bool) opened["success"]) << juce::JSON::toString (opened);
         }
 
