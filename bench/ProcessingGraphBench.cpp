@@ -2,7 +2,8 @@
 // fifty (each reads two nodes of the layer before, layers 2-3 one more from two layers up: 1050
 // connections), rebuilt and handed to the node player while a paced thread renders it, as
 // every routing change does. The nodes are added to the router in a shuffled order, as a user
-// adds plug-ins (not in signal order), or in signal order for comparison.
+// adds plug-ins (not in signal order), in signal order, or last layer first (each node added
+// before the nodes it reads).
 #include <benchmark/benchmark.h>
 
 #include "engine/ProcessingGraph.h"
@@ -46,15 +47,17 @@ namespace
 
     int graphBuildId (int layer, int i)   { return graphBuildFirstId + layer * graphBuildWidth + (i % graphBuildWidth); }
 
+    enum class GraphBuildOrder { signal = 0, shuffled = 1, lastLayerFirst = 2 };
+
     struct LayeredRouting
     {
-        explicit LayeredRouting (bool shuffled)
+        explicit LayeredRouting (GraphBuildOrder addedIn)
         {
             std::vector<int> order (graphBuildLayers * graphBuildWidth);
             for (int k = 0; k < (int) order.size(); ++k)
-                order[(size_t) k] = k;
+                order[(size_t) k] = addedIn == GraphBuildOrder::lastLayerFirst ? (int) order.size() - 1 - k : k;
 
-            if (shuffled)
+            if (addedIn == GraphBuildOrder::shuffled)
                 std::shuffle (order.begin(), order.end(), std::mt19937 (77));
 
             for (auto k : order)
@@ -86,7 +89,7 @@ namespace
 
 static void BM_ProcessingGraphRebuild500NodesWhileRendering (benchmark::State& state)
 {
-    LayeredRouting routing (state.range (0) != 0);
+    LayeredRouting routing ((GraphBuildOrder) state.range (0));
     AudioEngine::ProcessingGraph graph (routing.router);
     graph.prepareToPlay (48000.0, 64);
     graph.rebuildGraph();
@@ -128,4 +131,4 @@ static void BM_ProcessingGraphRebuild500NodesWhileRendering (benchmark::State& s
     state.counters["p99_us"] = us[std::min (us.size() - 1, (size_t) std::ceil (0.99 * (double) us.size()) - 1)];
     state.counters["max_us"] = us.back();
 }
-BENCHMARK (BM_ProcessingGraphRebuild500NodesWhileRendering)->Arg (1)->Arg (0)->UseManualTime()->Iterations (200)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessingGraphRebuild500NodesWhileRendering)->Arg (1)->Arg (0)->Arg (2)->UseManualTime()->Iterations (200)->Unit (benchmark::kMicrosecond);

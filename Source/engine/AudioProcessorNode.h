@@ -14,8 +14,11 @@ namespace AudioEngine
         and what it leaves there (audio and MIDI) is what downstream nodes read.
 
         All MIDI of a block reaches the processor at its first sample, in the order it arrived,
-        as much of it as a node's MIDI array holds: the processor's MIDI buffer is sized for that
-        in prepareToPlay, and what does not fit is dropped and counted.
+        as much of it as a node's MIDI array holds. The processor's MIDI buffer is the one of the
+        thread that runs the node (the player reserves it for a full array, so neither these
+        events nor as many more that the processor adds make it grow); what would not fit is
+        dropped and counted. Nodes share it one after the other, so a graph's nodes take no
+        MIDI memory of their own.
         The processor is called directly, without its callback lock and without a look at its
         suspended or bypass state: each processor handles those itself.
 
@@ -45,12 +48,12 @@ namespace AudioEngine
         void process (graph::ProcessContext& context) override;
 
         /** MIDI events of the last block that did not fit into the processor's MIDI buffer. */
-        int getNumMidiDropped() const noexcept   { return midiBuffer.getNumDropped(); }
+        int getNumMidiDropped() const noexcept   { return numMidiDropped; }
 
     private:
         const std::shared_ptr<juce::AudioProcessor> processor;
         const int nodeId;
-        BoundedMidiBuffer midiBuffer;
+        int numMidiDropped = 0;
 
         // Refers to the node's own output channels for a whole prepared block; set up when the
         // graph is prepared so that full blocks need no wrapping on the audio thread.

@@ -1,5 +1,6 @@
 // A graph node hands a processor all the MIDI its node can carry (256 messages, 4096 bytes,
-// SysEx included) without allocating, on the audio thread and on the graph's workers alike.
+// SysEx included) without allocating, on the audio thread and on the graph's workers alike; a
+// processor adds as much of its own without allocating, whether or not its MIDI is routed on.
 #include <gtest/gtest.h>
 
 #include "engine/AudioProcessorNode.h"
@@ -64,7 +65,7 @@ namespace
         std::vector<std::vector<juce::uint8>> toEmit;
 
         std::atomic<int> lastNumReceived { 0 }, lastBytesReceived { 0 }, blocks { 0 };
-        std::atomic<size_t> allocationsBeforeBlocks { 0 };
+        std::atomic<size_t> allocationsBeforeBlocks { 0 }, allocationsWhileEmitting { 0 };
 
         using juce::AudioProcessor::processBlock;
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer& midi) override
@@ -89,8 +90,14 @@ namespace
             lastNumReceived = numReceived;
             lastBytesReceived = bytes;
 
+            const auto beforeEmitting = violationsOnThisThread();
+            setGuardActive (true);
+
             for (auto& message : toEmit)
                 midi.addEvent (message.data(), (int) message.size(), 0);
+
+            setGuardActive (false);
+            allocationsWhileEmitting += violationsOnThisThread() - beforeEmitting;
 
             ++blocks;
             markOnThisThread = violationsOnThisThread();
@@ -112,7 +119,9 @@ namespace
     }
 
     /** A source sends the dense block to four processors side by side (which the workers share)
-        for 50 blocks; each of them gets all of it, and no thread of the graph allocates. */
+        for 50 blocks; each of them gets all of it, and no thread of the graph allocates. Two
+        more processors emit the dense block where nobody takes their MIDI (one feeds the
+        output with audio, one has no connection): adding it does not allocate either. */
     void renderDenseMidiThroughTheGraph (int workers)
     {
         const auto dense = denseMidiBlock();
@@ -136,6 +145,17 @@ namespace
             ASSERT_TRUE (router.addConnection (20 + i, 2, 0, 0, false));
         }
 
+        std::vector<std::shared_ptr<DenseMidiProcessor>> unroutedEmitters;
+
+        for (int i = 0; i < 2; ++i)
+        {
+            unroutedEmitters.push_back (std::make_shared<DenseMidiProcessor>());
+            unroutedEmitters.back()->toEmit = dense;
+            router.addNode (unroutedEmitters.back(), 30 + i);
+        }
+
+        ASSERT_TRUE (router.addConnection (30, 2, 1, 1, false));
+
         graph.prepareToPlay (48000.0, denseBlockSize);
         graph.rebuildGraph();
 
@@ -155,6 +175,12 @@ namespace
             EXPECT_EQ (sink->lastNumReceived.load(), (int) dense.size());
             EXPECT_EQ (sink->lastBytesReceived.load(), totalBytes (dense));
             EXPECT_EQ (sink->allocationsBeforeBlocks.load(), 0u) << "a thread of the graph allocated while it carried the MIDI";
+        }
+
+        for (auto& emitter : { source, unroutedEmitters[0], unroutedEmitters[1] })
+        {
+            EXPECT_EQ (emitter->blocks.load(), 50);
+            EXPECT_EQ (emitter->allocationsWhileEmitting.load(), 0u) << "adding a full block of MIDI made the processor's buffer grow";
         }
     }
 }

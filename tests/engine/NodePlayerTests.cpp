@@ -118,10 +118,16 @@ TEST (NodePlayer, AppendsTheMidiOfMidiSourcesInConnectionOrderAtTheirPositions)
         auto b = std::make_shared<SignalSource> (2, 1, std::vector<int> { 0, 7 });
         auto audioOnly = std::make_shared<SignalSource> (3, 1, std::vector<int> { 1 });
 
+        // a's MIDI comes through a relay that takes it (and only audio from audioOnly): MIDI
+        // crosses nodes that read it, and no further.
+        auto relay = std::make_shared<GainNode> (1);
+        EXPECT_TRUE (relay->addMidiConnection (a));
+        EXPECT_TRUE (relay->addAudioConnection (audioOnly, { 0, 0 }));
+
         auto master = std::make_unique<TestMaster> (1);
         EXPECT_TRUE (master->addMidiConnection (b));
-        EXPECT_TRUE (master->addMidiConnection (a));
-        EXPECT_TRUE (master->addMidiConnection (a));   // already there: nothing doubles
+        EXPECT_TRUE (master->addMidiConnection (relay));
+        EXPECT_TRUE (master->addMidiConnection (relay));   // already there: nothing doubles
         EXPECT_TRUE (master->addAudioConnection (audioOnly, { 0, 0 }));
 
         auto player = makePlayer (c.preparedBlock);

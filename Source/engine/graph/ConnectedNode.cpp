@@ -223,6 +223,17 @@ namespace graph
         return inputs;
     }
 
+    std::vector<Node*> ConnectedNode::getMidiInputNodes()
+    {
+        std::vector<Node*> inputs;
+
+        for (auto& e : entries)
+            if (e.midi)
+                inputs.push_back (e.source.get());
+
+        return inputs;
+    }
+
     bool ConnectedNode::transform()
     {
         // The latest source sets the time at which this node's inputs meet.

@@ -65,6 +65,9 @@ namespace graph
         /** The sources, one per entry, in entry order. */
         std::vector<Node*> getDirectInputNodes() override;
 
+        /** The MIDI-connected sources, in entry order (none for a node of audio only). */
+        std::vector<Node*> getMidiInputNodes() override;
+
         /** Puts a latency node in front of every source whose latency is below the latest
             source's, delaying it by the difference, so that all inputs meet aligned. (With the
             base's latency rule that latest latency is this node's own.) */

@@ -4,7 +4,9 @@ namespace graph
 {
     LatencyNode::LatencyNode (std::shared_ptr<Node> inputNode, int numSamplesToDelay)
         : input (std::move (inputNode)),
-          delay (juce::jmax (0, numSamplesToDelay))
+          delay (juce::jmax (0, numSamplesToDelay)),
+          pendingMidi (0, 0),   // sized in prepareToPlay
+          spareMidi (0, 0)
     {
         jassert (input != nullptr);
     }

@@ -13,6 +13,7 @@ namespace graph
     LockFreeMultiThreadedNodePlayer::LockFreeMultiThreadedNodePlayer (ThreadPool::Strategy strategy)
         : pool (strategy)
     {
+        renderingThreadMidi.ensureSize ((size_t) ProcessContext::threadMidiBufferBytes);
     }
 
     LockFreeMultiThreadedNodePlayer::LockFreeMultiThreadedNodePlayer (const juce::String& poolModeName)
@@ -205,7 +206,7 @@ namespace graph
             const auto numSamples = juce::jmin (sliceSize, total - start);
             const auto range = juce::Range<juce::int64>::withStartAndLength (context.referenceSampleRange.getStart() + start,
                                                                               numSamples);
-            graph->render (pool, numSamples, range);
+            graph->render (pool, numSamples, range, renderingThreadMidi);
 
             const auto output = rootNode.getProcessedAudio();
 

@@ -97,6 +97,10 @@ namespace graph
         std::unique_ptr<PreparedGraph> ownedCurrent;
         std::vector<std::unique_ptr<PreparedGraph>> replaced;
         std::unique_ptr<Node> unpreparedRoot;
+
+        // The rendering thread's own MIDI buffer (see ProcessContext); process only.
+        juce::MidiBuffer renderingThreadMidi;
+
         double sampleRate = 0.0;
         int blockSize = 0;
 

@@ -23,8 +23,20 @@ namespace graph
     {
         maxMessages = juce::jmax (0, messages);
         maxBytes = juce::jmax (0, numBytes);
-        entries.malloc ((size_t) juce::jmax (1, maxMessages));
-        bytes.malloc ((size_t) juce::jmax (1, maxBytes));
+
+        // No room at all takes no memory (a node whose MIDI nobody routes).
+        if (maxMessages == 0 || maxBytes == 0)
+        {
+            maxMessages = maxBytes = 0;
+            entries.free();
+            bytes.free();
+        }
+        else
+        {
+            entries.malloc ((size_t) maxMessages);
+            bytes.malloc ((size_t) maxBytes);
+        }
+
         clear();
     }
 

@@ -36,7 +36,8 @@ namespace graph
         MidiMessageArray (int maxMessages, int maxBytes);
         ~MidiMessageArray();
 
-        /** New capacity; drops the content. Negative values count as 0. */
+        /** New capacity; drops the content. Negative values count as 0; no room for messages or
+            no room for bytes is no room at all, and takes no memory. */
         void reserve (int maxMessages, int maxBytes);
 
         int getMaxMessages() const noexcept   { return maxMessages; }

@@ -8,13 +8,15 @@ namespace graph
     static std::atomic<std::int64_t> nextLoopCheckRank { loopCheckRankSpacing };
 
     Node::Node()
-        : loopCheckRank (nextLoopCheckRank.fetch_add (loopCheckRankSpacing, std::memory_order_relaxed))
+        : midiOutput (0, 0),   // room is given when a graph is prepared, where MIDI travels
+          loopCheckRank (nextLoopCheckRank.fetch_add (loopCheckRankSpacing, std::memory_order_relaxed))
     {
     }
 
     Node::~Node() = default;
 
     std::vector<Node*> Node::getDirectInputNodes()   { return {}; }
+    std::vector<Node*> Node::getMidiInputNodes()     { return getDirectInputNodes(); }
     bool Node::transform()                           { return false; }
     void Node::prepareToPlay (double, int)           {}
     bool Node::isReadyToProcess() noexcept           { return true; }
@@ -50,7 +52,7 @@ namespace graph
         propertiesCached = false;
     }
 
-    void Node::initialiseOutputs (int numChannels, int blockSize, float* storage, int channelStride)
+    void Node::initialiseOutputs (int numChannels, int blockSize, float* storage, int channelStride, bool hasMidiRoom)
     {
         numOutputChannels = juce::jmax (0, numChannels);
         outputChannels.malloc ((size_t) juce::jmax (1, numOutputChannels));
@@ -62,11 +64,23 @@ namespace graph
         }
 
         numOutputSamples = 0;
+
+        if (hasMidiRoom)
+        {
+            if (midiOutput.getMaxMessages() != MidiMessageArray::defaultMaxMessages
+                 || midiOutput.getMaxBytes() != MidiMessageArray::defaultMaxBytes)
+                midiOutput.reserve (MidiMessageArray::defaultMaxMessages, MidiMessageArray::defaultMaxBytes);
+        }
+        else
+        {
+            midiOutput.reserve (0, 0);
+        }
+
         midiOutput.clear();
         processed.store (false, std::memory_order_relaxed);
     }
 
-    void Node::processBlock (int numSamples, juce::Range<juce::int64> referenceSampleRange)
+    void Node::processBlock (int numSamples, juce::Range<juce::int64> referenceSampleRange, juce::MidiBuffer& threadMidiBuffer)
     {
         for (int ch = 0; ch < numOutputChannels; ++ch)
             juce::FloatVectorOperations::clear (outputChannels[ch], numSamples);
@@ -75,7 +89,7 @@ namespace graph
 
         ProcessContext context { numSamples, referenceSampleRange,
                                  { outputChannels.get(), numOutputChannels, numSamples },
-                                 midiOutput };
+                                 midiOutput, &threadMidiBuffer };
         process (context);
 
         numOutputSamples = numSamples;

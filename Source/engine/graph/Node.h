@@ -20,6 +20,10 @@ namespace graph
         block of memory for the whole graph, in the order the nodes run) and a MIDI array, both
         allocated when the graph is prepared and cleared before the node runs in each block. A node reads its inputs through their
         getProcessedAudio / getProcessedMidi, which stay valid until the end of the block.
+        The MIDI array has room (MidiMessageArray's default) only where MIDI travels: for the
+        root, for a node that reads the MIDI of an input (getMidiInputNodes), and for a node whose
+        MIDI another node reads. Any other node's array has no room: MIDI it makes is dropped
+        (nobody would read it), and it costs no memory.
 
         A node belongs to one graph at a time: the player hands each graph its own node objects.
 
@@ -39,6 +43,11 @@ namespace graph
 
         /** The nodes whose output this node reads in the same block. None by default. */
         virtual std::vector<Node*> getDirectInputNodes();
+
+        /** The inputs whose MIDI this node reads in the same block: some or all of
+            getDirectInputNodes. All of them by default; the player gives MIDI room to these and
+            to the nodes that read any. */
+        virtual std::vector<Node*> getMidiInputNodes();
 
         /** Lets the node rewrite its part of the graph before it is prepared (the connected-node
             base puts latency nodes in front of sources that are earlier than the others).
@@ -85,13 +94,13 @@ namespace graph
 
         void beginPreparation() noexcept;
         void endPreparation() noexcept;
-        void initialiseOutputs (int numChannels, int blockSize, float* storage, int channelStride);
+        void initialiseOutputs (int numChannels, int blockSize, float* storage, int channelStride, bool hasMidiRoom);
 
         // audio thread: no locks, no allocation
         void resetForBlock() noexcept   { processed.store (false, std::memory_order_relaxed); }
 
         // audio thread: no locks, no allocation
-        void processBlock (int numSamples, juce::Range<juce::int64> referenceSampleRange);
+        void processBlock (int numSamples, juce::Range<juce::int64> referenceSampleRange, juce::MidiBuffer& threadMidiBuffer);
 
         juce::HeapBlock<float*> outputChannels;
         int numOutputChannels = 0;

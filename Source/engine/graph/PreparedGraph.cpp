@@ -177,11 +177,30 @@ namespace graph
         outputMemory.malloc (juce::jmax ((size_t) 1, totalChannels) * (size_t) channelStride * sizeof (float) + 64);
         auto* channelStorage = reinterpret_cast<float*> ((reinterpret_cast<std::uintptr_t> (outputMemory.get()) + 63) & ~(std::uintptr_t) 63);
 
+        // MIDI room only where MIDI travels: the root, the nodes that read the MIDI of an input,
+        // and those inputs. A graph of audio only takes no MIDI memory but the root's.
+        std::vector<char> hasMidiRoom ((size_t) numNodes, 0);
+        hasMidiRoom.back() = 1;
+
+        for (int i = 0; i < numNodes; ++i)
+        {
+            for (auto* input : nodes[(size_t) i]->getMidiInputNodes())
+            {
+                const auto found = input != nullptr ? indexOf.find (input) : indexOf.end();
+
+                if (found != indexOf.end())
+                {
+                    hasMidiRoom[(size_t) i] = 1;
+                    hasMidiRoom[(size_t) found->second] = 1;
+                }
+            }
+        }
+
         // The nodes' own preparation follows their outputs, inputs first.
         for (int i = 0; i < numNodes; ++i)
         {
             auto* n = nodes[(size_t) i];
-            n->initialiseOutputs (channelCounts[(size_t) i], blockSize, channelStorage, channelStride);
+            n->initialiseOutputs (channelCounts[(size_t) i], blockSize, channelStorage, channelStride, hasMidiRoom[(size_t) i] != 0);
             channelStorage += (size_t) channelCounts[(size_t) i] * (size_t) channelStride;
             n->prepareToPlay (sampleRate, blockSize);
         }
@@ -224,7 +243,8 @@ namespace graph
     }
 
     //==============================================================================
-    void PreparedGraph::render (ThreadPool& pool, int numSamples, juce::Range<juce::int64> range) noexcept
+    void PreparedGraph::render (ThreadPool& pool, int numSamples, juce::Range<juce::int64> range,
+                                juce::MidiBuffer& threadMidiBuffer) noexcept
     {
         jassert (numSamples <= blockSize);
         blockNumSamples = numSamples;
@@ -233,7 +253,7 @@ namespace graph
         if (pool.getNumThreads() == 0 || numUsefulWorkers == 0)
         {
             pool.setNumUsefulWorkers (0);
-            renderInOrder();
+            renderInOrder (threadMidiBuffer);
             return;
         }
 
@@ -244,7 +264,7 @@ namespace graph
         if (renderingAlone || (timed && sharingChoice.nextBlockAlone()))
         {
             pool.setNumUsefulWorkers (0);
-            renderInOrder();
+            renderInOrder (threadMidiBuffer);
             const auto elapsed = ThreadPool::nowNanos() - start;
 
             if (timed)
@@ -277,7 +297,7 @@ namespace graph
         if (startNodes.size() > 1)
             pool.notifyWorkAdded();
 
-        runFrom (startNodes.front(), pool);
+        runFrom (startNodes.front(), pool, threadMidiBuffer);
 
         // Every node feeds the root: once it has run, the whole block has.
         const auto& rootNode = *nodes.back();
@@ -287,7 +307,7 @@ namespace graph
             int index = 0;
 
             if (queue.pop (index))
-                runFrom (index, pool);
+                runFrom (index, pool, threadMidiBuffer);
             else
                 ThreadPool::pauseCpu();
         }
@@ -303,7 +323,7 @@ namespace graph
         noteBlockWork (work);
     }
 
-    void PreparedGraph::renderInOrder() noexcept
+    void PreparedGraph::renderInOrder (juce::MidiBuffer& threadMidiBuffer) noexcept
     {
         for (auto* n : nodes)
             n->resetForBlock();
@@ -311,7 +331,7 @@ namespace graph
         for (auto* n : nodes)
         {
             jassert (n->isReadyToProcess());
-            n->processBlock (blockNumSamples, blockRange);
+            n->processBlock (blockNumSamples, blockRange, threadMidiBuffer);
         }
     }
 
@@ -330,7 +350,7 @@ namespace graph
             renderingAlone = ! renderingAlone;
     }
 
-    void PreparedGraph::runFrom (int index, ThreadPool& pool) noexcept
+    void PreparedGraph::runFrom (int index, ThreadPool& pool, juce::MidiBuffer& threadMidiBuffer) noexcept
     {
         auto start = ThreadPool::nowNanos();
         const auto rootIndex = (int) nodes.size() - 1;
@@ -349,7 +369,7 @@ namespace graph
 
             auto* n = nodes[(std::size_t) index];
             jassert (n->isReadyToProcess());
-            n->processBlock (blockNumSamples, blockRange);
+            n->processBlock (blockNumSamples, blockRange, threadMidiBuffer);
 
             // The first reader that became ready runs next on this thread; the others are
             // published for whoever is free.

@@ -74,7 +74,8 @@ namespace graph
         /** Renders one block of at most the prepared size; the result is the root's output. The
             pool's workers help when there are any and the graph has parallel branches. */
         // audio thread: no locks, no allocation
-        void render (ThreadPool& pool, int numSamples, juce::Range<juce::int64> referenceSampleRange) noexcept;
+        void render (ThreadPool& pool, int numSamples, juce::Range<juce::int64> referenceSampleRange,
+                     juce::MidiBuffer& threadMidiBuffer) noexcept;
 
         /** True while the blocks' work is too small to hand out: the audio thread renders alone
             although the graph's shape would let workers help. */
@@ -89,9 +90,10 @@ namespace graph
         bool popReadyNode (int& index) noexcept   { return queue.pop (index); }
 
         /** Runs the node, then counts down the nodes that read it: the first that becomes ready
-            runs next on this thread, the others are pushed for whoever is free. */
+            runs next on this thread, the others are pushed for whoever is free. The MIDI
+            buffer is the calling thread's own (see ProcessContext). */
         // audio thread: no locks, no allocation
-        void runFrom (int index, ThreadPool& pool) noexcept;
+        void runFrom (int index, ThreadPool& pool, juce::MidiBuffer& threadMidiBuffer) noexcept;
 
         /** True when a ready node is waiting at the moment of the look. */
         // audio thread: no locks, no allocation
@@ -108,7 +110,7 @@ namespace graph
         bool build (std::unique_ptr<Node> rootNode, double sampleRate, int blockSize);
 
         // audio thread: no locks, no allocation
-        void renderInOrder() noexcept;
+        void renderInOrder (juce::MidiBuffer& threadMidiBuffer) noexcept;
         void noteBlockWork (std::int64_t nanos) noexcept;
 
         /** Every node the root reads, each after its inputs, the root last; false on a loop. */

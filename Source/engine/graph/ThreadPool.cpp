@@ -1,5 +1,6 @@
 #include "ThreadPool.h"
 #include "PreparedGraph.h"
+#include "ProcessContext.h"
 #include "Semaphore.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -30,6 +31,7 @@ namespace graph
         std::atomic<bool> shouldExit { false };
         Semaphore semaphore;
         std::thread thread;
+        juce::MidiBuffer midi;        // the worker's own (see ProcessContext), reserved when it starts
         int index = 0;
         std::int64_t lateNanos = 0;   // how late timed wake-ups came lately; the worker's own
     };
@@ -167,6 +169,7 @@ namespace graph
         w.state.store (Worker::running);
         w.hazard.store (nullptr);
         w.lateNanos = 0;
+        w.midi.ensureSize ((size_t) ProcessContext::threadMidiBufferBytes);
         w.thread = std::thread ([this, &w] { runWorker (w); });
     }
 
@@ -431,7 +434,7 @@ namespace graph
                 if (graph->hasReadyNodes())
                     notifyWorkAdded();
 
-                graph->runFrom (index, *this);
+                graph->runFrom (index, *this, w.midi);
                 ranAny = true;
             }
         }
