@@ -34,6 +34,7 @@
 #include <sched.h>
 
 #if JUCE_LINUX
+ #include <sys/prctl.h>
  #include <sys/resource.h>
  #include <time.h>
 #endif
@@ -1015,6 +1016,71 @@ namespace
     };
 
     //==============================================================================
+    /** The machine's own wake-up lateness, which bounds what a worker that sleeps between
+        blocks can do: while it runs, one thread per worker sleeps to a deadline once per period
+        (an absolute sleep on the monotonic clock with a timer slack of 1 ns, as a hybrid
+        worker's timed wait, in the scheduling class of the thread that starts it, as the
+        workers take the rendering thread's) and notes how late it woke. The same threads on the
+        same processors as a pool's, in rounds of their own between the contestants'. */
+    struct WakeUpProbe
+    {
+        void start (int numThreads, Clock::duration period)
+        {
+            stopping.store (false);
+            int policy = SCHED_OTHER;
+            sched_param param {};
+            pthread_getschedparam (pthread_self(), &policy, &param);
+            lateByThread.resize ((size_t) numThreads);
+
+            for (int t = 0; t < numThreads; ++t)
+            {
+                threads.emplace_back ([this, t, period, policy, param]
+                {
+                   #if JUCE_LINUX
+                    prctl (PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+                   #endif
+                    pthread_setschedparam (pthread_self(), policy, &param);
+                    auto& late = lateByThread[(size_t) t];
+                    auto due = Clock::now();
+
+                    while (! stopping.load (std::memory_order_relaxed))
+                    {
+                        due += period;
+                        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds> (due.time_since_epoch()).count();
+                        const timespec at { (time_t) (ns / 1000000000), (long) (ns % 1000000000) };
+                        clock_nanosleep (CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+                        late.push_back (std::chrono::duration<double, std::micro> (Clock::now() - due).count());
+
+                        if (Clock::now() > due + period)
+                            due = Clock::now();   // overslept a whole period: start again from now
+                    }
+                });
+            }
+        }
+
+        void stop()
+        {
+            stopping.store (true);
+
+            for (auto& t : threads)
+                t.join();
+
+            threads.clear();
+
+            for (auto& l : lateByThread)
+                lateUs.insert (lateUs.end(), l.begin(), l.end());
+
+            lateByThread.clear();
+        }
+
+        std::vector<double> lateUs;
+
+    private:
+        std::atomic<bool> stopping { false };
+        std::vector<std::thread> threads;
+        std::vector<std::vector<double>> lateByThread;
+    };
+
     /** One contestant of the interleaved paced runs: its blocks, its rounds, and for our player
         with workers how often a block ran without any node on a worker. */
     struct PacedContestant
@@ -1026,7 +1092,21 @@ namespace
         std::vector<double> us, roundMeans;
         double cpuProcess = 0, cpuRender = 0, wall = 0;
         int blocksWithoutWorkerNode = 0;
+        WakeUpProbe* probe = nullptr;   // the wake-up probe's rounds: its threads run, nothing renders
     };
+
+    /** The wake-up probe's figures of one graph's rounds in one run. */
+    struct WakeUpResult
+    {
+        juce::String workload;
+        Stats late;
+        double p90 = 0, shareLaterThanLead = 0;
+    };
+
+    std::vector<std::vector<WakeUpResult>> wakeUpRuns;
+
+    /** A hybrid worker's least lead before a block it expects (ThreadPool's hybridWakeLeadNanos). */
+    constexpr double hybridBaseLeadUs = 60.0;
 
     /** What one run gives per graph and contestant. */
     struct PacedResult
@@ -1056,6 +1136,10 @@ namespace
             c.player->setNumThreads (c.workers);
 
         const auto period = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (d.blockSize / sampleRate));
+
+        if (c.probe != nullptr)
+            c.probe->start (4, period);
+
         auto next = Clock::now();
 
         for (int i = 0; i < settlingBlocks; ++i)
@@ -1092,6 +1176,9 @@ namespace
 
         if (c.player != nullptr)
             c.player->setNumThreads (0);
+
+        if (c.probe != nullptr)
+            c.probe->stop();
     }
 
     /** Every contestant on one graph, round by round in one process: in each round each renders
@@ -1123,6 +1210,10 @@ namespace
         for (auto mode : { graph::ThreadPool::Strategy::hybrid, graph::ThreadPool::Strategy::realtime, graph::ThreadPool::Strategy::semaphore })
             addPlayer (juce::String ("player ") + modeName (mode) + " 4 workers", mode, 4);
 
+        WakeUpProbe probe;
+        cs.push_back ({ "wake-up probe", {}, -1, [] (auto&) {} });
+        cs.back().probe = &probe;
+
         const juce::ScopedNoDenormals noDenormals;
         const RenderingThreadClass threadClass;
         benchRenderingThread = std::this_thread::get_id();
@@ -1132,6 +1223,9 @@ namespace
         // the order of the sums).
         for (auto& c : cs)
         {
+            if (c.probe != nullptr)
+                continue;
+
             if (c.player != nullptr)
                 c.player->setNumThreads (c.workers);
 
@@ -1165,6 +1259,19 @@ namespace
             auto& c = cs[k];
             const auto& s = stats[k];
             double lowest = 1.0e9, highest = 0;
+
+            if (c.probe != nullptr)
+            {
+                WakeUpResult w;
+                w.workload = d.name;
+                w.late = statsOf (c.probe->lateUs);   // sorted now
+                w.p90 = c.probe->lateUs[std::min (c.probe->lateUs.size() - 1, (size_t) (0.9 * (double) c.probe->lateUs.size()))];
+                w.shareLaterThanLead = (double) std::count_if (c.probe->lateUs.begin(), c.probe->lateUs.end(),
+                                                               [] (double v) { return v > hybridBaseLeadUs; })
+                                         / (double) c.probe->lateUs.size();
+                wakeUpRuns.back().push_back (w);
+                continue;
+            }
 
             for (int r = 0; r < rounds; ++r)
             {
@@ -1207,6 +1314,7 @@ namespace
             for (int run = 0; run < runs; ++run)
             {
                 pacedRuns.emplace_back();
+                wakeUpRuns.emplace_back();
 
                 for (auto& d : dags)
                     for (auto& r : runInterleaved (d, rounds, blocksPerRound))
@@ -1220,6 +1328,42 @@ namespace
         state.counters["runs"] = runs;
         state.counters["rounds"] = rounds;
         state.counters["blocks_per_round"] = blocksPerRound;
+    }
+
+    /** The wake-up probe's lateness per run and graph, beside the hybrid and realtime pools'
+        block times of the same rounds: how far the hybrid mode is from a pool that never
+        sleeps, and how often the machine woke a sleeper later than the hybrid's least lead. */
+    void printWakeUpTable()
+    {
+        std::printf ("\nWake-up lateness of 4 threads sleeping to a deadline once per period (the bound on a sleeping worker),"
+                     " in rounds of their own between the contestants':\n\n"
+                     "| run | workload | late: median us | p90 us | p99 us | max us | later than %.0f us | hybrid mean/ideal | realtime mean/ideal | hybrid - realtime | hybrid: blocks with no node on a worker |\n"
+                     "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n", hybridBaseLeadUs);
+
+        for (size_t run = 0; run < wakeUpRuns.size() && run < pacedRuns.size(); ++run)
+        {
+            for (auto& w : wakeUpRuns[run])
+            {
+                const PacedResult* hybrid = nullptr;
+                const PacedResult* realtime = nullptr;
+
+                for (auto& r : pacedRuns[run])
+                {
+                    if (r.workload == w.workload && r.mode == "hybrid")
+                        hybrid = &r;
+                    else if (r.workload == w.workload && r.mode == "realtime")
+                        realtime = &r;
+                }
+
+                if (hybrid == nullptr || realtime == nullptr)
+                    continue;
+
+                std::printf ("| %d | %s | %.1f | %.1f | %.1f | %.1f | %.1f %% | %.2f | %.2f | %+.2f | %.1f %% |\n",
+                             (int) run + 1, w.workload.toRawUTF8(), w.late.median, w.p90, w.late.p99, w.late.max,
+                             100.0 * w.shareLaterThanLead, hybrid->meanRatio, realtime->meanRatio,
+                             hybrid->meanRatio - realtime->meanRatio, 100.0 * hybrid->blocksWithoutWorker);
+            }
+        }
     }
 
     void printPacedTable()
@@ -1592,7 +1736,10 @@ namespace
                 printTable();
 
             if (! pacedRuns.empty())
+            {
                 printPacedTable();
+                printWakeUpTable();
+            }
         }
     };
 
