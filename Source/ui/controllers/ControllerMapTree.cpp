@@ -125,7 +125,10 @@ void ControllerMapTree::setControl (VnControl* newControl)
 
 void ControllerMapTree::requestRebuild()
 {
-    startTimer (rebuildDelayMs);
+    lastRequestMs = juce::Time::getMillisecondCounter();
+
+    if (! isTimerRunning())
+        startTimer (rebuildDelayMs);
 }
 
 void ControllerMapTree::rebuild()
@@ -208,6 +211,17 @@ void ControllerMapTree::changeListenerCallback (juce::ChangeBroadcaster*)
 
 void ControllerMapTree::timerCallback()
 {
+    // JUCE's timer thread counts a started or restarted countdown from when it last read the
+    // clock, which may be long before the request when the message loop was busy: the callback
+    // can come well before the delay. The delay is measured here from the last request instead.
+    const auto sinceLastRequest = (int) (juce::Time::getMillisecondCounter() - lastRequestMs);
+
+    if (sinceLastRequest < rebuildDelayMs)
+    {
+        startTimer (rebuildDelayMs - sinceLastRequest);
+        return;
+    }
+
     rebuild();
 }
 

@@ -43,7 +43,7 @@ public:
     void setControl (VnControl* control);
     VnControl* getControl() const noexcept   { return control.get(); }
 
-    /** Asks for a rebuild: it follows rebuildDelayMs after the last request. */
+    /** Asks for a rebuild: it follows rebuildDelayMs after the last request, never sooner. */
     void requestRebuild();
 
     /** Reads the manager's targets now: the rows are made anew when they differ from the ones
@@ -103,6 +103,7 @@ private:
     juce::WeakReference<VnControl> control;
     std::unique_ptr<ControllerMapTreeItem> rootItem;
     juce::ValueTree shownTargets;
+    juce::uint32 lastRequestMs = 0;
     int numRebuilds = 0;
     ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> managerEvents;   // last: goes first
 

@@ -268,38 +268,148 @@ TEST (GuiControlMapEditor, ApplyToAllAndPresetsReachTheOtherPluginOfTheType)
     EXPECT_EQ (prompts.numUnanswered(), 0);
 }
 
-TEST (GuiControlMapEditor, ABurstOfManagerChangesRebuildsOnceKeepingOpenRows)
+namespace
+{
+    /** The rows of the tree that are open, each named by the unique names of its path. */
+    juce::StringArray controlMapEditorOpenRows (const juce::TreeViewItem& parent, const juce::String& path = {})
+    {
+        juce::StringArray open;
+
+        for (int i = 0; i < parent.getNumSubItems(); ++i)
+        {
+            auto& item = *parent.getSubItem (i);
+            const auto name = path + "/" + item.getUniqueName();
+
+            if (item.isOpen())
+            {
+                open.add (name);
+                open.addArray (controlMapEditorOpenRows (item, name));
+            }
+        }
+
+        return open;
+    }
+
+    /** Opens every row below that item that has rows of its own. */
+    void controlMapEditorOpenAllBelow (juce::TreeViewItem& parent)
+    {
+        for (int i = 0; i < parent.getNumSubItems(); ++i)
+        {
+            auto& item = *parent.getSubItem (i);
+
+            if (item.getNumSubItems() > 0)
+            {
+                item.setOpen (true);
+                controlMapEditorOpenAllBelow (item);
+            }
+        }
+    }
+}
+
+TEST (GuiControlMapEditor, TenManagerBroadcastsIn100MsRebuildOnceKeepingEveryOpenGroupAndTheScroll)
 {
     ControlMapEditorRig rig;
+    auto& tree = rig.tree();
+    auto& viewport = *tree.getViewport();
     const auto eq = rig.idOf (*rig.chainEq);
-    ASSERT_NE (rig.showRow (eq, 0), nullptr);
-    ASSERT_TRUE (rig.tree().findItem (eq, -1)->isOpen());
-    ASSERT_TRUE (pumpUntil ([&] { return ! rig.tree().isRebuildPending(); }));
+    const auto other = rig.idOf (*rig.standAloneEq);
+
+    // Every group of the chain open (its processing state, both plug-ins and their "Plugin
+    // Parameters"), the stand-alone EQ closed, the tree scrolled down to the middle.
+    auto* chainRow = rig.showRow (rig.idOf (*rig.chain), -1);
+    ASSERT_NE (chainRow, nullptr);
+    chainRow->setOpen (true);
+    controlMapEditorOpenAllBelow (*chainRow);
     ASSERT_TRUE (pumpPostedMessages());
-    const auto before = rig.tree().getNumRebuilds();
+    ASSERT_NE (rig.showRow (eq, 0), nullptr);
+    const auto* eqParameters = tree.findItem (eq, 0)->getParentItem();
+    ASSERT_EQ (dynamic_cast<const ControllerMapTreeItem*> (eqParameters)->getName(), "Plugin Parameters");
+    ASSERT_TRUE (eqParameters->isOpen());
+
+    const auto scrollRange = viewport.getViewedComponent()->getHeight() - viewport.getViewHeight();
+    ASSERT_GT (scrollRange, 48) << "the open chain is taller than the tree";
+    const auto scroll = scrollRange / 2;
+    viewport.setViewPosition (0, scroll);
+    ASSERT_EQ (viewport.getViewPositionY(), scroll);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! tree.isRebuildPending(); }));
+    ASSERT_TRUE (pumpPostedMessages());
+    const auto openBefore = controlMapEditorOpenRows (*tree.getRootItem());
+    const auto before = tree.getNumRebuilds();
+
+    // Ten broadcasts about 10 ms apart; the stand-alone EQ is renamed among them, so that the
+    // rebuild has to make new rows. Each one is sent while the rebuild the burst asked for
+    // still waits: the tree sees one burst, whatever the machine's load did to the spacing.
+    auto sent = juce::Time::getMillisecondCounter();
 
     for (int i = 0; i < 10; ++i)
     {
+        if (i > 0)
+        {
+            pumpUntil ([&] { return juce::Time::getMillisecondCounter() - sent >= 10 || ! tree.isRebuildPending(); });
+            ASSERT_TRUE (tree.isRebuildPending() && tree.getNumRebuilds() == before)
+                << "broadcast " << i << " came " << (int) (juce::Time::getMillisecondCounter() - sent)
+                << " ms after the one before: the machine stalled the burst past the tree's delay";
+        }
+
+        if (i == 5)
+            rig.standAloneEq->setName ("Encore EQ", true);
+
+        sent = juce::Time::getMillisecondCounter();
         rig.manager().sendSynchronousChangeMessage();
-        pumpFor (10);
+        EXPECT_TRUE (tree.isRebuildPending());
     }
 
-    ASSERT_TRUE (pumpUntil ([&] { return ! rig.tree().isRebuildPending(); }));
-    EXPECT_LT (rig.tree().getNumRebuilds() - before, 10) << "the burst is not rebuilt message by message";
-    ASSERT_NE (rig.tree().findItem (eq, -1), nullptr);
-    EXPECT_TRUE (rig.tree().findItem (eq, -1)->isOpen()) << "openness kept";
+    ASSERT_TRUE (pumpUntil ([&] { return tree.getNumRebuilds() > before && ! tree.isRebuildPending(); }));
+    ASSERT_TRUE (pumpPostedMessages());
+    EXPECT_FALSE (tree.isRebuildPending()) << "nothing asks again once the burst is over";
+    EXPECT_EQ (tree.getNumRebuilds() - before, 1);
+    ASSERT_NE (tree.findItem (other, -1), nullptr);
+    EXPECT_EQ (tree.findItem (other, -1)->getName(), "Encore EQ") << "the rows were made anew";
 
-    // Another active map: rebuilt with its colours; the knob drives nothing there.
+    EXPECT_EQ (controlMapEditorOpenRows (*tree.getRootItem()), openBefore);
+    EXPECT_TRUE (tree.findItem (eq, 0)->getParentItem()->isOpen()) << "the EQ's \"Plugin Parameters\"";
+    EXPECT_TRUE (pumpUntil ([&] { return viewport.getViewPositionY() == scroll; })) << viewport.getViewPositionY() << " for " << scroll;
+
+    // Another active map: read again with its colours; the knob drives nothing there.
     ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorMapPadX));
     ASSERT_TRUE (rig.knobDrivesExactly ({ { eq, 0 } }));
-    ASSERT_TRUE (pumpUntil ([&] { return ! rig.tree().isRebuildPending(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! tree.isRebuildPending(); }));
     ASSERT_TRUE (pumpPostedMessages());
-    const auto beforeSwitch = rig.tree().getNumRebuilds();
-    auto* empty = rig.manager().addNewMap();
-    rig.manager().setActiveMap (empty);
-    EXPECT_TRUE (pumpUntil ([&] { return rig.tree().getNumRebuilds() > beforeSwitch && ! rig.tree().isRebuildPending(); }));
-    EXPECT_FALSE (rig.tree().findItem (eq, 0)->isAssignedToControl());
-    EXPECT_TRUE (rig.tree().findItem (eq, -1)->isOpen()) << "open groups still open";
+    const auto beforeSwitch = tree.getNumRebuilds();
+    const auto openBeforeSwitch = controlMapEditorOpenRows (*tree.getRootItem());
+    rig.manager().setActiveMap (rig.manager().addNewMap());
+    EXPECT_TRUE (pumpUntil ([&] { return tree.getNumRebuilds() > beforeSwitch && ! tree.isRebuildPending(); }));
+    EXPECT_FALSE (tree.findItem (eq, 0)->isAssignedToControl());
+    EXPECT_EQ (controlMapEditorOpenRows (*tree.getRootItem()), openBeforeSwitch) << "open groups still open";
+}
+
+TEST (GuiControlMapEditor, TheRebuildComesTheWholeDelayAfterTheLastRequestThoughTheMessageLoopWasBusy)
+{
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
+    ControllerMapTree tree (*model->getControllerManager());
+    ASSERT_TRUE (pumpPostedMessages());
+
+    // A timer due every millisecond: while the message loop is busy, JUCE's timer thread waits
+    // for it to take that timer's call, and afterwards counts every countdown down from before.
+    struct EveryMillisecond final : juce::Timer
+    {
+        void timerCallback() override {}
+    } ticker;
+    ticker.startTimer (1);
+    pumpFor (20);
+
+    const auto before = tree.getNumRebuilds();
+    tree.requestRebuild();
+    juce::Thread::sleep (120);   // the message loop busy (a plug-in loading, a long paint)
+    const auto lastRequest = juce::Time::getMillisecondCounter();
+    tree.requestRebuild();
+
+    ASSERT_TRUE (pumpUntil ([&] { return tree.getNumRebuilds() > before; }));
+    EXPECT_GE ((int) (juce::Time::getMillisecondCounter() - lastRequest), ControllerMapTree::rebuildDelayMs);
+    ASSERT_TRUE (pumpPostedMessages());
+    EXPECT_EQ (tree.getNumRebuilds() - before, 1);
+    EXPECT_FALSE (tree.isRebuildPending());
 }
 
 TEST (GuiControlMapEditor, TheTransformCallOutShowsTheAssignmentsTransformAndClosesWhenItIsCleared)
