@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -84,5 +85,22 @@ namespace velunor::test
         }
 
         return different;
+    }
+
+    int ScreenPixels::countPixelsApartInBrightness (juce::Rectangle<int> screenArea, float brightness, float margin)
+    {
+        const auto image = grab (screenArea);
+
+        if (! image.isValid())
+            return -1;
+
+        int apart = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (std::abs (image.getPixelAt (x, y).getBrightness() - brightness) > margin)
+                    ++apart;
+
+        return apart;
     }
 }

@@ -66,6 +66,11 @@ juce::Colour IconButton::getBackgroundColour()
     return findColour (getToggleState() ? backgroundOnColourId : backgroundColourId);
 }
 
+juce::Colour IconButton::getTextColour()
+{
+    return getBackgroundColour().getBrightness() > 0.6f ? juce::Colours::black : juce::Colours::white;
+}
+
 void IconButton::enablementChanged()
 {
     buttonStateChanged();
@@ -131,7 +136,7 @@ void IconButton::resized()
 void IconButton::paintButton (juce::Graphics& g, bool, bool)
 {
     auto c = getBackgroundColour();
-    const auto textColour = c.getBrightness() > 0.6f ? juce::Colours::black : juce::Colours::white;
+    const auto textColour = getTextColour();
     const bool down = getState() == buttonDown;
     const auto w = (float) getWidth(), h = (float) getHeight();
 

@@ -41,6 +41,10 @@ public:
 
     virtual juce::Colour getBackgroundColour();
 
+    /** The colour of the button's text on its background (black on a light one, white on a dark
+        one): the colour a picture drawn in black takes to stand out on the button. */
+    juce::Colour getTextColour();
+
     void enablementChanged() override;
     void resized() override;
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

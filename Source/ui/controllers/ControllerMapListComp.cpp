@@ -16,12 +16,6 @@ namespace
         const char* image;
         int imageSize;
     };
-
-    /** The colour of a picture on the button: white on a dark background, black on a light one. */
-    juce::Colour controllerMapListIconColour (IconButton& button)
-    {
-        return button.getBackgroundColour().getBrightness() > 0.6f ? juce::Colours::black : juce::Colours::white;
-    }
 }
 
 ControllerMapListComp::ControllerMapListComp (ControllerManager& manager)
@@ -59,7 +53,7 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& manager)
         {
             // The create and rename pictures are drawn in black: on the bar they take the colour
             // the buttons give their text on their background, as the bar's other icons have.
-            image->replaceColour (juce::Colours::black, controllerMapListIconColour (*button));
+            image->replaceColour (juce::Colours::black, button->getTextColour());
             button->setImages (image.get(), nullptr, nullptr);
         }
 

@@ -43,8 +43,12 @@ GlobalSnapshotsPanel::GlobalSnapshotsPanel (DataModule* model)
         kind.button = std::make_unique<IconButton> (kind.name, kind.tooltip);
         kind.button->setComponentID (kind.name);
 
+        // A picture drawn in black (rename) takes the button's text colour on the dark bar.
         if (auto image = juce::Drawable::createFromImageData (kind.image, (size_t) kind.imageSize))
+        {
+            image->replaceColour (juce::Colours::black, kind.button->getTextColour());
             kind.button->setImages (image.get(), nullptr, nullptr);
+        }
 
         buttonBar.addAndMakeVisible (*kind.button);
 

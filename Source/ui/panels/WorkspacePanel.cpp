@@ -9,7 +9,12 @@ namespace
 {
     void setWorkspaceButtonImage (IconButton& button, const char* image)
     {
+        // A picture drawn in black (rename) takes the button's text colour on the dark bar.
         const auto drawable = createEmbeddedDrawable (image);
+
+        if (drawable != nullptr)
+            drawable->replaceColour (juce::Colours::black, button.getTextColour());
+
         button.setImages (drawable.get(), nullptr, nullptr);
         button.setComponentID (button.getName());
     }

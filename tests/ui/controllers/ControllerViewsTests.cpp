@@ -220,28 +220,13 @@ TEST (GuiControllerMapList, EveryButtonsPictureStandsOutOnTheDarkBar)
     ControllerMapListComp list (*model->getControllerManager());
     velunor::test::ShownComponent shown (list, { 40, 40 });
 
-    // The pixels of the button's face (its rounded edge left out) that differ clearly in
-    // brightness from its background: its picture.
-    const auto pictureSize = [] (IconButton& button)
-    {
-        const auto background = button.getBackgroundColour().getBrightness();
-        const auto image = velunor::test::ScreenPixels::grab (button.getScreenBounds().reduced (5));
-        int count = 0;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (std::abs (image.getPixelAt (x, y).getBrightness() - background) > 0.4f)
-                    ++count;
-
-        return count;
-    };
-
+    // Each button's picture, seen on the screen, stands out from the button's background.
     for (auto* name : { "createbutton", "renameButton", "deleteButton", "duplicateButton", "quickAssignButton", "mapEditorButton" })
     {
         auto* button = dynamic_cast<IconButton*> (list.findButton (name));
         ASSERT_NE (button, nullptr) << name;
-        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return pictureSize (*button) > 20; }))
-            << name << ": " << pictureSize (*button) << " pixels of its picture seen";
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return velunor::test::ScreenPixels::countPicturePixels (*button) > 20; }))
+            << name << ": " << velunor::test::ScreenPixels::countPicturePixels (*button) << " pixels of its picture seen";
     }
 
     EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (list, "GuiControllerMapList-buttons").existsAsFile());

@@ -10,6 +10,7 @@
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"
 #include "rig/MessagePump.h"
+#include "rig/ScreenPixels.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"
 #include "rig/TestAppContext.h"
@@ -529,4 +530,19 @@ TEST (GuiGlobalSnapshotsPanel, PictureWithFoldersAndStrips)
 
     const auto shot = velunor::test::VirtualDisplay::saveSnapshot (f.panel, "GuiGlobalSnapshotsPanel-folders");
     EXPECT_TRUE (shot.existsAsFile());
+}
+
+TEST (GuiGlobalSnapshotsPanel, EveryButtonsPictureStandsOutOnTheDarkBar)
+{
+    SnapshotPanelFixture f;
+
+    for (auto* id : { "createbutton", "updateButton", "recallButton", "renameButton", "deleteButton", "folderButton" })
+    {
+        auto* button = f.panel.getButton (id);
+        ASSERT_NE (button, nullptr) << id;
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return velunor::test::ScreenPixels::countPicturePixels (*button) > 20; }))
+            << id << ": " << velunor::test::ScreenPixels::countPicturePixels (*button) << " pixels of its picture seen";
+    }
+
+    EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (f.panel, "GuiGlobalSnapshotsPanel-buttons").existsAsFile());
 }

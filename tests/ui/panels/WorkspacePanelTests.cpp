@@ -8,7 +8,9 @@
 #include "app/WorkspaceManager.h"
 #include "model/DataModule.h"
 #include "rig/MessagePump.h"
+#include "rig/ScreenPixels.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/ShownComponent.h"
 #include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/panels/WorkspacePanel.h"
@@ -136,4 +138,29 @@ TEST (GuiWorkspacePanel, RowsNameTheirWorkspaceAndAManagerThatOutlivesThePanelSe
     workspaces.addNewWorkspace();
     ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (workspaces.getNumWorkspaces(), 2);
+}
+
+TEST (GuiWorkspacePanel, EveryButtonsPictureStandsOutOnTheDarkBar)
+{
+    juce::ApplicationCommandManager commands;
+    const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet (appCommandManager, &commands);
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
+    UiComponent content (model.get());
+    auto& workspaces = content.getWorkspaceManager();
+
+    // The create and update buttons trigger the manager's commands: enabled, as in the program.
+    commands.registerAllCommandsForTarget (&workspaces);
+    commands.setFirstCommandTarget (&workspaces);
+    workspaces.addNewWorkspace();
+
+    WorkspacePanel panel (model.get(), workspaces);
+    panel.setSize (300, 300);
+    velunor::test::ShownComponent shown (panel, { 40, 40 });
+
+    for (auto* button : { &panel.getCreateButton(), &panel.getUpdateButton(), &panel.getRecallButton(), &panel.getRenameButton(), &panel.getDeleteButton() })
+        EXPECT_TRUE (pumpUntil ([&] { return velunor::test::ScreenPixels::countPicturePixels (*button) > 20; }))
+            << button->getName() << ": " << velunor::test::ScreenPixels::countPicturePixels (*button) << " pixels of its picture seen";
+
+    EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (panel, "GuiWorkspacePanel-buttons").existsAsFile());
+    commands.setFirstCommandTarget (nullptr);
 }
