@@ -701,10 +701,22 @@ void PluginWindowManager::newProcessorCreated (unsigned int processorId)
 
 void PluginWindowManager::timerCallback()
 {
-    stopTimer();
-
     if (pendingProcessorId == 0)
+    {
+        stopTimer();
         return;
+    }
+
+    // A window opened now would stand above a modal dialog (or menu) the user has opened
+    // meanwhile and cover it: X11 without a window manager, or with one that maps new windows
+    // on top, never raises the dialog again. The window waits until nothing is modal.
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+    {
+        startTimer (100);
+        return;
+    }
+
+    stopTimer();
 
     showWindow ((int) pendingProcessorId, false);
 

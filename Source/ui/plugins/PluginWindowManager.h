@@ -232,6 +232,10 @@ public:
     //==============================================================================
     void processorAdded (std::shared_ptr<VnProcessorBase>) override {}
     void processorRemoved (VnProcessorBase* processor) override;
+
+    /** Opens the new plug-in's window 500 ms later (unless "OpenPluginWindowWhenAddingPlugin"
+        is off), and only once no component is modal: a window opened above a modal dialog
+        would cover it. A later creation within that time takes the place of this one. */
     void newProcessorCreated (unsigned int processorId) override;
 
     juce::ApplicationCommandTarget* getNextCommandTarget() override   { return nullptr; }

@@ -3,6 +3,25 @@
 #include "app/widgets/DialogLaunch.h"
 #include "ui/routing/ColourPalettePicker.h"
 
+namespace
+{
+    /** Every layout the layout boxes offer; item id n is element n - 1. */
+    const juce::Array<juce::AudioChannelSet>& chainSettingsLayoutChoices()
+    {
+        static const auto choices = []
+        {
+            juce::Array<juce::AudioChannelSet> sets;
+
+            for (int n = 1; n <= 63; ++n)
+                sets.addArray (juce::AudioChannelSet::channelSetsWithNumberOfChannels (n));
+
+            return sets;
+        }();
+
+        return choices;
+    }
+}
+
 ChainSettingsComp::ChainSettingsComp (const ProcessorChain::ChainSettings& initial, DataModule* dataModule, bool showMultipleChains, Callback onOk)
     : settings (initial),
       inputLayouts (initial.busesLayout.inputBuses),
@@ -56,6 +75,7 @@ ChainSettingsComp::ChainSettingsComp (const ProcessorChain::ChainSettings& initi
     };
 
     comboMainInput = makeCombo ("comboMainInput", "Set the input configuration for this chain", { 4, 119, 141, 24 });
+    comboMainInput->setComponentID ("chain-input-layout");
 
     mainBusLink = std::make_unique<juce::ToggleButton> ("Link");
     mainBusLink->setName ("mainBusLink");
@@ -66,6 +86,7 @@ ChainSettingsComp::ChainSettingsComp (const ProcessorChain::ChainSettings& initi
 
     comboMainOutput = makeCombo ("comboMainOutput", "Set the number of inputs and outputs for this chain", { 219, 119, 142, 24 });
     comboMainOutput->setTextWhenNoChoicesAvailable ("(no choices)");
+    comboMainOutput->setComponentID ("chain-output-layout");
 
     lblSideChain = makeLabel ("lblSideChain", "Side-Chain Input Channels:", 15.0f, true, { 1, 163, 170, 24 });
 
@@ -192,41 +213,38 @@ void ChainSettingsComp::fillLayoutCombo (bool input)
     juce::Component::SafePointer<ChainSettingsComp> self (this);
     int id = 1, selectedId = -1;
 
-    for (int n = 1; n <= 63; ++n)
+    for (const auto& set : chainSettingsLayoutChoices())
     {
-        for (const auto& set : juce::AudioChannelSet::channelSetsWithNumberOfChannels (n))
+        const auto text = set.getDescription();
+        juce::PopupMenu::Item item (text);
+        item.itemID = id;
+        item.action = [self, set, input]
         {
-            const auto text = set.getDescription();
-            juce::PopupMenu::Item item (text);
-            item.itemID = id;
-            item.action = [self, set, input]
+            if (self != nullptr)
             {
-                if (self != nullptr)
-                {
-                    if (input)
-                        self->setInputLayout (set);
-                    else
-                        self->setOutputLayout (set);
-                }
-            };
+                if (input)
+                    self->setInputLayout (set);
+                else
+                    self->setOutputLayout (set);
+            }
+        };
 
-            auto* target = root;
+        auto* target = root;
 
-            if (text.contains ("Ambisonics"))
-                target = &ambisonic;
-            else if (text.contains ("Discrete"))
-                target = &discrete;
-            else if (text.contains ("Surround") || text.contains ("Quad") || text.contains ("Hex") || text.contains ("Octa")
-                     || text.contains ("Penta") || text.contains ("RS"))
-                target = &surround;
+        if (text.contains ("Ambisonics"))
+            target = &ambisonic;
+        else if (text.contains ("Discrete"))
+            target = &discrete;
+        else if (text.contains ("Surround") || text.contains ("Quad") || text.contains ("Hex") || text.contains ("Octa")
+                 || text.contains ("Penta") || text.contains ("RS"))
+            target = &surround;
 
-            target->addItem (std::move (item));
+        target->addItem (std::move (item));
 
-            if (set == current)
-                selectedId = id;
+        if (set == current)
+            selectedId = id;
 
-            ++id;
-        }
+        ++id;
     }
 
     if (surround.getNumItems() > 0)
@@ -248,6 +266,32 @@ void ChainSettingsComp::applyMultipleChains()
 }
 
 //==============================================================================
+void ChainSettingsComp::comboBoxChanged (juce::ComboBox* combo)
+{
+    const auto input = combo == comboMainInput.get();
+
+    if (! input && combo != comboMainOutput.get())
+        return;
+
+    const auto& choices = chainSettingsLayoutChoices();
+    const auto id = combo->getSelectedId();
+
+    if (! juce::isPositiveAndNotGreaterThan (id, choices.size()))
+        return;
+
+    // Refilling a box selects its current layout again: only a different one is set.
+    const auto& set = choices.getReference (id - 1);
+    const auto& layouts = input ? inputLayouts : outputLayouts;
+
+    if (! layouts.isEmpty() && layouts.getReference (0) == set)
+        return;
+
+    if (input)
+        setInputLayout (set);
+    else
+        setOutputLayout (set);
+}
+
 void ChainSettingsComp::textEditorTextChanged (juce::TextEditor& editor)
 {
     if (&editor == nameEditor.get())

@@ -47,7 +47,9 @@ public:
 
     void textEditorTextChanged (juce::TextEditor&) override;
     void buttonClicked (juce::Button*) override;
-    void comboBoxChanged (juce::ComboBox*) override {}
+    /** A layout chosen in a box without its menu (the arrow keys on the focused box) is set as
+        a pick in the menu sets it. */
+    void comboBoxChanged (juce::ComboBox*) override;
     void sliderValueChanged (juce::Slider*) override;
     void mouseDown (const juce::MouseEvent&) override;
     void changeListenerCallback (juce::ChangeBroadcaster*) override;

@@ -448,6 +448,33 @@ namespace
     };
 }
 
+TEST (GuiPluginWindows, ANewPluginsWindowWaitsUntilTheModalDialogOpenedMeanwhileCloses)
+{
+    // Chain Settings opened within the 500 ms after a plug-in was added: the plug-in's editor
+    // pair, mapped after the dialog, stood above it and covered its I/O section.
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    PluginWindowsRig rig;
+    auto plugin = rig.add (velunor::test::TestPlugins::testGain(), pluginWindowsGainId);
+    rig.windows.newProcessorCreated (pluginWindowsGainId);
+
+    juce::Label dialogContent ({}, "Chain Settings");
+    dialogContent.setSize (300, 200);
+    juce::DialogWindow dialog ("Chain Settings", juce::Colours::darkgrey, true, false);
+    dialog.setContentNonOwned (&dialogContent, true);
+    dialog.addToDesktop();
+    dialog.enterModalState (true);
+
+    pluginWindowsWaitOutTheNewWindowDelay();
+    pluginWindowsWaitOutTheNewWindowDelay();
+    EXPECT_FALSE (rig.windows.isWindowOpen ((int) pluginWindowsGainId)) << "opened above the modal dialog";
+    EXPECT_EQ (plugin->getPlugin()->getActiveEditor(), nullptr);
+
+    dialog.exitModalState (0);
+    dialog.setVisible (false);
+    EXPECT_TRUE (velunor::test::pumpUntil ([&rig] { return rig.windows.isWindowOpen ((int) pluginWindowsGainId); }));
+    EXPECT_NE (plugin->getPlugin()->getActiveEditor(), nullptr);
+}
+
 TEST (GuiPluginWindows, AClosedWindowStaysClosedThroughARack2SaveLoadAndRecall)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());

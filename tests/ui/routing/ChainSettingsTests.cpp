@@ -161,6 +161,29 @@ TEST (GuiChainSettings, MainLayoutsFollowTheLinkAndTheSideChainSliderEditsInputB
     }
 }
 
+TEST (GuiChainSettings, ALayoutChosenWithTheArrowKeysIsSetAsAMenuPickSetsIt)
+{
+    // The box showed "Stereo" after the Down key while the chain stayed mono.
+    using Set = juce::AudioChannelSet;
+    ChainSettingsComp dialog (chainSettingsRecord ({ Set::mono() }, { Set::mono() }), nullptr, false, {});
+    auto& input = *chainSettingsChild<juce::ComboBox> (dialog, "comboMainInput");
+    auto& output = *chainSettingsChild<juce::ComboBox> (dialog, "comboMainOutput");
+    const auto layouts = [&dialog] { return dialog.getSettings().busesLayout; };
+
+    ASSERT_TRUE (input.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    ASSERT_TRUE (pumpUntil ([&] { return layouts().inputBuses == juce::Array<Set> (Set::stereo()); }));
+    EXPECT_EQ (layouts().outputBuses, juce::Array<Set> (Set::stereo())) << "the link";
+    EXPECT_EQ (output.getText(), "Stereo");
+
+    chainSettingsChild<juce::ToggleButton> (dialog, "mainBusLink")->setToggleState (false, juce::sendNotificationSync);
+    ASSERT_TRUE (output.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    ASSERT_TRUE (pumpUntil ([&] { return layouts().outputBuses == juce::Array<Set> (Set::mono()); }));
+    ASSERT_TRUE (pumpPostedMessages());
+    EXPECT_EQ (layouts().inputBuses, juce::Array<Set> (Set::stereo()));
+    EXPECT_EQ (input.getText(), "Stereo");
+    EXPECT_EQ (output.getText(), "Mono");
+}
+
 TEST (GuiChainSettings, TheLayoutMenusAreGroupedByText)
 {
     ChainSettingsComp dialog (chainSettingsRecord ({ juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() }), nullptr, false, {});
