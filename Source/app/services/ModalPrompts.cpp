@@ -20,6 +20,10 @@ namespace
     {
         juce::AlertWindow window (request.title, request.message, juce::MessageBoxIconType::NoIcon);
         window.addTextEditor ("NameBox", request.text, request.label);
+
+        if (auto* editor = window.getTextEditor ("NameBox"))
+            editor->setComponentID ("name-box-editor");
+
         window.addButton (juce::translate ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
         if (request.kind == ModalPrompts::Kind::renameBox)
             window.addButton (juce::translate ("Next"), 2, juce::KeyPress (juce::KeyPress::tabKey));

@@ -107,7 +107,13 @@ juce::String GlobalSnapshotTree::GlobalSnapshotTreeItem::getUniqueName() const
 
 std::unique_ptr<juce::Component> GlobalSnapshotTree::GlobalSnapshotTreeItem::createItemComponent()
 {
-    return std::make_unique<GlobalSnapItemContent> (snapshot, ownerTree);
+    auto content = std::make_unique<GlobalSnapItemContent> (snapshot, ownerTree);
+
+    // The test port finds a row's filter button by the snapshot's name at the time the row is made.
+    if (auto* live = snapshot.get())
+        content->getFilterButton().setComponentID ("global-snapshot-filter-" + live->getName());
+
+    return content;
 }
 
 std::array<int, 12> GlobalSnapshotTree::GlobalSnapshotTreeItem::getFilterStripStates (const GlobalSnapshot& s)

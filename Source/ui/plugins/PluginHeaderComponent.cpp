@@ -71,6 +71,7 @@ PluginHeaderComponent::PluginHeaderComponent (juce::Component* editor, PluginCon
         powerButton.setImages (nullptr, nullptr, darkPower.get());
     }
     powerButton.setComponentID ("plugin-window-powerbutton");
+    closeButton.setComponentID ("plugin-window-closebutton");
     setUpHeaderButton (bypassButton, "bypassButton",
                        "Toggle audio bypass.\nWhen bypass is on the audio inputs are routed directly to the outputs",
                        "BypassOffSymbol_svg", "BypassOnSymbol_svg", headerStateOnColour);

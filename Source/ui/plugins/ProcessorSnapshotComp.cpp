@@ -55,6 +55,7 @@ ProcessorSnapshotComp::ProcessorSnapshotComp (PluginWindowManager* windows, Data
     addAndMakeVisible (listBox);
 
     labelActive.setName ("labelActive");
+    labelActive.setComponentID ("plugin-snapshot-panel-active");
     labelActive.setText (juce::translate ("Active: No Snapshot"), juce::dontSendNotification);
     labelActive.setTooltip (juce::translate ("The snapshot that was last recalled or updated"));
     labelActive.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));

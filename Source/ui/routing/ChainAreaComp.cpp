@@ -49,8 +49,13 @@ void ChainAreaComp::updateLayout()
         boxes.getUnchecked (i)->setPlugin (chain != nullptr ? chain->getPlugin (i) : nullptr);
 
     if (chain != nullptr)
+    {
         for (int i = 0; i < addButtons.size(); ++i)
             addButtons.getUnchecked (i)->setComponentID ("add-plugin-button-" + chain->getName() + "-" + juce::String (i + 1));
+
+        for (int i = 0; i < boxes.size(); ++i)
+            boxes.getUnchecked (i)->setComponentID ("chain-plugin-box-" + chain->getName() + "-" + juce::String (i + 1));
+    }
 
     resized();
 }

@@ -99,6 +99,7 @@ void ChainInputBox::updateState()
         return;
 
     nameLabel.setText (chain->getName(), juce::dontSendNotification);
+    bypassButton.setComponentID ("chain-bypass-button-" + chain->getName());
     switches.show (*chain);
     isolateButton.setToggleState (chain->isIsolated(), juce::dontSendNotification);
     delayButton.setToggleState (chain->isDelayEnabled(), juce::dontSendNotification);

@@ -21,6 +21,7 @@ PatchGirdHWProcessorNode::PatchGirdHWProcessorNode (int id, int outputsFlag, Aud
         }
     }
 
+    setComponentIdFromName ("hardware");
     refreshLayout();
 }
 

@@ -13,6 +13,7 @@ PatchGirdProcessorNode::PatchGirdProcessorNode (int id, int outputsFlag, AudioCo
             if (auto* vn = dynamic_cast<VnProcessorBase*> (node->getProcessor()))
             {
                 processor = vn;
+                setComponentIdFromName (vn->getName());
                 processorEvents.emplace (*vn, static_cast<vnProcessorListener&> (*this),
                                          &VnProcessorBase::addProcessorListener, &VnProcessorBase::removeProcessorListener);
             }
@@ -79,6 +80,14 @@ int PatchGirdProcessorNode::getNumChannels() const
         return listsOutputs() ? p->getTotalNumOutputChannels() : p->getTotalNumInputChannels();
 
     return 0;
+}
+
+void PatchGirdProcessorNode::processorNameChanged (VnProcessorBase* changed)
+{
+    if (changed != nullptr)
+        setComponentIdFromName (changed->getName());
+
+    PatchGridNode::processorNameChanged (changed);
 }
 
 void PatchGirdProcessorNode::mouseDoubleClick (const juce::MouseEvent&)

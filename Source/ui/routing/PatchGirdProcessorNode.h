@@ -34,6 +34,8 @@ public:
         of more than two channels. A mono bus adds nothing. */
     static juce::String makeChannelName (const juce::AudioProcessor& processor, int channel, int bus, bool isInput);
 
+    /** Renames the node's component id after the processor ("patch-grid-source-Band"). */
+    void processorNameChanged (VnProcessorBase*) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
 private:

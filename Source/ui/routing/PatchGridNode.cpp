@@ -54,6 +54,11 @@ void PatchGridNode::layoutChanged()
     repaint();
 }
 
+void PatchGridNode::setComponentIdFromName (const juce::String& name)
+{
+    setComponentID ((listsOutputs() ? "patch-grid-source-" : "patch-grid-destination-") + name);
+}
+
 void PatchGridNode::processorLayoutChanged (VnProcessorBase*)
 {
     layoutChanged();

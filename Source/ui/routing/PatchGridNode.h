@@ -72,6 +72,10 @@ protected:
     /** refreshLayout, then lays the parent strip out again. */
     void layoutChanged();
 
+    /** Names the node for the test port: "patch-grid-source-" or "patch-grid-destination-"
+        followed by the name. */
+    void setComponentIdFromName (const juce::String& name);
+
     AudioCore* const audioCore;
 
 private:

@@ -1,9 +1,11 @@
 // A show built through the real program's windows on JACK dummy, as a new user builds it: the
-// audio and MIDI options, a scan in the plug-in manager, chains made in "Chain Settings" and
-// filled from the plug-in chooser, a stand-alone plug-in from the wire view's menu. Keys and
-// clicks go through the test port; text is typed and cells are clicked with the real pointer
-// (xdotool); after each step a picture of the whole screen, dialogs included, goes to the
-// pictures folder.
+// audio and MIDI options, a scan in the plug-in manager, stereo chains made in "Chain Settings"
+// and filled from the plug-in chooser, a stand-alone plug-in from the wire view's menu, the
+// routing clicked into the patch grid, two snapshots of the EQ, two global snapshots filtered to
+// the chains. Each plug-in editor that opens as its plug-in is added is closed from its bar, as
+// a user closes it, so that no window covers where the test clicks next. Keys and clicks go
+// through the test port; text is typed and cells are clicked with the real pointer (xdotool);
+// after each step a picture of the whole screen, dialogs included, goes to the pictures folder.
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -91,6 +93,19 @@ namespace show_program_tests
             return juce::ImageFileFormat::loadFrom (png.getData(), png.getDataSize()).getWidth();
         }
 
+        /** The component as the program paints it (windows above it left out); invalid when
+            there is none. */
+        juce::Image picture (const juce::String& id) const
+        {
+            const auto shot = port.send ("get-screenshot", TestPortClient::args ({ { "component-id", id } }));
+            juce::MemoryOutputStream png;
+
+            if (! (bool) shot["success"] || ! juce::Base64::convertFromBase64 (png, shot["image"].toString()))
+                return {};
+
+            return juce::ImageFileFormat::loadFrom (png.getData(), png.getDataSize());
+        }
+
         /** The real pointer clicks the middle of the component. */
         bool pointerClick (const juce::String& id) const
         {
@@ -119,6 +134,27 @@ namespace show_program_tests
             return false;
         }
     };
+
+    /** Whether the patch grid paints the cell at that point of its own as connected. */
+    bool showProgramCellConnected (const ShowWindows& ui, juce::Point<int> inGrid)
+    {
+        const auto grid = ui.picture ("patch-grid");
+        return grid.isValid() && grid.getBounds().contains (inGrid)
+               && grid.getPixelAt (inGrid.x, inGrid.y).getARGB() == 0xff99eb3f;
+    }
+
+    /** Whether more than a few pixels of the row (20 pixels high, from the top) of a picture
+        have the colour: the global-snapshot filter paints a processor's whole row pink or green. */
+    bool showProgramRowShows (const juce::Image& picture, int row, juce::uint32 argb)
+    {
+        int count = 0;
+
+        for (int y = row * 20; y < juce::jmin ((row + 1) * 20, picture.getHeight()); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+                count += picture.getPixelAt (x, y).getARGB() == argb ? 1 : 0;
+
+        return count > 100;
+    }
 
     /** The whole screen into the pictures folder: dialogs and plug-in editors are windows of
         their own, which a picture of the main window leaves out. */
@@ -217,12 +253,18 @@ protected:
         ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("plugin-manager"); }));
     }
 
-    /** A new chain named in "Chain Settings", from the chain view's add-chain button. */
+    /** A new stereo chain named in "Chain Settings", from the chain view's add-chain button.
+        A new chain is mono; the band plays in stereo: the main input's layout is stepped from
+        "Mono" to "Stereo" with the Down key, and the linked output follows. */
     void addChain (ShowWindows& ui, const juce::String& name)
     {
         ASSERT_TRUE (ui.click ("add-new-chain-button"));
         ASSERT_TRUE (ui.waitForShowing ("chain-name-editor"));
         ASSERT_TRUE (ui.typeInto ("chain-name-editor", name)) << ui.text ("chain-name-editor");
+        EXPECT_EQ (ui.text ("chain-input-layout"), "Mono");
+        ASSERT_TRUE (ui.key ("cursor down", "chain-input-layout"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("chain-input-layout") == "Stereo" && ui.text ("chain-output-layout") == "Stereo"; }))
+            << ui.text ("chain-input-layout") << " / " << ui.text ("chain-output-layout");
         EXPECT_TRUE (showProgramScreen ("2-ChainSettings-" + name));
         ASSERT_TRUE (ui.click ("ok-button"));
         ASSERT_TRUE (ui.waitForShowing ("add-plugin-button-" + name + "-1"));
@@ -240,6 +282,57 @@ protected:
         EXPECT_TRUE (showProgramScreen ("2-Chooser-" + pluginName));
         ASSERT_TRUE (ui.pointerClick ("plugin-cell-" + pluginName));
         ASSERT_TRUE (ui.waitForShowing ("add-plugin-button-" + chain + "-" + juce::String (pluginsBefore + 2)));
+        closeNewEditor (ui, pluginName);
+    }
+
+    /** The new plug-in's editor opens over the views; the user looks at it and closes it with
+        the close button on its bar (the real pointer), so that it covers nothing later. */
+    void closeNewEditor (ShowWindows& ui, const juce::String& pluginName)
+    {
+        ASSERT_TRUE (ui.waitForShowing ("plugin-window-closebutton", 60000)) << pluginName << "'s editor did not open";
+        EXPECT_TRUE (showProgramScreen ("2-Editor-" + pluginName));
+        ASSERT_TRUE (ui.pointerClick ("plugin-window-closebutton"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("plugin-window-closebutton"); })) << pluginName << "'s editor stayed open";
+    }
+
+    /** Connects a source channel to a destination channel in the patch grid: the real pointer
+        clicks their crosspoint, found from the two nodes' labels (a row of 25 pixels for each
+        source channel, a column for each destination channel), after turning the mouse wheel
+        over the matrix while the row lies above or below what shows; true once the grid shows
+        the cell filled. */
+    bool patch (ShowWindows& ui, const juce::String& source, int sourceChannel, const juce::String& destination, int destinationChannel)
+    {
+        juce::Rectangle<int> from, to, grid;
+
+        for (int turns = 0; turns <= 40; ++turns)
+        {
+            from = ui.screenBounds ("patch-grid-source-" + source);
+            to = ui.screenBounds ("patch-grid-destination-" + destination);
+            grid = ui.screenBounds ("patch-grid");
+
+            if (from.isEmpty() || to.isEmpty())
+                break;
+
+            const juce::Point<int> cell { to.getX() + destinationChannel * 25 + 12, from.getY() + sourceChannel * 25 + 12 };
+            const auto matrix = grid.withLeft (from.getRight()).withBottom (to.getY());
+
+            if (matrix.contains (cell))
+                return velunor::test::clickPointerAt (cell)
+                       && ui.waitUntil ([&] { return showProgramCellConnected (ui, cell - grid.getPosition()); }, 10000);
+
+            if (cell.x < matrix.getX() || cell.x >= matrix.getRight())
+                break;
+
+            const auto rowTop = from.getY();
+            velunor::test::movePointerTo ({ to.getX() + 5, matrix.getCentreY() });
+            velunor::test::runXdotool ({ "click", cell.y < matrix.getY() ? "4" : "5" });
+            ui.waitUntil ([&] { return ui.screenBounds ("patch-grid-source-" + source).getY() != rowTop; }, 2000);
+        }
+
+        ADD_FAILURE() << source << " " << sourceChannel + 1 << " -> " << destination << " " << destinationChannel + 1
+                      << ": no crosspoint in sight (source " << from.toString() << ", destination " << to.toString()
+                      << ", grid " << grid.toString() << ")";
+        return false;
     }
 
     /** A stand-alone plug-in from the wire view's "Add new plugin" on its background. */
@@ -264,13 +357,115 @@ protected:
         ASSERT_TRUE (ui.pointerClick ("plugin-cell-" + pluginName));
         ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("selected-processor-name") == pluginName; }))
             << ui.text ("selected-processor-name");
+        closeNewEditor (ui, pluginName);
         EXPECT_TRUE (showProgramScreen ("2-WireView"));
+    }
+
+    /** The patch grid (F7): oscillator -> Band -> Room -> outputs 1-2, the audio-cue player ->
+        outputs 3-4. The mono oscillator feeds both of Band's channels. */
+    void routeInThePatchGrid (ShowWindows& ui, const juce::String& oscillator)
+    {
+        ASSERT_TRUE (ui.key ("F7"));
+        ASSERT_TRUE (ui.waitForShowing ("patch-grid-source-Audio Cues"));
+        EXPECT_TRUE (showProgramScreen ("2-PatchGridBefore"));
+
+        struct Cable { juce::String source; int sourceChannel; juce::String destination; int destinationChannel; };
+        const Cable cables[] = {
+            { oscillator, 0, "Band", 0 },         { oscillator, 0, "Band", 1 },
+            { "Band", 0, "Room", 0 },             { "Band", 1, "Room", 1 },
+            { "Room", 0, "hardware", 0 },         { "Room", 1, "hardware", 1 },
+            { "Audio Cues", 0, "hardware", 2 },   { "Audio Cues", 1, "hardware", 3 },
+        };
+
+        for (const auto& c : cables)
+            ASSERT_TRUE (patch (ui, c.source, c.sourceChannel, c.destination, c.destinationChannel))
+                << c.source << " " << c.sourceChannel + 1 << " -> " << c.destination << " " << c.destinationChannel + 1;
+
+        EXPECT_TRUE (showProgramScreen ("2-PatchGrid"));
+    }
+
+    /** A name typed into the program's name box (new snapshots ask for one), then Return. */
+    void answerNameBox (ShowWindows& ui, const juce::String& name, const juce::String& picture)
+    {
+        ASSERT_TRUE (ui.waitForShowing ("name-box-editor"));
+        ASSERT_TRUE (ui.typeInto ("name-box-editor", name)) << ui.text ("name-box-editor");
+        EXPECT_TRUE (showProgramScreen (picture));
+        ASSERT_TRUE (ui.key ("return", "name-box-editor"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("name-box-editor"); }));
+    }
+
+    /** Two snapshots of the EQ from the "Plugin Snapshots" panel, the EQ selected by a click
+        on its box in the chain view (on its type line, which leaves the click to the box). */
+    void storeEqSnapshots (ShowWindows& ui)
+    {
+        ASSERT_TRUE (ui.key ("F5"));
+        ASSERT_TRUE (ui.waitForShowing ("chain-plugin-box-Band-1"));
+        ASSERT_TRUE (velunor::test::clickPointerAt (ui.screenBounds ("chain-plugin-box-Band-1").getPosition() + juce::Point<int> (40, 22)));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("selected-processor-name") == "3 Band EQ"; })) << ui.text ("selected-processor-name");
+
+        for (const juce::String name : { "Warm", "Bright" })
+        {
+            SCOPED_TRACE (name);
+            ASSERT_TRUE (ui.pointerClick ("plugin-snapshot-panel-create-button"));
+            answerNameBox (ui, name, "2-EqSnapshotName-" + name);
+            if (testing::Test::HasFatalFailure())
+                return;
+            ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("plugin-snapshot-panel-active").contains (name); }))
+                << ui.text ("plugin-snapshot-panel-active");
+        }
+
+        EXPECT_TRUE (showProgramScreen ("2-EqSnapshots"));
+    }
+
+    /** Step 3: global snapshots "Verse" and "Chorus" from the "+" of the application bar, each
+        filtered to the chains: the stand-alone oscillator is held back in the snapshot's filter
+        (its row turns pink). Room is bypassed by the switch on its chain head before "Chorus" is
+        taken. */
+    void storeGlobalSnapshots (ShowWindows& ui)
+    {
+        ASSERT_TRUE (ui.key ("F5"));
+        const juce::uint32 heldBack = 0xffff097a, recalled = 0xff99eb3f;
+
+        for (const juce::String name : { "Verse", "Chorus" })
+        {
+            SCOPED_TRACE (name);
+
+            if (name == "Chorus")
+            {
+                ASSERT_TRUE (ui.waitForShowing ("chain-bypass-button-Room"));
+                ASSERT_TRUE (ui.pointerClick ("chain-bypass-button-Room"));
+                ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("chain-bypass-button-Room")["toggled"]; }));
+            }
+
+            ASSERT_TRUE (ui.pointerClick ("make-snapshot-button"));
+            answerNameBox (ui, name, "3-GlobalSnapshotName-" + name);
+            if (testing::Test::HasFatalFailure())
+                return;
+            ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("active-snapshot-label") == name; })) << ui.text ("active-snapshot-label");
+
+            // The filter: rows Band, its EQ and Ping Pong Pan, Room, its reverb, the oscillator.
+            ASSERT_TRUE (ui.waitForShowing ("global-snapshot-filter-" + name));
+            ASSERT_TRUE (ui.pointerClick ("global-snapshot-filter-" + name));
+            ASSERT_TRUE (ui.waitForShowing ("pluginFilter"));
+            ASSERT_TRUE (ui.waitUntil ([&] { return showProgramRowShows (ui.picture ("pluginFilter"), 5, recalled); }));
+            const auto tree = ui.screenBounds ("pluginFilter");
+            ASSERT_TRUE (velunor::test::clickPointerAt (tree.getPosition() + juce::Point<int> (tree.getWidth() / 2, 5 * 20 + 10)));
+            ASSERT_TRUE (ui.waitUntil ([&] { return showProgramRowShows (ui.picture ("pluginFilter"), 5, heldBack); }));
+
+            const auto filter = ui.picture ("pluginFilter");
+            for (int row = 0; row < 5; ++row)
+                EXPECT_TRUE (showProgramRowShows (filter, row, recalled)) << "row " << row;
+
+            EXPECT_TRUE (showProgramScreen ("3-Filter-" + name));
+            ASSERT_TRUE (ui.key ("escape", "pluginFilter"));
+            ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.showing ("pluginFilter"); }));
+        }
+
+        EXPECT_TRUE (showProgramScreen ("3-GlobalSnapshots"));
     }
 };
 
-// Not in the suite yet: the plug-in editors, which open as each plug-in is added, can cover the
-// wire view's background where the test opens its menu, so the run depends on where they land.
-TEST_F (GuiShowProgramOnJack, DISABLED_AShowBuiltThroughTheWindows)
+TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
 {
     ShowProgram program;
 
@@ -325,7 +520,22 @@ TEST_F (GuiShowProgramOnJack, DISABLED_AShowBuiltThroughTheWindows)
         addStandalone (ui, "Oscillator Mono", oscillator);
         if (HasFatalFailure())
             return;
+        routeInThePatchGrid (ui, oscillator);
+        if (HasFatalFailure())
+            return;
+        storeEqSnapshots (ui);
+        if (HasFatalFailure())
+            return;
         measureStep ("step2", started);
+    }
+
+    started = juce::Time::getMillisecondCounter();
+    {
+        SCOPED_TRACE ("step 3: global snapshots");
+        storeGlobalSnapshots (ui);
+        if (HasFatalFailure())
+            return;
+        measureStep ("step3", started);
     }
 
     EXPECT_TRUE (program.runner.isRunning()) << program.output().loadFileAsString();
