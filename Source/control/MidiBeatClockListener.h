@@ -68,6 +68,10 @@ public:
     bool getIgnoreCommands() const noexcept         { return ignoreCommands.load(); }
     void setIgnoreCommands (bool shouldIgnore) noexcept;
 
+    /** The largest start offset either way, in samples (10 s at 44.1 kHz): what the project
+        options offer and what a project file's offset is clamped to when it loads. */
+    static constexpr int maxOffsetSamples = 441000;
+
     /** Samples: the position a return to zero goes to while sync is on. */
     int getOffset() const noexcept                  { return offset.load(); }
     void setOffset (int newOffsetInSamples) noexcept;

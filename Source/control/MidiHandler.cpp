@@ -125,6 +125,13 @@ MidiHandler::~MidiHandler()
     registrations.clear();
 }
 
+void MidiHandler::setPorts (std::shared_ptr<MidiPorts> newPorts)
+{
+    removeAllOutputDevices();
+    removeAllInputDevices();
+    ports = newPorts != nullptr ? std::move (newPorts) : std::make_shared<JuceMidiPorts>();
+}
+
 //==============================================================================
 bool MidiHandler::isDeviceIdFree (int id) const
 {

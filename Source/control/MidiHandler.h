@@ -60,6 +60,12 @@ public:
     MidiPorts& getPorts() const noexcept                             { return *ports; }
     AudioEngine::Router& getRouter() const noexcept                  { return router; }
 
+    /** Takes the ports from another port layer (null: the system's). A device keeps the layer
+        it was made with, so every device is removed first, as removeAllOutputDevices and
+        removeAllInputDevices do; the listeners' registrations stay and reach the devices made
+        afterwards, which open their ports on the new layer. */
+    void setPorts (std::shared_ptr<MidiPorts> newPorts);
+
     //==============================================================================
     /** Creates an input device on the port at hardwareIndex (-1 none), sets a non-empty label,
         gives it the id (a new one when the id is negative, 0 or taken), makes it a router node,

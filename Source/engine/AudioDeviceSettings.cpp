@@ -803,7 +803,8 @@ void AudioDeviceSettings::restoreTempoAndSync (juce::ValueTree tree)
     gp.setTimeSigNumerator ((int) tree.getProperty ("TimeSigNum"));
     gp.setTimeSigDenominator ((int) tree.getProperty ("TimeSigDenum"));
     core.setMidiClockDevice (StoredNumber::readId32 (tree.getProperty ("MidiClockDevice"), 0));
-    gp.setOffset ((int) tree.getProperty ("MidiClockOffset", 0));
+    gp.setOffset (StoredNumber::readClamped (tree.getProperty ("MidiClockOffset"), -MidiBeatClockListener::maxOffsetSamples,
+                                             MidiBeatClockListener::maxOffsetSamples, 0));
     gp.setActive ((bool) tree.getProperty ("MidiClockActive"));
     gp.setAveraging ((bool) tree.getProperty ("MidiClockAverage"));
     gp.setIgnoreCommands ((bool) tree.getProperty ("MidiClockIgnoreCommands", false));

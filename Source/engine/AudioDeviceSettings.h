@@ -42,6 +42,9 @@ public:
     void importIODeviceProperties (const juce::File& file);
 
     void storeTempoAndSync (juce::ValueTree tempoAndSync);
+
+    /** A beat-clock offset beyond MidiBeatClockListener::maxOffsetSamples either way (or one no
+        int holds) is clamped to it; one that is no number reads as 0. */
     void restoreTempoAndSync (juce::ValueTree tempoAndSync);
     void resetTempoAndSync();
 

@@ -355,6 +355,33 @@ TEST (MidiHandler, ListenersRegisteredByIdSurviveARebuildAndLeaveTheRemovedDevic
     m.handler.removeInputListener (&onPads, 12);
 }
 
+TEST (MidiHandler, AnotherPortLayerTakesTheDevicesAwayAndKeepsTheRegistrations)
+{
+    FakeMidiMachine m;
+    m.handler.initDefaultSetup();
+    RecordingMidiListener::Journal journal;
+    RecordingMidiListener onTen ("ten", journal);
+    m.handler.addInputListener (&onTen, MidiHandler::firstInputDeviceId);
+    const auto keys = m.input (0);
+    ASSERT_TRUE (m.ports->isInputRunning ("Keys"));
+
+    const auto other = std::make_shared<FakeMidiPorts> (juce::StringArray { "Clock" });
+    m.handler.setPorts (other);
+    EXPECT_EQ (m.handler.getInputDeviceList().getNumDevices(), 0);
+    EXPECT_EQ (m.handler.getOutputDeviceList().getNumDevices(), 0);
+    EXPECT_EQ (m.router.getProcessorForId (MidiHandler::firstInputDeviceId), nullptr);
+    EXPECT_FALSE (m.ports->isInputRunning ("Keys")) << "the devices closed their ports";
+    EXPECT_EQ (keys->getNumMidiListeners(), 0);
+
+    // A device made now opens its port on the new layer, and the registration by id reaches it.
+    m.handler.addInputDevice (0, MidiHandler::firstInputDeviceId, {}, true);
+    EXPECT_EQ (m.input (0)->getLabel(), "Clock");
+    EXPECT_EQ (m.handler.getPorts().getInputNames(), juce::StringArray ("Clock"));
+    ASSERT_EQ (other->send ("Clock", { juce::MidiMessage::midiStart() }), 1);
+    EXPECT_EQ (journal.names(), (std::vector<juce::String> { "ten" }));
+    m.handler.removeInputListener (&onTen, MidiHandler::firstInputDeviceId);
+}
+
 TEST (MidiHandler, ASetupWithOneSideLeavesTheOtherAndThruLinksFollowTheNewOutputs)
 {
     FakeMidiMachine m;

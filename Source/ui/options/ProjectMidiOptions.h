@@ -1,9 +1,10 @@
 #pragma once
 
+#include "control/MidiBeatClockListener.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class DataModule;
-class MidiBeatClockListener;
 class ProjectManager;
 
 /** The "Midi" page of the project options: the MIDI beat clock the project follows. The clock
@@ -19,7 +20,7 @@ class ProjectMidiOptions final : public juce::Component,
                                  private juce::Button::Listener
 {
 public:
-    static constexpr int maxOffsetSamples = 441000;
+    static constexpr int maxOffsetSamples = MidiBeatClockListener::maxOffsetSamples;
 
     ProjectMidiOptions (ProjectManager& projectManager, DataModule& dataModule);
     ~ProjectMidiOptions() override;

@@ -1,7 +1,8 @@
 // The "Project Options" dialog: its three tabs, the "Midi" page driving the beat clock (the
 // clock device chosen from the MIDI input devices, the offset clamped at +-441000, averaging,
-// start/stop ignored), the solo mode, a later project bringing its own values, and every page
-// pictured (test-shots/GuiProjectOptionsWindow-*.png). A soloed chain heard through the mode
+// start/stop ignored) with the clock's messages coming from a test MIDI port, the solo mode, a
+// later project bringing its own values, an offset beyond the range in a project file, and every
+// page pictured (test-shots/GuiProjectOptionsWindow-*.png). A soloed chain heard through the mode
 // change on JACK: ProjectOptionsJackTests.
 #include <gtest/gtest.h>
 
@@ -11,30 +12,37 @@
 #include "engine/GraphProcessor.h"
 #include "model/DataModule.h"
 #include "project/Project.h"
+#include "project/ProjectFileReader.h"
 #include "project/ProjectManager.h"
+#include "rig/FakeMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 #include "rig/VirtualDisplay.h"
+#include "storage/StoredFileWriter.h"
 #include "ui/options/GenericProjectOptions.h"
 #include "ui/options/GlobalOscControlOptions.h"
 #include "ui/options/OptionsDialogLooks.h"
 #include "ui/options/ProjectMidiOptions.h"
 #include "ui/options/ProjectOptionsWindow.h"
 
-#include <thread>
+#include <cmath>
 
 using velunor::test::pumpUntil;
 
 namespace
 {
-    /** A model with two MIDI input devices without ports: "Clock", enabled, and "Switched Off". */
+    /** A model whose MIDI handler takes its ports from the test port layer: the input port
+        "Clock" with an enabled device of that name, and "Keys" with the device "Switched Off",
+        disabled. */
     struct ProjectOptionsRig
     {
         ProjectOptionsRig()
         {
-            clockInput = model->getMidiHandler()->addInputDevice (-1, 0, "Clock", true);
-            switchedOff = model->getMidiHandler()->addInputDevice (-1, 0, "Switched Off", false);
+            auto& midi = *model->getMidiHandler();
+            midi.setPorts (ports);
+            clockInput = midi.addInputDevice (0, 0, "Clock", true);
+            switchedOff = midi.addInputDevice (1, 0, "Switched Off", false);
         }
 
         AudioCore& core() const              { return *model->getAudioCore(); }
@@ -42,13 +50,30 @@ namespace
         ProjectManager& projects() const     { return *model->getProjectManager(); }
         Project& project() const             { return projects().getProject(); }
 
-        /** What the device's port would hand it, on the port's thread. */
-        void receive (const juce::MidiMessage& message) const
+        /** Sends the message from the "Clock" port's own thread; false when the port did not
+            deliver it. */
+        bool receive (const juce::MidiMessage& message) const
         {
-            std::thread port ([this, message] { clockInput->handleIncomingMidiMessage (nullptr, message); });
-            port.join();
+            return ports->send ("Clock", { message }) == 1;
         }
 
+        /** Clock pulses from the port, paced as a clock at about 50 BPM sends them (24 to the
+            quarter note: one every 50 ms). The beat clock measures the tempo from their arrival
+            times, so they go one at a time. */
+        bool receivePulses (int count) const
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                if (! receive (juce::MidiMessage::midiClock()))
+                    return false;
+
+                juce::Thread::sleep (50);
+            }
+
+            return true;
+        }
+
+        std::shared_ptr<velunor::test::FakeMidiPorts> ports = std::make_shared<velunor::test::FakeMidiPorts> (juce::StringArray { "Clock", "Keys" });
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::shared_ptr<MidiInputDevice> clockInput, switchedOff;
     };
@@ -60,11 +85,31 @@ namespace
             if (auto* box = dynamic_cast<juce::Label*> (child))
                 box->setText (text, juce::sendNotificationSync);
     }
+
+    /** Rewrites the project file with that value stored as the beat clock's offset. */
+    bool projectOptionsStoreOffset (const juce::File& file, const juce::var& offset)
+    {
+        juce::MemoryBlock bytes;
+        juce::String error;
+
+        if (! file.loadFileAsData (bytes))
+            return false;
+
+        auto root = ProjectFileReader::read (bytes.getData(), bytes.getSize(), error);
+        auto tempoAndSync = root.getChildWithName ("TempoAndSync");
+
+        if (! tempoAndSync.isValid())
+            return false;
+
+        tempoAndSync.setProperty ("MidiClockOffset", offset, nullptr);
+        return StoredFileWriter::writeTree (file, root).wasOk();
+    }
 }
 
 TEST (ProjectOptionsWindow, TheMidiPageChoosesTheClockDeviceAndSetsItsOptions)
 {
     ProjectOptionsRig rig;
+    ASSERT_TRUE (rig.ports->isInputRunning ("Clock"));
     rig.core().setMidiClockSyncActive (true);
     ProjectOptionsWindow options (rig.projects(), *rig.model);
     EXPECT_EQ (options.getTabs().getTabNames(), juce::StringArray ({ "General", "Midi", "Osc Control" }));
@@ -83,32 +128,42 @@ TEST (ProjectOptionsWindow, TheMidiPageChoosesTheClockDeviceAndSetsItsOptions)
     EXPECT_EQ (box.getItemId (1), rig.clockInput->getDeviceId());
     EXPECT_EQ (box.getSelectedId(), -1);
 
+    // Before a choice the port reaches nothing.
+    ASSERT_TRUE (rig.receive (juce::MidiMessage::midiStart()));
+    EXPECT_EQ (rig.clock().getLastCommand(), MidiBeatClockListener::stopped);
+
     // The chosen device's start reaches the clock; with commands ignored a stop does not.
     box.setSelectedId (rig.clockInput->getDeviceId(), juce::sendNotificationSync);
     EXPECT_EQ (rig.core().getMidiClockDevice(), rig.clockInput->getDeviceId());
-    rig.receive (juce::MidiMessage::midiStart());
+    ASSERT_TRUE (rig.receive (juce::MidiMessage::midiStart()));
     EXPECT_EQ (rig.clock().getLastCommand(), MidiBeatClockListener::started);
 
     page->getIgnoreButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return rig.clock().getIgnoreCommands(); }));
-    rig.receive (juce::MidiMessage::midiStop());
+    ASSERT_TRUE (rig.receive (juce::MidiMessage::midiStop()));
     EXPECT_EQ (rig.clock().getLastCommand(), MidiBeatClockListener::started) << "ignored";
 
     page->getIgnoreButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return ! rig.clock().getIgnoreCommands(); }));
-    rig.receive (juce::MidiMessage::midiStop());
+    ASSERT_TRUE (rig.receive (juce::MidiMessage::midiStop()));
     EXPECT_EQ (rig.clock().getLastCommand(), MidiBeatClockListener::stopped);
 
-    // "No Device Selected": the device no longer reaches the clock.
-    box.setSelectedId (-1, juce::sendNotificationSync);
-    EXPECT_EQ (rig.core().getMidiClockDevice(), -1);
-    rig.receive (juce::MidiMessage::midiStart());
-    EXPECT_EQ (rig.clock().getLastCommand(), MidiBeatClockListener::stopped);
-
+    // Averaging on: the pulses of the port measure a tempo, reported as the rounded mean.
     page->getAverageButton().triggerClick();
-    EXPECT_TRUE (pumpUntil ([&] { return rig.clock().isAveraging(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.clock().isAveraging(); }));
+    ASSERT_TRUE (rig.receivePulses (1 + MidiBeatClockListener::pulsesPerMeasurement));
+    const auto measured = rig.clock().getClockTempo();
+    EXPECT_GE (measured, MidiBeatClockListener::minimumTempo);
+    EXPECT_LE (measured, 80.0) << "about 50 BPM, however late the pulses came";
+    EXPECT_EQ (measured, std::round (measured)) << "the mean is rounded";
     page->getAverageButton().triggerClick();
     EXPECT_TRUE (pumpUntil ([&] { return ! rig.clock().isAveraging(); }));
+
+    // "No Device Selected": the port no longer reaches the clock.
+    box.setSelectedId (-1, juce::sendNotificationSync);
+    EXPECT_EQ (rig.core().getMidiClockDevice(), -1);
+    ASSERT_TRUE (rig.receive (juce::MidiMessage::midiStart()));
+    EXPECT_EQ (rig.clock().getLastCommand(), MidiBeatClockListener::stopped);
 
     // The offset, typed: what lies beyond +-441000 is clamped before it reaches the clock.
     struct Case { const char* typed; int offset; };
@@ -128,6 +183,7 @@ TEST (ProjectOptionsWindow, ALaterProjectBringsItsOwnValues)
 
     // The project on disk: listen via PFL, the clock from "Clock", offset 2000, averaging on.
     rig.project().setUseSIPmode (false);
+    rig.core().setMidiClockSyncActive (true);
     rig.core().setMidiClockDevice (rig.clockInput->getDeviceId());
     rig.clock().setOffset (2000);
     rig.clock().setAveraging (true);
@@ -164,6 +220,8 @@ TEST (ProjectOptionsWindow, ALaterProjectBringsItsOwnValues)
     EXPECT_TRUE (rig.clock().isAveraging());
     EXPECT_FALSE (rig.clock().getIgnoreCommands());
     EXPECT_EQ (midi->getOffsetSlider().getValue(), -300.0) << "stale until reopened";
+    ASSERT_TRUE (rig.receive (juce::MidiMessage::midiStart()));
+    EXPECT_EQ (rig.clock().getLastCommand(), MidiBeatClockListener::started) << "the loaded setup's device on the port";
 
     ProjectOptionsWindow reopened (rig.projects(), *rig.model);
     auto* reopenedMidi = reopened.getPage<ProjectMidiOptions> (ProjectOptionsWindow::midiTab);
@@ -176,6 +234,29 @@ TEST (ProjectOptionsWindow, ALaterProjectBringsItsOwnValues)
     EXPECT_TRUE (reopenedMidi->getAverageButton().getToggleState());
     EXPECT_FALSE (reopenedMidi->getIgnoreButton().getToggleState());
     EXPECT_EQ (reopenedGeneral->getNameLabel().getText(), "Project: Later");
+}
+
+TEST (ProjectOptionsWindow, AnOffsetBeyondTheRangeInAProjectFileLoadsClamped)
+{
+    ProjectOptionsRig rig;
+    const auto file = velunor::test::TestEnvironment::getScratchFolder().getChildFile ("Offsets.rack2");
+    ASSERT_TRUE (rig.projects().saveProjectToFile (file, false, false, true));
+
+    struct Case { juce::var stored; int loaded; };
+    for (auto& c : { Case { 600000, 441000 }, Case { -999999, -441000 }, Case { 441000, 441000 }, Case { -2500, -2500 },
+                     Case { "600000", 441000 }, Case { 1.0e12, 441000 }, Case { "many", 0 } })
+    {
+        SCOPED_TRACE (c.stored.toString());
+        rig.clock().setOffset (123);
+        ASSERT_TRUE (projectOptionsStoreOffset (file, c.stored));
+        ASSERT_TRUE (rig.projects().openProjectFile (file, false));
+        EXPECT_EQ (rig.clock().getOffset(), c.loaded);
+
+        ProjectOptionsWindow options (rig.projects(), *rig.model);
+        auto* midi = options.getPage<ProjectMidiOptions> (ProjectOptionsWindow::midiTab);
+        ASSERT_NE (midi, nullptr);
+        EXPECT_EQ (midi->getOffsetSlider().getValue(), (double) c.loaded);
+    }
 }
 
 //==============================================================================
