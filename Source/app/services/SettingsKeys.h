@@ -29,10 +29,10 @@ namespace SettingsKeys
     // program options
     inline const juce::Identifier enableToolTips             { "EnableToolTips" };             // bool, true
     inline const juce::Identifier showSaveDialogOnClose      { "ShowSaveDialogOnClose" };      // bool, true
-    inline const juce::Identifier pluginSnapshotConfirm      { "PluginSnapshotConfirm" };      // bool, true
+    inline const juce::Identifier pluginSnapshotConfirm      { "PluginSnapshotConfirm" };      // bool, true (the Messages page shows false)
     inline const juce::Identifier pluginReplacementConfirm   { "PluginReplacementConfirm" };   // bool, true
     inline const juce::Identifier silentProjectLoad          { "silentProjectLoad" };          // bool, false
-    inline const juce::Identifier resetAudioOnProjectLoad    { "RestAudioOnProjectLoad" };     // bool, false
+    inline const juce::Identifier resetAudioOnProjectLoad    { "RestAudioOnProjectLoad" };     // bool, false (the General page shows true and writes it)
     inline const juce::Identifier loadAudioDeviceSettings    { "LoadAudioDeviceSettings" };    // bool, false
     inline const juce::Identifier openPluginWindowWhenAdding { "OpenPluginWindowWhenAddingPlugin" }; // bool, true
     inline const juce::Identifier pluginWindowsOnTop         { "PluginWindowsOnTop" };         // bool, false
