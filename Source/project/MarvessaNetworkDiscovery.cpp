@@ -638,6 +638,11 @@ void MarvessaNetworkDiscovery::markOfflineDevices (juce::Time now)
 
         for (auto& device : devices)
         {
+            // A stamp ahead of now: this machine's clock was set back since the peer was heard.
+            // The silence counts from now, so that a peer that stays silent still goes offline.
+            if (device.lastSeen > now)
+                device.lastSeen = now;
+
             if (device.online && (now - device.lastSeen).inMilliseconds() >= offlineMilliseconds)
             {
                 device.online = false;

@@ -173,7 +173,8 @@ public:
         hellos heard, the offline sweep. */
     void tick();
 
-    /** Marks offline every online record last seen offlineMilliseconds or more before now. */
+    /** Marks offline every online record last seen offlineMilliseconds or more before now. A
+        record last seen after now (the clock was set back) is taken as last seen now. */
     void markOfflineDevices (juce::Time now);
 
     /** Datagrams dropped since construction (not counting short ones and own messages). */

@@ -745,7 +745,9 @@ juce::String RedundancyModule::getDiagnosticsReport() const
 
     if (findDevice (bondedPeer, device))
     {
-        const auto ago = (juce::Time::getCurrentTime() - device.lastSeen).inMilliseconds();
+        // Discovery stamps a peer with this machine's clock as it hears it; a clock set back
+        // since puts the stamp ahead of now, which is shown as heard just now.
+        const auto ago = juce::jmax ((juce::int64) 0, (juce::Time::getCurrentTime() - device.lastSeen).inMilliseconds());
         report << "  Discovery heartbeat: " << (device.online ? "ONLINE" : "OFFLINE") << " (last seen " << ago << " ms ago)" << crlf
                << "  Peer reports status: " << device.status << crlf;
     }

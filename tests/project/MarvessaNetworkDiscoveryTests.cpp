@@ -172,6 +172,17 @@ TEST (MarvessaNetworkDiscovery, FindsAPeerWithinATickOfAHelloAndFollowsItOffline
     EXPECT_EQ (pair.b.getDevices()[0].status, "Backup Syncing");
     EXPECT_EQ (changesOfB.takeDispatched(), 1);
 
+    // This machine's clock set back an hour after the peer was heard: its silence counts from
+    // the check that finds the stamp ahead, so a silent peer goes offline 3000 ms later, not an
+    // hour later.
+    const auto setBack = pair.b.getDevices()[0].lastSeen - juce::RelativeTime::hours (1);
+    pair.b.markOfflineDevices (setBack);
+    EXPECT_TRUE (pair.b.getDevices()[0].online);
+    EXPECT_EQ (pair.b.getDevices()[0].lastSeen, setBack);
+    pair.b.markOfflineDevices (setBack + juce::RelativeTime::milliseconds (3000));
+    EXPECT_FALSE (pair.b.getDevices()[0].online);
+    EXPECT_EQ (changesOfB.takeDispatched(), 1);
+
     // The instance hears its own broadcasts (sent to itself here) and does not list itself.
     pair.a.setPeerPort (pair.a.getBoundPort());
     pair.a.broadcastIdMessage();

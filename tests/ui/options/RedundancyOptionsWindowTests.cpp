@@ -2,7 +2,8 @@
 // discovery and link: the controls greyed while redundancy is off, the role buttons, the backup
 // box of a primary (machines of status codes 2 to 4 only, a choice matched by the whole id),
 // "Refresh Project" and, after a take-over, "Resync Backup", "Forget", "Offline" in dark red,
-// diagnostics that keep their scroll, the masked key entry, and a picture of each state.
+// diagnostics that keep their scroll and never show a peer heard in the future, the masked key
+// entry, and a picture of each state.
 #include <gtest/gtest.h>
 
 #include "app/services/SettingsKeys.h"
@@ -324,6 +325,33 @@ TEST (GuiRedundancyOptionsWindow, TheDiagnosticsKeepTheirScrollAndSelectionWhile
     f.window->updateDiagnostics();
     EXPECT_TRUE (text.getText().contains ("Last heard from primary: 1000 ms ago")) << text.getText();
     EXPECT_EQ (viewport->getViewPositionY(), 40);
+}
+
+TEST (GuiRedundancyOptionsWindow, TheDiagnosticsNeverShowTheBackupHeardInTheFuture)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    RedundancyWindowFixture f;
+    f.click ("redEnable");
+    f.click ("redPrimary");
+    f.list ({ fakeNetworkDevice ("B1", "Stage Right", "10.0.0.2", "Idle Backup", 2) });
+    f.child<juce::ComboBox> ("redBackupBox").setSelectedItemIndex (0, juce::sendNotificationSync);
+    ASSERT_EQ (f.module->getBondedPeer().id, "B1");
+
+    auto& text = f.child<juce::TextEditor> ("redDiagnostics");
+    const auto ageShown = [&] (juce::RelativeTime heardBeforeNow)
+    {
+        f.discovery->devices[0].lastSeen = juce::Time::getCurrentTime() - heardBeforeNow;
+        f.window->updateDiagnostics();
+        const auto age = text.getText().fromFirstOccurrenceOf ("(last seen ", false, false).upToFirstOccurrenceOf (" ms ago)", false, false);
+        EXPECT_TRUE (age.isNotEmpty() && age.containsOnly ("0123456789")) << text.getText();
+        return age.getLargeIntValue();
+    };
+
+    // Discovery stamps a peer with this machine's clock; set back an hour since, the stamp lies
+    // ahead: heard just now.
+    EXPECT_EQ (ageShown (juce::RelativeTime::hours (-1)), 0);
+    EXPECT_GE (ageShown (juce::RelativeTime::milliseconds (2500)), 2500);
+    EXPECT_LT (ageShown (juce::RelativeTime::milliseconds (2500)), 60000);
 }
 
 TEST (GuiRedundancyOptionsWindow, TheKeyIsTypedMaskedAndWrittenOwnerOnly)
