@@ -1,6 +1,7 @@
 // Keys typed into the shortcut editor are saved on OK and come back at the next start; reset to
 // the defaults and OK leaves no entries; Escape writes nothing; a write that fails (a folder in
-// the file's place) is reported and the window stays open with the keys.
+// the file's place) is reported and the window stays open with the keys. The editor with a key
+// added is pictured (test-shots/GuiShortcutEditor-key-added.png).
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
@@ -9,6 +10,7 @@
 #include "app/services/SettingsStore.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
+#include "rig/VirtualDisplay.h"
 #include "ui/options/ShortcutEditor.h"
 
 namespace
@@ -109,6 +111,7 @@ TEST (GuiShortcutEditor, TypedKeysAreSavedOnOkAndRestoredAtTheNextStart)
         confirm->triggerClick();
         ASSERT_TRUE (velunor::test::pumpUntil ([&] { return manager.getKeyMappings()->findCommandForKeyPress (juce::KeyPress (juce::KeyPress::F2Key)) != 0; }));
         EXPECT_FALSE (keyFile.exists()) << "nothing is written before OK";
+        velunor::test::VirtualDisplay::saveSnapshot (*dialog, "GuiShortcutEditor-key-added");
 
         auto* ok = dynamic_cast<juce::Button*> (findChildOfType<ShortcutEditor> (*dialog)->findChildWithID ("btnOk"));
         ASSERT_NE (ok, nullptr);
