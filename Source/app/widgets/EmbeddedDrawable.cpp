@@ -12,3 +12,13 @@ std::unique_ptr<juce::Drawable> createEmbeddedDrawable (const char* resourceName
 
     return juce::Drawable::createFromImageData (data, (size_t) size);
 }
+
+std::unique_ptr<juce::Drawable> createEmbeddedDrawable (const char* resourceName, juce::Colour blackDrawnAs)
+{
+    auto drawable = createEmbeddedDrawable (resourceName);
+
+    if (drawable != nullptr)
+        drawable->replaceColour (juce::Colours::black, blackDrawnAs);
+
+    return drawable;
+}

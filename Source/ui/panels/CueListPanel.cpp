@@ -14,7 +14,7 @@ CueListPanel::CueListPanel (DataModule* root, CueListManager* cueLists, CueListW
                                                           { &deleteButton, "DeleteIcon_svg" } };
     for (auto [button, image] : buttons)
     {
-        const auto drawable = createEmbeddedDrawable (image);
+        const auto drawable = createEmbeddedDrawable (image, button->getTextColour());
         button->setImages (drawable.get(), nullptr, nullptr);
         button->addListener (this);
         buttonBar.addAndMakeVisible (button);

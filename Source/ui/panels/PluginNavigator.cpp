@@ -20,7 +20,7 @@ PluginNavigator::PluginNavigator (DataModule* root, PluginWindowManager& windows
                                                           { &renameButton, "RenameIcon_svg" } };
     for (auto [button, image] : buttons)
     {
-        const auto drawable = createEmbeddedDrawable (image);
+        const auto drawable = createEmbeddedDrawable (image, button->getTextColour());
         button->setImages (drawable.get(), nullptr, nullptr);
         button->setComponentID (button->getName());
         button->addListener (this);

@@ -10,11 +10,7 @@ namespace
     void setWorkspaceButtonImage (IconButton& button, const char* image)
     {
         // A picture drawn in black (rename) takes the button's text colour on the dark bar.
-        const auto drawable = createEmbeddedDrawable (image);
-
-        if (drawable != nullptr)
-            drawable->replaceColour (juce::Colours::black, button.getTextColour());
-
+        const auto drawable = createEmbeddedDrawable (image, button.getTextColour());
         button.setImages (drawable.get(), nullptr, nullptr);
         button.setComponentID (button.getName());
     }

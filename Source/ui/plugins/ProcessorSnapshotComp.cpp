@@ -86,7 +86,7 @@ ProcessorSnapshotComp::ProcessorSnapshotComp (PluginWindowManager* windows, Data
     {
         kind.button.setComponentID (kind.componentId);
 
-        if (auto image = createEmbeddedDrawable (kind.image))
+        if (auto image = createEmbeddedDrawable (kind.image, kind.button.getTextColour()))
             kind.button.setImages (image.get(), nullptr, nullptr);
 
         kind.button.addListener (this);
