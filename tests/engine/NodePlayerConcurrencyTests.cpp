@@ -298,10 +298,11 @@ TEST (NodePlayerConcurrency, WorkersRunNodesWithoutAllocatingAndSoDoesTheAudioTh
         second->partner = first.get();
 
         // Behind a semaphore pool a block may be rendered alone (when that has been as fast);
-        // a wait long enough to make that way slow.
+        // a wait long enough to make that way slow, also where a worker's wake-up takes several
+        // milliseconds (ThreadSanitizer beside nine other test processes on eight cores).
         const auto mayRenderAlone = c.strategy == ThreadPool::Strategy::semaphore;
         if (mayRenderAlone)
-            first->maxWait = second->maxWait = std::chrono::milliseconds (5);
+            first->maxWait = second->maxWait = std::chrono::milliseconds (20);
 
         auto master = makeBusyGraph();
         master->addAudioConnection (first, { 0, 0 });
@@ -378,7 +379,7 @@ TEST (NodePlayerConcurrency, WorkersTakeOnTheSchedulingClassOfTheRenderingThread
         second->partner = first.get();
         const auto mayRenderAlone = strategy == ThreadPool::Strategy::semaphore;   // as above
         if (mayRenderAlone)
-            first->maxWait = second->maxWait = std::chrono::milliseconds (5);
+            first->maxWait = second->maxWait = std::chrono::milliseconds (20);
         auto master = std::make_unique<TestMaster> (1);
         master->addAudioConnection (first, { 0, 0 });
         master->addAudioConnection (second, { 0, 0 });
