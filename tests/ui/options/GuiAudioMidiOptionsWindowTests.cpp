@@ -13,6 +13,7 @@
 #include "model/DataModule.h"
 #include "rig/JackServer.h"
 #include "rig/MessagePump.h"
+#include "ui/options/OptionsDialogLooks.h"
 #include "rig/ShownComponent.h"
 #include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
@@ -56,16 +57,8 @@ namespace
 
         juce::Component::SafePointer<juce::DialogWindow> launch()
         {
-            juce::DialogWindow::LaunchOptions options;
-            options.dialogTitle = "Audio & Midi Options";
-            options.content.setOwned (new AudioMidiOptionsWindow (*model->getAudioCore(), model->getMidiHandler(), *model));
-            options.escapeKeyTriggersCloseButton = true;
-            options.useNativeTitleBar = true;
-            options.resizable = true;
-            options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
-            juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
-            EXPECT_TRUE (pumpUntil ([&] { return dialog != nullptr && dialog->isShowing(); }));
-            return dialog;
+            return velunor::test::launchOptionsDialog ("Audio & Midi Options",
+                                                       new AudioMidiOptionsWindow (*model->getAudioCore(), model->getMidiHandler(), *model));
         }
 
         static AudioMidiOptionsWindow* contentOf (juce::DialogWindow* dialog)
@@ -125,17 +118,7 @@ TEST (GuiJackAudioMidiOptionsWindow, FiveTabsInOrderWithTheirPagesPictured)
     EXPECT_TRUE (performance->getThreadOptions().isVisible());
     EXPECT_NE (window->getPage<TimeCodeInputTab> (AudioMidiOptionsWindow::timecodeTab), nullptr);
 
-    const char* const shotNames[] { "device", "channels", "midi", "performance", "timecode" };
-
-    for (int i = 0; i < tabs.getNumTabs(); ++i)
-    {
-        SCOPED_TRACE (shotNames[i]);
-        EXPECT_EQ (tabs.getTabBackgroundColour (i), juce::Colour (0xff3b3b3b));
-        tabs.setCurrentTabIndex (i);
-        ASSERT_TRUE (pumpUntil ([&] { return tabs.getCurrentContentComponent() != nullptr && tabs.getCurrentContentComponent()->isShowing(); }));
-        velunor::test::pumpFor (150);
-        VirtualDisplay::saveSnapshot (*dialog, juce::String ("GuiAudioMidiOptionsWindow-") + juce::String (i + 1) + "-" + shotNames[i]);
-    }
+    velunor::test::pictureEveryTab (*dialog, tabs, "GuiAudioMidiOptionsWindow", { "device", "channels", "midi", "performance", "timecode" });
 
     // The stand-alone monitor: the device lines, no thread options.
     PerformanceMonitor monitor (*rig.model, false);

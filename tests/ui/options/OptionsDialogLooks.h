@@ -1,10 +1,15 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/ApplicationGlobals.h"
 #include "app/widgets/MarvessaLookAndFeel.h"
 #include "app/widgets/SpecialLooks.h"
+#include "rig/MessagePump.h"
+#include "rig/VirtualDisplay.h"
+
+#include <initializer_list>
 
 namespace velunor::test
 {
@@ -28,4 +33,39 @@ namespace velunor::test
         SpecialLooks special;
         const juce::ScopedValueSetter<SpecialLooks*> specialSet { appSpecialLooks, &special };
     };
+
+    /** An options window in a dialog as the program launches it (its title, a native title bar,
+        resizable, Escape closes, the program's dark background), shown on the display. */
+    inline juce::Component::SafePointer<juce::DialogWindow> launchOptionsDialog (const juce::String& title, juce::Component* content)
+    {
+        juce::DialogWindow::LaunchOptions options;
+        options.dialogTitle = title;
+        options.content.setOwned (content);
+        options.escapeKeyTriggersCloseButton = true;
+        options.useNativeTitleBar = true;
+        options.resizable = true;
+        options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
+        juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
+        EXPECT_TRUE (pumpUntil ([&] { return dialog != nullptr && dialog->isShowing(); }));
+        return dialog;
+    }
+
+    /** Shows each tab in turn, checks its dark tab colour and pictures the whole dialog as
+        "<prefix>-<n>-<name>" (the names in tab order). */
+    inline void pictureEveryTab (juce::DialogWindow& dialog, juce::TabbedComponent& tabs, const juce::String& prefix,
+                                 std::initializer_list<const char*> names)
+    {
+        ASSERT_EQ ((int) names.size(), tabs.getNumTabs());
+        int i = 0;
+
+        for (const auto* name : names)
+        {
+            SCOPED_TRACE (name);
+            EXPECT_EQ (tabs.getTabBackgroundColour (i), juce::Colour (0xff3b3b3b));
+            tabs.setCurrentTabIndex (i);
+            ASSERT_TRUE (pumpUntil ([&] { return tabs.getCurrentContentComponent() != nullptr && tabs.getCurrentContentComponent()->isShowing(); }));
+            pumpFor (150);   // the page's first paint settles before the picture
+            VirtualDisplay::saveSnapshot (dialog, prefix + "-" + juce::String (++i) + "-" + name);
+        }
+    }
 }

@@ -167,7 +167,9 @@ TEST (ProgramOptionsWindow, EachControlClickedWritesItsKey)
             << "stored: " << settings.getValue (c.key);
 
         if (c.tab == Tab::generalTab && c.kind == toggle)
+        {
             EXPECT_EQ (programOptionsValueOnDisk (c.key), juce::var (c.expected.toString())) << "saved at once";
+        }
     }
 
     // Each toggle clicked again writes the other state.
@@ -271,16 +273,7 @@ TEST (GuiProgramOptionsWindow, FourTabsPicturedAndOnlyOkCallsBack)
 
     const auto launch = [&]
     {
-        juce::DialogWindow::LaunchOptions options;
-        options.dialogTitle = "Program Options";
-        options.content.setOwned (new ProgramOptionsWindow ([&calls] { ++calls; }, *model));
-        options.escapeKeyTriggersCloseButton = true;
-        options.useNativeTitleBar = true;
-        options.resizable = true;
-        options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
-        juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
-        EXPECT_TRUE (pumpUntil ([&] { return dialog != nullptr && dialog->isShowing(); }));
-        return dialog;
+        return velunor::test::launchOptionsDialog ("Program Options", new ProgramOptionsWindow ([&calls] { ++calls; }, *model));
     };
 
     {
@@ -293,17 +286,7 @@ TEST (GuiProgramOptionsWindow, FourTabsPicturedAndOnlyOkCallsBack)
         EXPECT_EQ (tabs.getTabNames(), juce::StringArray ({ "General", "Messages", "Global Snapshots", "Auto Save" }));
         EXPECT_EQ (tabs.getCurrentTabIndex(), 0);
 
-        const char* const shotNames[] { "general", "messages", "global-snapshots", "auto-save" };
-
-        for (int i = 0; i < tabs.getNumTabs(); ++i)
-        {
-            SCOPED_TRACE (shotNames[i]);
-            EXPECT_EQ (tabs.getTabBackgroundColour (i), juce::Colour (0xff3b3b3b));
-            tabs.setCurrentTabIndex (i);
-            ASSERT_TRUE (pumpUntil ([&] { return tabs.getCurrentContentComponent() != nullptr && tabs.getCurrentContentComponent()->isShowing(); }));
-            velunor::test::pumpFor (150);
-            velunor::test::VirtualDisplay::saveSnapshot (*dialog, juce::String ("GuiProgramOptionsWindow-") + juce::String (i + 1) + "-" + shotNames[i]);
-        }
+        velunor::test::pictureEveryTab (*dialog, tabs, "GuiProgramOptionsWindow", { "general", "messages", "global-snapshots", "auto-save" });
 
         delete dialog.getComponent();
     }

@@ -268,30 +268,12 @@ TEST (GuiProjectOptionsWindow, ThreePagesPictured)
     rig.core().setMidiClockDevice (rig.clockInput->getDeviceId());
     rig.clock().setOffset (2400);
 
-    juce::DialogWindow::LaunchOptions launch;
-    launch.dialogTitle = "Project Options";
-    launch.content.setOwned (new ProjectOptionsWindow (rig.projects(), *rig.model));
-    launch.escapeKeyTriggersCloseButton = true;
-    launch.useNativeTitleBar = true;
-    launch.resizable = true;
-    launch.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
-    juce::Component::SafePointer<juce::DialogWindow> dialog (launch.launchAsync());
-    ASSERT_TRUE (pumpUntil ([&] { return dialog != nullptr && dialog->isShowing(); }));
+    auto dialog = velunor::test::launchOptionsDialog ("Project Options", new ProjectOptionsWindow (rig.projects(), *rig.model));
+    ASSERT_NE (dialog, nullptr);
 
     auto* window = dynamic_cast<ProjectOptionsWindow*> (dialog->getContentComponent());
     ASSERT_NE (window, nullptr);
-    auto& tabs = window->getTabs();
-    const char* const shotNames[] { "general", "midi", "osc-control" };
-
-    for (int i = 0; i < tabs.getNumTabs(); ++i)
-    {
-        SCOPED_TRACE (shotNames[i]);
-        EXPECT_EQ (tabs.getTabBackgroundColour (i), juce::Colour (0xff3b3b3b));
-        tabs.setCurrentTabIndex (i);
-        ASSERT_TRUE (pumpUntil ([&] { return tabs.getCurrentContentComponent() != nullptr && tabs.getCurrentContentComponent()->isShowing(); }));
-        velunor::test::pumpFor (150);
-        velunor::test::VirtualDisplay::saveSnapshot (*dialog, juce::String ("GuiProjectOptionsWindow-") + juce::String (i + 1) + "-" + shotNames[i]);
-    }
+    velunor::test::pictureEveryTab (*dialog, window->getTabs(), "GuiProjectOptionsWindow", { "general", "midi", "osc-control" });
 
     // OK closes it and changes nothing.
     window->getOkButton().triggerClick();
