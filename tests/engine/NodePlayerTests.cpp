@@ -45,6 +45,21 @@ namespace
 
         std::atomic<int> seenChannels { 0 };
     };
+
+    /** A gain node that works a set time in every block. */
+    class BusyGainNode final : public GainNode
+    {
+    public:
+        explicit BusyGainNode (std::int64_t nanosToWork) : GainNode (1), nanos (nanosToWork) {}
+        void process (ProcessContext& c) override
+        {
+            GainNode::process (c);
+            const auto until = ThreadPool::nowNanos() + nanos;
+            while (ThreadPool::nowNanos() < until)
+                ThreadPool::pauseCpu();
+        }
+        const std::int64_t nanos;
+    };
 }
 
 //==============================================================================
@@ -693,25 +708,12 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
     // workers that find no block when it was due look again a period later. Asleep until woken,
     // they would miss every later block, because a worker is only woken when nobody else is
     // looking for work, and one that woke itself before the block nearly always is.
-    class BusyNode final : public GainNode
-    {
-    public:
-        BusyNode() : GainNode (1) {}
-        void process (ProcessContext& c) override
-        {
-            GainNode::process (c);
-            const auto until = ThreadPool::nowNanos() + 40000;
-            while (ThreadPool::nowNanos() < until)
-                ThreadPool::pauseCpu();
-        }
-    };
-
     auto master = std::make_unique<TestMaster> (1);
 
     for (int i = 0; i < 8; ++i)
     {
         auto source = std::make_shared<SignalSource> (1, 1);
-        auto node = std::make_shared<BusyNode>();
+        auto node = std::make_shared<BusyGainNode> (40000);
         node->addAudioConnection (source, { 0, 0 });
         master->addAudioConnection (node, { 0, 0 });
     }
@@ -877,6 +879,9 @@ TEST (NodePlayer, DoesNotCountAWorkerThatYieldsItsProcessorAsLookingForWork)
     // for work meanwhile, it kept the audio thread from waking a sleeping worker when a block
     // began: the pool went in and out of helping with the machine's load, and blocks rendered
     // without any node on a worker. One worker here, so any count while it yields is its own.
+    // Each node works 40 us, so that every block is shared and wakes the worker: a graph of
+    // less work would be rendered by the audio thread alone after its first block, and a worker
+    // that missed its chance to yield then (a loaded machine) would never get another.
     static std::atomic<LockFreeMultiThreadedNodePlayer*> watched { nullptr };
     static std::atomic<int> yields { 0 }, countedWhileYielding { 0 };
 
@@ -899,7 +904,7 @@ TEST (NodePlayer, DoesNotCountAWorkerThatYieldsItsProcessorAsLookingForWork)
         for (int i = 0; i < 4; ++i)
         {
             auto source = std::make_shared<SignalSource> (1, 1);
-            auto gain = std::make_shared<GainNode> (1);
+            auto gain = std::make_shared<BusyGainNode> (40000);
             gain->addAudioConnection (source, { 0, 0 });
             master->addAudioConnection (gain, { 0, 0 });
         }

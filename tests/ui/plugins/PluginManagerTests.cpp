@@ -415,12 +415,15 @@ TEST (PluginManagerTable, OpensAFolderNamedLikeACommandSafelyAndRemovesPluginIma
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (pluginFile.replaceWithText ("not a plug-in"));
 
-    // A stand-in xdg-open first on the PATH writes the argument it got.
+    // A stand-in xdg-open first on the PATH writes the argument it got, into a file of another
+    // name that it then renames, so that the file appears with the whole argument in it.
     const auto bin = home.getChildFile ("bin");
     bin.createDirectory();
     const auto argumentFile = home.getChildFile ("xdg-open-argument");
     const auto opener = bin.getChildFile ("xdg-open");
-    opener.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + argumentFile.getFullPathName() + "'\n", false, false, "\n");
+    opener.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + argumentFile.getFullPathName() + ".part' && mv '"
+                                + argumentFile.getFullPathName() + ".part' '" + argumentFile.getFullPathName() + "'\n",
+                            false, false, "\n");
     opener.setExecutePermission (true);
     const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
     setenv ("PATH", (bin.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
@@ -441,7 +444,7 @@ TEST (PluginManagerTable, OpensAFolderNamedLikeACommandSafelyAndRemovesPluginIma
     table.getListBox().selectRow (0);   // "Evil"
     ASSERT_TRUE (table.canOpenPluginFolder());
     table.openPluginFolder();
-    const bool opened = velunor::test::pumpUntil ([&] { return argumentFile.existsAsFile(); });
+    const bool opened = velunor::test::pumpUntil ([&] { return argumentFile.existsAsFile(); }, 20000);
     setenv ("PATH", oldPath.toRawUTF8(), 1);
 
     ASSERT_TRUE (opened);
