@@ -1345,29 +1345,50 @@ TEST_F (GuiProgramPluginWindowsOnJack, APluginWithoutEditorGetsAnEmptyWindowUnde
 
 namespace
 {
+    /** The window ids a property of a display's root window lists (after its "#"). */
+    juce::StringArray rootWindowList (const juce::String& display, const char* property)
+    {
+        juce::ChildProcess xprop;
+
+        if (! xprop.start (juce::StringArray { "xprop", "-display", display, "-root", property }))
+            return {};
+
+        auto ids = juce::StringArray::fromTokens (xprop.readAllProcessOutput().fromFirstOccurrenceOf ("#", false, false), ",", {});
+        ids.trim();
+        ids.removeEmptyStrings();
+        return ids;
+    }
+
+    /** A window's screen area as xwininfo gives it (empty when it has none). */
+    juce::Rectangle<int> windowArea (const juce::String& display, const juce::String& id)
+    {
+        juce::ChildProcess info;
+
+        if (! info.start (juce::StringArray { "xwininfo", "-display", display, "-id", id }))
+            return {};
+
+        const auto text = info.readAllProcessOutput();
+        const auto field = [&text] (const char* name) { return text.fromFirstOccurrenceOf (name, false, false).trim().getIntValue(); };
+        return { field ("Absolute upper-left X:"), field ("Absolute upper-left Y:"), field ("Width:"), field ("Height:") };
+    }
+
     /** The screen areas of a display's client windows in the window manager's stacking order,
-        bottom first (_NET_CLIENT_LIST_STACKING; each area as xwininfo gives it). */
+        bottom first (_NET_CLIENT_LIST_STACKING). */
     juce::Array<juce::Rectangle<int>> stackedWindowAreas (const juce::String& display)
     {
         juce::Array<juce::Rectangle<int>> areas;
-        juce::ChildProcess xprop;
 
-        if (! xprop.start (juce::StringArray { "xprop", "-display", display, "-root", "_NET_CLIENT_LIST_STACKING" }))
-            return areas;
-
-        for (const auto& id : juce::StringArray::fromTokens (xprop.readAllProcessOutput().fromFirstOccurrenceOf ("#", false, false), ",", {}))
-        {
-            juce::ChildProcess info;
-
-            if (! info.start (juce::StringArray { "xwininfo", "-display", display, "-id", id.trim() }))
-                continue;
-
-            const auto text = info.readAllProcessOutput();
-            const auto field = [&text] (const char* name) { return text.fromFirstOccurrenceOf (name, false, false).trim().getIntValue(); };
-            areas.add ({ field ("Absolute upper-left X:"), field ("Absolute upper-left Y:"), field ("Width:"), field ("Height:") });
-        }
+        for (const auto& id : rootWindowList (display, "_NET_CLIENT_LIST_STACKING"))
+            areas.add (windowArea (display, id));
 
         return areas;
+    }
+
+    /** The screen area of the window the window manager has made active (_NET_ACTIVE_WINDOW). */
+    juce::Rectangle<int> activeWindowArea (const juce::String& display)
+    {
+        const auto ids = rootWindowList (display, "_NET_ACTIVE_WINDOW");
+        return ids.isEmpty() ? juce::Rectangle<int>() : windowArea (display, ids[0]);
     }
 }
 
@@ -1426,6 +1447,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, SendAllToBackAndToFrontRestackThePairsAro
         juce::String text;
         for (auto area : stackedWindowAreas (display.getName()))
             text << area.toString() << " | ";
+        text << "\nactive " << activeWindowArea (display.getName()).toString();
         text << "\nmain " << programBoundsOf (port, "main-window").toString();
         for (const auto& p : plugins)
             text << "\n" << p.id << " " << programBoundsOf (port, p.header).toString() << " / " << programBoundsOf (port, p.editor).toString();
