@@ -1475,6 +1475,16 @@ TEST_F (GuiProgramPluginWindowsOnJack, SendAllToBackAndToFrontRestackThePairsAro
 
     EXPECT_TRUE (mainWindowIs (false)) << describe();
 
+    // The pointer rests in a corner, as it would on the menu that gives the command: the DPF
+    // editor takes the X focus when the pointer enters it, and a focused editor raises its pair
+    // (the windows open in the middle of the screen, where the pointer starts).
+    {
+        velunor::test::ChildProcessRunner pointer;
+        ASSERT_TRUE (pointer.start ({ "xdotool", "mousemove", "2", "2" }, { "DISPLAY=" + display.getName() },
+                                    home.getChildFile ("xdotool-output.txt")));
+        ASSERT_EQ (pointer.waitForExit (10000), 0);
+    }
+
     ASSERT_TRUE (command (PluginWindowManager::sendAllToBackCommand));
     EXPECT_TRUE (waitFor ([&] { return mainWindowIs (true); }, 5000)) << describe();
 

@@ -299,13 +299,13 @@ namespace redundancyProgramTests
                     }
                 }
 
-                for (auto& socket : taken)
+                for (auto& takenPort : taken)
                 {
                     char buffer[2048];
                     juce::String sender;
                     int senderPort = 0;
 
-                    while (socket->read (buffer, (int) sizeof (buffer), false, sender, senderPort) > 0)
+                    while (takenPort->read (buffer, (int) sizeof (buffer), false, sender, senderPort) > 0)
                         ++numDatagramsTaken;
                 }
 

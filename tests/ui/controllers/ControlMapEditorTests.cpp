@@ -335,37 +335,65 @@ TEST (GuiControlMapEditor, TenManagerBroadcastsIn100MsRebuildOnceKeepingEveryOpe
     ASSERT_TRUE (pumpUntil ([&] { return ! tree.isRebuildPending(); }));
     ASSERT_TRUE (pumpPostedMessages());
     const auto openBefore = controlMapEditorOpenRows (*tree.getRootItem());
-    const auto before = tree.getNumRebuilds();
 
     // Ten broadcasts about 10 ms apart; the stand-alone EQ is renamed among them, so that the
     // rebuild has to make new rows. Each one is sent while the rebuild the burst asked for
-    // still waits: the tree sees one burst, whatever the machine's load did to the spacing.
-    auto sent = juce::Time::getMillisecondCounter();
+    // still waits: the tree sees one burst, whatever the machine's load did to the spacing. A
+    // machine that stalls a burst past the tree's delay has sent two bursts: that one is let
+    // finish, and the burst is sent again (up to five times).
+    juce::String stalled, newName;
+    int before = 0;
 
-    for (int i = 0; i < 10; ++i)
+    const auto sendBurst = [&] (int attempt)
     {
-        if (i > 0)
+        before = tree.getNumRebuilds();
+        newName = "Encore EQ " + juce::String (attempt);
+        auto sent = juce::Time::getMillisecondCounter();
+
+        for (int i = 0; i < 10; ++i)
         {
-            pumpUntil ([&] { return juce::Time::getMillisecondCounter() - sent >= 10 || ! tree.isRebuildPending(); });
-            ASSERT_TRUE (tree.isRebuildPending() && tree.getNumRebuilds() == before)
-                << "broadcast " << i << " came " << (int) (juce::Time::getMillisecondCounter() - sent)
-                << " ms after the one before: the machine stalled the burst past the tree's delay";
+            if (i > 0)
+            {
+                pumpUntil ([&] { return juce::Time::getMillisecondCounter() - sent >= 10 || ! tree.isRebuildPending(); });
+
+                if (! (tree.isRebuildPending() && tree.getNumRebuilds() == before))
+                {
+                    stalled << "broadcast " << i << " came " << (int) (juce::Time::getMillisecondCounter() - sent) << " ms after the one before\n";
+                    return false;
+                }
+            }
+
+            if (i == 5)
+                rig.standAloneEq->setName (newName, true);
+
+            sent = juce::Time::getMillisecondCounter();
+            rig.manager().sendSynchronousChangeMessage();
+            EXPECT_TRUE (tree.isRebuildPending());
         }
 
-        if (i == 5)
-            rig.standAloneEq->setName ("Encore EQ", true);
+        return true;
+    };
 
-        sent = juce::Time::getMillisecondCounter();
-        rig.manager().sendSynchronousChangeMessage();
-        EXPECT_TRUE (tree.isRebuildPending());
+    bool burstWhole = false;
+
+    for (int attempt = 0; attempt < 5 && ! burstWhole; ++attempt)
+    {
+        burstWhole = sendBurst (attempt);
+
+        if (! burstWhole)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return ! tree.isRebuildPending(); }));
+        }
     }
+
+    ASSERT_TRUE (burstWhole) << stalled << "the machine stalled every burst past the tree's delay";
 
     ASSERT_TRUE (pumpUntil ([&] { return tree.getNumRebuilds() > before && ! tree.isRebuildPending(); }));
     ASSERT_TRUE (pumpPostedMessages());
     EXPECT_FALSE (tree.isRebuildPending()) << "nothing asks again once the burst is over";
     EXPECT_EQ (tree.getNumRebuilds() - before, 1);
     ASSERT_NE (tree.findItem (other, -1), nullptr);
-    EXPECT_EQ (tree.findItem (other, -1)->getName(), "Encore EQ") << "the rows were made anew";
+    EXPECT_EQ (tree.findItem (other, -1)->getName(), newName) << "the rows were made anew";
 
     EXPECT_EQ (controlMapEditorOpenRows (*tree.getRootItem()), openBefore);
     EXPECT_TRUE (tree.findItem (eq, 0)->getParentItem()->isOpen()) << "the EQ's \"Plugin Parameters\"";

@@ -109,8 +109,12 @@ TEST (GuiAudioCueLevelsPage, FadersWriteTheCuesLevelsAndShowThemInDecibels)
         EXPECT_EQ (strip.getValueLabel().getText(), c.shown) << c.what;
 
         for (int channel = 0; channel < AudioCueLevelMatrix::numChannels; ++channel)
+        {
             if (c.pair < 0 || (channel != first && channel != first + 1))
+            {
                 EXPECT_FLOAT_EQ (levels.getChannelLevel (channel), 1.0f) << c.what << ", channel " << channel;
+            }
+        }
     }
 
     // A pair whose channels differ shows its first channel.
