@@ -675,17 +675,27 @@ TEST_F (GuiProgramOnJack, AProjectThatCrashedTheWindowManagersStepIsOfferedToSki
 
         // The question comes while the window is being built, before the test port is up: it is
         // answered on the display, where the question box has the keyboard (Return Yes, Escape No).
+        // xdotool may fail after the key went in (the box closes under it, and X reports the
+        // window gone): the program's log says when the answer has arrived. Such a failure can
+        // leave the key held down on the display, and X's auto-repeat would then answer the
+        // next start's question with it: the key is let go.
         TestPortClient port;
         ASSERT_TRUE (program.start ({ port.getOption(), "--nosplash", show.getFullPathName() }));
         ASSERT_TRUE (waitFor ([&] { return programLog (program).contains ("the last load crashed in \"PluginWindowManager\""); }))
             << programLog (program);
-        EXPECT_TRUE (waitFor ([&] { return velunor::test::runXdotool ({ "search", "--name", "Potential problem", "windowfocus", "--sync", "key", key }); }));
+        EXPECT_TRUE (waitFor ([&]
+                              {
+                                  return programLog (program).contains (juce::String ("the step the last load crashed in, was ")
+                                                                        + (skipped ? "skipped." : "run again."))
+                                      || velunor::test::runXdotool ({ "search", "--name", "Potential problem", "windowfocus", "--sync", "key", key });
+                              }));
+        EXPECT_TRUE (velunor::test::runXdotool ({ "keyup", key }));
         ASSERT_TRUE (port.acceptConnection (30000) && port.authenticateWithTokenFile (program.appData().getChildFile ("TestPortToken")))
             << programLog (program);
 
         EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "Crash Show"; }));
         EXPECT_TRUE (programLog (program).contains (juce::String ("\"PluginWindowManager\", the step the last load crashed in, was ")
-                                                    + (skipped ? "skipped." : "run again.")));
+                                                    + (skipped ? "skipped." : "run again."))) << programLog (program);
         EXPECT_EQ (port.send ("PluginCount")["plugincount"].toString(), "1");
         EXPECT_FALSE (program.appData().getChildFile ("ProjectLoad.xml").exists()) << "the load went to its end";
 
