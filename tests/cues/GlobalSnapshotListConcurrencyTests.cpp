@@ -6,6 +6,7 @@
 #include "app/UiComponent.h"
 #include "control/MidiHandler.h"
 #include "cues/GlobalSnapshotList.h"
+#include "engine/Router.h"
 #include "model/DataModule.h"
 #include "rig/FakeMidiPorts.h"
 #include "rig/RealtimeGuard.h"
