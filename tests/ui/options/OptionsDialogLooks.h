@@ -4,12 +4,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/ApplicationGlobals.h"
+#include "app/widgets/DialogLaunch.h"
 #include "app/widgets/MarvessaLookAndFeel.h"
 #include "app/widgets/SpecialLooks.h"
 #include "rig/MessagePump.h"
 #include "rig/VirtualDisplay.h"
 
 #include <initializer_list>
+#include <memory>
 
 namespace velunor::test
 {
@@ -38,14 +40,8 @@ namespace velunor::test
         resizable, Escape closes, the program's dark background), shown on the display. */
     inline juce::Component::SafePointer<juce::DialogWindow> launchOptionsDialog (const juce::String& title, juce::Component* content)
     {
-        juce::DialogWindow::LaunchOptions options;
-        options.dialogTitle = title;
-        options.content.setOwned (content);
-        options.escapeKeyTriggersCloseButton = true;
-        options.useNativeTitleBar = true;
-        options.resizable = true;
-        options.dialogBackgroundColour = juce::Colour (0xff3b3b3b);
-        juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
+        juce::Component::SafePointer<juce::DialogWindow> dialog (launchDialogWindow (title, std::unique_ptr<juce::Component> (content), nullptr,
+                                                                                     DialogTitleBar::native, DialogSizing::resizable));
         EXPECT_TRUE (pumpUntil ([&] { return dialog != nullptr && dialog->isShowing(); }));
         return dialog;
     }
