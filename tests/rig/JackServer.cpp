@@ -157,9 +157,13 @@ namespace velunor::test
         // As on stage, the server and its clients' process threads run with real-time scheduling
         // where the machine allows it: on a busy machine (a shared CI runner with two cores)
         // ordinary threads miss 5 ms deadlines now and then, which JACK reports as xruns.
-        // Where it isn't allowed, "--no-realtime" (before the driver). "-r" after "-d dummy" is
-        // the sample rate.
+        // Where it isn't allowed, "--no-realtime" (before the driver). A client that opens waits
+        // for the server's answer up to "-t" ms: at jackd's 500 ms a loaded two-core machine now
+        // and then refused the program its client, which then started without a device (and
+        // asked about a project's buffer size before the test could sign in). "-r" after
+        // "-d dummy" is the sample rate.
         juce::StringArray args { "jackd", canUseRealtimeScheduling() ? "--realtime" : "--no-realtime", "-n", name,
+                                 "-t", "2000",
                                  "-d", "dummy", "-r", juce::String ((int) sampleRate), "-p", juce::String (getBlockSize()),
                                  "-C", juce::String (numChannels), "-P", juce::String (numChannels) };
 
