@@ -1,5 +1,6 @@
 #pragma once
 
+#include "control/LtcTimecode.h"
 #include "cues/CueTickQueue.h"
 #include "engine/BuiltInProcessor.h"
 
@@ -35,25 +36,15 @@ class LTCreader final : public BuiltInProcessor,
 {
 public:
     /** One timecode frame: hours, minutes, seconds, frames and the frame rate (always 30). */
-    struct Timecode
-    {
-        int hours = 0, minutes = 0, seconds = 0, frames = 0, frameRate = 30;
-    };
+    using Timecode = LtcTimecode;
 
     /** Receives every decoded frame, on the message thread. */
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-
-        /** The record is valid during the call only. */
-        virtual void timecodeReceived (const Timecode& timecode) = 0;
-    };
+    using Listener = LtcTimecode::Listener;
 
     /** The reader's fixed processor id. */
     static constexpr int processorId = 160;
 
-    static constexpr int recordFrameRate = 30;
+    static constexpr int recordFrameRate = LtcTimecode::recordFrameRate;
     static constexpr int decoderSamplesPerFrame = 1600;
     static constexpr int decoderQueueFrames = 30;
     static constexpr int timerCallbacksPerSecond = 30;

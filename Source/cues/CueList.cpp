@@ -3,6 +3,7 @@
 #include "app/services/ModalPrompts.h"
 
 #include "control/GlobalOscController.h"
+#include "control/LTCreader.h"
 #include "control/MidiHandler.h"
 #include "control/MidiMessagesMatch.h"
 #include "cues/CueListManager.h"
@@ -591,7 +592,7 @@ void CueList::oscMessageReceived (const juce::OSCMessage& message)
     }
 }
 
-void CueList::timecodeReceived (const LTCreader::Timecode& t)
+void CueList::timecodeReceived (const LtcTimecode& t)
 {
     const auto triggers = triggerRegistry;
 

@@ -2,7 +2,7 @@
 
 #include <juce_osc/juce_osc.h>
 
-#include "control/LTCreader.h"
+#include "control/LtcTimecode.h"
 #include "control/MidiListener.h"
 #include "control/MidiMessageFifo.h"
 #include "cues/CueGroup.h"
@@ -10,6 +10,7 @@
 #include <vector>
 
 class CueTrigger;
+class LTCreader;
 
 /** A numbered list of cues: the top-level group of a show. It fires cues (GO, direct firing,
     triggers), keeps the next cue (the one GO fires) and the last fired (current) cue, holds the
@@ -36,7 +37,7 @@ class CueTrigger;
 class CueList final : public CueGroup,
                       public MidiListener,
                       public juce::OSCReceiver::Listener<juce::OSCReceiver::MessageLoopCallback>,
-                      public LTCreader::Listener
+                      public LtcTimecode::Listener
 {
 public:
     /** A list of the model (null in a model-less test) held by the manager (null for a list
@@ -195,7 +196,7 @@ public:
     /** Message thread: fires the cue of every timecode trigger whose time the frame matches
         (same hours, minutes and seconds, frames 0 to 3 past it) and that is not held off; a
         firing holds the trigger off for four frames. */
-    void timecodeReceived (const LTCreader::Timecode& timecode) override;
+    void timecodeReceived (const LtcTimecode& timecode) override;
 
     /** A number no other list of this process has had: fire requests name their list by it. */
     juce::uint32 getSerial() const noexcept             { return serial; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/LTCreader.h"
+#include "control/LtcTimecode.h"
 #include "cues/CueTrigger.h"
 
 /** The timecode trigger of a cue: a time of the linear timecode read from an audio input that
@@ -16,8 +16,8 @@ public:
     CueTCTrigger (int cueId, Cue* cue);
     ~CueTCTrigger() override;
 
-    const LTCreader::Timecode& getTimecode() const noexcept   { return timecode; }
-    void setTimecode (const LTCreader::Timecode& newTimecode) noexcept   { timecode = newTimecode; }
+    const LtcTimecode& getTimecode() const noexcept   { return timecode; }
+    void setTimecode (const LtcTimecode& newTimecode) noexcept   { timecode = newTimecode; }
 
     bool isHeldOff() const noexcept                 { return holdOff > 0; }
     void countDownHoldOff() noexcept                { if (holdOff > 0) --holdOff; }
@@ -30,7 +30,7 @@ public:
 
 private:
     int holdOff = 0;
-    LTCreader::Timecode timecode;
+    LtcTimecode timecode;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueTCTrigger)
 };

@@ -1,5 +1,6 @@
 #include "project/ApiController.h"
 
+#include "control/LTCreader.h"
 #include "cues/Cue.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
@@ -255,13 +256,13 @@ void ApiController::removeProjectFileListener (ProjectFileListener* listener)
         manager->removeProjectFileListener (listener);
 }
 
-void ApiController::addTimecodeListener (LTCreader::Listener* listener)
+void ApiController::addTimecodeListener (LtcTimecode::Listener* listener)
 {
     if (auto reader = dataModule->getAudioCore()->getLtcReader())
         reader->addListener (listener);
 }
 
-void ApiController::removeTimecodeListener (LTCreader::Listener* listener)
+void ApiController::removeTimecodeListener (LtcTimecode::Listener* listener)
 {
     if (auto reader = dataModule->getAudioCore()->getLtcReader())
         reader->removeListener (listener);

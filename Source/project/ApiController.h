@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/LTCreader.h"
+#include "control/LtcTimecode.h"
 #include "model/DataModule.h"
 
 #include <memory>
@@ -138,8 +138,8 @@ public:
     void removeProjectFileListener (ProjectFileListener* listener);
 
     /** The timecode reader's listeners: null and a listener already present are ignored. */
-    void addTimecodeListener (LTCreader::Listener* listener);
-    void removeTimecodeListener (LTCreader::Listener* listener);
+    void addTimecodeListener (LtcTimecode::Listener* listener);
+    void removeTimecodeListener (LtcTimecode::Listener* listener);
 
     GraphProcessor& getGraphProcessor() const;
     AudioEngine::Router& getRouter() const;

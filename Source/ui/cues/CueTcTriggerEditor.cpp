@@ -1,6 +1,7 @@
 #include "ui/cues/CueTcTriggerEditor.h"
 
 #include "cues/Cue.h"
+#include "control/LTCreader.h"
 #include "cues/CueTCTrigger.h"
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
@@ -75,7 +76,7 @@ void CueTcTriggerEditor::buttonClicked (juce::Button* button)
     }
 }
 
-void CueTcTriggerEditor::timecodeReceived (const LTCreader::Timecode& timecode)
+void CueTcTriggerEditor::timecodeReceived (const LtcTimecode& timecode)
 {
     if (learning)
     {

@@ -2,12 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "control/LTCreader.h"
+#include "control/LtcTimecode.h"
 
 #include <memory>
 
 class Cue;
 class DataModule;
+class LTCreader;
 
 /** The timecode trigger of a cue on its "Triggers" page: on or off, the trigger time (typed, or
     learned: with Learn on, the next frame the timecode reader delivers becomes the trigger time
@@ -18,7 +19,7 @@ class DataModule;
     is held weakly: once it is gone nothing is written. Message thread only.
 */
 class CueTcTriggerEditor final : public juce::Component,
-                                 public LTCreader::Listener,
+                                 public LtcTimecode::Listener,
                                  private juce::Button::Listener,
                                  private juce::TextEditor::Listener
 {
@@ -37,7 +38,7 @@ public:
     juce::String getCurrentTimeText() const           { return currentTimeLabel.getText(); }
 
     /** A frame from the reader, on the message thread. */
-    void timecodeReceived (const LTCreader::Timecode& timecode) override;
+    void timecodeReceived (const LtcTimecode& timecode) override;
 
     void resized() override;
 

@@ -1,6 +1,6 @@
 #include "ui/cues/TimecodeText.h"
 
-juce::String timecodeToString (const LTCreader::Timecode& timecode)
+juce::String timecodeToString (const LtcTimecode& timecode)
 {
     const auto twoDigits = [] (int value)
     {
@@ -11,10 +11,10 @@ juce::String timecodeToString (const LTCreader::Timecode& timecode)
          + twoDigits (timecode.seconds) + ":" + twoDigits (timecode.frames);
 }
 
-LTCreader::Timecode parseTimecodeString (const juce::String& text)
+LtcTimecode parseTimecodeString (const juce::String& text)
 {
-    LTCreader::Timecode timecode;
-    timecode.frameRate = LTCreader::recordFrameRate;
+    LtcTimecode timecode;
+    timecode.frameRate = LtcTimecode::recordFrameRate;
 
     if (! text.containsOnly ("0123456789: "))
         return timecode;
