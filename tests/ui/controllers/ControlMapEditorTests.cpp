@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "app/services/SettingsKeys.h"
 #include "control/ControlAssignment.h"
 #include "control/ControllerMapPreset.h"
 #include "control/ControllerMapPresetList.h"
@@ -29,6 +30,11 @@ namespace
     {
         ControlMapEditorRig()
         {
+            // No editor of a new plug-in opens over the window: the X server would send the
+            // clicks meant for the rows beneath it to the plug-in.
+            if (auto* settings = model->getSettings())
+                settings->setValue (SettingsKeys::openPluginWindowWhenAdding.toString(), false);
+
             auto& processors = *model->getProcessorManager();
             const auto eqType = scanPluginType (*model->getPluginTypeManager(), TestPlugins::dpfThreeBandEq());
             const auto panType = scanPluginType (*model->getPluginTypeManager(), TestPlugins::dpfPingPongPan());
@@ -193,6 +199,13 @@ TEST (GuiControlMapEditor, MapPadClicksMoveAddAndRemoveAndSelectModeKeepsTheOthe
         ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorMapPadX, "shift"));
         EXPECT_TRUE (rig.knobDrivesExactly ({}));
         ASSERT_TRUE (rig.clickRow (eq, 0, controlMapEditorMapPadX));
+        EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 0 } }));
+    }
+
+    {
+        SCOPED_TRACE ("a click on the row's name beside the pads selects the row and maps nothing");
+        ASSERT_TRUE (rig.clickRow (eq, 1, 120));
+        EXPECT_TRUE (pumpUntil ([&] { auto* item = rig.tree().findItem (eq, 1); return item != nullptr && item->isSelected(); }));
         EXPECT_TRUE (rig.knobDrivesExactly ({ { eq, 0 } }));
     }
 
