@@ -279,7 +279,9 @@ TEST (OSCsendCue, TextFormParsesAndPrintsBack)
     {
         EXPECT_EQ (cue.getMessage()[i].getType(), first[i].getType()) << printed;
         if (first[i].isFloat32())
+        {
             EXPECT_EQ (cue.getMessage()[i].getFloat32(), first[i].getFloat32()) << printed;
+        }
     }
     EXPECT_EQ (cue.getMessageText(), printed);
 
