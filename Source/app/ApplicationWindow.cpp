@@ -10,7 +10,7 @@
 #include "project/ApiController.h"
 #include "project/ProjectManager.h"
 
-ApplicationWindow::ApplicationWindow()
+ApplicationWindow::ApplicationWindow (std::shared_ptr<MidiPorts> midiPorts)
     : MainWindow ("Velunor", juce::Colour (0xFFD3D3D3), juce::DocumentWindow::allButtons, true)
 {
     setResizable (true, false);
@@ -27,6 +27,7 @@ ApplicationWindow::ApplicationWindow()
     context.commandManager = appCommandManager;
     context.meterUpdater = appMeterUpdater;
     context.undoManager = appUndoManager;
+    context.midiPorts = std::move (midiPorts);
     dataModule = new DataModule (context);
 
     apiController = std::make_unique<ApiController> (dataModule);

@@ -6,6 +6,7 @@
 #include <memory>
 
 class ApiController;
+class MidiPorts;
 class UiComponent;
 
 /** The program's main window. Building it is the core of start-up: it opens the settings
@@ -24,8 +25,9 @@ class ApplicationWindow final : public MainWindow,
 {
 public:
     /** The whole start-up sequence of the window. Uses appProperties when it exists, else
-        creates it (the application object deletes it at shutdown). */
-    ApplicationWindow();
+        creates it (the application object deletes it at shutdown). The model's MIDI devices
+        open the ports given (null: the system's). */
+    explicit ApplicationWindow (std::shared_ptr<MidiPorts> midiPorts = nullptr);
 
     /** Clears appApiController and deletes the model interface, then the content, then releases
         the model root, which goes with every manager. */

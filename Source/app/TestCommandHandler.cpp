@@ -1,6 +1,7 @@
 #include "app/TestCommandHandler.h"
 
 #include "app/ApplicationGlobals.h"
+#include "app/TestMidiPorts.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
 #include "control/OSCcontroller.h"
@@ -37,8 +38,8 @@ namespace
     }
 }
 
-TestCommandHandler::TestCommandHandler (DataModule::Ptr root)
-    : dataModule (std::move (root))
+TestCommandHandler::TestCommandHandler (DataModule::Ptr root, std::shared_ptr<TestMidiPorts> ports)
+    : dataModule (std::move (root)), midiPorts (std::move (ports))
 {
     jassert (dataModule != nullptr);
 }
@@ -140,6 +141,8 @@ juce::var TestCommandHandler::handleCommand (const juce::String& type, const juc
     if (type.contains ("LoadControllerFile"))  return loadControllerFile (args);
     if (type.contains ("OscControllerRemoteControl")) return oscControllerRemoteControl (args);
     if (type.contains ("ChooseFile"))          return chooseFile (args);
+    if (type.contains ("PlayTestMidi"))        return playTestMidi (args);
+    if (type.contains ("ReadTestMidi"))        return readTestMidi (args);
 
     return {};
 }
@@ -331,4 +334,82 @@ std::shared_ptr<PluginContainer> TestCommandHandler::loadPluginByName (const juc
                 return plugin;
 
     return {};
+}
+
+//==============================================================================
+std::vector<juce::MidiMessage> TestCommandHandler::parseMidiText (const juce::String& text)
+{
+    std::vector<juce::MidiMessage> messages;
+
+    for (const auto& part : juce::StringArray::fromTokens (text, ";", {}))
+    {
+        if (part.trim().isEmpty())
+            continue;
+
+        const auto pairs = juce::StringArray::fromTokens (part, " ", {});
+        juce::MemoryBlock bytes;
+
+        for (const auto& pair : pairs)
+        {
+            if (pair.isEmpty())
+                continue;
+
+            if (pair.length() != 2 || ! pair.containsOnly ("0123456789abcdefABCDEF"))
+                return {};
+
+            const auto byte = (juce::uint8) pair.getHexValue32();
+            bytes.append (&byte, 1);
+        }
+
+        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+        const auto size = (int) bytes.getSize();
+
+        if (size == 0 || data[0] < 0x80)
+            return {};
+
+        const bool isSysex = data[0] == 0xf0;
+
+        if (isSysex ? (size < 2 || data[size - 1] != 0xf7)
+                    : (data[0] == 0xf7 || size != juce::MidiMessage::getMessageLengthFromFirstByte (data[0])))
+            return {};
+
+        for (int i = 1; i < size - (isSysex ? 1 : 0); ++i)
+            if (data[i] >= 0x80)
+                return {};
+
+        messages.emplace_back (data, size);
+    }
+
+    return messages;
+}
+
+juce::var TestCommandHandler::playTestMidi (const juce::var& args)
+{
+    if (midiPorts == nullptr)
+        return TestHarnessCentre::makeFailure ("No test MIDI ports");
+
+    const auto messages = parseMidiText (readText (args, "bytes"));
+
+    if (messages.empty())
+        return TestHarnessCentre::makeFailure ("Not whole MIDI messages: " + readText (args, "bytes"));
+
+    const auto port = readText (args, "port");
+
+    if (! midiPorts->isInputRunning (port))
+        return TestHarnessCentre::makeFailure ("No started test MIDI input " + port);
+
+    return successWith ({ { "delivered", midiPorts->send (port, messages) } });
+}
+
+juce::var TestCommandHandler::readTestMidi (const juce::var& args)
+{
+    if (midiPorts == nullptr)
+        return TestHarnessCentre::makeFailure ("No test MIDI ports");
+
+    juce::Array<juce::var> messages;
+
+    for (const auto& written : midiPorts->getWritten (readText (args, "port")))
+        messages.add (juce::String::toHexString (written.bytes.data(), (int) written.bytes.size()).toUpperCase());
+
+    return successWith ({ { "messages", messages } });
 }

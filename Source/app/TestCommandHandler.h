@@ -1,12 +1,16 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include "app/services/FileChoiceScript.h"
 #include "app/TestHarnessCentre.h"
 #include "model/DataModule.h"
 
 #include <memory>
+#include <vector>
 
 class PluginContainer;
+class TestMidiPorts;
 
 /** The program's own commands on the end-to-end test port, after the port's standard ones: they
     invoke a program command, patch a hardware input to a chain, open a project, load a plug-in,
@@ -60,13 +64,23 @@ class PluginContainer;
     - "ChooseFile" {"path"}: the next file chooser the program shows is answered with that file
       instead of opening (FileChoiceScript); success with "pending", the number of files queued.
       A path that is not a full path fails.
+    - "PlayTestMidi" {"port", "bytes"}: plays MIDI into the test input of that name (see
+      TestMidiPorts::createForProgram) from its input thread, as a device would send it, and
+      waits until it is delivered; "bytes" holds one message or several separated by ";", each
+      as hexadecimal byte pairs ("90 3C 7F; 80 3C 00", "F0 7E 7F 09 01 F7"). Success with
+      "delivered"; failure for a text that is not whole MIDI messages, without the test ports,
+      or when no started input has that name.
+    - "ReadTestMidi" {"port"}: success with "messages", every message the test output of that
+      name has written so far, in order, each as hexadecimal byte pairs ("F0 7E 7F 09 01 F7");
+      failure without the test ports.
 
     It keeps the model root alive while it exists. Message thread only.
 */
 class TestCommandHandler final : public TestHarnessCentre::CommandHandler
 {
 public:
-    explicit TestCommandHandler (DataModule::Ptr dataModule);
+    /** The MIDI commands need the test ports the model's devices open (null: they fail). */
+    explicit TestCommandHandler (DataModule::Ptr dataModule, std::shared_ptr<TestMidiPorts> midiPorts = nullptr);
     ~TestCommandHandler() override;
 
     juce::var handleCommand (const juce::String& type, const juce::var& args) override;
@@ -83,6 +97,11 @@ public:
     /** An argument as a whole number: 0 when absent or not a whole number. */
     static int readInteger (const juce::var& args, const juce::Identifier& name);
 
+    /** MIDI messages written as hexadecimal byte pairs, several separated by ";"; empty unless
+        every one is a whole message (a status byte, then as many data bytes below 0x80 as it
+        takes, or a system exclusive message from F0 to F7). */
+    static std::vector<juce::MidiMessage> parseMidiText (const juce::String& text);
+
 private:
     juce::var applicationCommand (const juce::var& args);
     juce::var chainPatch (const juce::var& args);
@@ -94,8 +113,11 @@ private:
     juce::var oscControllerRemoteControl (const juce::var& args);
     juce::var chooseFile (const juce::var& args);
     juce::var redundancyLocalAddress (const juce::var& args);
+    juce::var playTestMidi (const juce::var& args);
+    juce::var readTestMidi (const juce::var& args);
 
     DataModule::Ptr dataModule;
+    std::shared_ptr<TestMidiPorts> midiPorts;
     FileChoiceScript fileChoices;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestCommandHandler)

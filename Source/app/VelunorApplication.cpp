@@ -8,6 +8,7 @@
 #include "app/widgets/SpecialLooks.h"
 #include "app/TestCommandHandler.h"
 #include "app/TestHarnessCentre.h"
+#include "app/TestMidiPorts.h"
 #include "app/UiComponent.h"
 #include "app/VnSplashScreen.h"
 #include "engine/AudioCore.h"
@@ -125,7 +126,12 @@ void VelunorApplication::initialise (const juce::String& commandLine)
     appUndoManager = new juce::UndoManager (30000, 30);
 
     mainWindow.reset();
-    mainWindow = std::make_unique<ApplicationWindow>();
+    // Under the test port the MIDI devices open test ports, which the port's client plays into
+    // and reads (this machine may have no MIDI at all).
+    if (testCentre->isEnabled())
+        testMidiPorts = TestMidiPorts::createForProgram();
+
+    mainWindow = std::make_unique<ApplicationWindow> (testMidiPorts);
 
     if (auto* splashScreen = splash.getComponent())
     {
@@ -161,7 +167,7 @@ void VelunorApplication::initialise (const juce::String& commandLine)
         if (const auto notice = model->getAudioCore()->getJackFallbackMessage(); notice.isNotEmpty())
             juce::Logger::writeToLog (notice);
 
-    testHandler = std::make_unique<TestCommandHandler> (mainWindow->getDataModule());
+    testHandler = std::make_unique<TestCommandHandler> (mainWindow->getDataModule(), testMidiPorts);
     testCentre->addCommandHandler (testHandler.get());
     testCentre->startConnecting();
 }

@@ -11,6 +11,7 @@ class DataModule;
 class InstanceSocket;
 class MeterUpdater;
 class TestCommandHandler;
+class TestMidiPorts;
 class TestHarnessCentre;
 class VnSplashScreen;
 
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<juce::FileLogger> logger;
     std::unique_ptr<TestHarnessCentre> testCentre;
     std::unique_ptr<TestCommandHandler> testHandler;
+    std::shared_ptr<TestMidiPorts> testMidiPorts;
     std::unique_ptr<ApplicationWindow> mainWindow;
     std::unique_ptr<InstanceSocket> instanceSocket;
     juce::Component::SafePointer<VnSplashScreen> splash;

@@ -18,7 +18,7 @@
 #include <limits>
 #include "storage/StoredNumber.h"
 
-namespace GlobalSnapshotTree
+namespace GlobalSnapshotKeys
 {
     static const juce::Identifier id ("GSid");
     static const juce::Identifier name ("GSname");
@@ -57,7 +57,7 @@ GlobalSnapshot::GlobalSnapshot (DataModule& model, GlobalSnapshotList* owningLis
       snapshotId ((juce::uint32) juce::Random::getSystemRandom().nextInt()),
       updateTime (juce::Time::getCurrentTime()),
       list (owningList),
-      workspaceTree (GlobalSnapshotTree::workspace)
+      workspaceTree (GlobalSnapshotKeys::workspace)
 {
     filter.setOwner (this);
     filter.setUndoManager (model.getContext().undoManager);
@@ -349,7 +349,7 @@ void GlobalSnapshot::claimProcessors (Cue* cue)
 //==============================================================================
 void GlobalSnapshot::saveToValueTree (juce::ValueTree tree) const
 {
-    namespace T = GlobalSnapshotTree;
+    namespace T = GlobalSnapshotKeys;
 
     if (! tree.isValid())
         return;
@@ -409,7 +409,7 @@ void GlobalSnapshot::saveToValueTree (juce::ValueTree tree) const
 
 void GlobalSnapshot::loadFromValueTree (const juce::ValueTree& tree)
 {
-    namespace T = GlobalSnapshotTree;
+    namespace T = GlobalSnapshotKeys;
 
     if (! tree.isValid())
         return;

@@ -47,6 +47,10 @@ DataModule::DataModule (const AppContext& contextToUse)
     pluginTypeManager = std::make_unique<PluginTypeManager> (this);
     logStep ("created PluginTypeManager");
     audioCore = std::make_unique<AudioCore> (this, context.settings);
+
+    if (context.midiPorts != nullptr)
+        audioCore->getMidiHandler()->setPorts (context.midiPorts);
+
     logStep ("created AudioCore");
     processorManager = std::make_unique<ProcessorManager> (this);
     logStep ("created ProcessorManager");

@@ -6,9 +6,14 @@
 #include "../control/ControllerTestRig.h"
 #include "app/ApplicationGlobals.h"
 #include "app/TestCommandHandler.h"
+#include "app/TestMidiPorts.h"
 #include "app/UiComponent.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
+#include "control/MidiHandler.h"
+#include "control/MidiInputDevice.h"
+#include "control/MidiListener.h"
+#include "control/MidiOutputDevice.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "engine/Router.h"
@@ -399,4 +404,108 @@ TEST (TestCommandHandler, RedundancyLocalAddressTakesAnIPv4AddressOrNoneAndRefus
             EXPECT_EQ (response["address"].toString(), c.answered);
         }
     }
+}
+
+TEST (TestCommandHandler, MidiTextIsTakenOnlyAsWholeMessages)
+{
+    struct Case { const char* text; int messages; };
+    const Case cases[] = {
+        { "90 3C 7F",              1 },
+        { "90 3c 7f; 80 3C 00",    2 },
+        { " 90  3C 7F ;",          1 },
+        { "F0 7E 7F 09 01 F7",     1 },
+        { "C0 05",                 1 },
+        { "",                      0 },
+        { "90 3C",                 0 },   // a note-on lacks its velocity
+        { "90 3C 7F 00",           0 },   // one byte too many
+        { "3C 7F",                 0 },   // no status byte
+        { "90 3C 80",              0 },   // a data byte with its top bit set
+        { "F0 7E 7F",              0 },   // a system exclusive message that does not end
+        { "F0 7E 90 F7",           0 },
+        { "F7",                    0 },
+        { "9G 3C 7F",              0 },
+        { "903C7F",                0 },
+        { "90 3C 7F; 80",          0 },   // one bad message spoils the text
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ ((int) TestCommandHandler::parseMidiText (c.text).size(), c.messages) << "\"" << c.text << "\"";
+
+    const auto sysex = TestCommandHandler::parseMidiText ("F0 7E 7F 09 01 F7");
+    ASSERT_EQ (sysex.size(), 1u);
+    EXPECT_TRUE (sysex[0].isSysEx());
+    EXPECT_EQ (sysex[0].getSysExDataSize(), 4);
+}
+
+TEST (TestCommandHandler, PlayTestMidiReachesTheModelsInputDeviceAndReadTestMidiWhatItsOutputWrote)
+{
+    // The program's test ports, as the model gets them under the test port.
+    auto ports = TestMidiPorts::createForProgram();
+    HandlerRig withoutPorts;
+    EXPECT_FALSE ((bool) withoutPorts.send ("PlayTestMidi", { { "port", "Velunor Test In 1" }, { "bytes", "90 3C 7F" } })["success"]);
+    EXPECT_FALSE ((bool) withoutPorts.send ("ReadTestMidi", { { "port", "Velunor Test Out 1" } })["success"]);
+
+    auto context = TestAppContext::make();
+    context.midiPorts = ports;
+    DataModule::Ptr model (new DataModule (context));
+    auto& midi = *model->getMidiHandler();
+    EXPECT_EQ (&midi.getPorts(), ports.get()) << "the model's devices open the ports of its context";
+    TestCommandHandler handler (model, ports);
+
+    const auto send = [&] (const juce::String& type, std::initializer_list<std::pair<const char*, juce::var>> values)
+    {
+        auto* object = new juce::DynamicObject();
+
+        for (const auto& [name, value] : values)
+            object->setProperty (name, value);
+
+        return handler.handleCommand (type, juce::var (object));
+    };
+
+    struct Heard final : public MidiListener
+    {
+        void midiMessageReceived (MidiInputDevice&, const juce::MidiMessage& message) override
+        {
+            const juce::ScopedLock sl (lock);
+            bytes.add (juce::String::toHexString (message.getRawData(), message.getRawDataSize()).toUpperCase());
+        }
+
+        juce::StringArray get() const   { const juce::ScopedLock sl (lock); return bytes; }
+
+        juce::CriticalSection lock;
+        juce::StringArray bytes;
+    } heard;
+
+    EXPECT_FALSE ((bool) send ("PlayTestMidi", { { "port", "Velunor Test In 1" }, { "bytes", "90 3C 7F" } })["success"])
+        << "no device has opened the port";
+
+    auto input = midi.addInputDevice (0, MidiHandler::firstInputDeviceId, {}, true);
+    ASSERT_NE (input, nullptr);
+    midi.addInputListener (&heard, input->getDeviceId());
+    ASSERT_TRUE (ports->isInputRunning ("Velunor Test In 1"));
+
+    const auto played = send ("PlayTestMidi", { { "port", "Velunor Test In 1" }, { "bytes", "90 3C 7F; B0 07 64" } });
+    EXPECT_TRUE ((bool) played["success"]);
+    EXPECT_EQ ((int) played["delivered"], 2);
+    EXPECT_EQ (heard.get(), juce::StringArray ({ "90 3C 7F", "B0 07 64" }));
+
+    const auto refused = send ("PlayTestMidi", { { "port", "Velunor Test In 1" }, { "bytes", "90 3C" } });
+    EXPECT_FALSE ((bool) refused["success"]);
+    EXPECT_EQ (refused["error"].toString(), "Not whole MIDI messages: 90 3C");
+    EXPECT_EQ (heard.get().size(), 2);
+
+    auto output = midi.addOutputDevice (0, 0, {}, true);
+    ASSERT_NE (output, nullptr);
+    EXPECT_EQ (send ("ReadTestMidi", { { "port", "Velunor Test Out 1" } })["messages"].size(), 0);
+
+    output->sendMessageNow (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127));
+    ASSERT_TRUE (ports->waitForWritten ("Velunor Test Out 1", 1));
+    const auto read = send ("ReadTestMidi", { { "port", "Velunor Test Out 1" } });
+    EXPECT_TRUE ((bool) read["success"]);
+    ASSERT_EQ (read["messages"].size(), 1);
+    EXPECT_EQ (read["messages"][0].toString(), "90 3C 7F");
+
+    midi.removeInputListener (&heard, input->getDeviceId());
+    midi.removeAllInputDevices();
+    midi.removeAllOutputDevices();
 }

@@ -7,7 +7,7 @@
 #include "control/MidiInputDevice.h"
 #include "control/MidiOutputDevice.h"
 #include "engine/Router.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 
 #include <functional>
 #include <memory>
@@ -89,7 +89,7 @@ namespace velunor::test
             return result;
         }
 
-        std::shared_ptr<FakeMidiPorts> ports = std::make_shared<FakeMidiPorts> (juce::StringArray { "Keys", "Pads" },
+        std::shared_ptr<TestMidiPorts> ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys", "Pads" },
                                                                                 juce::StringArray { "Surface" });
         AudioEngine::Router router;
         MidiHandler handler { router, ports };

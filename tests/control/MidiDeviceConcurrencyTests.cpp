@@ -8,14 +8,13 @@
 #include "control/MidiLearnerObject.h"
 #include "control/MidiListener.h"
 #include "engine/Router.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 
 #include <atomic>
 #include <set>
 #include <thread>
 
-using velunor::test::FakeMidiPorts;
 
 namespace
 {
@@ -78,7 +77,7 @@ namespace
 
 TEST (MidiDeviceConcurrency, TheInputPathDeliversWhileListenersThruAndSwitchesChange)
 {
-    auto ports = std::make_shared<FakeMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray { "Synth", "Lights" });
+    auto ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray { "Synth", "Lights" });
     AudioEngine::Router router;
     MidiHandler handler (router, ports);
     handler.createDefaultDevices();
@@ -174,7 +173,7 @@ TEST (MidiDeviceConcurrency, TheInputPathDeliversWhileListenersThruAndSwitchesCh
 
 TEST (MidiDeviceConcurrency, AnOutputPortIsReplacedAndClosedWhileTheAudioAndAMidiThreadSend)
 {
-    auto ports = std::make_shared<FakeMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth", "Lights" });
+    auto ports = std::make_shared<TestMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth", "Lights" });
     MidiOutputDevice device (ports, 0);
 
     const auto routed = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90);

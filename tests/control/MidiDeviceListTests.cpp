@@ -5,7 +5,7 @@
 #include "app/widgets/tableEditLabel.h"
 #include "control/MidiHandler.h"
 #include "engine/Router.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"
@@ -13,7 +13,6 @@
 
 #include <optional>
 
-using velunor::test::FakeMidiPorts;
 using velunor::test::ScriptedPrompts;
 
 namespace
@@ -21,14 +20,14 @@ namespace
     struct MidiTableMachine
     {
         explicit MidiTableMachine (juce::StringArray inputs = { "Keys", "Pads" }, juce::StringArray outputs = { "Synth", "Lights" })
-            : ports (std::make_shared<FakeMidiPorts> (inputs, outputs))
+            : ports (std::make_shared<TestMidiPorts> (inputs, outputs))
         {
         }
 
         MidiInputDeviceList& inputs()     { return handler.getInputDeviceList(); }
         MidiOutputDeviceList& outputs()   { return handler.getOutputDeviceList(); }
 
-        std::shared_ptr<FakeMidiPorts> ports;
+        std::shared_ptr<TestMidiPorts> ports;
         AudioEngine::Router router;
         MidiHandler handler { router, ports };
     };

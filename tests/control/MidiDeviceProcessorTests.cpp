@@ -5,16 +5,15 @@
 #include "control/MidiInputDevice.h"
 #include "control/MidiOutputDevice.h"
 #include "rig/CapturingLogger.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 
 #include <functional>
 
 using velunor::test::CapturingLogger;
-using velunor::test::FakeMidiPorts;
 
 namespace
 {
-    using MakeMidiDevice = std::function<std::unique_ptr<MidiDeviceProcessor> (std::shared_ptr<FakeMidiPorts>, int)>;
+    using MakeMidiDevice = std::function<std::unique_ptr<MidiDeviceProcessor> (std::shared_ptr<TestMidiPorts>, int)>;
 
     struct MidiDeviceKind
     {
@@ -28,9 +27,9 @@ namespace
         { "output", [] (auto ports, int index) { return std::make_unique<MidiOutputDevice> (ports, index); }, true },
     };
 
-    std::shared_ptr<FakeMidiPorts> portsNamedKeysAndPads()
+    std::shared_ptr<TestMidiPorts> portsNamedKeysAndPads()
     {
-        return std::make_shared<FakeMidiPorts> (juce::StringArray { "Keys", "Pads" }, juce::StringArray { "Keys", "Pads" });
+        return std::make_shared<TestMidiPorts> (juce::StringArray { "Keys", "Pads" }, juce::StringArray { "Keys", "Pads" });
     }
 }
 

@@ -12,7 +12,7 @@
 #include "engine/Router.h"
 #include "engine/RoutingMenus.h"
 #include "rig/CapturingLogger.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 #include "rig/ScriptedPrompts.h"
@@ -22,7 +22,6 @@
 #include <set>
 
 using velunor::test::CapturingLogger;
-using velunor::test::FakeMidiPorts;
 using velunor::test::GraphTestProcessor;
 using velunor::test::midiBytesOf;
 using velunor::test::RecordingMidiListener;
@@ -32,7 +31,7 @@ namespace
     /** Three input ports, two output ports, a router and the handler over them. */
     struct FakeMidiMachine
     {
-        std::shared_ptr<FakeMidiPorts> ports = std::make_shared<FakeMidiPorts> (juce::StringArray { "Keys", "Pads", "Drums" },
+        std::shared_ptr<TestMidiPorts> ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys", "Pads", "Drums" },
                                                                                 juce::StringArray { "Synth", "Lights" });
         AudioEngine::Router router;
         MidiHandler handler { router, ports };
@@ -231,7 +230,7 @@ TEST (MidiHandler, TheDefaultSetupFileLandsInTheApplicationDataFolderAndSetsUpAn
     EXPECT_TRUE (text.contains ("ThruDeviceName=\"Not Connected\"") && text.contains ("Enabled=\"0\""));
 
     // Another machine with only the keyboard: the setup comes from the file.
-    auto ports = std::make_shared<FakeMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray { "Synth" });
+    auto ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray { "Synth" });
     AudioEngine::Router router;
     MidiHandler other (router, ports);
     other.initDefaultSetup();
@@ -365,7 +364,7 @@ TEST (MidiHandler, AnotherPortLayerTakesTheDevicesAwayAndKeepsTheRegistrations)
     const auto keys = m.input (0);
     ASSERT_TRUE (m.ports->isInputRunning ("Keys"));
 
-    const auto other = std::make_shared<FakeMidiPorts> (juce::StringArray { "Clock" });
+    const auto other = std::make_shared<TestMidiPorts> (juce::StringArray { "Clock" });
     m.handler.setPorts (other);
     EXPECT_EQ (m.handler.getInputDeviceList().getNumDevices(), 0);
     EXPECT_EQ (m.handler.getOutputDeviceList().getNumDevices(), 0);

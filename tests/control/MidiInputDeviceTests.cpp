@@ -7,10 +7,9 @@
 
 #include "control/MidiInputDevice.h"
 #include "control/MidiOutputDevice.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/RealtimeGuard.h"
 
-using velunor::test::FakeMidiPorts;
 using velunor::test::midiBytesOf;
 using velunor::test::RealtimeGuard;
 using velunor::test::RecordingMidiListener;
@@ -48,7 +47,7 @@ namespace
             return events;
         }
 
-        std::shared_ptr<FakeMidiPorts> ports = std::make_shared<FakeMidiPorts> (juce::StringArray { "Keys" },
+        std::shared_ptr<TestMidiPorts> ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys" },
                                                                                 juce::StringArray { "Synth" });
         std::shared_ptr<MidiOutputDevice> thru = std::make_shared<MidiOutputDevice> (ports, 0);
         std::shared_ptr<MidiInputDevice> input = std::make_shared<MidiInputDevice> (ports, 0);

@@ -4,7 +4,7 @@
 #include "control/MidiLearnerObject.h"
 #include "control/MidiLearnerSender.h"
 #include "engine/Router.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 
@@ -206,7 +206,7 @@ namespace
 
     struct LearningFromInputs
     {
-        std::shared_ptr<velunor::test::FakeMidiPorts> ports = std::make_shared<velunor::test::FakeMidiPorts> (juce::StringArray { "Keys", "Pads" },
+        std::shared_ptr<TestMidiPorts> ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys", "Pads" },
                                                                                                                 juce::StringArray {});
         AudioEngine::Router router;
         MidiHandler handler { router, ports };

@@ -5,16 +5,15 @@
 #include "control/MidiDeviceTestHelpers.h"
 
 #include "control/MidiOutputDevice.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/RealtimeGuard.h"
 
-using velunor::test::FakeMidiPorts;
 using velunor::test::midiBytesOf;
 using velunor::test::RealtimeGuard;
 
 namespace
 {
-    std::vector<std::vector<juce::uint8>> bytesWrittenTo (const FakeMidiPorts& ports, const juce::String& port)
+    std::vector<std::vector<juce::uint8>> bytesWrittenTo (const TestMidiPorts& ports, const juce::String& port)
     {
         std::vector<std::vector<juce::uint8>> bytes;
 
@@ -34,7 +33,7 @@ namespace
 
 TEST (MidiOutputDevice, TheBlockSendsRoutedEventsThenQueuedOnesFromThePortsOwnThread)
 {
-    auto ports = std::make_shared<FakeMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth" });
+    auto ports = std::make_shared<TestMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth" });
     MidiOutputDevice device (ports, 0);
 
     const auto routedLate = juce::MidiMessage::controllerEvent (1, 7, 100);
@@ -66,7 +65,7 @@ TEST (MidiOutputDevice, TheBlockSendsRoutedEventsThenQueuedOnesFromThePortsOwnTh
 
 TEST (MidiOutputDevice, QueuedMessagesWaitForAPortAndGoInTheFirstBlockAfterItOpens)
 {
-    auto ports = std::make_shared<FakeMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth" });
+    auto ports = std::make_shared<TestMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth" });
     MidiOutputDevice device (ports, -1);
     EXPECT_FALSE (device.isPortOpen());
 
@@ -90,7 +89,7 @@ TEST (MidiOutputDevice, QueuedMessagesWaitForAPortAndGoInTheFirstBlockAfterItOpe
 
 TEST (MidiOutputDevice, DirectSendsGoOutAlsoWhenTheDeviceIsDisabled)
 {
-    auto ports = std::make_shared<FakeMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth" });
+    auto ports = std::make_shared<TestMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth" });
     MidiOutputDevice device (ports, 0);
     device.setEnabled (false);
 
@@ -108,7 +107,7 @@ TEST (MidiOutputDevice, DirectSendsGoOutAlsoWhenTheDeviceIsDisabled)
 
 TEST (MidiOutputDevice, ClosingStopsTheSendThreadAfterWhatIsQueued)
 {
-    auto ports = std::make_shared<FakeMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth" });
+    auto ports = std::make_shared<TestMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth" });
     MidiOutputDevice device (ports, 0);
 
     for (int i = 0; i < 100; ++i)

@@ -8,7 +8,7 @@
 #include "cues/GlobalSnapshotList.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/RealtimeGuard.h"
 #include "rig/TestAppContext.h"
 
@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-using velunor::test::FakeMidiPorts;
 using velunor::test::RealtimeGuard;
 
 namespace
@@ -44,7 +43,7 @@ TEST (GlobalSnapshotListConcurrency, TriggerMessagesFromSeveralInputThreadsAllRe
     UiComponent ui (model.get());
     auto& list = *model->getGlobalSnapshotList();
 
-    auto ports = std::make_shared<FakeMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray {});
+    auto ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray {});
     AudioEngine::Router router;
     MidiHandler handler (router, ports);
     handler.initDefaultSetup();

@@ -8,7 +8,7 @@
 #include "cues/GlobalSnapshotList.h"
 #include "cues/GlobalSnapshotTestRig.h"
 #include "project/ApiController.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestAppContext.h"
 
@@ -56,7 +56,7 @@ namespace
     {
         TriggerMidiPort()   { handler.initDefaultSetup(); }
 
-        std::shared_ptr<FakeMidiPorts> ports = std::make_shared<FakeMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray {});
+        std::shared_ptr<TestMidiPorts> ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray {});
         AudioEngine::Router router;
         MidiHandler handler { router, ports };
     };

@@ -10,7 +10,7 @@
 #include "cues/MidiSendCue.h"
 #include "engine/Router.h"
 #include "rig/ChangeCounter.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/RealtimeGuard.h"
 #include "rig/ScriptedPrompts.h"
 
@@ -198,7 +198,7 @@ TEST (MidiSendCue, RefusedStoredExtraMessagesAreReportedOnceAndWrittenBackAsThey
 
 TEST (MidiSendCue, APatchChangeReachesTheOutputPortInOrderAfterOneBlock)
 {
-    auto ports = std::make_shared<FakeMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth" });
+    auto ports = std::make_shared<TestMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth" });
     AudioEngine::Router router;
     MidiHandler handler (router, ports);
     handler.createDefaultDevices();

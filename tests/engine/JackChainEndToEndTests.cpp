@@ -34,7 +34,7 @@
 #include "model/SnapshotListBase.h"
 #include "project/ApiController.h"
 #include "rig/CapturingLogger.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 
 #include <cstdio>
@@ -339,7 +339,7 @@ TEST (JackEndToEndChains, AnOscRecallFadesAPluginSnapshotIntoTheSoundAndAMidiSen
     gainParameter->setValueNotifyingHost (0.25f);
 
     // The test MIDI output, as a device node of the program's router.
-    auto ports = std::make_shared<FakeMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth" });
+    auto ports = std::make_shared<TestMidiPorts> (juce::StringArray {}, juce::StringArray { "Synth" });
     MidiHandler midi (rig.f.router(), ports);
     midi.createDefaultDevices();
     auto synth = midi.getOutputDeviceList().getDevice (0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 namespace juce
 {
     class ApplicationCommandManager;
@@ -9,12 +11,13 @@ namespace juce
 
 class ApiController;
 class MeterUpdater;
+class MidiPorts;
 
 /** What the model needs of the program around it, handed down from the main window through the
     model root (DataModule::getContext) to what the model makes.
 
-    Every member is a non-owning pointer and may be null (a test gives only what it uses): code
-    that reads one checks, and does without it. The main window fills it before it builds the
+    Every member but the MIDI ports is a non-owning pointer, and any may be null (a test gives
+    only what it uses): code that reads one checks, and does without it. The main window fills it before it builds the
     model, except the model interface, which it sets once that exists and clears before
     deleting it. Message thread.
 */
@@ -34,4 +37,7 @@ struct AppContext
 
     /** The model interface that OSC remote control drives. */
     ApiController* remoteApi = nullptr;
+
+    /** The MIDI ports the MIDI devices open; null: the system's. */
+    std::shared_ptr<MidiPorts> midiPorts;
 };

@@ -1202,6 +1202,48 @@ TEST_F (GuiProgramOnJack, AHostileProjectAndKeyFileLoadWithinTheLimitsSayOnceWha
     program.runner.waitForExit (10000);
 }
 
+TEST_F (GuiProgramOnJack, UnderTheTestPortTheMidiDevicesOpenTestPortsThatTheClientPlaysIntoAndReads)
+{
+    // A show whose input device "Desk" sends thru to its output device "Synth", on the ports the
+    // program names under the test port.
+    const auto home = newHome();
+    ProgramRun program (home);
+    program.presetSettings ({ imagesAnswered, { "ShowSaveDialogOnClose", "0" } });
+    const auto show = home.getChildFile ("shows/Midi.rack2");
+    writeShowWithControllerMap (show);
+    {
+        juce::String error;
+        auto root = StoredFileReader::readTree (show, error);
+        ASSERT_TRUE (root.isValid()) << error;
+        auto midi = root.getChildWithName ("AudioMidiHardware").getOrCreateChildWithName ("MidiDevices", nullptr);
+        midi.getOrCreateChildWithName ("MidiInputDevices", nullptr)
+            .appendChild (juce::ValueTree ("InputDevice", { { "ID", 10 }, { "HWname", "Velunor Test In 1" }, { "HWindex", 0 },
+                                                            { "UserLabel", "Desk" }, { "ThruDeviceId", 64 }, { "Enabled", true } }), nullptr);
+        midi.getOrCreateChildWithName ("MidiOutputDevices", nullptr)
+            .appendChild (juce::ValueTree ("OutputDevice", { { "ID", 64 }, { "HWname", "Velunor Test Out 1" }, { "HWindex", 0 },
+                                                             { "UserLabel", "Synth" }, { "Enabled", true } }), nullptr);
+        ASSERT_TRUE (StoredFileWriter::writeTree (show, root).wasOk());
+    }
+
+    TestPortClient port;
+    ASSERT_TRUE (program.startDriven (port, { "--nosplash", show.getFullPathName() })) << program.output().loadFileAsString();
+    ASSERT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "Midi"; }));
+
+    const auto read = [&] { return juce::JSON::toString (port.send ("ReadTestMidi", TestPortClient::args ({ { "port", "Velunor Test Out 1" } }))["messages"], true); };
+    EXPECT_EQ (read(), "[]");
+
+    const auto played = port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 1" }, { "bytes", "90 3C 7F; F0 7E 7F 09 01 F7" } }));
+    ASSERT_TRUE ((bool) played["success"]) << juce::JSON::toString (played);
+    EXPECT_EQ ((int) played["delivered"], 2);
+    EXPECT_TRUE (waitFor ([&] { return read() == "[\"90 3C 7F\", \"F0 7E 7F 09 01 F7\"]"; })) << read();
+
+    const auto nobody = port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 2" }, { "bytes", "90 3C 7F" } }));
+    EXPECT_FALSE ((bool) nobody["success"]) << "no device opened the second input";
+
+    program.runner.sendSignal (SIGKILL);
+    program.runner.waitForExit (10000);
+}
+
 //==============================================================================
 // Plug-in windows of the running program: real editors in header-and-editor window pairs.
 namespace

@@ -8,7 +8,7 @@
 #include "control/MidiController.h"
 #include "control/MidiHandler.h"
 #include "engine/Router.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/RealPointer.h"
 #include "ui/controllers/ControllersWindowRig.h"
 #include "ui/controllers/MidiControllerInputEditor.h"
@@ -59,7 +59,7 @@ namespace
             return current();
         }
 
-        std::shared_ptr<FakeMidiPorts> ports = std::make_shared<FakeMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray {});
+        std::shared_ptr<TestMidiPorts> ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray {});
         AudioEngine::Router router;
         MidiHandler midi { router, ports };
         ControllersWindowRig window;

@@ -8,7 +8,7 @@
 #include "cues/CueTestHelpers.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"
@@ -65,7 +65,7 @@ namespace
         }
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
-        std::shared_ptr<velunor::test::FakeMidiPorts> ports = std::make_shared<velunor::test::FakeMidiPorts> (juce::StringArray { "Keys" },
+        std::shared_ptr<TestMidiPorts> ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys" },
                                                                                                              juce::StringArray {});
         AudioEngine::Router router;
         MidiHandler midi { router, ports };

@@ -9,7 +9,7 @@
 #include "cues/MidiSendCue.h"
 #include "engine/AudioCore.h"
 #include "rig/ChangeCounter.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/ScriptedPrompts.h"
 #include "ui/cues/SendPagesTestRig.h"
 #include "ui/cues/MidiMessageEditor.h"
@@ -65,7 +65,7 @@ namespace
             return written;
         }
 
-        std::shared_ptr<FakeMidiPorts> ports = std::make_shared<FakeMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray { "Synth" });
+        std::shared_ptr<TestMidiPorts> ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray { "Synth" });
         MidiHandler midi { model->getAudioCore()->getRouter(), ports };
         MidiSendCue* cue = add<MidiSendCue>();
         std::optional<MidiSendCueEditor> page;

@@ -6,12 +6,11 @@
 
 #include "control/MidiHandler.h"
 #include "engine/Router.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "ui/options/MidiOptionsComponent.h"
 
-using velunor::test::FakeMidiPorts;
 using velunor::test::ScriptedPrompts;
 
 namespace
@@ -22,7 +21,7 @@ namespace
     {
         MidiOptionsMachine()   { handler.initDefaultSetup(); }
 
-        std::shared_ptr<FakeMidiPorts> ports = std::make_shared<FakeMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray { "Synth" });
+        std::shared_ptr<TestMidiPorts> ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys" }, juce::StringArray { "Synth" });
         AudioEngine::Router router;
         MidiHandler handler { router, ports };
     };

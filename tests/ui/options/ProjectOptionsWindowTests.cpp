@@ -14,7 +14,7 @@
 #include "project/Project.h"
 #include "project/ProjectFileReader.h"
 #include "project/ProjectManager.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
@@ -73,7 +73,7 @@ namespace
             return true;
         }
 
-        std::shared_ptr<velunor::test::FakeMidiPorts> ports = std::make_shared<velunor::test::FakeMidiPorts> (juce::StringArray { "Clock", "Keys" });
+        std::shared_ptr<TestMidiPorts> ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Clock", "Keys" });
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::shared_ptr<MidiInputDevice> clockInput, switchedOff;
     };

@@ -8,7 +8,7 @@
 #include "cues/GlobalSnapshotList.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/ShownComponent.h"
 #include "rig/TestAppContext.h"
@@ -60,7 +60,7 @@ namespace
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::unique_ptr<UiComponent> ui { std::make_unique<UiComponent> (model.get()) };
-        std::shared_ptr<velunor::test::FakeMidiPorts> ports = std::make_shared<velunor::test::FakeMidiPorts> (juce::StringArray { "Keys" },
+        std::shared_ptr<TestMidiPorts> ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys" },
                                                                                                              juce::StringArray {});
         AudioEngine::Router router;
         MidiHandler midi { router, ports };

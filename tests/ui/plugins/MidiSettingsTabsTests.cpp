@@ -8,7 +8,7 @@
 #include "engine/Router.h"
 #include "model/ProcessorMidiProperties.h"
 #include "rig/ChangeCounter.h"
-#include "rig/FakeMidiPorts.h"
+#include "app/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 #include "rig/ScriptedPrompts.h"
@@ -306,7 +306,7 @@ namespace
 
         bool learning() const   { return block.getKeyZone().isLearning(); }
 
-        std::shared_ptr<velunor::test::FakeMidiPorts> ports = std::make_shared<velunor::test::FakeMidiPorts> (juce::StringArray { "Keys" },
+        std::shared_ptr<TestMidiPorts> ports = std::make_shared<TestMidiPorts> (juce::StringArray { "Keys" },
                                                                                                              juce::StringArray {});
         AudioEngine::Router router;
         MidiHandler midi { router, ports };
