@@ -886,7 +886,8 @@ TEST_F (GuiProgramOnJack, AProjectAndAControllerFileAskingForEveryInterfaceAndRe
 
     TestPortClient port;
     ASSERT_TRUE (program.startDriven (port, { "--nosplash" })) << program.output().loadFileAsString();
-    ASSERT_TRUE ((bool) port.send ("LoadProject", TestPortClient::args ({ { "projectPath", show.getFullPathName() } }))["success"]);
+    const auto opened = port.send ("LoadProject", TestPortClient::args ({ { "projectPath", show.getFullPathName() } }));
+    ASSERT_TRUE ((bool) opened["success"]) << juce::JSON::toString (opened) << "\n" << program.output().loadFileAsString();
     const auto loaded = port.send ("LoadControllerFile", TestPortClient::args ({ { "path", controllerFile.getFullPathName() } }));
     ASSERT_TRUE ((bool) loaded["success"]) << juce::JSON::toString (loaded);
     const auto nextBefore = textOf (port, "next-cue-label");
