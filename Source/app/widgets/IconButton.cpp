@@ -15,10 +15,10 @@ IconButton::~IconButton()
         removeChildComponent (shownImage);
 }
 
-void IconButton::setUpIcon (const juce::String& componentName, const char* normalResource, const char* onResource,
+void IconButton::setUpIcon (const juce::String& buttonName, const char* normalResource, const char* onResource,
                             std::optional<juce::uint32> onColour)
 {
-    setName (componentName);
+    setName (buttonName);
     const auto normal = createEmbeddedDrawable (normalResource);
     const auto on = onResource != nullptr ? createEmbeddedDrawable (onResource) : nullptr;
     setImages (normal.get(), nullptr, on.get());

@@ -37,7 +37,7 @@ ControlTransformationEditor::ControlTransformationEditor()
         addAndMakeVisible (caption);
     }
 
-    const struct { juce::ToggleButton* button; const char* name; const char* tooltip; } flags[] = {
+    const struct { juce::ToggleButton* button; const char* name; const char* tooltip; } flagButtons[] = {
         { &reverseButton,  "reverseButton",  "Invert the input value of the controller" },
         { &toggleButton,   "toggleButton",   "Toggle the controlled value each time the control is triggered" },
         { &relativeButton, "relativeButton", "Uses the relative change of value not absolute value. This will add and subtract to the controlled parameter" },
@@ -48,7 +48,7 @@ ControlTransformationEditor::ControlTransformationEditor()
     buttonBar.setComponentID ("buttonBar");
     addAndMakeVisible (buttonBar);
 
-    for (const auto& flag : flags)
+    for (const auto& flag : flagButtons)
     {
         flag.button->setButtonText (juce::translate (flag.button->getButtonText()));
         flag.button->setName (flag.name);

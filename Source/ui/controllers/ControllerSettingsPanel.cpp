@@ -32,13 +32,13 @@ void ControllerSettingsPanel::launchDialog (std::unique_ptr<ControllerSettingsPa
     options.launchAsync();
 }
 
-void ControllerSettingsPanel::bindController (VnController* newController)
+void ControllerSettingsPanel::bindController (VnController* controllerToBind)
 {
     managerEvents.reset();
-    controller = newController;
-    wasBound = newController != nullptr;
+    controller = controllerToBind;
+    wasBound = controllerToBind != nullptr;
 
-    if (auto* manager = newController != nullptr ? newController->getControllerManager() : nullptr)
+    if (auto* manager = controllerToBind != nullptr ? controllerToBind->getControllerManager() : nullptr)
         managerEvents.emplace (*manager, static_cast<juce::ChangeListener&> (*this),
                                &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener);
 }

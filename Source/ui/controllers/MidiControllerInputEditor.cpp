@@ -74,7 +74,7 @@ MidiControl* MidiControllerInputEditor::getMidiControl() const
 
 void MidiControllerInputEditor::updateFromControl()
 {
-    auto* control = getControl();
+    auto* boundControl = getControl();
 
     if (auto* midiControl = getMidiControl())
     {
@@ -86,23 +86,23 @@ void MidiControllerInputEditor::updateFromControl()
         messageEditor.setMessage (nullptr);
     }
 
-    learnButton.setToggleState (control != nullptr && control->isLearning(), juce::dontSendNotification);
-    relativeCombo.setSelectedItemIndex (control != nullptr ? control->getTransform().getRelativeInputMode() : 0, juce::dontSendNotification);
-    feedbackButton.setToggleState (control != nullptr && control->getNoFeedbackOnInput(), juce::dontSendNotification);
-    setEnabled (control != nullptr);
+    learnButton.setToggleState (boundControl != nullptr && boundControl->isLearning(), juce::dontSendNotification);
+    relativeCombo.setSelectedItemIndex (boundControl != nullptr ? boundControl->getTransform().getRelativeInputMode() : 0, juce::dontSendNotification);
+    feedbackButton.setToggleState (boundControl != nullptr && boundControl->getNoFeedbackOnInput(), juce::dontSendNotification);
+    setEnabled (boundControl != nullptr);
 }
 
 void MidiControllerInputEditor::buttonClicked (juce::Button* button)
 {
-    auto* control = getControl();
+    auto* boundControl = getControl();
 
-    if (control == nullptr)
+    if (boundControl == nullptr)
         return;
 
     if (button == &learnButton)
-        control->toggleLearning();
+        boundControl->toggleLearning();
     else if (button == &feedbackButton)
-        control->setNoFeedbackOnInput (feedbackButton.getToggleState());
+        boundControl->setNoFeedbackOnInput (feedbackButton.getToggleState());
 }
 
 void MidiControllerInputEditor::comboBoxChanged (juce::ComboBox* box)
@@ -110,8 +110,8 @@ void MidiControllerInputEditor::comboBoxChanged (juce::ComboBox* box)
     if (box != &relativeCombo)
         return;
 
-    if (auto* control = getControl())
-        control->getTransform().setRelativeInputMode (juce::jmax (0, relativeCombo.getSelectedItemIndex()));
+    if (auto* boundControl = getControl())
+        boundControl->getTransform().setRelativeInputMode (juce::jmax (0, relativeCombo.getSelectedItemIndex()));
 }
 
 void MidiControllerInputEditor::messageEdited()

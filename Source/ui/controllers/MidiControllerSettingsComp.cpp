@@ -6,8 +6,8 @@
 #include "control/MidiOutputDeviceList.h"
 #include "model/DataModule.h"
 
-MidiControllerSettingsComp::MidiControllerSettingsComp (DataModule* dataModule, Callback onOk, int mode)
-    : ControllerSettingsPanel (mode),
+MidiControllerSettingsComp::MidiControllerSettingsComp (DataModule* dataModule, Callback onOk, int dialogMode)
+    : ControllerSettingsPanel (dialogMode),
       callback (std::move (onOk))
 {
     nameEditor.setComponentID ("controllerName");

@@ -59,26 +59,26 @@ OSCcontrol* OSCcontrollerInputEditor::getOscControl() const
 
 juce::PropertiesFile* OSCcontrollerInputEditor::getSettings() const
 {
-    auto* control = getControl();
-    auto* controller = control != nullptr ? control->getController() : nullptr;
+    auto* boundControl = getControl();
+    auto* controller = boundControl != nullptr ? boundControl->getController() : nullptr;
     auto* model = controller != nullptr ? controller->getDataModule() : nullptr;
     return model != nullptr ? model->getContext().settings : nullptr;
 }
 
 void OSCcontrollerInputEditor::updateFromControl()
 {
-    auto* control = getOscControl();
+    auto* boundControl = getOscControl();
 
     // Text being typed is not replaced: every keystroke was written already.
-    if (control == nullptr || ! addressEditor.hasKeyboardFocus (true))
-        addressEditor.setText (control != nullptr ? control->getAddressPattern() : juce::String(), juce::dontSendNotification);
+    if (boundControl == nullptr || ! addressEditor.hasKeyboardFocus (true))
+        addressEditor.setText (boundControl != nullptr ? boundControl->getAddressPattern() : juce::String(), juce::dontSendNotification);
 
-    learnButton.setToggleState (control != nullptr && control->isLearning(), juce::dontSendNotification);
+    learnButton.setToggleState (boundControl != nullptr && boundControl->isLearning(), juce::dontSendNotification);
 
     auto* settings = getSettings();
     renameButton.setToggleState (settings == nullptr || settings->getBoolValue (renameOscLearnKey, true), juce::dontSendNotification);
 
-    setEnabled (control != nullptr);
+    setEnabled (boundControl != nullptr);
 }
 
 void OSCcontrollerInputEditor::textEditorTextChanged (juce::TextEditor& editor)
@@ -86,24 +86,24 @@ void OSCcontrollerInputEditor::textEditorTextChanged (juce::TextEditor& editor)
     if (&editor != &addressEditor)
         return;
 
-    if (auto* control = getOscControl())
-        control->setAddress (addressEditor.getText());
+    if (auto* boundControl = getOscControl())
+        boundControl->setAddress (addressEditor.getText());
 }
 
 void OSCcontrollerInputEditor::textEditorFocusLost (juce::TextEditor& editor)
 {
     // Shows the address as the control cleaned it.
     if (&editor == &addressEditor)
-        if (auto* control = getOscControl())
-            addressEditor.setText (control->getAddressPattern(), juce::dontSendNotification);
+        if (auto* boundControl = getOscControl())
+            addressEditor.setText (boundControl->getAddressPattern(), juce::dontSendNotification);
 }
 
 void OSCcontrollerInputEditor::buttonClicked (juce::Button* button)
 {
     if (button == &learnButton)
     {
-        if (auto* control = getControl())
-            control->toggleLearning();
+        if (auto* boundControl = getControl())
+            boundControl->toggleLearning();
     }
     else if (button == &renameButton)
     {

@@ -2,8 +2,8 @@
 
 #include "control/OSCcontroller.h"
 
-OSCcontrollerSettings::OSCcontrollerSettings (DataModule*, int mode, Callback onOk)
-    : ControllerSettingsPanel (mode),
+OSCcontrollerSettings::OSCcontrollerSettings (DataModule*, int dialogMode, Callback onOk)
+    : ControllerSettingsPanel (dialogMode),
       callback (std::move (onOk))
 {
     const struct { juce::TextEditor* editor; juce::String text; } editors[] = {

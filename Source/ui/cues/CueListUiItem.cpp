@@ -288,7 +288,7 @@ CueListUi* CueListUiItem::getCueListUi() const
 void CueListUiItem::rebuildChildren()
 {
     auto* view = getOwnerView();
-    const auto openness = view != nullptr ? view->getOpennessState (false) : nullptr;
+    const auto savedOpenness = view != nullptr ? view->getOpennessState (false) : nullptr;
 
     if (auto* group = dynamic_cast<CueGroup*> (cue.get()))
     {
@@ -298,8 +298,8 @@ void CueListUiItem::rebuildChildren()
             addSubItem (new CueListUiItem (group->getCue (i)));
     }
 
-    if (view != nullptr && openness != nullptr)
-        view->restoreOpennessState (*openness, true);
+    if (view != nullptr && savedOpenness != nullptr)
+        view->restoreOpennessState (*savedOpenness, true);
 }
 
 void CueListUiItem::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -2,8 +2,8 @@
 
 #include "cues/CueTime.h"
 
-TimecodeEditor::TimecodeEditor (const juce::String& componentName)
-    : juce::TextEditor (componentName)
+TimecodeEditor::TimecodeEditor (const juce::String& editorName)
+    : juce::TextEditor (editorName)
 {
     setMultiLine (false);
 }

@@ -51,12 +51,12 @@ PluginManagerTable::PluginManagerTable (PluginTypeManager& typeManager, int tabl
         if (! wanted)
             continue;
 
-        int flags = juce::TableHeaderComponent::defaultFlags;
+        int columnFlags = juce::TableHeaderComponent::defaultFlags;
 
         if (! column.sortable)
-            flags &= ~juce::TableHeaderComponent::sortable;
+            columnFlags &= ~juce::TableHeaderComponent::sortable;
 
-        listBox.getHeader().addColumn (column.header, column.id, column.width, 50, column.maximum, flags);
+        listBox.getHeader().addColumn (column.header, column.id, column.width, 50, column.maximum, columnFlags);
     }
 
     listBox.setModel (this);

@@ -35,10 +35,10 @@ ProcessorView::~ProcessorView()
     windowEvents.reset();
 }
 
-void ProcessorView::setUpButton (IconButton& button, const juce::String& componentName, const char* image, const char* onImage,
+void ProcessorView::setUpButton (IconButton& button, const juce::String& buttonName, const char* image, const char* onImage,
                                  const juce::String& tooltip, std::optional<juce::uint32> onColour)
 {
-    button.setName (componentName);
+    button.setName (buttonName);
     auto normal = createEmbeddedDrawable (image);
     auto on = onImage != nullptr ? createEmbeddedDrawable (onImage) : nullptr;
     button.setImages (normal.get(), nullptr, on.get());

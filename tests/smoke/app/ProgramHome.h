@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include "smoke/app/ProgramRun.h"
 
 #include <initializer_list>
@@ -23,6 +25,10 @@ namespace velunor::test
         ~ProgramHome()
         {
             runner.stop();
+
+            if (::testing::Test::HasFailure())
+                printEndOfOutput (home);
+
             home.deleteRecursively();
         }
 

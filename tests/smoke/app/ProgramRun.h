@@ -4,6 +4,7 @@
 #include "rig/TestPortClient.h"
 
 #include <initializer_list>
+#include <iostream>
 #include <utility>
 
 namespace velunor::test
@@ -18,6 +19,17 @@ namespace velunor::test
         juce::File settingsFile() const   { return appData().getChildFile ("settings.xml"); }
         juce::File debugLog() const   { return appData().getChildFile ("CrashLogs/debuglog.log"); }
         juce::File output() const     { return home.getChildFile ("program-output.txt"); }
+
+        /** Prints the last lines the program of that home folder wrote to its output: a failed
+            test's explanation is often there, and the folder goes when the test ends. */
+        static void printEndOfOutput (const juce::File& homeFolder, int numLines = 60)
+        {
+            juce::StringArray lines;
+            lines.addLines (homeFolder.getChildFile ("program-output.txt").loadFileAsString());
+            lines.removeRange (0, lines.size() - numLines);
+            std::cout << "--- the last lines of the program's output in " << homeFolder.getFileName() << ":\n"
+                      << lines.joinIntoString ("\n") << std::endl;
+        }
 
         bool start (const juce::StringArray& arguments, const juce::StringArray& extraEnvironment = {})
         {

@@ -88,16 +88,8 @@ protected:
     {
         for (auto& home : homes)
         {
-            // A failure's explanation is often in what the program said: its last lines go to
-            // the test's output before its home folder goes.
             if (HasFailure())
-            {
-                juce::StringArray lines;
-                lines.addLines (home.getChildFile ("program-output.txt").loadFileAsString());
-                lines.removeRange (0, lines.size() - 60);
-                std::cout << "--- the last lines of the program's output in " << home.getFileName() << ":\n"
-                          << lines.joinIntoString ("\n") << std::endl;
-            }
+                ProgramRun::printEndOfOutput (home);
 
             home.deleteRecursively();
         }

@@ -129,7 +129,9 @@ TEST (IOConfigurationWindow, IsSizedByItsLongestColumnAndListsTheLayoutsEachBusT
 
     for (const auto& text : rootTexts)
         if (text != "Ambisonic" && text != "Discreet channels")
+        {
             EXPECT_FALSE (text.contains ("Ambisonics") || text.contains ("Discrete")) << text;
+        }
 
     const auto* discrete = ioSubMenu (root, "Discreet channels");
     ASSERT_NE (discrete, nullptr) << rootTexts.joinIntoString (", ");
@@ -138,8 +140,10 @@ TEST (IOConfigurationWindow, IsSizedByItsLongestColumnAndListsTheLayoutsEachBusT
         EXPECT_TRUE (text.contains ("Discrete")) << text;
 
     if (const auto* ambisonic = ioSubMenu (root, "Ambisonic"))
+    {
         for (const auto& text : ioMenuTexts (*ambisonic))
             EXPECT_TRUE (text.contains ("Ambisonics")) << text;
+    }
 
     EXPECT_EQ (selectedIoLayout (inputBus), "Stereo");
     EXPECT_EQ (selectedIoLayout (*window.getBusComp (true, 2)), "Mono");

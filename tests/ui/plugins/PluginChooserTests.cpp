@@ -334,8 +334,10 @@ TEST (PluginGrid, CellsShowABadgePerFormatAFiveLetterNameAndShareTintsByIt)
         EXPECT_EQ (image.getPixelAt (10, 10).getARGB(), cell->getTint().getARGB()) << "the placeholder's tint";
 
         if (auto* badge = cell->getBadge())
+        {
             EXPECT_TRUE (juce::Rectangle<int> (84, 86, 36, 17).contains (badge->getBoundsInParent().toNearestInt()))
                 << badge->getBoundsInParent().toString();
+        }
     }
 
     auto tintOf = [&grid] (int i) { return dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (i)).getTint(); };

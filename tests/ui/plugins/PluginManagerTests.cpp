@@ -78,7 +78,9 @@ TEST (PluginManagerComp, VstFoldersOnLinuxAddTheLxvstFoldersUnlessVstPathNamesTh
             EXPECT_EQ (folders.toString().contains (folder), c.withLxvst) << c.format->getName() << " " << folder;
 
         if (c.expectedFirst.isNotEmpty())
+        {
             EXPECT_EQ (folders[0].getFullPathName(), c.expectedFirst) << c.format->getName();
+        }
     }
 
     unsetenv ("VST_PATH");

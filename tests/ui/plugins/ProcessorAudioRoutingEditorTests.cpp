@@ -79,7 +79,9 @@ TEST (GainDecibelTexts, ReadAndWriteTheValueLabels)
         ASSERT_EQ (gain.has_value(), t.gain.has_value()) << t.text;
 
         if (gain.has_value())
+        {
             EXPECT_NEAR (*gain, *t.gain, 1.0e-4) << t.text;
+        }
     }
 }
 

@@ -189,7 +189,9 @@ TEST (GuiWireGraph, ArrangeVerticalStacksTheSelectionAndLayoutOutputsPlacesWhatA
     for (int i = 0; i < graph.getNumNodes(); ++i)
         for (auto* moved : { graph.getNodeForId (300), graph.getNodeForId (AudioEngine::Router::hardwareOutputNodeId) })
             if (graph.getNode (i) != moved)
+            {
                 EXPECT_FALSE (moved->getBounds().intersects (graph.getNode (i)->getBounds())) << moved->getNodeId() << " over " << graph.getNode (i)->getNodeId();
+            }
 }
 
 //==============================================================================

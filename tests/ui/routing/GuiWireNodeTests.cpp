@@ -57,10 +57,14 @@ TEST (GuiWireNode, PinsFollowTheProcessorsChannelsAndTheHeightFollowsTheLongerSi
         EXPECT_EQ (node.getNumPins (false), c.outputs + (c.midiOut ? 1 : 0)) << c.id;
 
         if (! c.inLabels.isEmpty())
+        {
             EXPECT_EQ (wireNodePinLabels (node, true), c.inLabels) << c.id;
+        }
 
         if (! c.outLabels.isEmpty())
+        {
             EXPECT_EQ (wireNodePinLabels (node, false), c.outLabels) << c.id;
+        }
     }
 
     // Pin tops 17, 34 and 51; inputs on the left edge, outputs on the right.
