@@ -22,7 +22,7 @@ namespace AudioCoreHelpers
 }
 
 //==============================================================================
-AudioCore::AudioCore (DataModule* root, juce::PropertiesFile* settingsToUse)
+AudioCore::AudioCore (DataModule* root, juce::PropertiesFile* settingsToUse, std::shared_ptr<MidiPorts> midiPorts)
     : dataModule (root),
       settings (settingsToUse)
 {
@@ -40,7 +40,7 @@ AudioCore::AudioCore (DataModule* root, juce::PropertiesFile* settingsToUse)
     graphProcessor->setProcessor (processingGraph.get());
     router->addGraphStructureListener (processingGraph.get());
 
-    midiHandler = std::make_unique<MidiHandler> (*router);
+    midiHandler = std::make_unique<MidiHandler> (*router, std::move (midiPorts));
     audioCueEngine = std::make_shared<AudioCueEngine> (root);
     addChangeListener (this);
 

@@ -14,6 +14,7 @@ class GraphProcessor;
 class ListenProcessor;
 class LTCreader;
 class MidiHandler;
+class MidiPorts;
 class ProcessingTimeTracker;
 
 namespace AudioEngine
@@ -59,8 +60,10 @@ public:
 
     /** Builds the engine; no device is opened here. Audio leaves the constructor muted and
         suspended. settings is the settings store the engine reads and writes (the model
-        root's); without one the engine uses its defaults and stores nothing there. */
-    explicit AudioCore (DataModule* dataModule, juce::PropertiesFile* settings = nullptr);
+        root's); without one the engine uses its defaults and stores nothing there. The MIDI
+        devices open midiPorts (null: the system's). */
+    explicit AudioCore (DataModule* dataModule, juce::PropertiesFile* settings = nullptr,
+                        std::shared_ptr<MidiPorts> midiPorts = nullptr);
     ~AudioCore() override;
 
     //==============================================================================

@@ -46,11 +46,7 @@ DataModule::DataModule (const AppContext& contextToUse)
     logStep ("created ControllerManager");
     pluginTypeManager = std::make_unique<PluginTypeManager> (this);
     logStep ("created PluginTypeManager");
-    audioCore = std::make_unique<AudioCore> (this, context.settings);
-
-    if (context.midiPorts != nullptr)
-        audioCore->getMidiHandler()->setPorts (context.midiPorts);
-
+    audioCore = std::make_unique<AudioCore> (this, context.settings, context.midiPorts);
     logStep ("created AudioCore");
     processorManager = std::make_unique<ProcessorManager> (this);
     logStep ("created ProcessorManager");

@@ -17,9 +17,9 @@ class MidiPorts;
     model root (DataModule::getContext) to what the model makes.
 
     Every member but the MIDI ports is a non-owning pointer, and any may be null (a test gives
-    only what it uses): code that reads one checks, and does without it. The main window fills it before it builds the
-    model, except the model interface, which it sets once that exists and clears before
-    deleting it. Message thread.
+    only what it uses): code that reads one checks, and does without it. The main window fills
+    it before it builds the model, except the model interface, which it sets once that exists
+    and clears before deleting it. Message thread.
 */
 struct AppContext
 {
