@@ -53,6 +53,9 @@ namespace velunor::test
         /** True once a drag this far from where the button went down reached the window. */
         bool hasSeenDragBy (juce::Point<int> offset) const        { return lastDragOffset == offset; }
 
+        /** Where the window last saw the pointer ("none" before it saw it), for a failure's message. */
+        juce::String describeLastMove() const                     { return lastMove.has_value() ? lastMove->toString() : juce::String ("none"); }
+
         /** The last drag's offset as text ("none" before the first), for a failure's message. */
         juce::String describeLastDrag() const                     { return lastDragOffset.has_value() ? lastDragOffset->toString() : juce::String ("none"); }
 

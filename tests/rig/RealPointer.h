@@ -29,10 +29,17 @@ namespace velunor::test
         if (! process.waitForProcessToFinish (5000))
         {
             process.kill();
+            std::cerr << "xdotool " << args.joinIntoString (" ") << ": no answer in 5 s\n";
             return false;
         }
 
-        return process.getExitCode() == 0;
+        if (process.getExitCode() != 0)
+        {
+            std::cerr << "xdotool " << args.joinIntoString (" ") << " failed: " << process.readAllProcessOutput() << "\n";
+            return false;
+        }
+
+        return true;
     }
 
     /** How long the pointer helpers wait for the message loop to deliver an event: a guard
@@ -68,6 +75,11 @@ namespace velunor::test
         if (mouse.getScreenPosition().roundToInt() == screen)
             return true;
 
+        // A drag image that fades out after a drop is a window of its own for a moment (the
+        // desktop animator's copy of it), over ours and deaf to the pointer: X gives a move made
+        // then to nobody, and no event follows once it is gone.
+        pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, realPointerEventLimitMs);
+
         PointerEventWatch watch (screen);
         juce::Component::SafePointer<juce::Component> target (juce::Desktop::getInstance().findComponentAt (screen));
 
@@ -78,13 +90,20 @@ namespace velunor::test
             return pumpUntil ([&mouse] { return mouse.getComponentUnderMouse() == nullptr; }, realPointerEventLimitMs);
 
         // A component behind a modal one gets no events, but the mouse source still notes it.
-        return pumpUntil ([&]
-                          {
-                              return watch.hasSeenPointerAt (screen)
-                                  || (target != nullptr && target->isCurrentlyBlockedByAnotherModalComponent()
-                                      && mouse.getComponentUnderMouse() == target.getComponent());
-                          },
-                          realPointerEventLimitMs);
+        const auto seen = pumpUntil ([&]
+                                     {
+                                         return watch.hasSeenPointerAt (screen)
+                                             || (target != nullptr && target->isCurrentlyBlockedByAnotherModalComponent()
+                                                 && mouse.getComponentUnderMouse() == target.getComponent());
+                                     },
+                                     realPointerEventLimitMs);
+
+        if (! seen)
+            std::cerr << "movePointerTo: the move to " << screen.toString() << " was not seen: the window last saw the pointer at "
+                      << watch.describeLastMove() << " (pointer now " << juce::Desktop::getMousePosition().toString()
+                      << ", the mouse source at " << mouse.getScreenPosition().roundToInt().toString() << ")\n";
+
+        return seen;
     }
 
     /** How a click is made: the button (1 left, 3 right), how many clicks in a row (2 for a
@@ -187,7 +206,15 @@ namespace velunor::test
         ok = runXdotool ({ "mouseup", "1" }) && ok;
 
         if (ours)
-            return pumpUntil ([&mouse] { return ! mouse.isDragging(); }, realPointerEventLimitMs) && ok;
+        {
+            const auto released = pumpUntil ([&mouse] { return ! mouse.isDragging(); }, realPointerEventLimitMs);
+
+            if (! released)
+                std::cerr << "dragPointer: the release at " << to.toString() << " was not seen (pointer now "
+                          << juce::Desktop::getMousePosition().toString() << ")\n";
+
+            return released && ok;
+        }
 
         pumpFor (300);
         return ok;
