@@ -1,6 +1,7 @@
 #include "app/TestHarnessCentre.h"
 
 #include "app/TestHarnessAuth.h"
+#include "app/widgets/DraggableListBoxItem.h"
 #include "storage/OwnerOnlyFile.h"
 #include "project/BrokenPipeSignal.h"
 
@@ -61,6 +62,7 @@ namespace
         if (auto* editor = dynamic_cast<juce::TextEditor*> (&c))    return editor->getText();
         if (auto* button = dynamic_cast<juce::Button*> (&c))        return button->getButtonText();
         if (auto* combo = dynamic_cast<juce::ComboBox*> (&c))       return combo->getText();
+        if (auto* row = dynamic_cast<DraggableListBoxItem*> (&c))   return row->getText();
         return {};
     }
 

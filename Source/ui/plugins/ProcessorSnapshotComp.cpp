@@ -205,6 +205,7 @@ juce::Component* ProcessorSnapshotComp::refreshComponentForRow (int row, bool se
         item = new SnapshotListItem (listBox);
     }
 
+    item->setComponentID ("plugin-snapshot-row-" + juce::String (row));
     auto* snapshot = list->getSnapshot (row);
     item->setSnapshot (snapshot, processor != nullptr ? processor->getProcessorId() : 0);
     item->setSelected (selected);

@@ -20,6 +20,8 @@
 #include "smoke/app/ProgramWait.h"
 
 #include <iostream>
+#include <optional>
+#include <vector>
 #include <unistd.h>
 
 using velunor::test::TestPlugins;
@@ -296,11 +298,30 @@ protected:
     }
 
     /** Connects a source channel to a destination channel in the patch grid: the real pointer
-        clicks their crosspoint, found from the two nodes' labels (a row of 25 pixels for each
-        source channel, a column for each destination channel), after turning the mouse wheel
-        over the matrix while the row lies above or below what shows; true once the grid shows
-        the cell filled. */
+        clicks their crosspoint; true once the grid shows the cell filled. */
     bool patch (ShowWindows& ui, const juce::String& source, int sourceChannel, const juce::String& destination, int destinationChannel)
+    {
+        const auto cell = crosspoint (ui, source, sourceChannel, destination, destinationChannel);
+        const auto grid = ui.screenBounds ("patch-grid");
+
+        return cell.has_value()
+               && velunor::test::clickPointerAt (*cell)
+               && ui.waitUntil ([&] { return showProgramCellConnected (ui, *cell - grid.getPosition()); }, 10000);
+    }
+
+    /** Whether the patch grid shows a source channel connected to a destination channel. */
+    bool isPatched (ShowWindows& ui, const juce::String& source, int sourceChannel, const juce::String& destination, int destinationChannel)
+    {
+        const auto cell = crosspoint (ui, source, sourceChannel, destination, destinationChannel);
+        return cell.has_value() && showProgramCellConnected (ui, *cell - ui.screenBounds ("patch-grid").getPosition());
+    }
+
+    /** The crosspoint of a source channel and a destination channel on the screen, found from
+        the two nodes' labels (a row of 25 pixels for each source channel, a column for each
+        destination channel), after turning the mouse wheel over the matrix while the row lies
+        above or below what shows; none when it cannot be brought into sight. */
+    std::optional<juce::Point<int>> crosspoint (ShowWindows& ui, const juce::String& source, int sourceChannel,
+                                                const juce::String& destination, int destinationChannel)
     {
         juce::Rectangle<int> from, to, grid;
 
@@ -317,8 +338,7 @@ protected:
             const auto matrix = grid.withLeft (from.getRight()).withBottom (to.getY());
 
             if (matrix.contains (cell))
-                return velunor::test::clickPointerAt (cell)
-                       && ui.waitUntil ([&] { return showProgramCellConnected (ui, cell - grid.getPosition()); }, 10000);
+                return cell;
 
             if (cell.x < matrix.getX() || cell.x >= matrix.getRight())
                 break;
@@ -332,7 +352,7 @@ protected:
         ADD_FAILURE() << source << " " << sourceChannel + 1 << " -> " << destination << " " << destinationChannel + 1
                       << ": no crosspoint in sight (source " << from.toString() << ", destination " << to.toString()
                       << ", grid " << grid.toString() << ")";
-        return false;
+        return std::nullopt;
     }
 
     /** A stand-alone plug-in from the wire view's "Add new plugin" on its background. */
@@ -369,19 +389,21 @@ protected:
         ASSERT_TRUE (ui.waitForShowing ("patch-grid-source-Audio Cues"));
         EXPECT_TRUE (showProgramScreen ("2-PatchGridBefore"));
 
-        struct Cable { juce::String source; int sourceChannel; juce::String destination; int destinationChannel; };
-        const Cable cables[] = {
-            { oscillator, 0, "Band", 0 },         { oscillator, 0, "Band", 1 },
-            { "Band", 0, "Room", 0 },             { "Band", 1, "Room", 1 },
-            { "Room", 0, "hardware", 0 },         { "Room", 1, "hardware", 1 },
-            { "Audio Cues", 0, "hardware", 2 },   { "Audio Cues", 1, "hardware", 3 },
-        };
-
-        for (const auto& c : cables)
+        for (const auto& c : showCables (oscillator))
             ASSERT_TRUE (patch (ui, c.source, c.sourceChannel, c.destination, c.destinationChannel))
                 << c.source << " " << c.sourceChannel + 1 << " -> " << c.destination << " " << c.destinationChannel + 1;
 
         EXPECT_TRUE (showProgramScreen ("2-PatchGrid"));
+    }
+
+    struct Cable { juce::String source; int sourceChannel; juce::String destination; int destinationChannel; };
+
+    static std::vector<Cable> showCables (const juce::String& oscillator)
+    {
+        return { { oscillator, 0, "Band", 0 },         { oscillator, 0, "Band", 1 },
+                 { "Band", 0, "Room", 0 },             { "Band", 1, "Room", 1 },
+                 { "Room", 0, "hardware", 0 },         { "Room", 1, "hardware", 1 },
+                 { "Audio Cues", 0, "hardware", 2 },   { "Audio Cues", 1, "hardware", 3 } };
     }
 
     /** A name typed into the program's name box (new snapshots ask for one), then Return. */
@@ -463,6 +485,137 @@ protected:
 
         EXPECT_TRUE (showProgramScreen ("3-GlobalSnapshots"));
     }
+
+    /** The processor that a click on a chain's box selects, as the selected-processor bar
+        names it. */
+    juce::String processorInBox (ShowWindows& ui, const juce::String& chain, int index)
+    {
+        const auto box = ui.screenBounds ("chain-plugin-box-" + chain + "-" + juce::String (index));
+        const auto before = ui.text ("selected-processor-name");
+
+        if (box.isEmpty() || ! velunor::test::clickPointerAt (box.getPosition() + juce::Point<int> (40, 22)))
+            return "(no box)";
+
+        ui.waitUntil ([&] { return ui.text ("selected-processor-name") != before; }, 3000);
+        return ui.text ("selected-processor-name");
+    }
+
+    /** What the global-snapshot filter of a snapshot shows, a letter a row: "r" recalled, "h"
+        held back, "?" neither. */
+    juce::String globalSnapshotFilterRows (ShowWindows& ui, const juce::String& name)
+    {
+        const juce::uint32 heldBack = 0xffff097a, recalled = 0xff99eb3f;
+
+        if (! ui.waitForShowing ("global-snapshot-filter-" + name, 5000) || ! ui.pointerClick ("global-snapshot-filter-" + name)
+            || ! ui.waitForShowing ("pluginFilter", 5000))
+            return "(no filter)";
+
+        juce::String rows;
+        ui.waitUntil ([&]
+                      {
+                          const auto filter = ui.picture ("pluginFilter");
+                          rows.clear();
+
+                          for (int row = 0; row < 6; ++row)
+                              rows << (showProgramRowShows (filter, row, recalled) ? "r" : showProgramRowShows (filter, row, heldBack) ? "h" : "?");
+
+                          return ! rows.containsChar ('?');
+                      },
+                      5000);
+
+        ui.key ("escape", "pluginFilter");
+        ui.waitUntil ([&] { return ! ui.showing ("pluginFilter"); }, 5000);
+        return rows;
+    }
+
+    /** The show as its windows show it, a line for each thing the user built: the processors
+        in the chain boxes, Room's bypass, the EQ's snapshots, the global snapshots and their
+        filters, the patch grid's connections. Which snapshot is active is no part of a show:
+        a plug-in's list starts with none, and opening a project recalls its stored global
+        state, then leaves no global snapshot active. */
+    juce::StringArray showTable (ShowWindows& ui, const juce::String& oscillator)
+    {
+        juce::StringArray table;
+        table.add ("project: " + ui.text ("project-name-label"));
+
+        ui.key ("F5");
+        ui.waitForShowing ("chain-plugin-box-Band-1", 10000);
+
+        for (const juce::String chain : { "Band", "Room" })
+        {
+            juce::StringArray processors;
+
+            for (int i = 1; ui.exists ("chain-plugin-box-" + chain + "-" + juce::String (i)); ++i)
+                processors.add (processorInBox (ui, chain, i));
+
+            table.add ("chain " + chain + ": " + processors.joinIntoString (", "));
+        }
+
+        table.add (juce::String ("Room bypassed: ") + ((bool) ui.state ("chain-bypass-button-Room")["toggled"] ? "yes" : "no"));
+        processorInBox (ui, "Band", 1);
+        juce::StringArray snapshots;
+
+        for (int row = 0; ui.exists ("plugin-snapshot-row-" + juce::String (row)); ++row)
+            snapshots.add (ui.text ("plugin-snapshot-row-" + juce::String (row)));
+
+        table.add ("3 Band EQ's snapshots: " + snapshots.joinIntoString (", "));
+
+        for (const juce::String name : { "Verse", "Chorus" })
+            table.add ("global snapshot " + name + "'s filter: " + globalSnapshotFilterRows (ui, name));
+
+        ui.key ("F7");
+        ui.waitForShowing ("patch-grid-source-Audio Cues", 10000);
+
+        for (const auto& c : showCables (oscillator))
+            table.add ("patched " + c.source + " " + juce::String (c.sourceChannel + 1) + " -> " + c.destination + " "
+                       + juce::String (c.destinationChannel + 1) + ": " + (isPatched (ui, c.source, c.sourceChannel, c.destination, c.destinationChannel) ? "yes" : "no"));
+
+        return table;
+    }
+
+    /** Step 6: the show saved with Ctrl+S (the save chooser answered through the test port), the
+        program quit with Ctrl+Q and started again, the show opened from "Recent Projects" in the
+        Project menu (the real pointer and keys); the table of the show is the same as before. */
+    void saveQuitAndReopen (ShowProgram& program, ShowWindows& ui, const juce::String& oscillator)
+    {
+        const auto showFile = program.home.getChildFile ("Show.rack2");
+        ASSERT_TRUE ((bool) ui.port.send ("ChooseFile", TestPortClient::args ({ { "path", showFile.getFullPathName() } }))["success"]);
+        ASSERT_TRUE (ui.key ("ctrl + S"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return showFile.existsAsFile() && ui.text ("project-name-label") == "Show"; }))
+            << ui.text ("project-name-label");
+        EXPECT_TRUE (showProgramScreen ("6-Saved"));
+
+        const auto before = showTable (ui, oscillator);
+        std::cout << "[ show     ]\n  " << before.joinIntoString ("\n  ") << std::endl;
+        EXPECT_FALSE (before.joinIntoString ("\n").contains ("(no")) << "the table could not be read";
+        ASSERT_TRUE (ui.key ("ctrl + Q"));
+        ASSERT_EQ (program.runner.waitForExit (30000), 0);
+
+        TestPortClient port;
+        ASSERT_TRUE (program.start (port));
+        ShowWindows reopened { port };
+        ASSERT_TRUE (reopened.waitForShowing ("project-name-label"));
+        EXPECT_TRUE (showProgramScreen ("6-Restarted"));
+
+        // Project (the first menu of the bar), down to "Recent Projects", into it: its first
+        // entry is the show.
+        const auto bar = reopened.screenBounds ("menu-bar");
+        ASSERT_FALSE (bar.isEmpty());
+        ASSERT_TRUE (velunor::test::clickPointerAt ({ bar.getX() + 20, bar.getCentreY() }));
+        ASSERT_TRUE (velunor::test::runXdotool ({ "key", "--delay", "100", "Down", "Down", "Down", "Down", "Right" }));
+        juce::Thread::sleep (300);
+        EXPECT_TRUE (showProgramScreen ("6-RecentProjects"));
+        ASSERT_TRUE (velunor::test::runXdotool ({ "key", "Return" }));
+        ASSERT_TRUE (reopened.waitUntil ([&] { return reopened.text ("project-name-label") == "Show"; }, 60000))
+            << reopened.text ("project-name-label");
+
+        const auto after = showTable (reopened, oscillator);
+        EXPECT_EQ (after, before) << "after:\n  " << after.joinIntoString ("\n  ");
+        EXPECT_TRUE (showProgramScreen ("6-Reopened"));
+
+        ASSERT_TRUE (reopened.key ("ctrl + Q"));
+        EXPECT_EQ (program.runner.waitForExit (30000), 0) << program.output().loadFileAsString();
+    }
 };
 
 TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
@@ -494,6 +647,9 @@ TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
         measureStep ("step1", started);
     }
 
+    const auto oscillator = showProgramPluginName (juce::File ("/usr/lib/vst/lsp-plugins/oscillator-mono.so"));
+    ASSERT_TRUE (oscillator.isNotEmpty());
+
     started = juce::Time::getMillisecondCounter();
     {
         SCOPED_TRACE ("step 2: chains and a stand-alone plug-in from the chooser");
@@ -514,9 +670,6 @@ TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
         if (HasFatalFailure())
             return;
         EXPECT_TRUE (showProgramScreen ("2-Chains"));
-
-        const auto oscillator = showProgramPluginName (juce::File ("/usr/lib/vst/lsp-plugins/oscillator-mono.so"));
-        ASSERT_TRUE (oscillator.isNotEmpty());
         addStandalone (ui, "Oscillator Mono", oscillator);
         if (HasFatalFailure())
             return;
@@ -538,7 +691,14 @@ TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
         measureStep ("step3", started);
     }
 
-    EXPECT_TRUE (program.runner.isRunning()) << program.output().loadFileAsString();
-    ASSERT_TRUE (ui.key ("ctrl + Q"));
-    EXPECT_EQ (program.runner.waitForExit (30000), 0) << program.output().loadFileAsString();
+    EXPECT_TRUE (program.runner.isRunning());
+
+    started = juce::Time::getMillisecondCounter();
+    {
+        SCOPED_TRACE ("step 6: saved, quit, reopened from Recent Projects");
+        saveQuitAndReopen (program, ui, oscillator);
+        if (HasFatalFailure())
+            return;
+        measureStep ("step6", started);
+    }
 }
