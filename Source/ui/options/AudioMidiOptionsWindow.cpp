@@ -25,6 +25,11 @@ AudioMidiOptionsWindow::AudioMidiOptionsWindow (AudioCore& audioCore, MidiHandle
     tabs.addTab (TRANS ("Performance Options"), tabColour, new PerformanceMonitor (model, true), true);
     tabs.addTab (TRANS ("Timecode Options"), tabColour, new TimeCodeInputTab (model), true);
 
+    // The tab buttons answer the test port by their place on the bar.
+    for (int i = 0; i < tabs.getNumTabs(); ++i)
+        if (auto* button = tabs.getTabbedButtonBar().getTabButton (i))
+            button->setComponentID ("audio-midi-options-tab-" + juce::String (i));
+
     tabs.setCurrentTabIndex (deviceTab, true);
     setSize (860, 700);
 }

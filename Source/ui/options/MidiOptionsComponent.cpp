@@ -60,7 +60,9 @@ MidiOptionsComponent::MidiOptionsComponent (MidiHandler& handler)
     addAndMakeVisible (midiOutputPatchLabel);
 
     inputPatchList.setName ("inputPatchList");
+    inputPatchList.setComponentID ("inputPatchList");
     outputPatchList.setName ("outputPatchList");
+    outputPatchList.setComponentID ("outputPatchList");
     addAndMakeVisible (inputPatchList);
     addAndMakeVisible (outputPatchList);
 

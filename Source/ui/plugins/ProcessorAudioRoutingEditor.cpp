@@ -46,6 +46,7 @@ namespace
     void setUpGainKnob (juce::Slider& knob, const juce::String& name, juce::Colour fill)
     {
         knob.setName (name);
+        knob.setComponentID (name);
         knob.setRange (0.0, 4.0, 0.0);
         knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
@@ -69,6 +70,7 @@ namespace
     void setUpGainValue (juce::Label& label, const juce::String& name, juce::Colour editorBackground, juce::Colour highlight)
     {
         label.setName (name);
+        label.setComponentID (name);
         label.setText (juce::translate ("0.0 db"), juce::dontSendNotification);
         label.setFont (juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular"));
         label.setJustificationType (juce::Justification::centredLeft);

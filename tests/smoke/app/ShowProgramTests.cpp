@@ -2,7 +2,9 @@
 // audio and MIDI options, a scan in the plug-in manager, stereo chains made in "Chain Settings"
 // and filled from the plug-in chooser, a stand-alone plug-in from the wire view's menu, the
 // routing clicked into the patch grid, two snapshots of the EQ, two global snapshots filtered to
-// the chains. Each plug-in editor that opens as its plug-in is added is closed from its bar, as
+// the chains, a MIDI controller whose fader learns a CC from the test MIDI input and drives the
+// band's gain through a new controller map, then the show saved, the program quit and started
+// again and the show opened from "Recent Projects", all of it back. Each plug-in editor that opens as its plug-in is added is closed from its bar, as
 // a user closes it, so that no window covers where the test clicks next. Keys and clicks go
 // through the test port; text is typed and cells are clicked with the real pointer (xdotool);
 // after each step a picture of the whole screen, dialogs included, goes to the pictures folder.
@@ -20,6 +22,7 @@
 #include "smoke/app/ProgramWait.h"
 
 #include <iostream>
+#include <functional>
 #include <optional>
 #include <vector>
 #include <unistd.h>
@@ -486,6 +489,168 @@ protected:
         EXPECT_TRUE (showProgramScreen ("3-GlobalSnapshots"));
     }
 
+    /** The MIDI input device on the test port "Velunor Test In 1" (the program makes one for each
+        port it finds) labelled "Desk" on the "MIDI Devices" page of the audio and MIDI options:
+        a double click on its label edits it. */
+    void labelDeskInput (ShowWindows& ui)
+    {
+        ASSERT_TRUE (ui.key ("ctrl + M"));
+        ASSERT_TRUE (ui.waitForShowing ("audio-midi-options-tab-2"));
+        ASSERT_TRUE (ui.click ("audio-midi-options-tab-2"));
+        ASSERT_TRUE (ui.waitForShowing ("inputPatchList"));
+        ASSERT_TRUE ((bool) ui.port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 1" }, { "bytes", "FE" } }))["success"])
+            << "no device listens to the test input";
+
+        // The table's columns: "Use" 30 pixels, then "User Label", under a header of 28; the
+        // test input is the first row (22 high).
+        const auto table = ui.screenBounds ("inputPatchList");
+        ASSERT_TRUE (velunor::test::clickPointerAt ({ table.getX() + 30 + 70, table.getY() + 28 + 11 }, { 1, 2, {} }));
+        ASSERT_TRUE (velunor::test::runXdotool ({ "key", "ctrl+a" }));
+        ASSERT_TRUE (velunor::test::runXdotool ({ "type", "--delay", "30", "Desk" }));
+        ASSERT_TRUE (velunor::test::runXdotool ({ "key", "Return" }));
+        juce::Thread::sleep (300);
+        EXPECT_TRUE (showProgramScreen ("5-MidiDevices"));
+        ASSERT_TRUE (ui.key ("escape", "inputPatchList"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("inputPatchList"); }));
+    }
+
+    /** Step 5: in the Controllers window a MIDI controller "Keys" on the "Desk" input, a fader
+        learned from CC 7; a new map "Live", made active, binds the fader to Band's output gain
+        by quick assign (the fader moved, then the gain knob of the chain touched); the CC then
+        moves the gain. */
+    void controllerAndMap (ShowWindows& ui)
+    {
+        labelDeskInput (ui);
+        if (testing::Test::HasFatalFailure())
+            return;
+
+        ASSERT_TRUE (ui.command ("0x100501"));
+        ASSERT_TRUE (ui.waitForShowing ("add"));
+        ASSERT_TRUE (ui.pointerClick ("add"));
+        ASSERT_TRUE (ui.waitForShowing ("newMidiController"));
+        EXPECT_TRUE (showProgramScreen ("5-NewControllerMenu"));
+        ASSERT_TRUE (ui.pointerClick ("newMidiController"));
+        ASSERT_TRUE (ui.waitForShowing ("cmbMidiInput"));
+        ASSERT_TRUE (ui.typeInto ("controllerName", "Keys"));
+
+        for (int i = 0; i < 4 && ui.text ("cmbMidiInput") != "Desk"; ++i)
+            ASSERT_TRUE (ui.key ("cursor down", "cmbMidiInput"));
+
+        ASSERT_EQ (ui.text ("cmbMidiInput"), "Desk");
+        EXPECT_TRUE (showProgramScreen ("5-NewMidiController"));
+        ASSERT_TRUE (ui.click ("ok-button"));
+        ASSERT_TRUE (ui.waitForShowing ("NewFaderButton"));
+
+        ASSERT_TRUE (ui.pointerClick ("NewFaderButton"));
+        ASSERT_TRUE (ui.waitForShowing ("Learn"));
+        ASSERT_TRUE (ui.pointerClick ("Learn"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("Learn")["toggled"]; }));
+        ASSERT_TRUE ((bool) ui.port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 1" }, { "bytes", "B0 07 40" } }))["success"]);
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! (bool) ui.state ("Learn")["toggled"]; })) << "learning did not end";
+        EXPECT_TRUE (showProgramScreen ("5-FaderLearned"));
+
+        // "Map Controls", then the map button: the list of maps in a call-out. "+" adds
+        // "Controller Map 2" (the second row, 22 pixels high), renamed "Live" and made active by
+        // a double click.
+        ASSERT_TRUE (ui.pointerClick ("modeButton"));
+        ASSERT_TRUE (ui.waitForShowing ("ControllerMapsButton"));
+        ASSERT_TRUE (ui.pointerClick ("ControllerMapsButton"));
+        ASSERT_TRUE (ui.waitForShowing ("createbutton"));
+        ASSERT_TRUE (ui.pointerClick ("createbutton"));
+        const auto maps = ui.screenBounds ("listBox");
+        const auto create = ui.screenBounds ("createbutton");
+        ASSERT_TRUE (maps.getX() <= create.getX() && maps.getBottom() <= create.getY() && create.getY() - maps.getBottom() < 60)
+            << "the map list " << maps.toString() << " is not above its create button " << create.toString();
+        const juce::Point<int> secondRow { maps.getX() + 60, maps.getY() + 22 + 11 };
+
+        // The new row comes with the list's next update: the user clicks it once it is there.
+        for (int attempt = 0; attempt < 3 && ! ui.showing ("name-box-editor"); ++attempt)
+            if (velunor::test::clickPointerAt (secondRow) && ui.pointerClick ("renameButton"))
+                ui.waitForShowing ("name-box-editor", 3000);
+
+        answerNameBox (ui, "Live", "5-MapName");
+        if (testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE (velunor::test::clickPointerAt (secondRow, { 1, 2, {} }));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("ControllerMapsButton") == "Live"; })) << ui.text ("ControllerMapsButton");
+        EXPECT_TRUE (showProgramScreen ("5-Maps"));
+        // A click beside the call-out closes it (the side panel's map list has buttons of the
+        // same names).
+        const auto callOut = ui.screenBounds ("createbutton");
+        ASSERT_TRUE (velunor::test::clickPointerAt ({ callOut.getX() + 150, callOut.getBottom() + 200 }));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.screenBounds ("createbutton") != callOut; }));
+        ASSERT_TRUE (ui.pointerClick ("closeButton"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.showing ("NewFaderButton"); }));
+
+        ASSERT_TRUE (selectChain (ui, "Band")) << ui.text ("selected-processor-name");
+
+        // Quick assign: the fader moves, the chain's output gain knob turns one notch.
+        const auto gainBefore = ui.text ("labelOutputGainValue");
+        ASSERT_TRUE (ui.command ("0x101400"));
+        ASSERT_TRUE ((bool) ui.port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 1" }, { "bytes", "B0 07 50" } }))["success"]);
+        const auto knob = ui.screenBounds ("outputGainSlider");
+        ASSERT_TRUE (velunor::test::movePointerTo (knob.getCentre()));
+        ASSERT_TRUE (velunor::test::runXdotool ({ "click", "4" }));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("labelOutputGainValue") != gainBefore; })) << gainBefore;
+        EXPECT_TRUE (showProgramScreen ("5-QuickAssign"));
+        ASSERT_TRUE (ui.command ("0x101400"));
+
+        // The CC now moves the gain: down, then up, each shown on the knob's value and on Band's
+        // output meter (which falls to a quarter of where it stood at about 0 dB, then rises
+        // above it at +12 dB).
+        const auto meterAtUnity = outputMeterPixels (ui, "Band");
+        struct Move { const char* bytes; std::function<bool (int)> meterFollows; };
+        const Move moves[] = { { "B0 07 00", [&] (int lit) { return lit * 4 < meterAtUnity; } },
+                               { "B0 07 7F", [&] (int lit) { return lit > meterAtUnity; } } };
+        juce::StringArray shown;
+
+        for (const auto& move : moves)
+        {
+            const auto before = ui.text ("labelOutputGainValue");
+            ASSERT_TRUE ((bool) ui.port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 1" }, { "bytes", move.bytes } }))["success"]);
+            EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("labelOutputGainValue") != before; }, 5000)) << move.bytes << " left the gain at " << before;
+            EXPECT_TRUE (ui.waitUntil ([&] { return move.meterFollows (outputMeterPixels (ui, "Band")); }, 5000))
+                << move.bytes << ": the meter lit " << outputMeterPixels (ui, "Band") << " pixels, at about 0 dB " << meterAtUnity;
+            shown.add (ui.text ("labelOutputGainValue") + " (meter " + juce::String (outputMeterPixels (ui, "Band")) + " pixels)");
+            EXPECT_TRUE (showProgramScreen (juce::String ("5-Gain-") + juce::String (move.bytes).getLastCharacters (2)));
+        }
+
+        std::cout << "[ gain     ] CC 7 at 0 and 127: " << shown.joinIntoString (", ") << ", at about 0 dB the meter lit "
+                  << meterAtUnity << " pixels" << std::endl;
+    }
+
+    /** Selects a chain by a click on its name in the chain view (the bypass button's row is 29
+        pixels below the name, the head box 132 wide from 27 left of the button). */
+    bool selectChain (ShowWindows& ui, const juce::String& chain)
+    {
+        if (! ui.key ("F5") || ! ui.waitForShowing ("chain-bypass-button-" + chain, 10000))
+            return false;
+
+        const auto bypass = ui.screenBounds ("chain-bypass-button-" + chain);
+        return velunor::test::clickPointerAt ({ bypass.getX() - 27 + 66, bypass.getY() - 29 + 8 })
+               && ui.waitUntil ([&] { return ui.text ("selected-processor-name") == chain; }, 5000);
+    }
+
+    /** How many pixels of a chain's output meter (on its head box, right of the buttons, under
+        the isolate button) are lit orange in the chain view. */
+    int outputMeterPixels (ShowWindows& ui, const juce::String& chain)
+    {
+        const auto view = ui.picture ("chain-view");
+        const auto head = ui.screenBounds ("chain-bypass-button-" + chain).getPosition() - juce::Point<int> (27, 29)
+                          - ui.screenBounds ("chain-view").getPosition();
+        int lit = 0;
+
+        for (int y = head.y + 60; y < head.y + 110; ++y)
+            for (int x = head.x + 107; x < head.x + 128; ++x)
+                if (view.getBounds().contains (x, y))
+                {
+                    const auto pixel = view.getPixelAt (x, y);
+                    lit += pixel.getRed() > 150 && pixel.getBlue() < 100 ? 1 : 0;
+                }
+
+        return lit;
+    }
+
     /** The processor that a click on a chain's box selects, as the selected-processor bar
         names it. */
     juce::String processorInBox (ShowWindows& ui, const juce::String& chain, int index)
@@ -530,7 +695,8 @@ protected:
 
     /** The show as its windows show it, a line for each thing the user built: the processors
         in the chain boxes, Room's bypass, the EQ's snapshots, the global snapshots and their
-        filters, the patch grid's connections. Which snapshot is active is no part of a show:
+        filters, the active controller map, Band's output gain and what the desk's CC 7 does to
+        it, the patch grid's connections. Which snapshot is active is no part of a show:
         a plug-in's list starts with none, and opening a project recalls its stored global
         state, then leaves no global snapshot active. */
     juce::StringArray showTable (ShowWindows& ui, const juce::String& oscillator)
@@ -562,6 +728,16 @@ protected:
 
         for (const juce::String name : { "Verse", "Chorus" })
             table.add ("global snapshot " + name + "'s filter: " + globalSnapshotFilterRows (ui, name));
+
+        // The controller: the active map, Band's output gain, and where a CC 7 from the desk
+        // moves it (the fader learned it, the map binds it to the gain).
+        table.add ("controller map: " + ui.text ("controller-map-label"));
+        selectChain (ui, "Band");
+        const auto gain = ui.text ("labelOutputGainValue");
+        table.add ("Band's output gain: " + gain);
+        const auto played = ui.port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 1" }, { "bytes", "B0 07 40" } }));
+        ui.waitUntil ([&] { return ui.text ("labelOutputGainValue") != gain; }, 5000);
+        table.add ("Band's output gain after CC 7 at 64 from the desk: " + ((bool) played["success"] ? ui.text ("labelOutputGainValue") : played["error"].toString()));
 
         ui.key ("F7");
         ui.waitForShowing ("patch-grid-source-Audio Cues", 10000);
@@ -689,6 +865,15 @@ TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
         if (HasFatalFailure())
             return;
         measureStep ("step3", started);
+    }
+
+    started = juce::Time::getMillisecondCounter();
+    {
+        SCOPED_TRACE ("step 5: a controller, a fader learned and mapped");
+        controllerAndMap (ui);
+        if (HasFatalFailure())
+            return;
+        measureStep ("step5", started);
     }
 
     EXPECT_TRUE (program.runner.isRunning());
