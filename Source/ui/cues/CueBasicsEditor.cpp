@@ -7,6 +7,7 @@ namespace
 {
     void setUpCueBasicsField (juce::TextEditor& field, const juce::String& tooltip)
     {
+        field.setComponentID (field.getName());
         field.setMultiLine (false);
         field.setReturnKeyStartsNewLine (false);
         field.setReadOnly (false);

@@ -95,6 +95,12 @@ CueEditorBase::CueEditorBase (Cue* cueToEdit, DataModule& dataModule)
 
     if (cueToEdit != nullptr && cueToEdit->isGroup())
         addTab (juce::translate ("Triggers"), colour, new CueTriggerEditor (cueToEdit, dataModule), true);
+
+    // The tab buttons answer the test port by their place on the bar, the "Cue" page by name.
+    for (int i = 0; i < getNumTabs(); ++i)
+        if (auto* button = getTabbedButtonBar().getTabButton (i))
+            button->setComponentID (getTabContentComponent (i) == basicsEditor.get() ? juce::String ("cue-editor-tab-Cue")
+                                                                                     : "cue-editor-tab-" + juce::String (i));
 }
 
 CueEditorBase::~CueEditorBase()

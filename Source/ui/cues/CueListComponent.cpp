@@ -22,6 +22,7 @@ CueListComponent::CueListComponent (CueListManager* manager, DataModule* dataMod
 
     tree = std::make_unique<CueListUi>();
     tree->setName ("cueListUiComp");
+    tree->setComponentID ("cue-tree");
     addAndMakeVisible (*tree);
 
     statusBar = std::make_unique<CueListStatusBar> (*tree, manager, dataModule);

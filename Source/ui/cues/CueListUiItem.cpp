@@ -62,6 +62,8 @@ CueListUiItem::CueListUiItemContent::CueListUiItemContent (CueListUiItem& owner)
     if (cue == nullptr)
         return;
 
+    setComponentID ("cue-row-" + cue->getName());
+
     if (cue->isDurationEditable())
     {
         fadeButton = makeCueRowButton ("fadeButton", "Change Fade Time", BinaryData::FadeSymbol_svg, BinaryData::FadeSymbol_svgSize);

@@ -146,8 +146,12 @@ void CueListToolFactory::getDefaultItemSet (juce::Array<int>& ids)
 juce::ToolbarItemComponent* CueListToolFactory::createItem (int itemId)
 {
     if (auto* button = findCueKindButton (itemId))
-        return new CueListToolItem (itemId, juce::translate (button->label),
-                                    juce::translate (button->tooltipFirst) + "\n" + juce::translate (button->tooltipSecond));
+    {
+        auto* item = new CueListToolItem (itemId, juce::translate (button->label),
+                                          juce::translate (button->tooltipFirst) + "\n" + juce::translate (button->tooltipSecond));
+        item->setComponentID ("cue-tool-" + juce::String (button->label));
+        return item;
+    }
 
     return nullptr;
 }

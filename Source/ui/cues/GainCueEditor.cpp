@@ -12,6 +12,7 @@ GainCueEditor::GainCueEditor (Cue* cueToEdit, DataModule& root)
 {
     const auto regular = juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular");
 
+    comboPlugin.setComponentID ("gain-cue-processor");
     comboPlugin.addListener (this);
     comboPlugin.onChoice = [this] (int processorId) { processorChosen (processorId); };
     comboPlugin.setBounds (6, 19, 306, 24);
@@ -55,6 +56,7 @@ GainCueEditor::GainCueEditor (Cue* cueToEdit, DataModule& root)
     setUpLabel (labelOutputGainValue, { 183, 81, 70, 15 }, true);
 
     audioMuteButton.setUpIcon ("audioMuteButton", "AudioMuteOffSymbol_svg", "AudioMuteOnSymbol_svg", 0xffff097a);
+    audioMuteButton.setComponentID ("gain-cue-mute");
     audioMuteButton.setTooltip (juce::translate ("Mute the audio output of this plugin"));
     audioMuteButton.addListener (this);
     audioMuteButton.setBounds (257, 70, 40, 40);

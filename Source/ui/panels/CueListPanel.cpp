@@ -16,6 +16,7 @@ CueListPanel::CueListPanel (DataModule* root, CueListManager* cueLists, CueListW
     {
         const auto drawable = createEmbeddedDrawable (image, button->getTextColour());
         button->setImages (drawable.get(), nullptr, nullptr);
+        button->setComponentID ("cue-list-" + button->getName());
         button->addListener (this);
         buttonBar.addAndMakeVisible (button);
     }

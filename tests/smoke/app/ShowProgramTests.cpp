@@ -489,6 +489,88 @@ protected:
         EXPECT_TRUE (showProgramScreen ("3-GlobalSnapshots"));
     }
 
+    /** Step 4: the cue list "Show" from the Cue Lists panel's "+" (its window opens), named with
+        the panel's rename button; cues dragged from the window's toolbar onto the tree. */
+    void buildCueList (ShowWindows& ui)
+    {
+        ASSERT_TRUE (ui.pointerClick ("cue-list-createbutton"));
+        ASSERT_TRUE (ui.waitForShowing ("cue-tree"));
+        EXPECT_TRUE (showProgramScreen ("4-NewCueList"));
+
+        // The list's row in the panel (beside the window), then the rename button.
+        const auto lists = ui.screenBounds ("cueListBox");
+        ASSERT_TRUE (velunor::test::clickPointerAt ({ lists.getRight() - 40, lists.getY() + 11 }));
+        ASSERT_TRUE (ui.pointerClick ("cue-list-renameButton"));
+        answerNameBox (ui, "Show", "4-CueListName");
+        if (testing::Test::HasFatalFailure())
+            return;
+
+        // Group 1 (a new group is called "Cue"): dropped on the empty tree.
+        const auto tree = ui.screenBounds ("cue-tree");
+        ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Cue Group").getCentre(), tree.getCentre()));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Cue", 5000));
+
+        // A gain cue dropped on the group's row joins the group: it mutes Room.
+        ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Gain Cue").getCentre(), ui.screenBounds ("cue-row-Cue").getCentre()));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Change Plugin Gain", 5000));
+        ASSERT_TRUE (ui.pointerClick ("cue-row-Change Plugin Gain"));
+        ASSERT_TRUE (ui.waitForShowing ("gain-cue-processor", 5000));
+
+        for (int i = 0; i < 8 && ui.text ("gain-cue-processor") != "Room"; ++i)
+            ASSERT_TRUE (ui.key ("cursor down", "gain-cue-processor"));
+
+        ASSERT_EQ (ui.text ("gain-cue-processor"), "Room");
+        ASSERT_TRUE (ui.pointerClick ("gain-cue-mute"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("gain-cue-mute")["toggled"]; }, 5000));
+        EXPECT_TRUE (showProgramScreen ("4-GainCue"));
+
+        // Its pre-wait typed as 1:05:00:00 on the "Cue" page: an hour and five minutes, kept
+        // (then set back to none, as the show needs it).
+        ASSERT_TRUE (ui.click ("cue-editor-tab-Cue"));
+        ASSERT_TRUE (ui.waitForShowing ("editPreWait", 5000));
+
+        for (auto [typed, shown] : { std::pair<const char*, const char*> { "1:05:00:00", "01:05:00:00" }, { "0", "00:00:00" } })
+        {
+            ASSERT_TRUE (ui.typeInto ("editPreWait", typed));
+            ASSERT_TRUE (ui.key ("return", "editPreWait"));
+            EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("editPreWait") == shown; }, 5000)) << typed << " shows " << ui.text ("editPreWait");
+
+            if (juce::String (typed) != "0")
+            {
+                EXPECT_TRUE (showProgramScreen ("4-PreWait"));
+            }
+        }
+
+        // The EQ's snapshot "Bright" dragged from the snapshot panel onto the gain cue's row: a
+        // plug-in snapshot cue before it in the group, given a fade of half a second on its "Cue"
+        // page (a time without colons is in seconds).
+        ASSERT_TRUE (ui.waitForShowing ("plugin-snapshot-row-0"));
+        const auto bright = ui.screenBounds ("plugin-snapshot-row-0");
+        ASSERT_TRUE (velunor::test::dragPointer (bright.getPosition() + juce::Point<int> (20, bright.getHeight() / 2),
+                                                 ui.screenBounds ("cue-row-Change Plugin Gain").getCentre()));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Plugin Snapshot Action", 5000));
+        ASSERT_TRUE (ui.pointerClick ("cue-row-Plugin Snapshot Action"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == "Plugin Snapshot Action"; }, 5000))
+            << ui.text ("editName");
+        ASSERT_TRUE (ui.typeInto ("editFadeTime", "0.5"));
+        ASSERT_TRUE (ui.key ("return", "editFadeTime"));
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("editFadeTime") == "00:00:50"; }, 5000)) << ui.text ("editFadeTime");
+        EXPECT_TRUE (showProgramScreen ("4-SnapshotCue"));
+
+        // Group 2: the global snapshot "Chorus" dragged by its name from the panel below the
+        // last row; a cue dropped outside every group comes in a new group of its own.
+        const auto chorus = ui.screenBounds ("global-snapshot-filter-Chorus");
+        const auto below = ui.screenBounds ("cue-row-Change Plugin Gain").getBottomLeft() + juce::Point<int> (150, 60);
+        ASSERT_TRUE (velunor::test::dragPointer (chorus.getPosition() + juce::Point<int> (-60, chorus.getHeight() / 2), below));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Cue 2", 5000));
+        EXPECT_TRUE (showProgramScreen ("4-GlobalSnapshotCue"));
+
+        // The window closes with its title bar's close button.
+        const auto window = ui.screenBounds ("cue-list-window");
+        ASSERT_TRUE (velunor::test::clickPointerAt ({ window.getRight() - 18, window.getY() + 12 }));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.showing ("cue-tree"); }));
+    }
+
     /** The MIDI input device on the test port "Velunor Test In 1" (the program makes one for each
         port it finds) labelled "Desk" on the "MIDI Devices" page of the audio and MIDI options:
         a double click on its label edits it. */
@@ -865,6 +947,15 @@ TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
         if (HasFatalFailure())
             return;
         measureStep ("step3", started);
+    }
+
+    started = juce::Time::getMillisecondCounter();
+    {
+        SCOPED_TRACE ("step 4: the cue list");
+        buildCueList (ui);
+        if (HasFatalFailure())
+            return;
+        measureStep ("step4", started);
     }
 
     started = juce::Time::getMillisecondCounter();
