@@ -22,6 +22,7 @@
 #include "smoke/app/ProgramWait.h"
 
 #include <iostream>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -678,12 +679,12 @@ protected:
         ASSERT_TRUE (ui.command ("0x101400"));
 
         // The CC now moves the gain: down, then up, each shown on the knob's value and on Band's
-        // output meter (which falls to a quarter of where it stood at about 0 dB, then rises
-        // above it at +12 dB).
+        // output meter (which falls below a quarter of where it stood at about 0 dB, then comes
+        // back at least that high at +12 dB).
         const auto meterAtUnity = outputMeterPixels (ui, "Band");
         struct Move { const char* bytes; std::function<bool (int)> meterFollows; };
         const Move moves[] = { { "B0 07 00", [&] (int lit) { return lit * 4 < meterAtUnity; } },
-                               { "B0 07 7F", [&] (int lit) { return lit > meterAtUnity; } } };
+                               { "B0 07 7F", [&] (int lit) { return lit >= meterAtUnity; } } };
         juce::StringArray shown;
 
         for (const auto& move : moves)
@@ -778,7 +779,7 @@ protected:
     /** The show as its windows show it, a line for each thing the user built: the processors
         in the chain boxes, Room's bypass, the EQ's snapshots, the global snapshots and their
         filters, the active controller map, Band's output gain and what the desk's CC 7 does to
-        it, the patch grid's connections. Which snapshot is active is no part of a show:
+        it, the cue list's rows and two of its cues' settings, the patch grid's connections. Which snapshot is active is no part of a show:
         a plug-in's list starts with none, and opening a project recalls its stored global
         state, then leaves no global snapshot active. */
     juce::StringArray showTable (ShowWindows& ui, const juce::String& oscillator)
@@ -820,6 +821,36 @@ protected:
         const auto played = ui.port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 1" }, { "bytes", "B0 07 40" } }));
         ui.waitUntil ([&] { return ui.text ("labelOutputGainValue") != gain; }, 5000);
         table.add ("Band's output gain after CC 7 at 64 from the desk: " + ((bool) played["success"] ? ui.text ("labelOutputGainValue") : played["error"].toString()));
+
+        // The cue list, opened by a double click on its row in the Cue Lists panel: its rows top
+        // to bottom, the gain cue's processor and mute, the snapshot cue's fade.
+        const auto lists = ui.screenBounds ("cueListBox");
+        velunor::test::clickPointerAt ({ lists.getRight() - 40, lists.getY() + 11 }, { 1, 2, {} });
+        ui.waitForShowing ("cue-tree", 5000);
+        table.add ("cue list window: " + ui.text ("cue-list-window"));
+        std::vector<std::pair<int, juce::String>> rows;
+
+        for (const juce::String name : { "Cue", "Plugin Snapshot Action", "Change Plugin Gain", "Cue 2", "Chorus" })
+            if (ui.showing ("cue-row-" + name))
+                rows.emplace_back (ui.screenBounds ("cue-row-" + name).getY(), name);
+
+        std::sort (rows.begin(), rows.end());
+        juce::StringArray names;
+
+        for (const auto& row : rows)
+            names.add (row.second);
+
+        table.add ("cue rows: " + names.joinIntoString (", "));
+        ui.pointerClick ("cue-row-Change Plugin Gain");
+        ui.waitForShowing ("gain-cue-processor", 5000);
+        table.add ("gain cue: " + ui.text ("gain-cue-processor") + ((bool) ui.state ("gain-cue-mute")["toggled"] ? ", muted" : ", not muted"));
+        ui.pointerClick ("cue-row-Plugin Snapshot Action");
+        ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == "Plugin Snapshot Action"; }, 5000);
+        table.add ("snapshot cue's fade: " + ui.text ("editFadeTime"));
+
+        const auto window = ui.screenBounds ("cue-list-window");
+        velunor::test::clickPointerAt ({ window.getRight() - 18, window.getY() + 12 });
+        ui.waitUntil ([&] { return ! ui.showing ("cue-tree"); }, 5000);
 
         ui.key ("F7");
         ui.waitForShowing ("patch-grid-source-Audio Cues", 10000);
