@@ -63,7 +63,7 @@ namespace
         if (auto* button = dynamic_cast<juce::Button*> (&c))        return button->getButtonText();
         if (auto* combo = dynamic_cast<juce::ComboBox*> (&c))       return combo->getText();
         if (auto* row = dynamic_cast<DraggableListBoxItem*> (&c))   return row->getText();
-        if (auto* window = dynamic_cast<juce::DocumentWindow*> (&c)) return window->getName();
+        if (auto* window = dynamic_cast<juce::TopLevelWindow*> (&c)) return window->getName();
         return {};
     }
 

@@ -54,7 +54,8 @@ ModalPrompts::Reply ModalPrompts::showToUser (const Request& request)
     switch (request.kind)
     {
         case Kind::message:
-            juce::AlertWindow::showMessageBoxAsync (request.icon, request.title, request.message);
+            // As the program's other boxes: "question-box" with an "ok-button", for the test port.
+            askAsync (request.icon, request.title, request.message, { { juce::translate ("OK"), 0 } }, nullptr);
             break;
 
         case Kind::okCancel:

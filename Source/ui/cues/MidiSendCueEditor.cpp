@@ -41,6 +41,7 @@ MidiSendCueEditor::MidiSendCueEditor (Cue* cueToEdit, DataModule& root)
     rawCaption.setBounds (208, 0, 272, 24);
 
     rawDataField.setName ("midiDataEditor");
+    rawDataField.setComponentID ("midiDataEditor");
     rawDataField.setMultiLine (true, true);
     rawDataField.setReturnKeyStartsNewLine (false);
     rawDataField.setReadOnly (false);
@@ -68,6 +69,7 @@ MidiSendCueEditor::MidiSendCueEditor (Cue* cueToEdit, DataModule& root)
     manualStopButton.addListener (this);
 
     formatBox.setName ("comboCommandType");
+    formatBox.setComponentID ("comboCommandType");
     formatBox.setEditableText (false);
     formatBox.setJustificationType (juce::Justification::centredLeft);
     formatBox.setTextWhenNothingSelected (TRANS ("Standard Midi Message"));

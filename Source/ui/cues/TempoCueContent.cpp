@@ -34,6 +34,7 @@ TempoCueContent::TempoCueContent (Cue* cueToEdit, DataModule& root)
 {
     const auto setUpField = [this] (juce::TextEditor& field, const juce::String& text, juce::Rectangle<int> bounds)
     {
+        field.setComponentID ("tempo-cue-" + field.getName());
         field.setMultiLine (false);
         field.setReturnKeyStartsNewLine (false);
         field.setText (text, juce::dontSendNotification);

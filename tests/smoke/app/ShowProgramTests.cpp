@@ -566,6 +566,45 @@ protected:
         ASSERT_TRUE (ui.waitForShowing ("cue-row-Cue 2", 5000));
         EXPECT_TRUE (showProgramScreen ("4-GlobalSnapshotCue"));
 
+        // A tempo cue dropped on the snapshot cue's row (before it in group 2): 98.5 in 7/8.
+        ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Tempo Change").getCentre(), ui.screenBounds ("cue-row-Chorus").getCentre()));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Tempo Change Action", 5000));
+        ASSERT_TRUE (ui.pointerClick ("cue-row-Tempo Change Action"));
+        ASSERT_TRUE (ui.waitForShowing ("tempo-cue-editTempo", 5000));
+
+        for (auto [field, typed] : { std::pair<const char*, const char*> { "tempo-cue-editTempo", "98.5" },
+                                     { "tempo-cue-editTimeSignUpper", "7" }, { "tempo-cue-editTimeSignLower", "8" } })
+        {
+            ASSERT_TRUE (ui.typeInto (field, typed));
+            ASSERT_TRUE (ui.key ("return", field));
+        }
+
+        EXPECT_TRUE (showProgramScreen ("4-TempoCue"));
+
+        // A MIDI send cue with raw data: "90 3C" (a note-on short of its velocity) is refused
+        // with a message, the universal system exclusive F0 7E 7F 09 01 F7 is taken.
+        ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Midi Send").getCentre(), ui.screenBounds ("cue-row-Chorus").getCentre()));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Send Midi Data", 5000));
+        ASSERT_TRUE (ui.pointerClick ("cue-row-Send Midi Data"));
+        ASSERT_TRUE (ui.waitForShowing ("comboCommandType", 5000));
+        ASSERT_TRUE (ui.key ("cursor down", "comboCommandType"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("comboCommandType") == "Raw Midi Data (Sysex)"; }, 5000)) << ui.text ("comboCommandType");
+        ASSERT_TRUE (ui.waitForShowing ("midiDataEditor", 5000));
+        ASSERT_TRUE (ui.typeInto ("midiDataEditor", "90 3C"));
+        ASSERT_TRUE (ui.key ("return", "midiDataEditor"));
+        ASSERT_TRUE (ui.waitForShowing ("question-box", 5000)) << "no message for the refused data";
+        EXPECT_EQ (ui.text ("question-box"), "Invalid MIDI Data");
+        juce::Thread::sleep (300);
+        EXPECT_TRUE (showProgramScreen ("4-MidiDataRefused"));
+        ASSERT_TRUE (ui.click ("ok-button"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("question-box"); }, 5000));
+        ASSERT_TRUE (ui.typeInto ("midiDataEditor", "F0 7E 7F 09 01 F7"));
+        ASSERT_TRUE (ui.key ("return", "midiDataEditor"));
+        juce::Thread::sleep (300);
+        EXPECT_FALSE (ui.exists ("question-box")) << "the sysex was refused";
+        EXPECT_EQ (ui.text ("midiDataEditor").toUpperCase(), "F0 7E 7F 09 01 F7");
+        EXPECT_TRUE (showProgramScreen ("4-MidiSendCue"));
+
         // The window closes with its title bar's close button.
         const auto window = ui.screenBounds ("cue-list-window");
         ASSERT_TRUE (velunor::test::clickPointerAt ({ window.getRight() - 18, window.getY() + 12 }));
@@ -779,7 +818,7 @@ protected:
     /** The show as its windows show it, a line for each thing the user built: the processors
         in the chain boxes, Room's bypass, the EQ's snapshots, the global snapshots and their
         filters, the active controller map, Band's output gain and what the desk's CC 7 does to
-        it, the cue list's rows and two of its cues' settings, the patch grid's connections. Which snapshot is active is no part of a show:
+        it, the cue list's rows and its cues' settings, the patch grid's connections. Which snapshot is active is no part of a show:
         a plug-in's list starts with none, and opening a project recalls its stored global
         state, then leaves no global snapshot active. */
     juce::StringArray showTable (ShowWindows& ui, const juce::String& oscillator)
@@ -830,7 +869,7 @@ protected:
         table.add ("cue list window: " + ui.text ("cue-list-window"));
         std::vector<std::pair<int, juce::String>> rows;
 
-        for (const juce::String name : { "Cue", "Plugin Snapshot Action", "Change Plugin Gain", "Cue 2", "Chorus" })
+        for (const juce::String name : { "Cue", "Plugin Snapshot Action", "Change Plugin Gain", "Cue 2", "Tempo Change Action", "Send Midi Data", "Chorus" })
             if (ui.showing ("cue-row-" + name))
                 rows.emplace_back (ui.screenBounds ("cue-row-" + name).getY(), name);
 
@@ -847,6 +886,13 @@ protected:
         ui.pointerClick ("cue-row-Plugin Snapshot Action");
         ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == "Plugin Snapshot Action"; }, 5000);
         table.add ("snapshot cue's fade: " + ui.text ("editFadeTime"));
+        ui.pointerClick ("cue-row-Tempo Change Action");
+        ui.waitForShowing ("tempo-cue-editTempo", 5000);
+        table.add ("tempo cue: " + ui.text ("tempo-cue-editTempo") + " in " + ui.text ("tempo-cue-editTimeSignUpper") + "/"
+                   + ui.text ("tempo-cue-editTimeSignLower"));
+        ui.pointerClick ("cue-row-Send Midi Data");
+        ui.waitForShowing ("midiDataEditor", 5000);
+        table.add ("MIDI send cue: " + ui.text ("comboCommandType") + ", " + ui.text ("midiDataEditor").toUpperCase());
 
         const auto window = ui.screenBounds ("cue-list-window");
         velunor::test::clickPointerAt ({ window.getRight() - 18, window.getY() + 12 });
