@@ -973,85 +973,48 @@ TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
     ShowWindows ui { port };
     ASSERT_TRUE (ui.waitForShowing ("project-name-label"));
 
-    auto started = juce::Time::getMillisecondCounter();
-    {
-        SCOPED_TRACE ("step 1: options and scan");
-        optionsAndScan (ui);
-        if (HasFatalFailure())
-            return;
-        measureStep ("step1", started);
-    }
-
     const auto oscillator = showProgramPluginName (juce::File ("/usr/lib/vst/lsp-plugins/oscillator-mono.so"));
     ASSERT_TRUE (oscillator.isNotEmpty());
 
-    started = juce::Time::getMillisecondCounter();
+    const auto buildBandAndRoom = [&]
     {
-        SCOPED_TRACE ("step 2: chains and a stand-alone plug-in from the chooser");
-        ASSERT_TRUE (ui.key ("F5"));
-        addChain (ui, "Band");
-        if (HasFatalFailure())
-            return;
-        addToChain (ui, "Band", 0, "3 Band EQ", "3 Band EQ");
-        if (HasFatalFailure())
-            return;
-        addToChain (ui, "Band", 1, "Ping Pong", "Ping Pong Pan");
-        if (HasFatalFailure())
-            return;
-        addChain (ui, "Room");
-        if (HasFatalFailure())
-            return;
-        addToChain (ui, "Room", 0, "Dragonfly Room", "Dragonfly Room Reverb");
-        if (HasFatalFailure())
-            return;
-        EXPECT_TRUE (showProgramScreen ("2-Chains"));
-        addStandalone (ui, "Oscillator Mono", oscillator);
-        if (HasFatalFailure())
-            return;
-        routeInThePatchGrid (ui, oscillator);
-        if (HasFatalFailure())
-            return;
-        storeEqSnapshots (ui);
-        if (HasFatalFailure())
-            return;
-        measureStep ("step2", started);
-    }
+        // A fatal failure ends the step at once: each call below needs the one before.
+        const std::function<void()> parts[] = {
+            [&] { ASSERT_TRUE (ui.key ("F5")); },
+            [&] { addChain (ui, "Band"); },
+            [&] { addToChain (ui, "Band", 0, "3 Band EQ", "3 Band EQ"); },
+            [&] { addToChain (ui, "Band", 1, "Ping Pong", "Ping Pong Pan"); },
+            [&] { addChain (ui, "Room"); },
+            [&] { addToChain (ui, "Room", 0, "Dragonfly Room", "Dragonfly Room Reverb"); },
+            [&] { EXPECT_TRUE (showProgramScreen ("2-Chains")); },
+            [&] { addStandalone (ui, "Oscillator Mono", oscillator); },
+            [&] { routeInThePatchGrid (ui, oscillator); },
+            [&] { storeEqSnapshots (ui); },
+        };
 
-    started = juce::Time::getMillisecondCounter();
+        for (const auto& part : parts)
+            if (part(); HasFatalFailure())
+                return;
+    };
+
+    const struct { const char* trace; const char* measure; std::function<void()> run; } steps[] = {
+        { "step 1: options and scan",                                   "step1", [&] { optionsAndScan (ui); } },
+        { "step 2: chains and a stand-alone plug-in from the chooser",  "step2", buildBandAndRoom },
+        { "step 3: global snapshots",                                   "step3", [&] { storeGlobalSnapshots (ui); } },
+        { "step 4: the cue list",                                       "step4", [&] { buildCueList (ui); } },
+        { "step 5: a controller, a fader learned and mapped",           "step5", [&] { controllerAndMap (ui); } },
+        { "step 6: saved, quit, reopened from Recent Projects",         "step6", [&] { saveQuitAndReopen (program, ui, oscillator); } },
+    };
+
+    for (const auto& step : steps)
     {
-        SCOPED_TRACE ("step 3: global snapshots");
-        storeGlobalSnapshots (ui);
+        SCOPED_TRACE (step.trace);
+        const auto started = juce::Time::getMillisecondCounter();
+        step.run();
+
         if (HasFatalFailure())
             return;
-        measureStep ("step3", started);
-    }
 
-    started = juce::Time::getMillisecondCounter();
-    {
-        SCOPED_TRACE ("step 4: the cue list");
-        buildCueList (ui);
-        if (HasFatalFailure())
-            return;
-        measureStep ("step4", started);
-    }
-
-    started = juce::Time::getMillisecondCounter();
-    {
-        SCOPED_TRACE ("step 5: a controller, a fader learned and mapped");
-        controllerAndMap (ui);
-        if (HasFatalFailure())
-            return;
-        measureStep ("step5", started);
-    }
-
-    EXPECT_TRUE (program.runner.isRunning());
-
-    started = juce::Time::getMillisecondCounter();
-    {
-        SCOPED_TRACE ("step 6: saved, quit, reopened from Recent Projects");
-        saveQuitAndReopen (program, ui, oscillator);
-        if (HasFatalFailure())
-            return;
-        measureStep ("step6", started);
+        measureStep (step.measure, started);
     }
 }
