@@ -80,6 +80,13 @@ namespace show_program_tests
             return (bool) port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", hexId } }))["success"];
         }
 
+        /** Plays MIDI bytes into the test input the show's desk is on ("Velunor Test In 1");
+            the command's answer, which says whether a device listens there. */
+        juce::var playIntoDesk (const juce::String& bytes) const
+        {
+            return port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 1" }, { "bytes", bytes } }));
+        }
+
         juce::Rectangle<int> screenBounds (const juce::String& id) const
         {
             const auto parts = juce::StringArray::fromTokens (state (id)["screen-bounds"].toString(), " ", {});
@@ -620,7 +627,7 @@ protected:
         ASSERT_TRUE (ui.waitForShowing ("audio-midi-options-tab-2"));
         ASSERT_TRUE (ui.click ("audio-midi-options-tab-2"));
         ASSERT_TRUE (ui.waitForShowing ("inputPatchList"));
-        ASSERT_TRUE ((bool) ui.port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 1" }, { "bytes", "FE" } }))["success"])
+        ASSERT_TRUE ((bool) ui.playIntoDesk ("FE")["success"])
             << "no device listens to the test input";
 
         // The table's columns: "Use" 30 pixels, then "User Label", under a header of 28; the
@@ -667,7 +674,7 @@ protected:
         ASSERT_TRUE (ui.waitForShowing ("Learn"));
         ASSERT_TRUE (ui.pointerClick ("Learn"));
         ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("Learn")["toggled"]; }));
-        ASSERT_TRUE ((bool) ui.port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 1" }, { "bytes", "B0 07 40" } }))["success"]);
+        ASSERT_TRUE ((bool) ui.playIntoDesk ("B0 07 40")["success"]);
         ASSERT_TRUE (ui.waitUntil ([&] { return ! (bool) ui.state ("Learn")["toggled"]; })) << "learning did not end";
         EXPECT_TRUE (showProgramScreen ("5-FaderLearned"));
 
@@ -709,7 +716,7 @@ protected:
         // Quick assign: the fader moves, the chain's output gain knob turns one notch.
         const auto gainBefore = ui.text ("labelOutputGainValue");
         ASSERT_TRUE (ui.command ("0x101400"));
-        ASSERT_TRUE ((bool) ui.port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 1" }, { "bytes", "B0 07 50" } }))["success"]);
+        ASSERT_TRUE ((bool) ui.playIntoDesk ("B0 07 50")["success"]);
         const auto knob = ui.screenBounds ("outputGainSlider");
         ASSERT_TRUE (velunor::test::movePointerTo (knob.getCentre()));
         ASSERT_TRUE (velunor::test::runXdotool ({ "click", "4" }));
@@ -729,7 +736,7 @@ protected:
         for (const auto& move : moves)
         {
             const auto before = ui.text ("labelOutputGainValue");
-            ASSERT_TRUE ((bool) ui.port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 1" }, { "bytes", move.bytes } }))["success"]);
+            ASSERT_TRUE ((bool) ui.playIntoDesk (move.bytes)["success"]);
             EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("labelOutputGainValue") != before; }, 5000)) << move.bytes << " left the gain at " << before;
             EXPECT_TRUE (ui.waitUntil ([&] { return move.meterFollows (outputMeterPixels (ui, "Band")); }, 5000))
                 << move.bytes << ": the meter lit " << outputMeterPixels (ui, "Band") << " pixels, at about 0 dB " << meterAtUnity;
@@ -857,7 +864,7 @@ protected:
         selectChain (ui, "Band");
         const auto gain = ui.text ("labelOutputGainValue");
         table.add ("Band's output gain: " + gain);
-        const auto played = ui.port.send ("PlayTestMidi", TestPortClient::args ({ { "port", "Velunor Test In 1" }, { "bytes", "B0 07 40" } }));
+        const auto played = ui.playIntoDesk ("B0 07 40");
         ui.waitUntil ([&] { return ui.text ("labelOutputGainValue") != gain; }, 5000);
         table.add ("Band's output gain after CC 7 at 64 from the desk: " + ((bool) played["success"] ? ui.text ("labelOutputGainValue") : played["error"].toString()));
 
