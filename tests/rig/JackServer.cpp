@@ -87,31 +87,6 @@ namespace velunor::test
 
             nameLockFd = -1;
         }
-
-        /** Held while a test server starts or stops. JACK servers share one registry in shared
-            memory: when two test processes that ctest had started together brought up their
-            servers at the same moment, both servers answered, yet the program each process then
-            started could not open its client ("Cannot open ... client", "Init not done for -1")
-            and ran without an audio device. Test servers therefore start and stop one at a time. */
-        class ServerStartLock
-        {
-        public:
-            ServerStartLock()
-                : fd (open ("/tmp/velunor-test-jack-start.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600))
-            {
-                if (fd >= 0)
-                    flock (fd, LOCK_EX);
-            }
-
-            ~ServerStartLock()
-            {
-                if (fd >= 0)
-                    close (fd);
-            }
-
-        private:
-            const int fd;
-        };
     }
 
     int JackServer::getBlockSize()
@@ -192,8 +167,6 @@ namespace velunor::test
                                  "-d", "dummy", "-r", juce::String ((int) sampleRate), "-p", juce::String (getBlockSize()),
                                  "-C", juce::String (numChannels), "-P", juce::String (numChannels) };
 
-        const ServerStartLock oneAtATime;
-
         if (! server().start (args))
         {
             error = "could not start jackd";
@@ -255,7 +228,6 @@ namespace velunor::test
 
     void JackServer::stop()
     {
-        const ServerStartLock oneAtATime;
         server().stop();
     }
 }
