@@ -607,7 +607,7 @@ protected:
         ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("question-box"); }, 5000));
         ASSERT_TRUE (ui.typeInto ("midiDataEditor", "F0 7E 7F 09 01 F7"));
         ASSERT_TRUE (ui.key ("return", "midiDataEditor"));
-        juce::Thread::sleep (300);
+        // A refusal opens its box while the key is handled, before the port answers the key.
         EXPECT_FALSE (ui.exists ("question-box")) << "the sysex was refused";
         EXPECT_EQ (ui.text ("midiDataEditor").toUpperCase(), "F0 7E 7F 09 01 F7");
         EXPECT_TRUE (showProgramScreen ("4-MidiSendCue"));
