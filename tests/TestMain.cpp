@@ -37,8 +37,11 @@ namespace
             appProperties = &velunor::test::TestAppContext::settings();
         }
 
-        void OnTestEnd (const testing::TestInfo&) override
+        void OnTestEnd (const testing::TestInfo& info) override
         {
+            if (info.result() != nullptr && info.result()->Failed())
+                velunor::test::JackServer::printEndOfOutput();
+
             if (prompts != nullptr && prompts->numUnanswered() > 0)
                 ADD_FAILURE() << prompts->numUnanswered() << " scripted prompt answer(s) were never asked for";
             appProperties = nullptr;

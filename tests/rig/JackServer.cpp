@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <iostream>
 #include <thread>
 
 namespace velunor::test
@@ -56,6 +57,12 @@ namespace velunor::test
         int nameLockFd = -1;
 
         juce::String serverName (int index)   { return "velunor-test-" + juce::String (index); }
+
+        /** jackd's output, beside the name's lock file; it goes when the server stops. */
+        juce::File outputFile()
+        {
+            return juce::File ("/tmp").getChildFile ("velunor-jackd-" + juce::String ((int) getpid()) + ".txt");
+        }
 
         // Two test processes that start at the same moment may both find a name free: the
         // second jackd of that name fails, but its process sees the first one answer and would
@@ -162,12 +169,15 @@ namespace velunor::test
         // and then refused the program its client, which then started without a device (and
         // asked about a project's buffer size before the test could sign in). "-r" after
         // "-d dummy" is the sample rate.
-        juce::StringArray args { "jackd", canUseRealtimeScheduling() ? "--realtime" : "--no-realtime", "-n", name,
+        // "-v": a refused client is explained only in the server's verbose output.
+        juce::StringArray args { "jackd", "-v", canUseRealtimeScheduling() ? "--realtime" : "--no-realtime", "-n", name,
                                  "-t", "2000",
                                  "-d", "dummy", "-r", juce::String ((int) sampleRate), "-p", juce::String (getBlockSize()),
                                  "-C", juce::String (numChannels), "-P", juce::String (numChannels) };
 
-        if (! server().start (args))
+        outputFile().deleteFile();
+
+        if (! server().start (args, {}, outputFile()))
         {
             error = "could not start jackd";
             return false;
@@ -226,8 +236,20 @@ namespace velunor::test
         return manager.getCurrentAudioDevice();
     }
 
+    void JackServer::printEndOfOutput (int numLines)
+    {
+        if (! server().isRunning())
+            return;
+
+        auto lines = juce::StringArray::fromLines (outputFile().loadFileAsString());
+        lines.removeRange (0, lines.size() - numLines);
+        std::cout << "--- the last lines of the test JACK server's output (" << chosenName << "):\n"
+                  << lines.joinIntoString ("\n") << std::endl;
+    }
+
     void JackServer::stop()
     {
         server().stop();
+        outputFile().deleteFile();
     }
 }

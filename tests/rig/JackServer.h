@@ -26,6 +26,10 @@ namespace velunor::test
 
         static juce::String getName();
 
+        /** Prints the last lines jackd wrote (it runs verbose): when a test fails because a
+            client was refused, the server's side of it is there. Nothing when no server runs. */
+        static void printEndOfOutput (int numLines = 80);
+
         /** Opens the test server's device in the manager with the "JACK" type; null when none
             opens. Under a heavy load (many test processes at once) a JACK client can fail to
             connect and JUCE then lists no JACK device: the list is scanned again and the device
