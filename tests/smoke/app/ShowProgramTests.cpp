@@ -611,8 +611,11 @@ protected:
         EXPECT_FALSE (ui.exists ("question-box")) << "the sysex was refused";
         EXPECT_EQ (ui.text ("midiDataEditor").toUpperCase(), "F0 7E 7F 09 01 F7");
         EXPECT_TRUE (showProgramScreen ("4-MidiSendCue"));
+    }
 
-        // The window closes with its title bar's close button.
+    /** The cue list's window closes with its title bar's close button. */
+    void closeCueListWindow (ShowWindows& ui)
+    {
         const auto window = ui.screenBounds ("cue-list-window");
         ASSERT_TRUE (velunor::test::clickPointerAt ({ window.getRight() - 18, window.getY() + 12 }));
         ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.showing ("cue-tree"); }));
@@ -1009,6 +1012,7 @@ TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
         { "step 2: chains and a stand-alone plug-in from the chooser",  "step2", buildBandAndRoom },
         { "step 3: global snapshots",                                   "step3", [&] { storeGlobalSnapshots (ui); } },
         { "step 4: the cue list",                                       "step4", [&] { buildCueList (ui); } },
+        { "step 4: the cue list's window closed",                       "step4_close", [&] { closeCueListWindow (ui); } },
         { "step 5: a controller, a fader learned and mapped",           "step5", [&] { controllerAndMap (ui); } },
         { "step 6: saved, quit, reopened from Recent Projects",         "step6", [&] { saveQuitAndReopen (program, ui, oscillator); } },
     };
