@@ -169,8 +169,7 @@ namespace velunor::test
         // and then refused the program its client, which then started without a device (and
         // asked about a project's buffer size before the test could sign in). "-r" after
         // "-d dummy" is the sample rate.
-        // "-v": a refused client is explained only in the server's verbose output.
-        juce::StringArray args { "jackd", "-v", canUseRealtimeScheduling() ? "--realtime" : "--no-realtime", "-n", name,
+        juce::StringArray args { "jackd", canUseRealtimeScheduling() ? "--realtime" : "--no-realtime", "-n", name,
                                  "-t", "2000",
                                  "-d", "dummy", "-r", juce::String ((int) sampleRate), "-p", juce::String (getBlockSize()),
                                  "-C", juce::String (numChannels), "-P", juce::String (numChannels) };
@@ -242,6 +241,7 @@ namespace velunor::test
             return;
 
         auto lines = juce::StringArray::fromLines (outputFile().loadFileAsString());
+        lines.removeEmptyStrings();
         lines.removeRange (0, lines.size() - numLines);
         std::cout << "--- the last lines of the test JACK server's output (" << chosenName << "):\n"
                   << lines.joinIntoString ("\n") << std::endl;
