@@ -42,6 +42,37 @@ namespace velunor::test
         return true;
     }
 
+    /** The name of the window that has the X server's keyboard focus; empty when none. */
+    inline juce::String keyboardFocusWindowName()
+    {
+        juce::ChildProcess process;
+
+        if (! process.start (juce::StringArray { "xdotool", "getwindowfocus", "getwindowname" }))
+            return {};
+
+        const auto name = process.readAllProcessOutput().trim();
+        return process.waitForProcessToFinish (5000) && process.getExitCode() == 0 ? name : juce::String();
+    }
+
+    /** Waits until the window of that name (a window's title; any window of another program
+        too) has the keyboard of the X server, where keys typed with xdotool go. A window that
+        has just opened may take the keyboard only a moment after it shows and after JUCE has
+        given one of its components the focus: a key typed before that reaches the window
+        behind it. False after 10 s. */
+    inline bool waitForKeyboardOn (const juce::String& windowName)
+    {
+        for (auto start = juce::Time::getMillisecondCounter(); juce::Time::getMillisecondCounter() - start < 10000;)
+        {
+            if (keyboardFocusWindowName() == windowName)
+                return true;
+
+            juce::Thread::sleep (50);
+        }
+
+        std::cerr << "the keyboard stayed on \"" << keyboardFocusWindowName() << "\", not \"" << windowName << "\"\n";
+        return false;
+    }
+
     /** How long the pointer helpers wait for the message loop to deliver an event: a guard
         against a hang only, far longer than delivery ever takes. */
     inline constexpr int realPointerEventLimitMs = 10000;

@@ -38,6 +38,13 @@ GlobalOscControlOptions::GlobalOscControlOptions (GlobalOscController& oscContro
 
     addChildComponent (okButton);
 
+    enableToggle.setComponentID ("osc-control-enable");
+    addressEditor.setComponentID ("osc-control-address");
+    inputPortEditor.setComponentID ("osc-control-input-port");
+    outputPortEditor.setComponentID ("osc-control-output-port");
+    statusLabel.setComponentID ("osc-control-status");
+    okButton.setComponentID ("osc-control-ok");
+
     for (auto* editor : { &addressEditor, &inputPortEditor, &outputPortEditor })
         editor->addListener (this);
 

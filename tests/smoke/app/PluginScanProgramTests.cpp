@@ -89,9 +89,10 @@ TEST (GuiProgramPluginScanOnJack, ScansBothFormatsThroughTheScannerAndLivesThrou
         ASSERT_TRUE (scanProgramKey (port, "return", "plugin-manager-scan-button"));
         ASSERT_TRUE (velunor::test::waitForProgram ([&] { return (bool) scanProgramState (port, "scan-folders-scan-button")["exists"]; }, 20000));
 
-        // Return typed on the display: the dialog has the keyboard, its "Scan" button the focus.
+        // Return typed on the display once the dialog has the keyboard, its "Scan" button the focus.
         ASSERT_TRUE (velunor::test::waitForProgram ([&] { return (bool) scanProgramState (port, "scan-folders-scan-button")["focused"]; }, 20000))
             << juce::JSON::toString (scanProgramState (port, "scan-folders-scan-button"));
+        ASSERT_TRUE (velunor::test::waitForKeyboardOn ("Folders to scan"));
         ASSERT_TRUE (velunor::test::runXdotool ({ "key", "Return" }));
 
         ASSERT_TRUE (velunor::test::waitForProgram ([&] { return (bool) scanProgramState (port, "scan-results-headline")["exists"]; }, 300000));
@@ -103,6 +104,7 @@ TEST (GuiProgramPluginScanOnJack, ScansBothFormatsThroughTheScannerAndLivesThrou
         scanProgramShot (port, "plugin-scan-results", juce::String ("GuiProgramPluginScan-Results-") + scan.format);
         ASSERT_TRUE (velunor::test::waitForProgram ([&] { return (bool) scanProgramState (port, "scan-results-ok-button")["focused"]; }, 20000))
             << juce::JSON::toString (scanProgramState (port, "scan-results-ok-button"));
+        ASSERT_TRUE (velunor::test::waitForKeyboardOn ("Scan results"));
         ASSERT_TRUE (velunor::test::runXdotool ({ "key", "Return" }));
         ASSERT_TRUE (velunor::test::waitForProgram ([&] { return ! (bool) scanProgramState (port, "scan-results-headline")["exists"]; }, 20000))
             << juce::JSON::toString (scanProgramState (port, "scan-results-ok-button"));

@@ -11,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_osc/juce_osc.h>
 
 #include "rig/ChildProcessRunner.h"
 #include "rig/JackServer.h"
+#include "rig/JackToneClient.h"
 #include "rig/RealPointer.h"
 #include "rig/TestPlugins.h"
 #include "rig/TestPortClient.h"
@@ -23,7 +25,9 @@
 
 #include <iostream>
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 #include <unistd.h>
@@ -190,6 +194,84 @@ namespace show_program_tests
         return found.isEmpty() ? juce::String() : found.getFirst()->descriptiveName;
     }
 
+    /** The OSC desk on loopback: it sends to the program's control port and hears the
+        program's answers on a port of its own. */
+    class ShowDesk final : private juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
+    {
+    public:
+        ShowDesk()
+        {
+            answerSocket.bindToPort (0, "127.0.0.1");
+            receiver.addListener (this);
+            receiver.connectToSocket (answerSocket);
+        }
+
+        ~ShowDesk() override
+        {
+            receiver.disconnect();
+            receiver.removeListener (this);
+        }
+
+        int getAnswerPort() const   { return answerSocket.getBoundPort(); }
+
+        bool send (int port, const juce::OSCMessage& message)
+        {
+            return sender.connect ("127.0.0.1", port) && sender.send (message);
+        }
+
+        /** The first argument of every answer to that address so far, as text. */
+        juce::StringArray answers (const juce::String& address) const
+        {
+            const juce::ScopedLock sl (lock);
+            juce::StringArray texts;
+
+            for (auto& [answerAddress, text] : received)
+                if (answerAddress == address)
+                    texts.add (text);
+
+            return texts;
+        }
+
+    private:
+        void oscMessageReceived (const juce::OSCMessage& message) override
+        {
+            const auto text = message.isEmpty() ? juce::String()
+                            : message[0].isString() ? message[0].getString()
+                            : message[0].isInt32() ? juce::String (message[0].getInt32())
+                            : message[0].isFloat32() ? juce::String (message[0].getFloat32()) : juce::String();
+            const juce::ScopedLock sl (lock);
+            received.emplace_back (message.getAddressPattern().toString(), text);
+        }
+
+        juce::DatagramSocket answerSocket { false };
+        juce::OSCReceiver receiver;
+        juce::OSCSender sender;
+        juce::CriticalSection lock;
+        std::vector<std::pair<juce::String, juce::String>> received;
+    };
+
+    /** A UDP port on loopback that nothing held a moment ago. */
+    int showProgramFreeUdpPort()
+    {
+        juce::DatagramSocket probe (false);
+        probe.bindToPort (0, "127.0.0.1");
+        return probe.getBoundPort();
+    }
+
+    /** The RMS of the last samples an input of the listening client recorded (0 before any). */
+    float showProgramRecentLevel (const velunor::test::JackToneClient& ears, int port, int numSamples = 4800)
+    {
+        const auto end = ears.getNumRecorded();
+        const auto start = juce::jmax (0, end - numSamples);
+        const auto& recorded = ears.getRecorded (port);
+        double sum = 0.0;
+
+        for (int i = start; i < end; ++i)
+            sum += (double) recorded[(size_t) i] * recorded[(size_t) i];
+
+        return end > start ? (float) std::sqrt (sum / (end - start)) : 0.0f;
+    }
+
     /** Seconds since the start, for the step times the test reports. */
     double showProgramSecondsSince (juce::uint32 start)
     {
@@ -240,7 +322,8 @@ protected:
             SCOPED_TRACE (scan.format);
             const auto started = juce::Time::getMillisecondCounter();
 
-            // The scan menu by keys, then "Scan" in the folders dialog, which has the focus.
+            // The scan menu by keys, then Return on "Scan" in the folders dialog, which has the focus.
+            // (The real keyboard's Return on these dialogs is the plug-in scan program test's.)
             ASSERT_TRUE (ui.click ("plugin-manager-scan-button"));
 
             for (int i = 0; i < scan.itemsDown; ++i)
@@ -249,14 +332,14 @@ protected:
             ASSERT_TRUE (ui.key ("return", "plugin-manager-scan-button"));
             ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("scan-folders-scan-button")["focused"]; }));
             EXPECT_TRUE (showProgramScreen (juce::String ("1-ScanFolders-") + scan.format));
-            ASSERT_TRUE (velunor::test::runXdotool ({ "key", "Return" }));
+            ASSERT_TRUE (ui.key ("return", "scan-folders-scan-button"));
 
             ASSERT_TRUE (ui.waitUntil ([&] { return ui.exists ("scan-results-headline"); }, 600000));
             measureStep ((juce::String ("scan_") + scan.format).toRawUTF8(), started);
             EXPECT_EQ (ui.text ("scan-results-headline"), "Scan of " + juce::String (scan.format) + " plug-ins complete");
             EXPECT_TRUE (showProgramScreen (juce::String ("1-ScanResults-") + scan.format));
             ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("scan-results-ok-button")["focused"]; }));
-            ASSERT_TRUE (velunor::test::runXdotool ({ "key", "Return" }));
+            ASSERT_TRUE (ui.key ("return", "scan-results-ok-button"));
             ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("scan-results-headline"); }));
         }
 
@@ -936,9 +1019,9 @@ protected:
         ASSERT_TRUE (ui.key ("ctrl + Q"));
         ASSERT_EQ (program.runner.waitForExit (30000), 0);
 
-        TestPortClient port;
-        ASSERT_TRUE (program.start (port));
-        ShowWindows reopened { port };
+        livePort = std::make_unique<TestPortClient>();
+        ASSERT_TRUE (program.start (*livePort));
+        ShowWindows reopened { *livePort };
         ASSERT_TRUE (reopened.waitForShowing ("project-name-label"));
         EXPECT_TRUE (showProgramScreen ("6-Restarted"));
 
@@ -957,10 +1040,88 @@ protected:
         const auto after = showTable (reopened, oscillator);
         EXPECT_EQ (after, before) << "after:\n  " << after.joinIntoString ("\n  ");
         EXPECT_TRUE (showProgramScreen ("6-Reopened"));
+    }
 
-        ASSERT_TRUE (reopened.key ("ctrl + Q"));
+    /** Step 7: the show run from an OSC desk on loopback, in the live view in Show Mode, heard by
+        a JACK client on the program's outputs: GO from the desk fires group 1 (Room muted:
+        silence on outputs 1-2), "/Cue/Recall" of list 1, cue 2 fires group 2 (the tempo); the desk
+        is told the active cue each time. */
+    void runTheShowFromTheDesk (ShowWindows& ui)
+    {
+        ShowDesk desk;
+        const auto controlPort = showProgramFreeUdpPort();
+        ASSERT_GT (controlPort, 0);
+
+        // "OSC Control Options" from the Controllers menu: the desk's address and ports, enabled.
+        ASSERT_TRUE (ui.command ("0x100503"));
+        ASSERT_TRUE (ui.waitForShowing ("osc-control-enable"));
+
+        for (auto [field, typed] : { std::pair<const char*, juce::String> { "osc-control-address", "127.0.0.1" },
+                                     { "osc-control-input-port", juce::String (controlPort) },
+                                     { "osc-control-output-port", juce::String (desk.getAnswerPort()) } })
+        {
+            ASSERT_TRUE (ui.typeInto (field, typed));
+            ASSERT_TRUE (ui.key ("return", field));
+        }
+
+        if (! (bool) ui.state ("osc-control-enable")["toggled"])
+        {
+            ASSERT_TRUE (ui.pointerClick ("osc-control-enable"));
+        }
+
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("osc-control-status").contains ("Input connected"); }, 5000))
+            << ui.text ("osc-control-status");
+        EXPECT_TRUE (showProgramScreen ("7-OscControl"));
+        ASSERT_TRUE (ui.click ("osc-control-ok"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("osc-control-enable"); }));
+
+        // The live view (F6) in Show Mode, the show's list armed.
+        ASSERT_TRUE (ui.key ("F6"));
+        ASSERT_TRUE (ui.waitForShowing ("showModeButton"));
+
+        if (ui.text ("showModeButton") != "Show Mode")
+        {
+            ASSERT_TRUE (ui.pointerClick ("showModeButton"));
+        }
+
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("showModeButton") == "Show Mode"; }, 5000)) << ui.text ("showModeButton");
+        ASSERT_TRUE ((bool) ui.state ("armButton")["toggled"]) << "the show's list is not the armed one";
+        EXPECT_TRUE (showProgramScreen ("7-LiveView"));
+
+        // A JACK client listens to outputs 1 and 3.
+        velunor::test::JackToneClient ears ("Show Ears", 1000.0, 0.0f, 60.0);
+        ASSERT_TRUE (ears.isOpen()) << ears.getError();
+        ASSERT_TRUE (ears.connect (ears.findPort ("^Velunor 2[^:]*:out_1$"), ears.findPort ("^Show Ears:rec_1$")));
+        ASSERT_TRUE (ears.connect (ears.findPort ("^Velunor 2[^:]*:out_3$"), ears.findPort ("^Show Ears:rec_2$")));
+        ears.startRecording();
+        ASSERT_TRUE (ui.waitUntil ([&] { return ears.getNumRecorded() > 9600; }, 5000));
+        EXPECT_GT (showProgramRecentLevel (ears, 0), 0.01f) << "the oscillator is not heard on output 1 before the show starts";
+
+        // GO from the desk ("/Cue/Recall" without arguments): group 1.
+        ASSERT_TRUE (desk.send (controlPort, juce::OSCMessage ("/Cue/Recall")));
+        EXPECT_TRUE (ui.waitUntil ([&] { return desk.answers ("/CueLists/ActiveCue").size() == 1; }, 5000));
+        std::cout << "[ desk     ] active cue: " << desk.answers ("/CueLists/ActiveCue").joinIntoString (" | ") << std::endl;
+        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramRecentLevel (ears, 0) < 1.0e-4f; }, 5000))
+            << "output 1 still at " << showProgramRecentLevel (ears, 0) << " after the gain cue";
+        EXPECT_TRUE (showProgramScreen ("7-Group1"));
+
+        // "/Cue/Recall" of list 1, cue 2: group 2, its tempo cue.
+        ASSERT_TRUE (desk.send (controlPort, juce::OSCMessage ("/Cue/Recall", (juce::int32) 1, (juce::int32) 2)));
+        EXPECT_TRUE (ui.waitUntil ([&] { return desk.answers ("/CueLists/ActiveCue").size() == 2; }, 5000));
+        std::cout << "[ desk     ] active cue: " << desk.answers ("/CueLists/ActiveCue").joinIntoString (" | ") << std::endl;
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("tempo-label").contains ("98.5"); }, 5000)) << ui.text ("tempo-label");
+        EXPECT_TRUE (showProgramScreen ("7-Group2"));
+    }
+
+    /** The program quits in order with Ctrl+Q. */
+    void quitInOrder (ShowProgram& program, ShowWindows& ui)
+    {
+        ASSERT_TRUE (ui.key ("ctrl + Q"));
         EXPECT_EQ (program.runner.waitForExit (30000), 0) << program.output().loadFileAsString();
     }
+
+    /** The test port of the program started again in step 6. */
+    std::unique_ptr<TestPortClient> livePort;
 };
 
 TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
@@ -1015,6 +1176,8 @@ TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
         { "step 4: the cue list's window closed",                       "step4_close", [&] { closeCueListWindow (ui); } },
         { "step 5: a controller, a fader learned and mapped",           "step5", [&] { controllerAndMap (ui); } },
         { "step 6: saved, quit, reopened from Recent Projects",         "step6", [&] { saveQuitAndReopen (program, ui, oscillator); } },
+        { "step 7: the show run from the desk",                         "step7", [&] { ShowWindows live { *livePort }; runTheShowFromTheDesk (live); } },
+        { "the program quits",                                          "quit",  [&] { ShowWindows live { *livePort }; quitInOrder (program, live); } },
     };
 
     for (const auto& step : steps)
