@@ -73,6 +73,20 @@ namespace velunor::test
         return false;
     }
 
+    /** The X server's top-level windows as xwininfo lists them (with their names) and the
+        window that has the keyboard: for a report when a window stood where it should not. */
+    inline juce::String describeXWindows()
+    {
+        juce::ChildProcess process;
+
+        if (! process.start (juce::StringArray { "xwininfo", "-root", "-children" }))
+            return "(xwininfo could not be started)";
+
+        auto listing = process.readAllProcessOutput();
+        process.waitForProcessToFinish (5000);
+        return listing + "keyboard on \"" + keyboardFocusWindowName() + "\"";
+    }
+
     /** How long the pointer helpers wait for the message loop to deliver an event: a guard
         against a hang only, far longer than delivery ever takes. */
     inline constexpr int realPointerEventLimitMs = 10000;

@@ -48,6 +48,7 @@ namespace
 CueListSettingsWindow::CueListSettingsWindow (CueList& listToEdit, DataModule& root)
     : cueList (&listToEdit), dataModule (root), timecodeInputPatch (&root)
 {
+    setComponentID ("cue-list-settings");
     setUpSettingsCaption (listHeader, {}, TRANS ("Cue List Settings:"), 18.0f);
     setUpSettingsCaption (nameCaption, "new label", TRANS ("List Name:"), 15.0f);
     setUpSettingsCaption (listNumberCaption, "lblListNumber", TRANS ("List Number:"), 15.0f);

@@ -94,6 +94,10 @@ TEST (GuiProgramPluginScanOnJack, ScansBothFormatsThroughTheScannerAndLivesThrou
             << juce::JSON::toString (scanProgramState (port, "scan-folders-scan-button"));
         ASSERT_TRUE (velunor::test::waitForKeyboardOn ("Folders to scan"));
         ASSERT_TRUE (velunor::test::runXdotool ({ "key", "Return" }));
+        ASSERT_TRUE (velunor::test::waitForProgram ([&] { return ! (bool) scanProgramState (port, "scan-folders-scan-button")["exists"]; }, 20000))
+            << "Return left the folders dialog open; its button: " << juce::JSON::toString (scanProgramState (port, "scan-folders-scan-button"))
+            << "\nthe manager's: " << juce::JSON::toString (scanProgramState (port, "plugin-manager-scan-button"))
+            << "\n" << velunor::test::describeXWindows();
 
         ASSERT_TRUE (velunor::test::waitForProgram ([&] { return (bool) scanProgramState (port, "scan-results-headline")["exists"]; }, 300000));
         const auto seconds = (double) (juce::Time::getMillisecondCounter() - started) / 1000.0;

@@ -272,6 +272,28 @@ namespace show_program_tests
         return end > start ? (float) std::sqrt (sum / (end - start)) : 0.0f;
     }
 
+    /** The level of both inputs of the listening client together (their power) in dB, in
+        windows of 20 ms from a sample position on, as far as it has recorded. */
+    std::vector<float> showProgramLevelsDb (const velunor::test::JackToneClient& ears, int from)
+    {
+        constexpr int window = 960;
+        const auto& left = ears.getRecorded (0);
+        const auto& right = ears.getRecorded (1);
+        std::vector<float> levels;
+
+        for (int start = juce::jmax (0, from); start + window <= ears.getNumRecorded(); start += window)
+        {
+            double sum = 0.0;
+
+            for (int i = start; i < start + window; ++i)
+                sum += (double) left[(size_t) i] * left[(size_t) i] + (double) right[(size_t) i] * right[(size_t) i];
+
+            levels.push_back (juce::Decibels::gainToDecibels ((float) std::sqrt (sum / (2 * window)), -120.0f));
+        }
+
+        return levels;
+    }
+
     /** Seconds since the start, for the step times the test reports. */
     double showProgramSecondsSince (juce::uint32 start)
     {
@@ -519,7 +541,7 @@ protected:
         ASSERT_TRUE (velunor::test::clickPointerAt (ui.screenBounds ("chain-plugin-box-Band-1").getPosition() + juce::Point<int> (40, 22)));
         ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("selected-processor-name") == "3 Band EQ"; })) << ui.text ("selected-processor-name");
 
-        for (const juce::String name : { "Warm", "Bright" })
+        const auto store = [&] (const juce::String& name)
         {
             SCOPED_TRACE (name);
             ASSERT_TRUE (ui.pointerClick ("plugin-snapshot-panel-create-button"));
@@ -528,15 +550,62 @@ protected:
                 return;
             ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("plugin-snapshot-panel-active").contains (name); }))
                 << ui.text ("plugin-snapshot-panel-active");
-        }
+        };
 
+        // "Warm" as the EQ stands; "Bright" with the mids pulled down in the EQ's own editor.
+        store ("Warm");
+        if (testing::Test::HasFatalFailure())
+            return;
+
+        const auto flat = outputMeterPixels (ui, "Band");
+        pullEqMidsDown (ui);
+        if (testing::Test::HasFatalFailure())
+            return;
+
+        ASSERT_TRUE (ui.waitUntil ([&] { return outputMeterPixels (ui, "Band") < flat * 3 / 4; }, 5000))
+            << "Band's meter stands at " << outputMeterPixels (ui, "Band") << " pixels, " << flat << " before";
+        store ("Bright");
+        if (testing::Test::HasFatalFailure())
+            return;
+
+        // "Warm" recalled by a double click on its row: the EQ is flat again.
+        ASSERT_TRUE (ui.waitForShowing ("plugin-snapshot-row-1"));
+        ASSERT_EQ (ui.text ("plugin-snapshot-row-1"), "Warm");
+        const auto warm = ui.screenBounds ("plugin-snapshot-row-1");
+        ASSERT_TRUE (velunor::test::clickPointerAt (warm.getPosition() + juce::Point<int> (20, warm.getHeight() / 2), { 1, 2, {} }));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("plugin-snapshot-panel-active").contains ("Warm"); }, 5000))
+            << ui.text ("plugin-snapshot-panel-active");
+        EXPECT_TRUE (ui.waitUntil ([&] { return outputMeterPixels (ui, "Band") >= flat * 9 / 10; }, 5000))
+            << "Band's meter stands at " << outputMeterPixels (ui, "Band") << " pixels, " << flat << " with the EQ flat";
         EXPECT_TRUE (showProgramScreen ("2-EqSnapshots"));
+    }
+
+    /** The EQ's editor opened by a double click on its box in the chain view; its "Mid" slider
+        dragged to the bottom with the real pointer, and the editor closed. The editor hangs
+        below the window's bar, whose right end is the close button: the slider's knob stands at
+        the middle of its track, 247 pixels left of that end and 140 below it. */
+    void pullEqMidsDown (ShowWindows& ui)
+    {
+        const auto box = ui.screenBounds ("chain-plugin-box-Band-1");
+        ASSERT_TRUE (velunor::test::clickPointerAt (box.getPosition() + juce::Point<int> (40, 22), { 1, 2, {} }));
+        ASSERT_TRUE (ui.waitForShowing ("plugin-window-closebutton", 20000)) << "the EQ's editor did not open";
+        const auto close = ui.screenBounds ("plugin-window-closebutton");
+        const juce::Point<int> barEnd { close.getRight() + 2, close.getBottom() + 3 };
+        juce::Thread::sleep (500); // the plug-in paints its editor in its own time
+        EXPECT_TRUE (showProgramScreen ("2-EqEditor"));
+        ASSERT_TRUE (velunor::test::dragPointer (barEnd + juce::Point<int> (-247, 140), barEnd + juce::Point<int> (-247, 240), 10));
+        EXPECT_TRUE (showProgramScreen ("2-EqMidsDown"));
+        ASSERT_TRUE (ui.pointerClick ("plugin-window-closebutton"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("plugin-window-closebutton"); })) << "the EQ's editor stayed open";
     }
 
     /** Step 3: global snapshots "Verse" and "Chorus" from the "+" of the application bar, each
         filtered to the chains: the stand-alone oscillator is held back in the snapshot's filter
-        (its row turns pink). Room is bypassed by the switch on its chain head before "Chorus" is
+        (its row turns pink), and so are the functions the chains are not. Room is bypassed by the switch on its chain head before "Chorus" is
         taken. */
+    /** The rows of the filter's functions: "Controller Maps", "View Sets", "Tempo & Sync". */
+    static constexpr int heldBackFunctionRows[] { 14, 16, 17 };
+
     void storeGlobalSnapshots (ShowWindows& ui)
     {
         ASSERT_TRUE (ui.key ("F5"));
@@ -571,6 +640,16 @@ protected:
             const auto filter = ui.picture ("pluginFilter");
             for (int row = 0; row < 5; ++row)
                 EXPECT_TRUE (showProgramRowShows (filter, row, recalled)) << "row " << row;
+
+            // Of the functions, the controller maps, the view sets and the tempo are held back:
+            // the snapshot recalls the chains, and the show's tempo is the tempo cue's.
+            const auto functions = ui.screenBounds ("filterTree");
+
+            for (const auto row : heldBackFunctionRows)
+            {
+                ASSERT_TRUE (velunor::test::clickPointerAt (functions.getPosition() + juce::Point<int> (functions.getWidth() / 2, row * 20 + 10)));
+                ASSERT_TRUE (ui.waitUntil ([&] { return showProgramRowShows (ui.picture ("filterTree"), row, heldBack); })) << "function row " << row;
+            }
 
             EXPECT_TRUE (showProgramScreen ("3-Filter-" + name));
             ASSERT_TRUE (ui.key ("escape", "pluginFilter"));
@@ -615,18 +694,19 @@ protected:
         ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("gain-cue-mute")["toggled"]; }, 5000));
         EXPECT_TRUE (showProgramScreen ("4-GainCue"));
 
-        // Its pre-wait typed as 1:05:00:00 on the "Cue" page: an hour and five minutes, kept
-        // (then set back to none, as the show needs it).
+        // Its pre-wait typed as 1:05:00:00 on the "Cue" page: an hour and five minutes, kept.
+        // The show then wants one second, so that the snapshot's fade is heard before Room falls
+        // silent (a time without colons is in seconds).
         ASSERT_TRUE (ui.click ("cue-editor-tab-Cue"));
         ASSERT_TRUE (ui.waitForShowing ("editPreWait", 5000));
 
-        for (auto [typed, shown] : { std::pair<const char*, const char*> { "1:05:00:00", "01:05:00:00" }, { "0", "00:00:00" } })
+        for (auto [typed, shown] : { std::pair<const char*, const char*> { "1:05:00:00", "01:05:00:00" }, { "1", "00:01:00" } })
         {
             ASSERT_TRUE (ui.typeInto ("editPreWait", typed));
             ASSERT_TRUE (ui.key ("return", "editPreWait"));
             EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("editPreWait") == shown; }, 5000)) << typed << " shows " << ui.text ("editPreWait");
 
-            if (juce::String (typed) != "0")
+            if (juce::String (typed) != "1")
             {
                 EXPECT_TRUE (showProgramScreen ("4-PreWait"));
             }
@@ -634,7 +714,7 @@ protected:
 
         // The EQ's snapshot "Bright" dragged from the snapshot panel onto the gain cue's row: a
         // plug-in snapshot cue before it in the group, given a fade of half a second on its "Cue"
-        // page (a time without colons is in seconds).
+        // page.
         ASSERT_TRUE (ui.waitForShowing ("plugin-snapshot-row-0"));
         const auto bright = ui.screenBounds ("plugin-snapshot-row-0");
         ASSERT_TRUE (velunor::test::dragPointer (bright.getPosition() + juce::Point<int> (20, bright.getHeight() / 2),
@@ -694,6 +774,39 @@ protected:
         EXPECT_FALSE (ui.exists ("question-box")) << "the sysex was refused";
         EXPECT_EQ (ui.text ("midiDataEditor").toUpperCase(), "F0 7E 7F 09 01 F7");
         EXPECT_TRUE (showProgramScreen ("4-MidiSendCue"));
+    }
+
+    /** A call-out closed as a user does, by a click beside it (on the side of the screen's
+        middle, where the main window is); true once its content is gone. */
+    bool closeCallOut (ShowWindows& ui, const juce::String& contentId)
+    {
+        const auto content = ui.screenBounds (contentId);
+        const auto beside = content.getCentreX() > 640 ? juce::Point<int> (content.getX() - 40, content.getCentreY())
+                                                       : juce::Point<int> (content.getRight() + 40, content.getCentreY());
+        return velunor::test::clickPointerAt (beside) && ui.waitUntil ([&] { return ! ui.exists (contentId); }, 5000);
+    }
+
+    /** The list and its groups numbered, as a desk recalls them: the list 1 in its settings
+        (the status bar's wheel), the groups 1 and 2 on their "Cue" pages. */
+    void numberTheShow (ShowWindows& ui)
+    {
+        ASSERT_TRUE (ui.pointerClick ("settingsButton"));
+        ASSERT_TRUE (ui.waitForShowing ("numberEditor", 5000));
+        ASSERT_TRUE (ui.typeInto ("numberEditor", "1"));
+        ASSERT_TRUE (ui.key ("return", "numberEditor"));
+        EXPECT_TRUE (showProgramScreen ("4-ListNumber"));
+        ASSERT_TRUE (closeCallOut (ui, "cue-list-settings"));
+
+        for (auto [group, number] : { std::pair<const char*, const char*> { "Cue", "1" }, { "Cue 2", "2" } })
+        {
+            ASSERT_TRUE (ui.pointerClick (juce::String ("cue-row-") + group));
+            ASSERT_TRUE (ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == group; }, 5000))
+                << ui.text ("editName");
+            ASSERT_TRUE (ui.typeInto ("editCueNumber", number));
+            ASSERT_TRUE (ui.key ("return", "editCueNumber"));
+        }
+
+        EXPECT_TRUE (showProgramScreen ("4-GroupNumbers"));
     }
 
     /** The cue list's window closes with its title bar's close button. */
@@ -903,6 +1016,13 @@ protected:
                       },
                       5000);
 
+        // The functions: a group of them partly recalled ("p") is painted orange.
+        const auto functions = ui.picture ("filterTree");
+        rows << ", functions ";
+
+        for (int row = 0; row < 19; ++row)
+            rows << (showProgramRowShows (functions, row, recalled) ? "r" : showProgramRowShows (functions, row, heldBack) ? "h" : "p");
+
         ui.key ("escape", "pluginFilter");
         ui.waitUntil ([&] { return ! ui.showing ("pluginFilter"); }, 5000);
         return rows;
@@ -979,6 +1099,21 @@ protected:
         ui.pointerClick ("cue-row-Plugin Snapshot Action");
         ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == "Plugin Snapshot Action"; }, 5000);
         table.add ("snapshot cue's fade: " + ui.text ("editFadeTime"));
+        ui.pointerClick ("cue-row-Change Plugin Gain");
+        ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == "Change Plugin Gain"; }, 5000);
+        table.add ("gain cue's pre-wait: " + ui.text ("editPreWait"));
+
+        for (const juce::String group : { "Cue", "Cue 2" })
+        {
+            ui.pointerClick ("cue-row-" + group);
+            ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == group; }, 5000);
+            table.add ("group " + group + "'s number: " + ui.text ("editCueNumber"));
+        }
+
+        ui.pointerClick ("settingsButton");
+        ui.waitForShowing ("numberEditor", 5000);
+        table.add ("list number: " + ui.text ("numberEditor"));
+        closeCallOut (ui, "cue-list-settings");
         ui.pointerClick ("cue-row-Tempo Change Action");
         ui.waitForShowing ("tempo-cue-editTempo", 5000);
         table.add ("tempo cue: " + ui.text ("tempo-cue-editTempo") + " in " + ui.text ("tempo-cue-editTimeSignUpper") + "/"
@@ -1043,9 +1178,9 @@ protected:
     }
 
     /** Step 7: the show run from an OSC desk on loopback, in the live view in Show Mode, heard by
-        a JACK client on the program's outputs: GO from the desk fires group 1 (Room muted:
-        silence on outputs 1-2), "/Cue/Recall" of list 1, cue 2 fires group 2 (the tempo); the desk
-        is told the active cue each time. */
+        a JACK client on the program's outputs: GO from the desk fires group 1 (the EQ's fade,
+        then Room muted: silence on outputs 1-2), "/Cue/Recall" of list 1, cue 2 fires group 2
+        (the tempo); the desk is told the active cue (by its number) each time. */
     void runTheShowFromTheDesk (ShowWindows& ui)
     {
         ShowDesk desk;
@@ -1075,8 +1210,14 @@ protected:
         ASSERT_TRUE (ui.click ("osc-control-ok"));
         ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("osc-control-enable"); }));
 
-        // The live view (F6) in Show Mode, the show's list armed.
+        // The live view (F6) with "Show" chosen as its list, in Show Mode, the list armed.
         ASSERT_TRUE (ui.key ("F6"));
+        ASSERT_TRUE (ui.waitForShowing ("comboList"));
+
+        for (int i = 0; i < 4 && ui.text ("comboList") != "Show"; ++i)
+            ASSERT_TRUE (ui.key ("cursor down", "comboList"));
+
+        ASSERT_EQ (ui.text ("comboList"), "Show");
         ASSERT_TRUE (ui.waitForShowing ("showModeButton"));
 
         if (ui.text ("showModeButton") != "Show Mode")
@@ -1088,29 +1229,72 @@ protected:
         ASSERT_TRUE ((bool) ui.state ("armButton")["toggled"]) << "the show's list is not the armed one";
         EXPECT_TRUE (showProgramScreen ("7-LiveView"));
 
-        // A JACK client listens to outputs 1 and 3.
+        // A JACK client listens to outputs 1 and 2 (their power together: Ping Pong Pan moves
+        // the tone from side to side).
         velunor::test::JackToneClient ears ("Show Ears", 1000.0, 0.0f, 60.0);
         ASSERT_TRUE (ears.isOpen()) << ears.getError();
         ASSERT_TRUE (ears.connect (ears.findPort ("^Velunor 2[^:]*:out_1$"), ears.findPort ("^Show Ears:rec_1$")));
-        ASSERT_TRUE (ears.connect (ears.findPort ("^Velunor 2[^:]*:out_3$"), ears.findPort ("^Show Ears:rec_2$")));
+        ASSERT_TRUE (ears.connect (ears.findPort ("^Velunor 2[^:]*:out_2$"), ears.findPort ("^Show Ears:rec_2$")));
         ears.startRecording();
         ASSERT_TRUE (ui.waitUntil ([&] { return ears.getNumRecorded() > 9600; }, 5000));
-        EXPECT_GT (showProgramRecentLevel (ears, 0), 0.01f) << "the oscillator is not heard on output 1 before the show starts";
+        EXPECT_GT (showProgramRecentLevel (ears, 0) + showProgramRecentLevel (ears, 1), 0.01f)
+            << "the oscillator is not heard on outputs 1-2 before the show starts";
 
-        // GO from the desk ("/Cue/Recall" without arguments): group 1.
+        // GO from the desk ("/Cue/Recall" without arguments): group 1. The EQ fades from "Warm"
+        // to "Bright" over half a second (its mids down: the oscillator's tone falls), and a
+        // second after GO the gain cue mutes Room: silence.
+        const auto beforeGo = ears.getNumRecorded();
         ASSERT_TRUE (desk.send (controlPort, juce::OSCMessage ("/Cue/Recall")));
-        EXPECT_TRUE (ui.waitUntil ([&] { return desk.answers ("/CueLists/ActiveCue").size() == 1; }, 5000));
+        EXPECT_TRUE (ui.waitUntil ([&] { return desk.answers ("/CueLists/ActiveCue").contains ("1"); }, 5000));
         std::cout << "[ desk     ] active cue: " << desk.answers ("/CueLists/ActiveCue").joinIntoString (" | ") << std::endl;
-        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramRecentLevel (ears, 0) < 1.0e-4f; }, 5000))
-            << "output 1 still at " << showProgramRecentLevel (ears, 0) << " after the gain cue";
+        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramRecentLevel (ears, 0) + showProgramRecentLevel (ears, 1) < 1.0e-4f; }, 5000))
+            << "outputs 1-2 still at " << showProgramRecentLevel (ears, 0) << ", " << showProgramRecentLevel (ears, 1) << " after the gain cue";
         EXPECT_TRUE (showProgramScreen ("7-Group1"));
+        expectTheFadeThenSilence (showProgramLevelsDb (ears, beforeGo - 4800));
 
         // "/Cue/Recall" of list 1, cue 2: group 2, its tempo cue.
         ASSERT_TRUE (desk.send (controlPort, juce::OSCMessage ("/Cue/Recall", (juce::int32) 1, (juce::int32) 2)));
-        EXPECT_TRUE (ui.waitUntil ([&] { return desk.answers ("/CueLists/ActiveCue").size() == 2; }, 5000));
+        EXPECT_TRUE (ui.waitUntil ([&] { return desk.answers ("/CueLists/ActiveCue").contains ("2"); }, 5000));
         std::cout << "[ desk     ] active cue: " << desk.answers ("/CueLists/ActiveCue").joinIntoString (" | ") << std::endl;
         EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("tempo-label").contains ("98.5"); }, 5000)) << ui.text ("tempo-label");
         EXPECT_TRUE (showProgramScreen ("7-Group2"));
+    }
+
+    /** What outputs 1 and 2 carried from a moment before GO (levels in dB, 20 ms apart): a steady
+        level, a fall of some dB that takes about half a second (10 % to 90 % of it in dB within
+        0.3 to 0.7 s), a lower level, and silence about a second after the fall began. */
+    static void expectTheFadeThenSilence (const std::vector<float>& levels)
+    {
+        juce::StringArray trace;
+
+        for (size_t i = 0; i < levels.size() && i < 120; i += 2)
+            trace.add (juce::String (levels[i], 1));
+
+        const auto traced = "outputs 1-2 every 40 ms from 100 ms before GO (dB): " + trace.joinIntoString (" ");
+        std::cout << "[ ears     ] " << traced << std::endl;
+
+        const auto silentAt = (size_t) std::distance (levels.begin(), std::find_if (levels.begin(), levels.end(), [] (float db) { return db < -80.0f; }));
+        ASSERT_GT (silentAt, 10u) << traced;
+        ASSERT_LT (silentAt, levels.size()) << traced;
+
+        // The level wobbles slowly by a dB or two (Ping Pong Pan's sweep): the fade ends at the
+        // lowest level before the silence.
+        const auto before = levels[1];
+        const auto after = *std::min_element (levels.begin(), levels.begin() + (std::ptrdiff_t) silentAt - 2);
+        const auto drop = before - after;
+        ASSERT_GT (drop, 6.0f) << "the fade is not heard: " << traced;
+
+        const auto passes = [&] (float fraction)
+        {
+            const auto threshold = before - fraction * drop;
+            return (size_t) std::distance (levels.begin(), std::find_if (levels.begin(), levels.end(), [&] (float db) { return db < threshold; }));
+        };
+
+        const auto fadeStart = passes (0.1f), fadeEnd = passes (0.9f);
+        EXPECT_TRUE (fadeEnd - fadeStart >= 15 && fadeEnd - fadeStart <= 35)
+            << "10 % to 90 % of the fade took " << (fadeEnd - fadeStart) * 20 << " ms: " << traced;
+        EXPECT_TRUE (silentAt - fadeStart >= 40 && silentAt - fadeStart <= 60)
+            << "silence came " << (silentAt - fadeStart) * 20 << " ms after the fade began: " << traced;
     }
 
     /** The program quits in order with Ctrl+Q. */
@@ -1173,6 +1357,7 @@ TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
         { "step 2: chains and a stand-alone plug-in from the chooser",  "step2", buildBandAndRoom },
         { "step 3: global snapshots",                                   "step3", [&] { storeGlobalSnapshots (ui); } },
         { "step 4: the cue list",                                       "step4", [&] { buildCueList (ui); } },
+        { "step 4: the list and its groups numbered",                   "step4_numbers", [&] { numberTheShow (ui); } },
         { "step 4: the cue list's window closed",                       "step4_close", [&] { closeCueListWindow (ui); } },
         { "step 5: a controller, a fader learned and mapped",           "step5", [&] { controllerAndMap (ui); } },
         { "step 6: saved, quit, reopened from Recent Projects",         "step6", [&] { saveQuitAndReopen (program, ui, oscillator); } },
