@@ -27,6 +27,13 @@ namespace
 CueControlCueEditor::CueControlCueEditor (Cue* cueToEdit, DataModule& root)
     : CueEditorContentBase (cueToEdit, root)
 {
+    for (auto [chooser, name] : { std::pair<juce::ComboBox*, const char*> { &commandChooser, "cmbCommand" },
+                                  { &listChooser, "cmbList" }, { &cueChooser, "cmbCue" } })
+    {
+        chooser->setName (name);
+        chooser->setComponentID (name);
+    }
+
     addChooser (commandChooser, { 5, 30, 179, 24 }, *this).setTooltip (TRANS ("The action that should be performed on the Cue/Cuelist"));
 
     for (const auto& command : cueControlCommands)

@@ -82,6 +82,8 @@ CueListSettingsWindow::CueListSettingsWindow (CueList& listToEdit, DataModule& r
 
     setUpSettingsCaption (timecodeHeader, {}, TRANS ("Timecode Settings:"), 18.0f);
     timecodeEnableToggle.setButtonText (TRANS ("Enable Timecode Triggers"));
+    timecodeEnableToggle.setComponentID ("timecodeEnableToggle");
+    timecodeInputPatch.setComponentID ("timecodeInputPatch");
 
     for (auto& divider : dividers)
     {

@@ -152,6 +152,10 @@ void CueListUiItem::CueListUiItemContent::paint (juce::Graphics& g)
     if (cue == nullptr)
         return;
 
+    // The row answers the test port by its cue's present name (a default name follows the cue's
+    // settings).
+    setComponentID ("cue-row-" + cue->getName());
+
     const auto w = getWidth();
     const auto h = getHeight();
     const auto fh = (float) h;

@@ -26,6 +26,11 @@ CueTcTriggerEditor::CueTcTriggerEditor (DataModule& root, Cue* cueToEdit)
     learnButton.setClickingTogglesState (false);
     learnButton.addListener (this);
 
+    enableToggle.setComponentID ("tcTriggerEnable");
+    timeField.setComponentID ("tcTriggerTime");
+    currentTimeLabel.setComponentID ("tcTriggerCurrent");
+    learnButton.setComponentID ("tcTriggerLearn");
+
     for (auto* child : std::initializer_list<juce::Component*> { &enableToggle, &timeField, &timeCaption, &currentTimeLabel, &learnButton })
         addAndMakeVisible (child);
 

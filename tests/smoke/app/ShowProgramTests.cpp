@@ -13,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_osc/juce_osc.h>
 
+#include "control/LtcTestSignal.h"
 #include "rig/ChildProcessRunner.h"
 #include "rig/JackServer.h"
 #include "rig/JackToneClient.h"
@@ -809,6 +810,128 @@ protected:
         EXPECT_TRUE (showProgramScreen ("4-GroupNumbers"));
     }
 
+    /** Clicks the tab of the open cue editor that reads that text (the editor's tabs answer by
+        their place on the bar); false when there is none. */
+    bool clickCueEditorTab (ShowWindows& ui, const juce::String& tabText)
+    {
+        for (int i = 0; i < 8; ++i)
+            if (ui.text ("cue-editor-tab-" + juce::String (i)) == tabText)
+                return ui.click ("cue-editor-tab-" + juce::String (i));
+
+        return false;
+    }
+
+    /** Steps a chooser with a key (Down unless another is named) until it shows the wanted text;
+        true once it does. */
+    bool chooseByKeys (ShowWindows& ui, const juce::String& id, const std::function<bool (const juce::String&)>& wanted,
+                       const juce::String& key = "cursor down")
+    {
+        for (int i = 0; i < 10 && ! wanted (ui.text (id)); ++i)
+            if (! ui.key (key, id))
+                return false;
+
+        return wanted (ui.text (id));
+    }
+
+    /** Step 4, the list "FX" and group 3: a second cue list from the Cue Lists panel's "+", named
+        "FX" with the panel's rename button, holding the global snapshot "Verse" (dragged by its
+        name from the panel). In the show's list, group 3 holds a cue-list cue (dropped below the
+        rows) that fires FX's group; its "Triggers" page learns a note played into the test input
+        and takes the time 00:00:05:00; the list's settings turn timecode triggers on and patch the
+        first audio input into the timecode reader. */
+    void addGroupThreeAndFx (ShowWindows& ui)
+    {
+        // The new list's window opens over the show's: the frontmost list window is FX's from here.
+        ASSERT_TRUE (ui.pointerClick ("cue-list-createbutton"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("cue-list-window") == "Cue List 2"; })) << ui.text ("cue-list-window");
+        const auto lists = ui.screenBounds ("cueListBox");
+        ASSERT_TRUE (velunor::test::clickPointerAt ({ lists.getRight() - 40, lists.getY() + 22 + 11 }));
+        ASSERT_TRUE (ui.pointerClick ("cue-list-renameButton"));
+        answerNameBox (ui, "FX", "4-FxListName");
+        if (testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("cue-list-window") == "FX"; })) << ui.text ("cue-list-window");
+
+        // "Verse" on the empty tree comes in a group of its own, FX's group 1 ("Cue 1").
+        const auto verse = ui.screenBounds ("global-snapshot-filter-Verse");
+        ASSERT_TRUE (velunor::test::dragPointer (verse.getPosition() + juce::Point<int> (-60, verse.getHeight() / 2),
+                                                 ui.screenBounds ("cue-tree").getCentre()));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Verse", 5000));
+        EXPECT_TRUE (showProgramScreen ("4-FxList"));
+        const auto fxWindow = ui.screenBounds ("cue-list-window");
+        ASSERT_TRUE (velunor::test::clickPointerAt ({ fxWindow.getRight() - 18, fxWindow.getY() + 12 }));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("cue-list-window") == "Show"; })) << ui.text ("cue-list-window");
+
+        // Group 3: a cue-list cue dropped below the show's rows (in the tree's empty space at its
+        // bottom) comes in a new group; it fires FX's group 1.
+        const auto tree = ui.screenBounds ("cue-tree");
+        ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Cue List Cue").getCentre(), { tree.getCentreX(), tree.getBottom() - 15 }));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Cue 3", 5000));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Go Next", 5000));
+        ASSERT_TRUE (ui.pointerClick ("cue-row-Go Next"));
+        ASSERT_TRUE (ui.waitForShowing ("cmbCommand", 5000));
+        ASSERT_TRUE (chooseByKeys (ui, "cmbCommand", [] (auto& t) { return t == "Fire Cue"; }, "cursor up")) << ui.text ("cmbCommand");
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Fire Cue", 5000)) << "the cue keeps the name of its command";
+        ASSERT_TRUE (chooseByKeys (ui, "cmbList", [] (auto& t) { return t == "FX"; })) << ui.text ("cmbList");
+        ASSERT_TRUE (ui.waitForShowing ("cmbCue", 5000));
+        ASSERT_TRUE (chooseByKeys (ui, "cmbCue", [] (auto& t) { return t == "1 - Cue 1"; })) << ui.text ("cmbCue");
+        EXPECT_TRUE (showProgramScreen ("4-CueListCue"));
+
+        // The group's triggers: a note learned from the test input (Learn listens to every
+        // input), then the list's MIDI input, the test input (chosen after learning: the list
+        // would take the learned note as its trigger and fire the group); the timecode 00:00:05:00.
+        ASSERT_TRUE (ui.pointerClick ("cue-row-Cue 3"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return clickCueEditorTab (ui, "Triggers"); }, 5000));
+        ASSERT_TRUE (ui.waitForShowing ("midiTriggerEnable", 5000));
+        EXPECT_EQ (ui.text ("messageLabel"), "No Message Set");
+        ASSERT_TRUE (ui.pointerClick ("midiTriggerEnable"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("midiTriggerEnable")["toggled"]; }, 5000));
+        ASSERT_TRUE (ui.pointerClick ("learnButton"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("learnButton")["toggled"]; }, 5000)) << ui.text ("learnButton");
+        ASSERT_TRUE ((bool) ui.playIntoDesk ("90 3E 64")["success"]);
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! (bool) ui.state ("learnButton")["toggled"]; }, 5000)) << "learning did not end";
+        ASSERT_TRUE ((bool) ui.playIntoDesk ("80 3E 00")["success"]);
+        EXPECT_EQ (ui.text ("messageLabel"), "Note On 62 (D)");
+        ASSERT_TRUE (chooseByKeys (ui, "cmbDevice", [] (auto& t) { return t.isNotEmpty() && t != "No Device Selected"; })) << ui.text ("cmbDevice");
+
+        ASSERT_TRUE (ui.pointerClick ("tcTriggerEnable"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("tcTriggerEnable")["toggled"]; }, 5000));
+        ASSERT_TRUE (ui.typeInto ("tcTriggerTime", "5:00"));
+        ASSERT_TRUE (ui.key ("return", "tcTriggerTime"));
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("tcTriggerTime") == "00:00:05:00"; }, 5000)) << ui.text ("tcTriggerTime");
+        EXPECT_TRUE (showProgramScreen ("4-Group3Triggers"));
+
+        // The list's settings (the status bar's settings button): timecode triggers on, audio
+        // input 1 into the timecode reader, picked from the menu of the reader's one input row.
+        ASSERT_TRUE (ui.pointerClick ("settingsButton"));
+        ASSERT_TRUE (ui.waitForShowing ("timecodeEnableToggle", 5000));
+
+        if (! (bool) ui.state ("timecodeEnableToggle")["toggled"])
+        {
+            ASSERT_TRUE (ui.pointerClick ("timecodeEnableToggle"));
+        }
+
+        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("timecodeEnableToggle")["toggled"]; }, 5000));
+
+        // The reader's input row (rows are known by their channel, "0", found in the frontmost
+        // window, the settings' call-out): "Not Connected", then the hardware inputs.
+        ASSERT_TRUE (ui.screenBounds ("timecodeInputPatch").contains (ui.screenBounds ("0"))) << ui.screenBounds ("0").toString();
+        EXPECT_EQ (ui.text ("0"), "01 - Not Connected");
+        ASSERT_TRUE (ui.pointerClick ("0"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.frontmostWindowWidth() > 0 && ui.frontmostWindowWidth() < 300; }))
+            << "the menu: the frontmost window is " << ui.frontmostWindowWidth() << " wide";
+        EXPECT_TRUE (showProgramScreen ("4-TimecodeInputMenu"));
+
+        for (const char* key : { "cursor down", "cursor down", "return" })
+            ASSERT_TRUE ((bool) ui.port.send ("key-press", TestPortClient::args ({ { "key", key } }))["success"]) << key;
+
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("0").startsWith ("01 - ") && ! ui.text ("0").contains ("Not Connected"); }, 5000))
+            << ui.text ("0");
+        EXPECT_TRUE (showProgramScreen ("4-ListSettings"));
+        ASSERT_TRUE (closeCallOut (ui, "cue-list-settings"));
+        EXPECT_NE (ui.text ("active-snapshot-label"), "Verse") << "group 3 fired while it was built";
+    }
+
     /** The cue list's window closes with its title bar's close button. */
     void closeCueListWindow (ShowWindows& ui)
     {
@@ -1028,6 +1151,53 @@ protected:
         return rows;
     }
 
+    /** Lines of the show table for group 3 and the list FX, read while the show's list window is
+        open: the cue-list cue's command and target, the group's MIDI and timecode triggers, the
+        list's settings (name, timecode triggers, the timecode reader's input), then FX's window
+        (opened from the panel's second row) with its rows; FX's window is closed again. */
+    void addGroupThreeAndFxRows (ShowWindows& ui, juce::StringArray& table)
+    {
+        ui.pointerClick ("cue-row-Fire Cue");
+        ui.waitForShowing ("cmbCommand", 5000);
+        table.add ("cue-list cue: " + ui.text ("cmbCommand") + ", list " + ui.text ("cmbList") + ", cue " + ui.text ("cmbCue"));
+
+        ui.pointerClick ("cue-row-Cue 3");
+        ui.waitUntil ([&] { return clickCueEditorTab (ui, "Triggers"); }, 5000);
+        ui.waitForShowing ("midiTriggerEnable", 5000);
+        const auto onOff = [&] (const juce::String& id) { return juce::String ((bool) ui.state (id)["toggled"] ? "on" : "off"); };
+        table.add ("group 3's MIDI trigger: " + onOff ("midiTriggerEnable") + ", " + ui.text ("messageLabel") + " from " + ui.text ("cmbDevice"));
+        table.add ("group 3's timecode trigger: " + onOff ("tcTriggerEnable") + ", " + ui.text ("tcTriggerTime"));
+
+        ui.pointerClick ("settingsButton");
+        ui.waitForShowing ("timecodeEnableToggle", 5000);
+        table.add ("list settings: " + ui.text ("nameEditor") + ", Enable Timecode Triggers " + onOff ("timecodeEnableToggle")
+                   + ", timecode input " + (ui.screenBounds ("timecodeInputPatch").contains (ui.screenBounds ("0")) ? ui.text ("0") : "(no row)"));
+        closeCallOut (ui, "cue-list-settings");
+
+        const auto lists = ui.screenBounds ("cueListBox");
+        velunor::test::clickPointerAt ({ lists.getRight() - 40, lists.getY() + 22 + 11 }, { 1, 2, {} });
+        ui.waitUntil ([&] { return ui.text ("cue-list-window") == "FX"; }, 5000);
+        table.add ("second cue list window: " + ui.text ("cue-list-window"));
+        std::vector<std::pair<int, juce::String>> rows;
+
+        for (const juce::String name : { "Cue 1", "Verse" })
+            if (ui.showing ("cue-row-" + name))
+                rows.emplace_back (ui.screenBounds ("cue-row-" + name).getY(), name);
+
+        std::sort (rows.begin(), rows.end());
+        juce::StringArray names;
+
+        for (const auto& row : rows)
+            names.add (row.second);
+
+        table.add ("FX's rows: " + names.joinIntoString (", "));
+        EXPECT_TRUE (showProgramScreen ("6-FxList"));
+
+        const auto window = ui.screenBounds ("cue-list-window");
+        velunor::test::clickPointerAt ({ window.getRight() - 18, window.getY() + 12 });
+        ui.waitUntil ([&] { return ui.text ("cue-list-window") != "FX"; }, 5000);
+    }
+
     /** The show as its windows show it, a line for each thing the user built: the processors
         in the chain boxes, Room's bypass, the EQ's snapshots, the global snapshots and their
         filters, the active controller map, Band's output gain and what the desk's CC 7 does to
@@ -1121,6 +1291,7 @@ protected:
         ui.pointerClick ("cue-row-Send Midi Data");
         ui.waitForShowing ("midiDataEditor", 5000);
         table.add ("MIDI send cue: " + ui.text ("comboCommandType") + ", " + ui.text ("midiDataEditor").toUpperCase());
+        addGroupThreeAndFxRows (ui, table);
 
         const auto window = ui.screenBounds ("cue-list-window");
         velunor::test::clickPointerAt ({ window.getRight() - 18, window.getY() + 12 });
@@ -1177,6 +1348,15 @@ protected:
         EXPECT_TRUE (showProgramScreen ("6-Reopened"));
     }
 
+    /** The live view (F6) with "Show" chosen under "Active Cue List:" (an opened project's live
+        view shows no list until one is chosen). */
+    void showTheListLive (ShowWindows& ui)
+    {
+        ASSERT_TRUE (ui.key ("F6"));
+        ASSERT_TRUE (ui.waitForShowing ("comboList"));
+        ASSERT_TRUE (chooseByKeys (ui, "comboList", [] (auto& t) { return t == "Show"; })) << ui.text ("comboList");
+    }
+
     /** Step 7: the show run from an OSC desk on loopback, in the live view in Show Mode, heard by
         a JACK client on the program's outputs: GO from the desk fires group 1 (the EQ's fade,
         then Room muted: silence on outputs 1-2), "/Cue/Recall" of list 1, cue 2 fires group 2
@@ -1210,14 +1390,11 @@ protected:
         ASSERT_TRUE (ui.click ("osc-control-ok"));
         ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("osc-control-enable"); }));
 
-        // The live view (F6) with "Show" chosen as its list, in Show Mode, the list armed.
-        ASSERT_TRUE (ui.key ("F6"));
-        ASSERT_TRUE (ui.waitForShowing ("comboList"));
+        // The live view in Show Mode, the list armed.
+        showTheListLive (ui);
+        if (testing::Test::HasFatalFailure())
+            return;
 
-        for (int i = 0; i < 4 && ui.text ("comboList") != "Show"; ++i)
-            ASSERT_TRUE (ui.key ("cursor down", "comboList"));
-
-        ASSERT_EQ (ui.text ("comboList"), "Show");
         ASSERT_TRUE (ui.waitForShowing ("showModeButton"));
 
         if (ui.text ("showModeButton") != "Show Mode")
@@ -1297,6 +1474,70 @@ protected:
             << "silence came " << (silentAt - fadeStart) * 20 << " ms after the fade began: " << traced;
     }
 
+    /** Whether the row of the cue shows it current or running (lit blue) in the picture of it. */
+    bool cueRowLitBlue (ShowWindows& ui, const juce::String& cueName)
+    {
+        const auto row = ui.picture ("cue-row-" + cueName);
+        int count = 0;
+
+        for (int y = 0; y < row.getHeight(); ++y)
+            for (int x = 0; x < row.getWidth(); ++x)
+            {
+                const auto pixel = row.getPixelAt (x, y);
+                count += pixel.getBlue() > 200 && pixel.getRed() < 100 && pixel.getGreen() > 150 ? 1 : 0;
+            }
+
+        return count > 200;
+    }
+
+    /** Step 7, group 3 from its triggers, in the live view: the learned note played into the test
+        input fires group 3 (its row turns current) and with it FX's group (the global snapshot
+        "Verse" becomes the active one); "Chorus" is recalled by hand from its row in the panel
+        (a double click); then a JACK client plays LTC from 00:00:03:00 to 00:00:06:24 into the
+        program's first input, which the list's settings patched into the timecode reader: at
+        00:00:05:00 group 3 fires again, and "Verse" with it. */
+    void fireGroupThreeFromNoteAndTimecode (ShowWindows& ui)
+    {
+        showTheListLive (ui);
+        if (testing::Test::HasFatalFailure())
+            return;
+
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Cue 3"));
+        EXPECT_FALSE (cueRowLitBlue (ui, "Cue 3")) << "group 3 is lit before its note";
+        std::cout << "[ group 3  ] before: active global snapshot \"" << ui.text ("active-snapshot-label") << "\"" << std::endl;
+        ASSERT_NE (ui.text ("active-snapshot-label"), "Verse");
+
+        ASSERT_TRUE ((bool) ui.playIntoDesk ("90 3E 64")["success"]);
+        ASSERT_TRUE ((bool) ui.playIntoDesk ("80 3E 00")["success"]);
+        EXPECT_TRUE (ui.waitUntil ([&] { return cueRowLitBlue (ui, "Cue 3"); }, 5000)) << "group 3 is not shown fired after its note";
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("active-snapshot-label") == "Verse"; }, 5000))
+            << "FX's group did not fire: the active global snapshot is \"" << ui.text ("active-snapshot-label") << "\"";
+        EXPECT_TRUE (showProgramScreen ("7-Group3FromNote"));
+
+        // "Chorus" by hand, by its name in the panel.
+        ASSERT_TRUE (ui.waitForShowing ("global-snapshot-filter-Chorus", 5000));
+        const auto chorus = ui.screenBounds ("global-snapshot-filter-Chorus");
+        ASSERT_TRUE (velunor::test::clickPointerAt (chorus.getPosition() + juce::Point<int> (-60, chorus.getHeight() / 2), { 1, 2, {} }));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("active-snapshot-label") == "Chorus"; }, 5000)) << ui.text ("active-snapshot-label");
+
+        // The code: two seconds of it before the trigger's time, so that the reader has locked on
+        // whenever JACK has settled the new client in.
+        constexpr int framesPerSecond = 25;
+        const velunor::test::LtcTestSignal ltc (framesPerSecond, velunor::test::JackServer::sampleRate, { 0, 0, 3, 0 }, 4 * framesPerSecond);
+        velunor::test::JackToneClient player ("Show Timecode", ltc.samples, 10.0);
+        ASSERT_TRUE (player.isOpen()) << player.getError();
+        ASSERT_TRUE (player.connect (player.findPort ("^Show Timecode:tone_1$"), player.findPort ("^Velunor 2[^:]*:in_1$")));
+        player.startPlaying();
+
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("active-snapshot-label") == "Verse"; }, 15000))
+            << "the timecode did not fire group 3: the active global snapshot is \"" << ui.text ("active-snapshot-label")
+            << "\" after " << player.getNumPlayed() << " of " << ltc.samples.size() << " samples of the code";
+        std::cout << "[ group 3  ] fired by timecode after " << (double) player.getNumPlayed() / velunor::test::JackServer::sampleRate << " s of code from 00:00:03:00" << std::endl;
+        EXPECT_TRUE (cueRowLitBlue (ui, "Cue 3"));
+        EXPECT_TRUE (showProgramScreen ("7-Group3FromTimecode"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return player.getNumPlayed() >= (int) ltc.samples.size(); }, 15000));
+    }
+
     /** The program quits in order with Ctrl+Q. */
     void quitInOrder (ShowProgram& program, ShowWindows& ui)
     {
@@ -1358,10 +1599,12 @@ TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
         { "step 3: global snapshots",                                   "step3", [&] { storeGlobalSnapshots (ui); } },
         { "step 4: the cue list",                                       "step4", [&] { buildCueList (ui); } },
         { "step 4: the list and its groups numbered",                   "step4_numbers", [&] { numberTheShow (ui); } },
+        { "step 4: group 3's triggers and the list FX",                 "step4_group3", [&] { addGroupThreeAndFx (ui); } },
         { "step 4: the cue list's window closed",                       "step4_close", [&] { closeCueListWindow (ui); } },
         { "step 5: a controller, a fader learned and mapped",           "step5", [&] { controllerAndMap (ui); } },
         { "step 6: saved, quit, reopened from Recent Projects",         "step6", [&] { saveQuitAndReopen (program, ui, oscillator); } },
         { "step 7: the show run from the desk",                         "step7", [&] { ShowWindows live { *livePort }; runTheShowFromTheDesk (live); } },
+        { "step 7: group 3 from the learned note and from timecode",    "step7_group3", [&] { ShowWindows live { *livePort }; fireGroupThreeFromNoteAndTimecode (live); } },
         { "the program quits",                                          "quit",  [&] { ShowWindows live { *livePort }; quitInOrder (program, live); } },
     };
 
