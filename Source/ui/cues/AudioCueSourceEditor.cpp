@@ -14,11 +14,13 @@ AudioCueSourceEditor::AudioCueSourceEditor (Cue* cueToEdit, DataModule& root)
     const auto regular = juce::Font (15.0f, juce::Font::plain).withTypefaceStyle ("Regular");
 
     selectFileButton.setName ("selectFileButton");
+    selectFileButton.setComponentID ("audio-cue-file-button");
     selectFileButton.setTooltip (juce::translate ("Click to select audio file to play"));
     selectFileButton.addListener (this);
     selectFileButton.setBounds (41, 4, 107, 24);
     addAndMakeVisible (selectFileButton);
 
+    filePathLabel.setComponentID ("audio-cue-file-path");
     filePathLabel.setTooltip (juce::translate ("The path to the file to play"));
     addAndMakeVisible (filePathLabel);
 
@@ -34,6 +36,9 @@ AudioCueSourceEditor::AudioCueSourceEditor (Cue* cueToEdit, DataModule& root)
     addAndMakeVisible (playStopButton);
 
     audioCueThumbnail.setName ("audioCueThumbnail");
+    audioCueThumbnail.setComponentID ("audio-cue-waveform");
+    startTimeLabel.setComponentID ("audio-cue-start-time");
+    endTimeLabel.setComponentID ("audio-cue-end-time");
     addAndMakeVisible (audioCueThumbnail);
 
     struct Placed { juce::Label& label; juce::Rectangle<int> bounds; bool editable; };

@@ -71,7 +71,10 @@ AudioCueThumbnail::AudioCueThumbnail (Cue* cueToShow, DataModule& root)
     thumbnail.addChangeListener (this);
 
     for (auto* marker : { &startMarker, &endMarker, &playMarker })
+    {
+        marker->setComponentID ("audio-cue-" + marker->getName());
         addAndMakeVisible (*marker);
+    }
 }
 
 AudioCueThumbnail::~AudioCueThumbnail()

@@ -62,7 +62,7 @@ CueListUiItem::CueListUiItemContent::CueListUiItemContent (CueListUiItem& owner)
     if (cue == nullptr)
         return;
 
-    setComponentID ("cue-row-" + cue->getName());
+    updateComponentId();
 
     if (cue->isDurationEditable())
     {
@@ -95,6 +95,12 @@ CueListUiItem::CueListUiItemContent::CueListUiItemContent (CueListUiItem& owner)
 }
 
 CueListUiItem::CueListUiItemContent::~CueListUiItemContent() = default;
+
+void CueListUiItem::CueListUiItemContent::updateComponentId()
+{
+    if (auto* cue = item != nullptr ? item->getCue() : nullptr)
+        setComponentID ("cue-row-" + cue->getName());
+}
 
 juce::Colour CueListUiItem::CueListUiItemContent::getStateColour (Cue& cue)
 {
@@ -151,10 +157,6 @@ void CueListUiItem::CueListUiItemContent::paint (juce::Graphics& g)
 
     if (cue == nullptr)
         return;
-
-    // The row answers the test port by its cue's present name (a default name follows the cue's
-    // settings).
-    setComponentID ("cue-row-" + cue->getName());
 
     const auto w = getWidth();
     const auto h = getHeight();
@@ -314,6 +316,9 @@ void CueListUiItem::changeListenerCallback (juce::ChangeBroadcaster*)
         if (c->isGroup() && getNumSubItems() != c->getNumCues())
             rebuildChildren();
 
+    if (content != nullptr)
+        content->updateComponentId();
+
     repaintItem();
 }
 
@@ -380,7 +385,9 @@ int CueListUiItem::getItemHeight() const
 
 std::unique_ptr<juce::Component> CueListUiItem::createItemComponent()
 {
-    return std::make_unique<CueListUiItemContent> (*this);
+    auto row = std::make_unique<CueListUiItemContent> (*this);
+    content = row.get();
+    return row;
 }
 
 //==============================================================================

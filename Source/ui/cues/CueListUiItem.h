@@ -43,6 +43,10 @@ public:
         /** The background colour of the cue's state: normal, current, running or next. */
         static juce::Colour getStateColour (Cue& cue);
 
+        /** The row answers the test port as "cue-row-" and its cue's name, kept in step with the
+            name (a cue may be renamed by its own edits: an audio cue takes its file's name). */
+        void updateComponentId();
+
         void paint (juce::Graphics&) override;
         void resized() override;
 
@@ -115,6 +119,7 @@ private:
     static CueGroup* makeGroupAt (CueList& list, int index);
 
     juce::WeakReference<Cue> cue;
+    juce::Component::SafePointer<CueListUiItemContent> content;   // the tree's row component, while it shows one
     std::optional<ScopedListener<Cue, juce::ChangeListener, juce::WeakReference<Cue>>> cueEvents;   // last: goes first
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (CueListUiItem)

@@ -54,6 +54,7 @@ MidiSendCueEditor::MidiSendCueEditor (Cue* cueToEdit, DataModule& root)
     setUpMidiSendCaption (outputHeading, "new label", TRANS ("Output Device:"), 16.0f);
     outputHeading.setBounds (0, 57, 176, 24);
     setUpMidiSendCaption (outputLabel, "labelMidiOutput", {}, 15.0f);
+    outputLabel.setComponentID ("midi-send-output");
     outputLabel.setBounds (0, 78, 152, 24);
     outputLabel.addMouseListener (this, false);
 

@@ -12,6 +12,7 @@ OSCsendCueEditor::OSCsendCueEditor (Cue* cueToEdit, DataModule& root)
     : CueEditorContentBase (cueToEdit, root)
 {
     messageField.setName ("addressEditor");
+    messageField.setComponentID ("osc-cue-message");
     messageField.setMultiLine (false);
     messageField.setReturnKeyStartsNewLine (false);
     messageField.setReadOnly (false);
@@ -32,10 +33,11 @@ OSCsendCueEditor::OSCsendCueEditor (Cue* cueToEdit, DataModule& root)
     testButton.addListener (this);
     addAndMakeVisible (testButton);
 
-    addChooser (destinationChooser, { 8, 103, 200, 24 }, *this);
+    addChooser (destinationChooser, { 8, 103, 200, 24 }, *this).setComponentID ("osc-cue-destination");
     addCaption (destinationCaption, TRANS ("Destination"), { 4, 82, 235, 24 });
 
     destinationsButton.setName ("btnDestination");
+    destinationsButton.setComponentID ("osc-cue-edit-destinations");
     destinationsButton.setButtonText (TRANS ("Edit Destinations"));
     destinationsButton.setBounds (219, 103, 136, 24);
     destinationsButton.addListener (this);

@@ -33,6 +33,7 @@ OscDestinationEditor::OscDestinationEditor (Cue* cueOpenedFor)
     : cue (cueOpenedFor)
 {
     list.setName ("listBox");
+    list.setComponentID ("osc-destination-list");
     list.setModel (this);
 
     setUpDestinationField (ipField, "ipEditor");
@@ -42,7 +43,11 @@ OscDestinationEditor::OscDestinationEditor (Cue* cueOpenedFor)
     setUpDestinationCaption (portCaption, "new label", TRANS ("Port (UDP):"));
     setUpDestinationCaption (nameCaption, "lblName", TRANS ("Name:"));
 
+    ipField.setComponentID ("osc-destination-ip");
+    portField.setComponentID ("osc-destination-port");
+    nameField.setComponentID ("osc-destination-name");
     addButton.setName ("btnAddNew");
+    addButton.setComponentID ("osc-destination-add");
     addButton.setButtonText (TRANS ("Add New Destination"));
     removeButton.setName ("btnRemove");
     removeButton.setButtonText (TRANS ("Remove Destination"));

@@ -295,6 +295,37 @@ namespace show_program_tests
         return levels;
     }
 
+    /** A steady 1 kHz tone at -12 dBFS on both channels of a 16-bit WAV file at 48 kHz: what
+        the show's audio cue plays. */
+    bool showProgramWriteTone (const juce::File& file, double seconds)
+    {
+        constexpr double sampleRate = 48000.0;
+        const auto numSamples = (int) (seconds * sampleRate);
+        const auto amplitude = juce::Decibels::decibelsToGain (-12.0f);
+        juce::AudioBuffer<float> tone (2, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto sample = amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / sampleRate);
+            tone.setSample (0, i, sample);
+            tone.setSample (1, i, sample);
+        }
+
+        if (! file.getParentDirectory().createDirectory() || ! file.deleteFile())
+            return false;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), sampleRate, 2, 16, {}, 0));
+        return writer != nullptr && writer->writeFromAudioSampleBuffer (tone, 0, numSamples);
+    }
+
+    /** The seconds of a cue time as the cue pages show it (minutes, seconds and hundredths). */
+    double showProgramShownSeconds (const juce::String& shown)
+    {
+        const auto parts = juce::StringArray::fromTokens (shown, ":", {});
+        return parts.size() == 3 ? parts[0].getIntValue() * 60.0 + parts[1].getIntValue() + parts[2].getIntValue() / 100.0 : -1.0;
+    }
+
     /** Seconds since the start, for the step times the test reports. */
     double showProgramSecondsSince (juce::uint32 start)
     {
@@ -563,7 +594,9 @@ protected:
         if (testing::Test::HasFatalFailure())
             return;
 
-        ASSERT_TRUE (ui.waitUntil ([&] { return outputMeterPixels (ui, "Band") < flat * 3 / 4; }, 5000))
+        // The mids down take about 12 dB off the tone, some 200 of the meter's pixels; Ping Pong
+        // Pan's sweep moves it by a few dB meanwhile.
+        ASSERT_TRUE (ui.waitUntil ([&] { return outputMeterPixels (ui, "Band") < flat * 85 / 100; }, 5000))
             << "Band's meter stands at " << outputMeterPixels (ui, "Band") << " pixels, " << flat << " before";
         store ("Bright");
         if (testing::Test::HasFatalFailure())
@@ -932,6 +965,121 @@ protected:
         EXPECT_NE (ui.text ("active-snapshot-label"), "Verse") << "group 3 fired while it was built";
     }
 
+    /** The show's outputs beside its sound, added to the list "Show":
+        - in group 1, an audio cue on a generated tone (dropped on the gain cue's row), its file
+          chosen with the "Audio File" button on its "Source" page, its out point moved by
+          dragging the end marker on the waveform with the real pointer;
+        - in group 2, an OSC send cue to the lighting desk's receiver on loopback (dropped on the
+          global snapshot cue's row): the destination made in "Edit Destinations", where a port
+          typed as "x8000" is refused and the field shows the destination's port again; the
+          cue's address and argument typed on its "OSC" page, the destination chosen there;
+        - the MIDI send cue's output picked from the menu of its "Output Device" label: the
+          test output "Velunor Test Out 1". */
+    void addAudioOscAndMidiOutputs (ShowWindows& ui, const juce::File& folder)
+    {
+        // The audio cue: a new one shows no file.
+        const auto tone = folder.getChildFile ("Audio").getChildFile (juce::String (toneName) + ".wav");
+        ASSERT_TRUE (showProgramWriteTone (tone, toneSeconds)) << tone.getFullPathName();
+        ASSERT_TRUE (ui.waitForShowing ("cue-tool-Audio Playback Cue", 5000));
+        ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Audio Playback Cue").getCentre(),
+                                                 ui.screenBounds ("cue-row-Change Plugin Gain").getCentre()));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Audio Cue", 5000));
+        ASSERT_TRUE (ui.pointerClick ("cue-row-Audio Cue"));
+        ASSERT_TRUE (ui.waitForShowing ("audio-cue-file-button", 5000));
+        EXPECT_EQ (ui.text ("audio-cue-file-path"), "No Audio File Selected");
+
+        // "Audio File": the chooser is answered with the tone; the cue takes the file's name and
+        // its length as the out point.
+        ASSERT_TRUE ((bool) ui.port.send ("ChooseFile", TestPortClient::args ({ { "path", tone.getFullPathName() } }))["success"]);
+        ASSERT_TRUE (ui.pointerClick ("audio-cue-file-button"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("audio-cue-file-path") == tone.getFullPathName(); }, 5000))
+            << ui.text ("audio-cue-file-path");
+        EXPECT_TRUE (ui.waitForShowing ("cue-row-" + juce::String (toneName), 5000)) << "the cue is not named after its file";
+        EXPECT_EQ (ui.text ("audio-cue-end-time"), "00:08:00");
+        EXPECT_TRUE (showProgramScreen ("4-AudioCueFile"));
+
+        // The end marker stands on the waveform's right edge (the file's end), half of it outside
+        // the view: the pointer takes its visible half by the head and drags it to three
+        // quarters of the waveform. The page shows the out point where the marker was let go.
+        const auto waveform = ui.screenBounds ("audio-cue-waveform");
+        ASSERT_TRUE (ui.waitUntil ([&] { return std::abs (ui.screenBounds ("audio-cue-endMarker").getCentreX() - waveform.getRight()) <= 1; }, 5000))
+            << "the end marker at " << ui.screenBounds ("audio-cue-endMarker").toString() << ", the waveform " << waveform.toString();
+        const auto marker = ui.screenBounds ("audio-cue-endMarker");
+        const juce::Point<int> grip { marker.getX() + marker.getWidth() / 4, marker.getY() + 10 };
+        const auto dropX = waveform.getX() + waveform.getWidth() * 3 / 4;
+        ASSERT_TRUE (velunor::test::dragPointer (grip, { grip.x + dropX - marker.getCentreX(), grip.y }));
+        const auto expected = toneSeconds * (dropX - waveform.getX()) / waveform.getWidth();
+        EXPECT_TRUE (ui.waitUntil ([&] { return std::abs (showProgramShownSeconds (ui.text ("audio-cue-end-time")) - expected) < 0.05; }, 5000))
+            << "the end time shows " << ui.text ("audio-cue-end-time") << " for a marker let go at " << expected << " s";
+        EXPECT_TRUE (ui.waitUntil ([&] { return std::abs (ui.screenBounds ("audio-cue-endMarker").getCentreX() - dropX) <= 1; }, 5000))
+            << "the end marker at " << ui.screenBounds ("audio-cue-endMarker").toString() << ", let go at x " << dropX;
+        EXPECT_TRUE (showProgramScreen ("4-AudioCueOutPoint"));
+
+        // The OSC send cue, and its destination: the lighting desk's port.
+        ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Send OSC").getCentre(), ui.screenBounds ("cue-row-Chorus").getCentre()));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-OSC: /", 5000));
+        ASSERT_TRUE (ui.pointerClick ("cue-row-OSC: /"));
+        EXPECT_TRUE (showProgramScreen ("4-OscSendCueNew"));
+        ASSERT_TRUE (ui.waitForShowing ("osc-cue-edit-destinations", 5000));
+        ASSERT_TRUE (ui.pointerClick ("osc-cue-edit-destinations"));
+        ASSERT_TRUE (ui.waitForShowing ("osc-destination-port", 5000));
+        const auto deskPort = juce::String (lightingDesk.getAnswerPort());
+
+        for (auto [field, typed] : { std::pair<const char*, juce::String> { "osc-destination-name", "Lighting Desk" },
+                                     { "osc-destination-ip", "127.0.0.1" }, { "osc-destination-port", deskPort } })
+            ASSERT_TRUE (ui.typeInto (field, typed));
+
+        ASSERT_TRUE (ui.pointerClick ("osc-destination-add"));
+
+        ASSERT_TRUE (ui.typeInto ("osc-destination-port", "x8000"));
+        EXPECT_TRUE (showProgramScreen ("4-OscPortTyped"));
+        ASSERT_TRUE (ui.key ("return", "osc-destination-port"));
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("osc-destination-port") == deskPort; }, 5000))
+            << "after x8000 the port field shows \"" << ui.text ("osc-destination-port") << "\", not " << deskPort;
+
+        // The destination's row, clicked, shows what it holds: the port was kept.
+        const auto destinations = ui.screenBounds ("osc-destination-list");
+        ASSERT_TRUE (velunor::test::clickPointerAt ({ destinations.getX() + 60, destinations.getY() + 11 }));
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("osc-destination-port") == deskPort && ui.text ("osc-destination-ip") == "127.0.0.1"
+                                                && ui.text ("osc-destination-name") == "Lighting Desk"; }, 5000))
+            << ui.text ("osc-destination-name") << " " << ui.text ("osc-destination-ip") << ":" << ui.text ("osc-destination-port");
+        EXPECT_TRUE (showProgramScreen ("4-OscDestination"));
+        // Escape on the list (a text field keeps the key) closes the call-out.
+        ASSERT_TRUE (ui.key ("escape", "osc-destination-list"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("osc-destination-list"); }, 5000));
+
+        // The page's chooser lists the new destination: the cue sends there.
+        ASSERT_TRUE (ui.key ("cursor down", "osc-cue-destination"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("osc-cue-destination") == "Lighting Desk"; }, 5000))
+            << "the cue's destination chooser shows \"" << ui.text ("osc-cue-destination") << "\"";
+
+        ASSERT_TRUE (ui.typeInto ("osc-cue-message", oscCueText()));
+        ASSERT_TRUE (ui.key ("return", "osc-cue-message"));
+        ASSERT_TRUE (ui.waitForShowing (oscCueRow(), 5000)) << ui.text ("osc-cue-message");
+        ASSERT_TRUE (ui.pointerClick (oscCueRow()));
+        ASSERT_TRUE (ui.waitForShowing ("osc-cue-message", 5000));
+        EXPECT_EQ (ui.text ("osc-cue-message"), oscCueText());
+        EXPECT_EQ (ui.text ("osc-cue-destination"), "Lighting Desk");
+        EXPECT_TRUE (showProgramScreen ("4-OscSendCue"));
+
+        // The MIDI send cue's output, from the menu its output label opens: "Not Connected",
+        // then the output devices ("Velunor Test Out 1" first), then the plug-ins.
+        ASSERT_TRUE (ui.pointerClick ("cue-row-Send Midi Data"));
+        ASSERT_TRUE (ui.waitForShowing ("midi-send-output", 5000));
+        EXPECT_EQ (ui.text ("midi-send-output"), "No Device Selected");
+        ASSERT_TRUE (ui.pointerClick ("midi-send-output"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.frontmostWindowWidth() > 0 && ui.frontmostWindowWidth() < 400; }, 5000))
+            << "the menu: the frontmost window is " << ui.frontmostWindowWidth() << " wide";
+
+        for (const auto* key : { "cursor down", "cursor down" })
+            ASSERT_TRUE ((bool) ui.port.send ("key-press", TestPortClient::args ({ { "key", key } }))["key-used"]);
+
+        EXPECT_TRUE (showProgramScreen ("4-MidiOutputMenu"));
+        ASSERT_TRUE ((bool) ui.port.send ("key-press", TestPortClient::args ({ { "key", "return" } }))["success"]);
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("midi-send-output") == "Velunor Test Out 1"; }, 5000)) << ui.text ("midi-send-output");
+        EXPECT_TRUE (showProgramScreen ("4-MidiSendOutput"));
+    }
+
     /** The cue list's window closes with its title bar's close button. */
     void closeCueListWindow (ShowWindows& ui)
     {
@@ -1291,6 +1439,7 @@ protected:
         ui.pointerClick ("cue-row-Send Midi Data");
         ui.waitForShowing ("midiDataEditor", 5000);
         table.add ("MIDI send cue: " + ui.text ("comboCommandType") + ", " + ui.text ("midiDataEditor").toUpperCase());
+        addOutputRows (ui, table);
         addGroupThreeAndFxRows (ui, table);
 
         const auto window = ui.screenBounds ("cue-list-window");
@@ -1305,6 +1454,39 @@ protected:
                        + juce::String (c.destinationChannel + 1) + ": " + (isPatched (ui, c.source, c.sourceChannel, c.destination, c.destinationChannel) ? "yes" : "no"));
 
         return table;
+    }
+
+    /** The table's rows for the show's outputs, read from the cue pages of the open list: the
+        audio cue's file and out point, the OSC send cue's message and destination with the
+        destination's host and port (its row clicked in "Edit Destinations"), the MIDI send
+        cue's output. */
+    void addOutputRows (ShowWindows& ui, juce::StringArray& table)
+    {
+        ui.pointerClick ("cue-row-" + juce::String (toneName));
+        ui.waitForShowing ("audio-cue-file-path", 5000);
+        table.add ("audio cue: " + ui.text ("audio-cue-file-path") + ", out point " + ui.text ("audio-cue-end-time"));
+
+        ui.pointerClick (oscCueRow());
+        ui.waitForShowing ("osc-cue-message", 5000);
+        table.add ("OSC send cue: " + ui.text ("osc-cue-message") + " to " + ui.text ("osc-cue-destination"));
+
+        juce::String destination = "(no destination editor)";
+
+        if (ui.pointerClick ("osc-cue-edit-destinations") && ui.waitForShowing ("osc-destination-list", 5000))
+        {
+            const auto list = ui.screenBounds ("osc-destination-list");
+            velunor::test::clickPointerAt ({ list.getX() + 60, list.getY() + 11 });
+            ui.waitUntil ([&] { return ui.text ("osc-destination-port").isNotEmpty(); }, 5000);
+            destination = ui.text ("osc-destination-name") + " at " + ui.text ("osc-destination-ip") + ":" + ui.text ("osc-destination-port");
+            ui.key ("escape", "osc-destination-list");
+            ui.waitUntil ([&] { return ! ui.exists ("osc-destination-list"); }, 5000);
+        }
+
+        table.add ("OSC destination: " + destination);
+
+        ui.pointerClick ("cue-row-Send Midi Data");
+        ui.waitForShowing ("midi-send-output", 5000);
+        table.add ("MIDI send cue's output: " + ui.text ("midi-send-output"));
     }
 
     /** Step 6: the show saved with Ctrl+S (the save chooser answered through the test port), the
@@ -1413,9 +1595,16 @@ protected:
         ASSERT_TRUE (ears.connect (ears.findPort ("^Velunor 2[^:]*:out_1$"), ears.findPort ("^Show Ears:rec_1$")));
         ASSERT_TRUE (ears.connect (ears.findPort ("^Velunor 2[^:]*:out_2$"), ears.findPort ("^Show Ears:rec_2$")));
         ears.startRecording();
-        ASSERT_TRUE (ui.waitUntil ([&] { return ears.getNumRecorded() > 9600; }, 5000));
+
+        // Another listens to output 3, where the audio cues play.
+        velunor::test::JackToneClient cueEars ("Show Cue Ears", 1000.0, 0.0f, 60.0);
+        ASSERT_TRUE (cueEars.isOpen()) << cueEars.getError();
+        ASSERT_TRUE (cueEars.connect (cueEars.findPort ("^Velunor 2[^:]*:out_3$"), cueEars.findPort ("^Show Cue Ears:rec_1$")));
+        cueEars.startRecording();
+        ASSERT_TRUE (ui.waitUntil ([&] { return ears.getNumRecorded() > 9600 && cueEars.getNumRecorded() > 9600; }, 5000));
         EXPECT_GT (showProgramRecentLevel (ears, 0) + showProgramRecentLevel (ears, 1), 0.01f)
             << "the oscillator is not heard on outputs 1-2 before the show starts";
+        EXPECT_LT (showProgramRecentLevel (cueEars, 0), 1.0e-4f) << "output 3 is not silent before the show starts";
 
         // GO from the desk ("/Cue/Recall" without arguments): group 1. The EQ fades from "Warm"
         // to "Bright" over half a second (its mids down: the oscillator's tone falls), and a
@@ -1424,6 +1613,7 @@ protected:
         ASSERT_TRUE (desk.send (controlPort, juce::OSCMessage ("/Cue/Recall")));
         EXPECT_TRUE (ui.waitUntil ([&] { return desk.answers ("/CueLists/ActiveCue").contains ("1"); }, 5000));
         std::cout << "[ desk     ] active cue: " << desk.answers ("/CueLists/ActiveCue").joinIntoString (" | ") << std::endl;
+        toneHeardOnOutput3 (ui, cueEars);
         EXPECT_TRUE (ui.waitUntil ([&] { return showProgramRecentLevel (ears, 0) + showProgramRecentLevel (ears, 1) < 1.0e-4f; }, 5000))
             << "outputs 1-2 still at " << showProgramRecentLevel (ears, 0) << ", " << showProgramRecentLevel (ears, 1) << " after the gain cue";
         EXPECT_TRUE (showProgramScreen ("7-Group1"));
@@ -1434,6 +1624,7 @@ protected:
         EXPECT_TRUE (ui.waitUntil ([&] { return desk.answers ("/CueLists/ActiveCue").contains ("2"); }, 5000));
         std::cout << "[ desk     ] active cue: " << desk.answers ("/CueLists/ActiveCue").joinIntoString (" | ") << std::endl;
         EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("tempo-label").contains ("98.5"); }, 5000)) << ui.text ("tempo-label");
+        oscAndMidiSent (ui);
         EXPECT_TRUE (showProgramScreen ("7-Group2"));
     }
 
@@ -1538,6 +1729,39 @@ protected:
         ASSERT_TRUE (ui.waitUntil ([&] { return player.getNumPlayed() >= (int) ltc.samples.size(); }, 15000));
     }
 
+    /** Group 1's audio cue plays the tone on outputs 3-4: what the client listening to output 3
+        hears rises well above silence (the tone's RMS is about 0.18). */
+    void toneHeardOnOutput3 (ShowWindows& ui, const velunor::test::JackToneClient& cueEars)
+    {
+        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramRecentLevel (cueEars, 0) > 0.05f; }, 5000))
+            << "output 3 at " << showProgramRecentLevel (cueEars, 0) << " after group 1's audio cue";
+        std::cout << "[ tone     ] output 3 at " << showProgramRecentLevel (cueEars, 0) << " RMS" << std::endl;
+    }
+
+    /** Group 2's OSC send cue reached the lighting desk with its address and argument, and its
+        MIDI send cue wrote its system exclusive bytes to the test output. */
+    void oscAndMidiSent (ShowWindows& ui)
+    {
+        EXPECT_TRUE (ui.waitUntil ([&] { return lightingDesk.answers (oscCueAddress).contains (oscCueArgument); }, 5000))
+            << "the lighting desk heard " << lightingDesk.answers (oscCueAddress).size() << " messages to " << oscCueAddress << ": "
+            << lightingDesk.answers (oscCueAddress).joinIntoString (" | ");
+
+        const auto writtenToTestOut = [&]
+        {
+            const auto read = ui.port.send ("ReadTestMidi", TestPortClient::args ({ { "port", "Velunor Test Out 1" } }));
+            juce::StringArray messages;
+
+            if (const auto* written = read["messages"].getArray())
+                for (const auto& bytes : *written)
+                    messages.add (bytes.toString().removeCharacters (" "));
+
+            return messages;
+        };
+
+        EXPECT_TRUE (ui.waitUntil ([&] { return writtenToTestOut().contains ("F07E7F0901F7"); }, 5000))
+            << "\"Velunor Test Out 1\" got: " << writtenToTestOut().joinIntoString (" | ");
+    }
+
     /** The program quits in order with Ctrl+Q. */
     void quitInOrder (ShowProgram& program, ShowWindows& ui)
     {
@@ -1547,6 +1771,20 @@ protected:
 
     /** The test port of the program started again in step 6. */
     std::unique_ptr<TestPortClient> livePort;
+
+    /** The lighting desk that the show's OSC send cue talks to: a receiver on a free loopback
+        port, from the cue's making in step 4 until the show runs in step 7. */
+    ShowDesk lightingDesk;
+    static constexpr const char* oscCueAddress = "/Lights/Scene";
+    static constexpr const char* oscCueArgument = "42";
+
+    /** The OSC send cue's message as its page shows it, and its row (named after the address). */
+    static juce::String oscCueText()   { return juce::String (oscCueAddress) + " " + oscCueArgument; }
+    static juce::String oscCueRow()    { return "cue-row-OSC: " + juce::String (oscCueAddress); }
+
+    /** The tone the show's audio cue plays (its name, which the cue takes, and length). */
+    static constexpr const char* toneName = "ShowTone";
+    static constexpr double toneSeconds = 8.0;
 };
 
 TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
@@ -1598,6 +1836,7 @@ TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
         { "step 2: chains and a stand-alone plug-in from the chooser",  "step2", buildBandAndRoom },
         { "step 3: global snapshots",                                   "step3", [&] { storeGlobalSnapshots (ui); } },
         { "step 4: the cue list",                                       "step4", [&] { buildCueList (ui); } },
+        { "step 4: an audio cue, an OSC send cue, the MIDI send's output", "step4_outputs", [&] { addAudioOscAndMidiOutputs (ui, program.home); } },
         { "step 4: the list and its groups numbered",                   "step4_numbers", [&] { numberTheShow (ui); } },
         { "step 4: group 3's triggers and the list FX",                 "step4_group3", [&] { addGroupThreeAndFx (ui); } },
         { "step 4: the cue list's window closed",                       "step4_close", [&] { closeCueListWindow (ui); } },

@@ -36,6 +36,8 @@
 #include "ui/panels/GlobalSnapshotTree.h"
 #include "ui/plugins/ProcessorSnapshotComp.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 using namespace velunor::test;
@@ -441,6 +443,16 @@ TEST (GuiCueTree, DeleteKeysRowMenuAndRenameAskThroughThePrompts)
     ASSERT_TRUE (menuOn ("a3", 1, [&] { prompts.expectName ("Intro"); }));
     EXPECT_EQ (rig.find ("a3"), nullptr);
     ASSERT_NE (rig.find ("Intro"), nullptr);
+
+    // The row answers the test port by the cue's new name.
+    const std::function<bool (juce::Component&, const juce::String&)> hasRow = [&] (juce::Component& c, const juce::String& id)
+    {
+        return c.getComponentID() == id
+               || std::any_of (c.getChildren().begin(), c.getChildren().end(), [&] (auto* child) { return hasRow (*child, id); });
+    };
+
+    EXPECT_TRUE (pumpUntil ([&] { return hasRow (rig.view, "cue-row-Intro"); }));
+    EXPECT_FALSE (hasRow (rig.view, "cue-row-a3"));
 
     // "Set as next cue" and "Remove Cue" (the selection, with its question).
     ASSERT_TRUE (menuOn ("a5", 3, nullptr));
