@@ -569,6 +569,13 @@ void CueList::queueTriggerMessage (const juce::MidiMessage& message) noexcept
         midiQueue.push (message);
 }
 
+void CueList::discardPendingTriggerMessages()
+{
+    const juce::ScopedLock sl (getLock());
+
+    while (midiQueue.getNumReady() > 0 && midiQueue.popBytes ([] (const juce::uint8*, int, double) {})) {}
+}
+
 void CueList::midiMessageReceived (MidiInputDevice&, const juce::MidiMessage& message)
 {
     queueTriggerMessage (message);

@@ -186,6 +186,11 @@ public:
     /** MIDI input thread: queues the message unless MIDI is armed and the list not selected. */
     void queueTriggerMessage (const juce::MidiMessage& message) noexcept;
 
+    /** Message thread: drops the MIDI queued for the triggers that the tick has not applied yet
+        (the note a trigger has just learned would otherwise fire the cue it was learned for).
+        Takes the lock the tick holds while it takes the queue's messages. */
+    void discardPendingTriggerMessages();
+
     /** MIDI input thread: queueTriggerMessage. */
     void midiMessageReceived (MidiInputDevice& source, const juce::MidiMessage& message) override;
 

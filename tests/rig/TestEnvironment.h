@@ -10,7 +10,8 @@ namespace velunor::test
     class TestEnvironment
     {
     public:
-        /** Called once by the test main, before JUCE starts. */
+        /** Called once by the test main, before JUCE starts: the process's folders, and (as root)
+            a /dev/shm of its own for the JACK servers and programs it starts. */
         static void initialiseProcess();
         static void shutdownProcess();
 

@@ -213,6 +213,10 @@ void CueMidiTriggerEditor::midiMessageLearned (const juce::MidiMessage& message,
     if (shown != nullptr && list != nullptr)
     {
         list->isMidiTriggerUsed (shown, message);   // warns about a duplicate; stored either way
+
+        // The list may have heard the same message on its trigger device: still waiting for the
+        // tick, it would fire the cue with the trigger it has just learned.
+        list->discardPendingTriggerMessages();
         shown->getMidiTrigger().setMessage (message);
     }
 

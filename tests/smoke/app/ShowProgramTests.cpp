@@ -910,13 +910,13 @@ protected:
         ASSERT_TRUE (chooseByKeys (ui, "cmbCue", [] (auto& t) { return t == "1 - Cue 1"; })) << ui.text ("cmbCue");
         EXPECT_TRUE (showProgramScreen ("4-CueListCue"));
 
-        // The group's triggers: a note learned from the test input (Learn listens to every
-        // input), then the list's MIDI input, the test input (chosen after learning: the list
-        // would take the learned note as its trigger and fire the group); the timecode 00:00:05:00.
+        // The group's triggers: the list's MIDI input, the test input; a note learned from it
+        // (which does not fire the group it is learned for); the timecode 00:00:05:00.
         ASSERT_TRUE (ui.pointerClick ("cue-row-Cue 3"));
         ASSERT_TRUE (ui.waitUntil ([&] { return clickCueEditorTab (ui, "Triggers"); }, 5000));
         ASSERT_TRUE (ui.waitForShowing ("midiTriggerEnable", 5000));
         EXPECT_EQ (ui.text ("messageLabel"), "No Message Set");
+        ASSERT_TRUE (chooseByKeys (ui, "cmbDevice", [] (auto& t) { return t.isNotEmpty() && t != "No Device Selected"; })) << ui.text ("cmbDevice");
         ASSERT_TRUE (ui.pointerClick ("midiTriggerEnable"));
         ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("midiTriggerEnable")["toggled"]; }, 5000));
         ASSERT_TRUE (ui.pointerClick ("learnButton"));
@@ -925,7 +925,6 @@ protected:
         ASSERT_TRUE (ui.waitUntil ([&] { return ! (bool) ui.state ("learnButton")["toggled"]; }, 5000)) << "learning did not end";
         ASSERT_TRUE ((bool) ui.playIntoDesk ("80 3E 00")["success"]);
         EXPECT_EQ (ui.text ("messageLabel"), "Note On 62 (D)");
-        ASSERT_TRUE (chooseByKeys (ui, "cmbDevice", [] (auto& t) { return t.isNotEmpty() && t != "No Device Selected"; })) << ui.text ("cmbDevice");
 
         ASSERT_TRUE (ui.pointerClick ("tcTriggerEnable"));
         ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("tcTriggerEnable")["toggled"]; }, 5000));

@@ -1,5 +1,5 @@
 // The "Triggers" page of a group: MIDI learned through the test MIDI ports (a clock byte passed
-// over, a duplicate warned about and stored), Edit in its call-out (nothing while the trigger is
+// over, a duplicate warned about and stored, the note learned not firing the group), Edit in its call-out (nothing while the trigger is
 // off, nothing written once the cue is gone or when the list fires), the list's trigger device,
 // the OSC address committed by focus loss, and the typed trigger time.
 #include <gtest/gtest.h>
@@ -19,6 +19,8 @@
 #include "ui/cues/CueTcTriggerEditor.h"
 #include "ui/cues/CueTriggerEditor.h"
 #include "ui/cues/MidiMessageEditor.h"
+
+#include <algorithm>
 
 using velunor::test::pumpPostedMessages;
 using velunor::test::pumpUntil;
@@ -121,6 +123,48 @@ TEST (GuiCueTriggerEditor, LearnPassesOverAClockByteAndStoresTheNoteADuplicateWa
     rig.ports->send ("Keys", { juce::MidiMessage::noteOn (1, 70, (juce::uint8) 100) });
     ASSERT_TRUE (pumpPostedMessages());
     EXPECT_EQ (rig.group->getMidiTrigger().getMessage().getNoteNumber(), 63);
+}
+
+TEST (GuiCueTriggerEditor, TheNoteLearnedDoesNotFireTheGroupItWasLearnedFor)
+{
+    TriggerPageRig rig;
+    auto& manager = *rig.model->getCueListManager();
+    manager.stopTimer();   // the tick runs when the test says
+    velunor::test::CueListEvents events (manager);
+    const auto fired = [&]
+    {
+        return std::count_if (events.events.begin(), events.events.end(),
+                              [&] (auto& e) { return e.first == CueListListener::cueFired && e.second == rig.group->getUid(); });
+    };
+
+    auto page = rig.makePage (rig.group);
+    ShownComponent shown (*page, { 40, 40 });
+    auto& midiEditor = page->getMidiTriggerEditor();
+    TriggerPageRig::child<juce::Button> (midiEditor, "midiTriggerEnable").triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.group->getMidiTrigger().isActive(); }));
+    TriggerPageRig::child<juce::Button> (midiEditor, "learnButton").triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return midiEditor.isLearning(); }));
+
+    // The list hears the note on its trigger device as Learn does, and its tick has not run since.
+    const auto note = juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100);
+    rig.list->queueTriggerMessage (note);
+    ASSERT_EQ (rig.ports->send ("Keys", { note }), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.group->getMidiTrigger().getMessage().isNoteOn(); }));
+
+    const auto tick = [&]
+    {
+        manager.runTickPass (juce::Time::getMillisecondCounterHiRes());
+        manager.deliverQueuedWork();
+        return pumpPostedMessages();
+    };
+
+    ASSERT_TRUE (tick());
+    EXPECT_EQ (fired(), 0) << "the note that was learned fired the group";
+
+    // Played again, it is the group's trigger.
+    rig.list->queueTriggerMessage (note);
+    ASSERT_TRUE (tick());
+    EXPECT_EQ (fired(), 1);
 }
 
 TEST (GuiCueTriggerEditor, EditWorksOnACopyAndWritesNothingOnceTheCueIsGone)
