@@ -1042,6 +1042,19 @@ protected:
         EXPECT_TRUE (showProgramScreen ("6-Reopened"));
     }
 
+    /** The live view starts without a list: the show's list is chosen in its box (by keys). */
+    static void chooseTheShowInTheLiveView (const ShowWindows& ui)
+    {
+        for (int i = 0; i < 4 && ui.text ("comboList") != "Show"; ++i)
+        {
+            ASSERT_TRUE (ui.key ("cursor down", "comboList"));
+            ui.waitUntil ([&] { return ui.text ("comboList") == "Show"; }, 2000);
+        }
+
+        ASSERT_EQ (ui.text ("comboList"), "Show");
+        ASSERT_TRUE (ui.waitForShowing ("goButton", 5000));
+    }
+
     /** Step 7: the show run from an OSC desk on loopback, in the live view in Show Mode, heard by
         a JACK client on the program's outputs: GO from the desk fires group 1 (Room muted:
         silence on outputs 1-2), "/Cue/Recall" of list 1, cue 2 fires group 2 (the tempo); the desk
@@ -1077,6 +1090,10 @@ protected:
 
         // The live view (F6) in Show Mode, the show's list armed.
         ASSERT_TRUE (ui.key ("F6"));
+        ASSERT_TRUE (ui.waitForShowing ("comboList"));
+        chooseTheShowInTheLiveView (ui);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE (ui.waitForShowing ("showModeButton"));
 
         if (ui.text ("showModeButton") != "Show Mode")
