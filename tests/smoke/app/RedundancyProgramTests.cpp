@@ -45,13 +45,13 @@
 #include "rig/TestPortClient.h"
 #include "rig/VirtualDisplay.h"
 #include "smoke/app/KnownPluginsFile.h"
+#include "smoke/app/RedundantPairOnOneHost.h"
 #include "storage/StoredFileWriter.h"
 
 #include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -60,7 +60,8 @@ using velunor::test::TestPortClient;
 // Named, not anonymous: the fixture below holds two of its programs.
 namespace redundancyProgramTests
 {
-    const char* const pairKeyText = "0123456789abcdef-the pair's key for the redundancy test";
+    using velunor::test::RedundantPairOnOneHost;
+    const char* const pairKeyText = RedundantPairOnOneHost::key;
 
     /** One program of the pair with its private home folder and its test port. */
     struct RedundantProgram
@@ -91,9 +92,7 @@ namespace redundancyProgramTests
             mapping->setAttribute ("key", "ctrl + shift + R");
             keys.writeTo (appData().getChildFile ("KeyCommands.xml"));
 
-            const auto keyFile = appData().getChildFile ("RedundancyKey");
-            keyFile.replaceWithText (key);
-            ::chmod (keyFile.getFullPathName().toRawUTF8(), 0600);
+            RedundantPairOnOneHost::writeKey (appData(), key);
         }
 
         bool start()
@@ -167,37 +166,6 @@ namespace redundancyProgramTests
         velunor::test::ChildProcessRunner runner;
         juce::StringArray extraEnvironment;   ///< "NAME=value" entries for start()
     };
-
-    /** The first port of four in a row that nothing holds at the moment: UDP base and base + 1
-        (the two discovery ports), TCP base + 2 (the sync link), UDP base + 3 (the show's OSC desk);
-        0 when none was found. They lie below the system's ephemeral range, from which every
-        "any free port" (other tests' sockets bound to port 0, outgoing connections) is taken, so
-        that nothing else takes them between this check and the programs' own binds (the discovery
-        binds its port exclusively and would hear nothing). */
-    int redundancyFreePortBase()
-    {
-        const auto range = juce::StringArray::fromTokens (juce::File ("/proc/sys/net/ipv4/ip_local_port_range").loadFileAsString(), false);
-        const auto ephemeralStart = range.isEmpty() ? 32768 : juce::jlimit (12000, 32768, range[0].getIntValue());
-        auto& random = juce::Random::getSystemRandom();
-
-        const auto udpFree = [] (int port)
-        {
-            juce::DatagramSocket probe (false);
-            probe.setEnablePortReuse (false);
-            return probe.bindToPort (port);
-        };
-
-        for (int attempt = 0; attempt < 100; ++attempt)
-        {
-            const auto base = 10000 + random.nextInt ((ephemeralStart - 10000) / 4 - 1) * 4;
-            juce::StreamingSocket tcpProbe;
-
-            if (udpFree (base) && udpFree (base + 1) && udpFree (base + 3) && tcpProbe.createListener (base + 2))
-                return base;
-        }
-
-        return 0;
-    }
 
     /** The resident memory of a process in KiB (VmRSS), 0 when it cannot be read. */
     juce::int64 redundancyResidentKiB (pid_t pid)
@@ -511,12 +479,11 @@ protected:
         ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
 
         // Ports of this run only, so that parallel runs do not hear each other.
-        const auto base = redundancyFreePortBase();
-        ASSERT_GT (base, 0) << "no four free ports in a row";
-        primaryDiscoveryPort = base;
-        backupDiscoveryPort = base + 1;
-        syncPort = base + 2;
-        deskPort = base + 3;
+        ASSERT_TRUE (pairPorts.choosePorts()) << "no four free ports in a row";
+        primaryDiscoveryPort = pairPorts.primaryDiscoveryPort;
+        backupDiscoveryPort = pairPorts.backupDiscoveryPort;
+        syncPort = pairPorts.syncPort;
+        deskPort = pairPorts.spareUdpPort;
     }
 
     void TearDown() override
@@ -558,26 +525,19 @@ protected:
         primary = makeProgram();
         backup = makeProgram();
 
-        std::vector<std::pair<const char*, juce::String>> primarySettings {
+        auto primarySettings = pairPorts.primarySettings();
+        primarySettings.insert (primarySettings.end(), {
             { "CreatePluginThumnails", "0" }, { "red_enable", "1" }, { "red_role", "1" },
-            { "red_backupid", "vn-test-backup" }, { "red_backupdevice", "backup" },
-            { "red_ownid", "vn-test-primary" }, { "red_broadcastaddress", "127.0.0.1" },
-            { "red_discoveryport", juce::String (primaryDiscoveryPort) },
-            { "red_discoverypeerport", juce::String (backupDiscoveryPort) },
-            { "red_syncport", juce::String (syncPort) },
+            { "red_backupid", RedundantPairOnOneHost::backupId }, { "red_backupdevice", "backup" },
             // The plug-ins these tests add open no editor windows: the pair is what is measured
             // (a minute of added plug-ins would otherwise count their editors' memory).
-            { "OpenPluginWindowWhenAddingPlugin", "0" } };
+            { "OpenPluginWindowWhenAddingPlugin", "0" } });
 
         if (! askToSaveOnClose)
             primarySettings.push_back ({ "ShowSaveDialogOnClose", "0" });
 
-        std::vector<std::pair<const char*, juce::String>> backupSettings {
-            { "CreatePluginThumnails", "0" }, { "red_enable", "1" }, { "red_role", "2" },
-            { "red_ownid", "vn-test-backup" }, { "red_broadcastaddress", backupBroadcastAddress },
-            { "red_discoveryport", juce::String (backupDiscoveryPort) },
-            { "red_discoverypeerport", juce::String (primaryDiscoveryPort) },
-            { "red_syncport", juce::String (syncPort) } };
+        auto backupSettings = pairPorts.backupSettings (backupBroadcastAddress);
+        backupSettings.insert (backupSettings.end(), { { "CreatePluginThumnails", "0" }, { "red_enable", "1" }, { "red_role", "2" } });
 
         if (! pairedInSettings)
         {
@@ -731,6 +691,8 @@ protected:
     static constexpr int loadWithinSeconds = 5000;
     static constexpr int reachesBackupLatest = (int) SessionSyncer::flushIntervalMilliseconds + loadWithinSeconds + busyMargin;
 
+    /** The ports of this run; the show's OSC desk takes the spare one. */
+    RedundantPairOnOneHost pairPorts;
     int primaryDiscoveryPort = 0, backupDiscoveryPort = 0, syncPort = 0, deskPort = 0;
     /** Where the backup's identity messages and hellos go (set before preparePair). */
     juce::String backupBroadcastAddress { "127.0.0.1" };

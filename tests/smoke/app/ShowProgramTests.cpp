@@ -4,7 +4,10 @@
 // routing clicked into the patch grid, two snapshots of the EQ, two global snapshots filtered to
 // the chains, a MIDI controller whose fader learns a CC from the test MIDI input and drives the
 // band's gain through a new controller map, then the show saved, the program quit and started
-// again and the show opened from "Recent Projects", all of it back. Each plug-in editor that opens as its plug-in is added is closed from its bar, as
+// again and the show opened from "Recent Projects", all of it back; the show run from an OSC
+// desk; then a second program on the same host, paired as the show's backup through the two
+// programs' redundancy windows, takes over when the primary is stopped mid-show, and GO on it
+// goes on with the show. Each plug-in editor that opens as its plug-in is added is closed from its bar, as
 // a user closes it, so that no window covers where the test clicks next. Keys and clicks go
 // through the test port; text is typed and cells are clicked with the real pointer (xdotool);
 // after each step a picture of the whole screen, dialogs included, goes to the pictures folder.
@@ -14,6 +17,7 @@
 #include <juce_osc/juce_osc.h>
 
 #include "control/LtcTestSignal.h"
+#include "control/OscPeer.h"
 #include "rig/ChildProcessRunner.h"
 #include "rig/JackServer.h"
 #include "rig/JackToneClient.h"
@@ -23,16 +27,19 @@
 #include "rig/VirtualDisplay.h"
 #include "smoke/app/ProgramHome.h"
 #include "smoke/app/ProgramWait.h"
+#include "smoke/app/RedundantPairOnOneHost.h"
 
 #include <iostream>
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 #include <unistd.h>
 
+using velunor::test::RedundantPairOnOneHost;
 using velunor::test::TestPlugins;
 using velunor::test::TestPortClient;
 
@@ -195,61 +202,20 @@ namespace show_program_tests
         return found.isEmpty() ? juce::String() : found.getFirst()->descriptiveName;
     }
 
-    /** The OSC desk on loopback: it sends to the program's control port and hears the
-        program's answers on a port of its own. */
-    class ShowDesk final : private juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
+    /** The first argument of every message an OSC peer received to that address so far, as
+        text (the desk's answers, the lighting desk's messages). */
+    juce::StringArray showProgramOscTexts (const velunor::test::OscPeer& peer, const juce::String& address)
     {
-    public:
-        ShowDesk()
-        {
-            answerSocket.bindToPort (0, "127.0.0.1");
-            receiver.addListener (this);
-            receiver.connectToSocket (answerSocket);
-        }
+        juce::StringArray texts;
 
-        ~ShowDesk() override
-        {
-            receiver.disconnect();
-            receiver.removeListener (this);
-        }
+        for (const auto& message : peer.getReceived (address))
+            texts.add (message.isEmpty() ? juce::String()
+                       : message[0].isString() ? message[0].getString()
+                       : message[0].isInt32() ? juce::String (message[0].getInt32())
+                       : message[0].isFloat32() ? juce::String (message[0].getFloat32()) : juce::String());
 
-        int getAnswerPort() const   { return answerSocket.getBoundPort(); }
-
-        bool send (int port, const juce::OSCMessage& message)
-        {
-            return sender.connect ("127.0.0.1", port) && sender.send (message);
-        }
-
-        /** The first argument of every answer to that address so far, as text. */
-        juce::StringArray answers (const juce::String& address) const
-        {
-            const juce::ScopedLock sl (lock);
-            juce::StringArray texts;
-
-            for (auto& [answerAddress, text] : received)
-                if (answerAddress == address)
-                    texts.add (text);
-
-            return texts;
-        }
-
-    private:
-        void oscMessageReceived (const juce::OSCMessage& message) override
-        {
-            const auto text = message.isEmpty() ? juce::String()
-                            : message[0].isString() ? message[0].getString()
-                            : message[0].isInt32() ? juce::String (message[0].getInt32())
-                            : message[0].isFloat32() ? juce::String (message[0].getFloat32()) : juce::String();
-            const juce::ScopedLock sl (lock);
-            received.emplace_back (message.getAddressPattern().toString(), text);
-        }
-
-        juce::DatagramSocket answerSocket { false };
-        juce::OSCReceiver receiver;
-        juce::OSCSender sender;
-        juce::CriticalSection lock;
-        std::vector<std::pair<juce::String, juce::String>> received;
-    };
+        return texts;
+    }
 
     /** A UDP port on loopback that nothing held a moment ago. */
     int showProgramFreeUdpPort()
@@ -1022,7 +988,7 @@ protected:
         ASSERT_TRUE (ui.waitForShowing ("osc-cue-edit-destinations", 5000));
         ASSERT_TRUE (ui.pointerClick ("osc-cue-edit-destinations"));
         ASSERT_TRUE (ui.waitForShowing ("osc-destination-port", 5000));
-        const auto deskPort = juce::String (lightingDesk.getAnswerPort());
+        const auto deskPort = juce::String (lightingDesk.getPort());
 
         for (auto [field, typed] : { std::pair<const char*, juce::String> { "osc-destination-name", "Lighting Desk" },
                                      { "osc-destination-ip", "127.0.0.1" }, { "osc-destination-port", deskPort } })
@@ -1325,9 +1291,20 @@ protected:
         velunor::test::clickPointerAt ({ lists.getRight() - 40, lists.getY() + 22 + 11 }, { 1, 2, {} });
         ui.waitUntil ([&] { return ui.text ("cue-list-window") == "FX"; }, 5000);
         table.add ("second cue list window: " + ui.text ("cue-list-window"));
+        table.add ("FX's rows: " + rowsTopToBottom (ui, { "Cue 1", "Verse" }));
+        EXPECT_TRUE (showProgramScreen ("6-FxList"));
+
+        const auto window = ui.screenBounds ("cue-list-window");
+        velunor::test::clickPointerAt ({ window.getRight() - 18, window.getY() + 12 });
+        ui.waitUntil ([&] { return ui.text ("cue-list-window") != "FX"; }, 5000);
+    }
+
+    /** The names of the showing rows among these cues, top to bottom, joined with commas. */
+    juce::String rowsTopToBottom (ShowWindows& ui, const juce::StringArray& cueNames)
+    {
         std::vector<std::pair<int, juce::String>> rows;
 
-        for (const juce::String name : { "Cue 1", "Verse" })
+        for (const auto& name : cueNames)
             if (ui.showing ("cue-row-" + name))
                 rows.emplace_back (ui.screenBounds ("cue-row-" + name).getY(), name);
 
@@ -1337,12 +1314,7 @@ protected:
         for (const auto& row : rows)
             names.add (row.second);
 
-        table.add ("FX's rows: " + names.joinIntoString (", "));
-        EXPECT_TRUE (showProgramScreen ("6-FxList"));
-
-        const auto window = ui.screenBounds ("cue-list-window");
-        velunor::test::clickPointerAt ({ window.getRight() - 18, window.getY() + 12 });
-        ui.waitUntil ([&] { return ui.text ("cue-list-window") != "FX"; }, 5000);
+        return names.joinIntoString (", ");
     }
 
     /** The show as its windows show it, a line for each thing the user built: the processors
@@ -1397,19 +1369,7 @@ protected:
         velunor::test::clickPointerAt ({ lists.getRight() - 40, lists.getY() + 11 }, { 1, 2, {} });
         ui.waitForShowing ("cue-tree", 5000);
         table.add ("cue list window: " + ui.text ("cue-list-window"));
-        std::vector<std::pair<int, juce::String>> rows;
-
-        for (const juce::String name : { "Cue", "Plugin Snapshot Action", "Change Plugin Gain", "Cue 2", "Tempo Change Action", "Send Midi Data", "Chorus" })
-            if (ui.showing ("cue-row-" + name))
-                rows.emplace_back (ui.screenBounds ("cue-row-" + name).getY(), name);
-
-        std::sort (rows.begin(), rows.end());
-        juce::StringArray names;
-
-        for (const auto& row : rows)
-            names.add (row.second);
-
-        table.add ("cue rows: " + names.joinIntoString (", "));
+        table.add ("cue rows: " + rowsTopToBottom (ui, { "Cue", "Plugin Snapshot Action", "Change Plugin Gain", "Cue 2", "Tempo Change Action", "Send Midi Data", "Chorus" }));
         ui.pointerClick ("cue-row-Change Plugin Gain");
         ui.waitForShowing ("gain-cue-processor", 5000);
         table.add ("gain cue: " + ui.text ("gain-cue-processor") + ((bool) ui.state ("gain-cue-mute")["toggled"] ? ", muted" : ", not muted"));
@@ -1506,6 +1466,13 @@ protected:
         ASSERT_TRUE (ui.key ("ctrl + Q"));
         ASSERT_EQ (program.runner.waitForExit (30000), 0);
 
+        // It starts again ready to be the primary of a pair on this host (step 8): its own id,
+        // discovery and sync ports and the pair's key; redundancy stays off until its window
+        // switches it on.
+        ASSERT_TRUE (pair.choosePorts()) << "no four free ports in a row";
+        ASSERT_TRUE (RedundantPairOnOneHost::addSettings (program.settingsFile(), pair.primarySettings()));
+        ASSERT_TRUE (RedundantPairOnOneHost::writeKey (program.appData()));
+
         livePort = std::make_unique<TestPortClient>();
         ASSERT_TRUE (program.start (*livePort));
         ShowWindows reopened { *livePort };
@@ -1544,7 +1511,7 @@ protected:
         (the tempo); the desk is told the active cue (by its number) each time. */
     void runTheShowFromTheDesk (ShowWindows& ui)
     {
-        ShowDesk desk;
+        velunor::test::OscPeer desk;
         const auto controlPort = showProgramFreeUdpPort();
         ASSERT_GT (controlPort, 0);
 
@@ -1554,7 +1521,7 @@ protected:
 
         for (auto [field, typed] : { std::pair<const char*, juce::String> { "osc-control-address", "127.0.0.1" },
                                      { "osc-control-input-port", juce::String (controlPort) },
-                                     { "osc-control-output-port", juce::String (desk.getAnswerPort()) } })
+                                     { "osc-control-output-port", juce::String (desk.getPort()) } })
         {
             ASSERT_TRUE (ui.typeInto (field, typed));
             ASSERT_TRUE (ui.key ("return", field));
@@ -1610,8 +1577,8 @@ protected:
         // second after GO the gain cue mutes Room: silence.
         const auto beforeGo = ears.getNumRecorded();
         ASSERT_TRUE (desk.send (controlPort, juce::OSCMessage ("/Cue/Recall")));
-        EXPECT_TRUE (ui.waitUntil ([&] { return desk.answers ("/CueLists/ActiveCue").contains ("1"); }, 5000));
-        std::cout << "[ desk     ] active cue: " << desk.answers ("/CueLists/ActiveCue").joinIntoString (" | ") << std::endl;
+        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramOscTexts (desk, "/CueLists/ActiveCue").contains ("1"); }, 5000));
+        std::cout << "[ desk     ] active cue: " << showProgramOscTexts (desk, "/CueLists/ActiveCue").joinIntoString (" | ") << std::endl;
         toneHeardOnOutput3 (ui, cueEars);
         EXPECT_TRUE (ui.waitUntil ([&] { return showProgramRecentLevel (ears, 0) + showProgramRecentLevel (ears, 1) < 1.0e-4f; }, 5000))
             << "outputs 1-2 still at " << showProgramRecentLevel (ears, 0) << ", " << showProgramRecentLevel (ears, 1) << " after the gain cue";
@@ -1620,8 +1587,8 @@ protected:
 
         // "/Cue/Recall" of list 1, cue 2: group 2, its tempo cue.
         ASSERT_TRUE (desk.send (controlPort, juce::OSCMessage ("/Cue/Recall", (juce::int32) 1, (juce::int32) 2)));
-        EXPECT_TRUE (ui.waitUntil ([&] { return desk.answers ("/CueLists/ActiveCue").contains ("2"); }, 5000));
-        std::cout << "[ desk     ] active cue: " << desk.answers ("/CueLists/ActiveCue").joinIntoString (" | ") << std::endl;
+        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramOscTexts (desk, "/CueLists/ActiveCue").contains ("2"); }, 5000));
+        std::cout << "[ desk     ] active cue: " << showProgramOscTexts (desk, "/CueLists/ActiveCue").joinIntoString (" | ") << std::endl;
         EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("tempo-label").contains ("98.5"); }, 5000)) << ui.text ("tempo-label");
         oscAndMidiSent (ui);
         EXPECT_TRUE (showProgramScreen ("7-Group2"));
@@ -1741,9 +1708,9 @@ protected:
         MIDI send cue wrote its system exclusive bytes to the test output. */
     void oscAndMidiSent (ShowWindows& ui)
     {
-        EXPECT_TRUE (ui.waitUntil ([&] { return lightingDesk.answers (oscCueAddress).contains (oscCueArgument); }, 5000))
-            << "the lighting desk heard " << lightingDesk.answers (oscCueAddress).size() << " messages to " << oscCueAddress << ": "
-            << lightingDesk.answers (oscCueAddress).joinIntoString (" | ");
+        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramOscTexts (lightingDesk, oscCueAddress).contains (oscCueArgument); }, 5000))
+            << "the lighting desk heard " << showProgramOscTexts (lightingDesk, oscCueAddress).size() << " messages to " << oscCueAddress << ": "
+            << showProgramOscTexts (lightingDesk, oscCueAddress).joinIntoString (" | ");
 
         const auto writtenToTestOut = [&]
         {
@@ -1761,6 +1728,206 @@ protected:
             << "\"Velunor Test Out 1\" got: " << writtenToTestOut().joinIntoString (" | ");
     }
 
+    /** The redundancy state as the options window words it, without its lead-in. */
+    static juce::String redundancyStatus (const ShowWindows& ui)
+    {
+        return ui.text ("redStatus").fromFirstOccurrenceOf ("System is running as ", false, false);
+    }
+
+    /** "Redundancy Options" from the menu, redundancy switched on and the role clicked. */
+    static void switchOnRedundancyAs (const ShowWindows& ui, const char* roleButton)
+    {
+        ASSERT_TRUE (ui.command ("0x100533"));
+        ASSERT_TRUE (ui.waitForShowing ("redEnable"));
+
+        if (! (bool) ui.state ("redEnable")["toggled"])
+        {
+            ASSERT_TRUE (ui.click ("redEnable"));
+        }
+
+        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state (roleButton)["enabled"]; }, 5000));
+        ASSERT_TRUE (ui.click (roleButton));
+    }
+
+    /** The options window of the program closes with Escape. */
+    static void closeRedundancyOptions (const ShowWindows& ui)
+    {
+        ASSERT_TRUE (ui.key ("escape", "redStatus"));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("redStatus"); }, 5000));
+    }
+
+    /** Step 8: a second program on this host, with the plug-ins the primary knows, is made the
+        show's backup in its "Redundancy Options", and the primary chooses it in its own; the
+        backup receives the show, its tempo follows the primary's (one set from the desk too),
+        and a JACK client listens to its first output. The primary is stopped mid-show
+        (SIGSTOP): the backup's bar shows "Backup Take Over" within 5 s. The backup mirrors the
+        next cue of the primary's list, never a fire (a recall or a trigger fires a cue without
+        moving the next cue), so GO in its live view fires the cue the primary's GO would have
+        fired, whichever was fired last; its output carries the show. Woken (SIGCONT), the
+        primary shows the take-over in its window, and "Resync Backup" pairs them again: the
+        backup mirrors the primary's next cue once more. */
+    void takeOverByTheBackup (ShowProgram& primaryProgram, ShowWindows& primary)
+    {
+        // The backup: a program of its own on this host with the pair's ports and key, knowing
+        // the plug-ins the primary scanned, LSP's notice seen, quitting without the save question.
+        backup = std::make_unique<ShowProgram>();
+        ShowProgram::writeProperties (backup->settingsFile(), { { "CreatePluginThumnails", "0" }, { "ShowSaveDialogOnClose", "0" } });
+        ASSERT_TRUE (RedundantPairOnOneHost::addSettings (backup->settingsFile(), pair.backupSettings()));
+        ASSERT_TRUE (RedundantPairOnOneHost::writeKey (backup->appData()));
+        ASSERT_TRUE (primaryProgram.appData().getChildFile ("PluginsX64.xml").copyFileTo (backup->appData().getChildFile ("PluginsX64.xml")));
+        const auto lspConfig = ".config/lsp-plugins/lsp-plugins.cfg";
+        ASSERT_TRUE (backup->home.getChildFile (lspConfig).getParentDirectory().createDirectory());
+        ASSERT_TRUE (primaryProgram.home.getChildFile (lspConfig).copyFileTo (backup->home.getChildFile (lspConfig)));
+
+        backupPort = std::make_unique<TestPortClient>();
+        ASSERT_TRUE (backup->start (*backupPort)) << backup->output().loadFileAsString();
+        ShowWindows backupUi { *backupPort };
+        ASSERT_TRUE (backupUi.waitForShowing ("project-name-label"));
+        const auto ownTempo = backupUi.text ("tempo-label");
+
+        switchOnRedundancyAs (backupUi, "redBackup");
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE (backupUi.waitUntil ([&] { return redundancyStatus (backupUi) == "idle backup, waiting for primary"; }, 5000))
+            << redundancyStatus (backupUi);
+        EXPECT_TRUE (showProgramScreen ("8-BackupWaiting"));
+        closeRedundancyOptions (backupUi);
+        if (HasFatalFailure())
+            return;
+
+        // The primary: its role, then the backup from its box once discovery hears it (the
+        // arrow key chooses it).
+        switchOnRedundancyAs (primary, "redPrimary");
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE (primary.waitForShowing ("redBackupBox", 5000)) << redundancyStatus (primary);
+        ASSERT_TRUE (primary.waitUntil ([&]
+        {
+            primary.key ("cursor down", "redBackupBox");
+            return redundancyStatus (primary).startsWith ("primary machine, backup")
+                || redundancyStatus (primary).startsWith ("primary machine with backup on");
+        }, 20000)) << redundancyStatus (primary);
+        ASSERT_TRUE (primary.waitUntil ([&] { return redundancyStatus (primary).startsWith ("primary machine with backup on"); }, 20000))
+            << redundancyStatus (primary) << "\n" << primary.text ("redDiagnostics");
+        ASSERT_TRUE (backupUi.waitUntil ([&] { return backupUi.text ("redundancy-status-label") == "Backup Syncing"; }, 15000))
+            << backupUi.text ("redundancy-status-label");
+        EXPECT_TRUE (showProgramScreen ("8-Paired"));
+        closeRedundancyOptions (primary);
+        if (HasFatalFailure())
+            return;
+
+        // The show follows: the backup hosts the primary's plug-ins, its list stands where the
+        // primary's stands, it fired nothing, and its tempo is the primary's.
+        const auto plugins = primary.port.send ("PluginCount")["plugincount"].toString();
+        EXPECT_TRUE (backupUi.waitUntil ([&] { return backupUi.port.send ("PluginCount")["plugincount"].toString() == plugins; }))
+            << "the backup hosts " << backupUi.port.send ("PluginCount")["plugincount"].toString() << " plug-ins, the primary " << plugins;
+        const auto nextOnPrimary = primary.text ("next-cue-label");
+        const auto firedLastOnPrimary = primary.text ("active-cue-label");
+        std::cout << "[ pair     ] the primary's next cue \"" << nextOnPrimary << "\", fired last \"" << firedLastOnPrimary << "\"" << std::endl;
+        ASSERT_TRUE (nextOnPrimary.isNotEmpty()) << "mid-show the primary's list has a next cue";
+        EXPECT_TRUE (backupUi.waitUntil ([&] { return backupUi.text ("next-cue-label") == nextOnPrimary; }))
+            << "the backup's next cue: " << backupUi.text ("next-cue-label");
+        EXPECT_TRUE (backupUi.text ("active-cue-label").isEmpty()) << "the backup fired " << backupUi.text ("active-cue-label");
+        const auto primaryTempo = primary.text ("tempo-label");
+        EXPECT_TRUE (backupUi.waitUntil ([&] { return backupUi.text ("tempo-label") == primaryTempo; }))
+            << "the backup's tempo: " << backupUi.text ("tempo-label") << ", the primary's " << primaryTempo << " (the backup's own: " << ownTempo << ")";
+
+        // A tempo set from the desk on the primary (its remote control's port as its "OSC Control
+        // Options" show it) reaches the backup with the primary's next sends.
+        ASSERT_TRUE (primary.command ("0x100503"));
+        ASSERT_TRUE (primary.waitForShowing ("osc-control-input-port"));
+        const auto controlPort = primary.text ("osc-control-input-port").getIntValue();
+        ASSERT_TRUE (primary.click ("osc-control-ok"));
+        ASSERT_TRUE (primary.waitUntil ([&] { return ! primary.exists ("osc-control-input-port"); }));
+        const juce::String deskTempo = primaryTempo.startsWith ("101.5") ? "102.5" : "101.5";
+        velunor::test::OscPeer desk;
+        ASSERT_TRUE (desk.send (controlPort, juce::OSCMessage ("/Transport/Tempo", deskTempo.getFloatValue())));
+        ASSERT_TRUE (primary.waitUntil ([&] { return primary.text ("tempo-label").startsWith (deskTempo); }, 5000))
+            << "the desk's tempo on the primary: " << primary.text ("tempo-label");
+        const auto tempoSet = juce::Time::getMillisecondCounter();
+        EXPECT_TRUE (backupUi.waitUntil ([&] { return backupUi.text ("tempo-label").startsWith (deskTempo); }, 10000))
+            << "the backup's tempo: " << backupUi.text ("tempo-label");
+        measureStep ("tempoReachedBackup", tempoSet);
+
+        // The backup's live view, where its GO is; a JACK client on its first output (opened
+        // while both programs run: a client that opens waits on every client of the server).
+        showTheListLive (backupUi);
+        if (HasFatalFailure())
+            return;
+        velunor::test::JackToneClient ears ("Backup Ears", 1000.0, 0.0f, 180.0);
+        ASSERT_TRUE (ears.isOpen()) << ears.getError();
+        const auto backupOut = ears.findPort ("^Velunor 2-[^:]+:out_1$");
+        ASSERT_TRUE (backupOut.isNotEmpty()) << "no JACK client of a second program";
+        ASSERT_TRUE (ears.connect (backupOut, ears.findPort ("^Backup Ears:rec_1$")));
+        ears.startRecording();
+        ASSERT_TRUE (backupUi.waitUntil ([&] { return ears.getNumRecorded() > 9600; }, 5000));
+        std::cout << "[ pair     ] the backup's " << backupOut << " at " << showProgramRecentLevel (ears, 0) << " before the stop" << std::endl;
+
+        // The primary stops mid-show; it is woken on every way out of this step.
+        struct Stopped
+        {
+            velunor::test::ChildProcessRunner& runner;
+            bool stopped = false;
+            ~Stopped()   { if (stopped) runner.sendSignal (SIGCONT); }
+        } stop { primaryProgram.runner };
+
+        const auto stoppedAt = juce::Time::getMillisecondCounter();
+        primaryProgram.runner.sendSignal (SIGSTOP);
+        stop.stopped = true;
+        const auto tookOver = backupUi.waitUntil ([&] { return backupUi.text ("redundancy-status-label") == "Backup Take Over"; }, 20000);
+        const auto takeOverSeconds = showProgramSecondsSince (stoppedAt);
+        measureStep ("takeOver", stoppedAt);
+        ASSERT_TRUE (tookOver) << "the backup's bar: " << backupUi.text ("redundancy-status-label");
+        EXPECT_LE (takeOverSeconds, 5.0);
+        EXPECT_TRUE (showProgramScreen ("8-TakeOver"));
+
+        // GO in the backup's live view fires the cue its list mirrored: the primary's next cue.
+        ASSERT_EQ (backupUi.text ("next-cue-label"), nextOnPrimary);
+        const auto recordedAtGo = ears.getNumRecorded();
+        ASSERT_TRUE (backupUi.click ("goButton"));
+        EXPECT_TRUE (backupUi.waitUntil ([&] { return backupUi.text ("active-cue-label") == nextOnPrimary; }, 5000))
+            << "GO on the backup fired \"" << backupUi.text ("active-cue-label") << "\", the primary's next cue is \"" << nextOnPrimary
+            << "\" (fired last: \"" << firedLastOnPrimary << "\")";
+        EXPECT_NE (backupUi.text ("next-cue-label"), nextOnPrimary) << "the backup's list did not move on";
+
+        // Its output carries the show while the primary stands still.
+        EXPECT_TRUE (backupUi.waitUntil ([&] { return ears.getNumRecorded() > recordedAtGo + 24000
+                                                      && showProgramRecentLevel (ears, 0) > 0.01f; }, 5000))
+            << "after GO the JACK client heard " << ears.getNumRecorded() - recordedAtGo << " samples of the backup, the last at "
+            << showProgramRecentLevel (ears, 0);
+        std::cout << "[ pair     ] the backup's " << backupOut << " at " << showProgramRecentLevel (ears, 0) << " after its GO" << std::endl;
+        EXPECT_TRUE (showProgramScreen ("8-GoOnTheBackup"));
+
+        // Woken, the primary shows the take-over in its window; "Resync Backup" takes the backup
+        // back, which then mirrors the primary's list again.
+        primaryProgram.runner.sendSignal (SIGCONT);
+        stop.stopped = false;
+        ASSERT_TRUE (primary.command ("0x100533"));
+        ASSERT_TRUE (primary.waitForShowing ("redResync"));
+        EXPECT_TRUE (primary.waitUntil ([&] { return redundancyStatus (primary).endsWith ("has taken over (resync needed)"); }))
+            << redundancyStatus (primary);
+        ASSERT_TRUE (primary.waitUntil ([&] { return primary.text ("redResync") == "Resync Backup"; }, 5000)) << primary.text ("redResync");
+        EXPECT_TRUE (showProgramScreen ("8-PrimaryWoken"));
+        ASSERT_TRUE (primary.click ("redResync"));
+        EXPECT_TRUE (primary.waitUntil ([&] { return redundancyStatus (primary).startsWith ("primary machine with backup on"); }))
+            << redundancyStatus (primary) << "\n" << primary.text ("redDiagnostics");
+        EXPECT_TRUE (backupUi.waitUntil ([&] { return backupUi.text ("redundancy-status-label") == "Backup Syncing"; }))
+            << backupUi.text ("redundancy-status-label") << "\n" << primary.text ("redDiagnostics");
+        EXPECT_TRUE (backupUi.waitUntil ([&] { return backupUi.text ("next-cue-label") == nextOnPrimary; }))
+            << "the backup's next cue: " << backupUi.text ("next-cue-label") << ", the primary's " << primary.text ("next-cue-label");
+        EXPECT_TRUE (showProgramScreen ("8-Resynced"));
+        closeRedundancyOptions (primary);
+    }
+
+    /** The backup of step 8 quits in order with Ctrl+Q. */
+    void quitTheBackup()
+    {
+        ASSERT_NE (backup, nullptr);
+        ShowWindows ui { *backupPort };
+        ASSERT_TRUE (ui.key ("ctrl + Q"));
+        EXPECT_EQ (backup->runner.waitForExit (30000), 0) << backup->output().loadFileAsString();
+    }
+
     /** The program quits in order with Ctrl+Q. */
     void quitInOrder (ShowProgram& program, ShowWindows& ui)
     {
@@ -1773,7 +1940,7 @@ protected:
 
     /** The lighting desk that the show's OSC send cue talks to: a receiver on a free loopback
         port, from the cue's making in step 4 until the show runs in step 7. */
-    ShowDesk lightingDesk;
+    velunor::test::OscPeer lightingDesk;
     static constexpr const char* oscCueAddress = "/Lights/Scene";
     static constexpr const char* oscCueArgument = "42";
 
@@ -1784,6 +1951,13 @@ protected:
     /** The tone the show's audio cue plays (its name, which the cue takes, and length). */
     static constexpr const char* toneName = "ShowTone";
     static constexpr double toneSeconds = 8.0;
+
+    /** The ports of the redundant pair on this host (step 8), chosen in step 6. */
+    RedundantPairOnOneHost pair;
+
+    /** The backup of step 8 and its test port. */
+    std::unique_ptr<ShowProgram> backup;
+    std::unique_ptr<TestPortClient> backupPort;
 };
 
 TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
@@ -1843,7 +2017,9 @@ TEST_F (GuiShowProgramOnJack, AShowBuiltThroughTheWindows)
         { "step 6: saved, quit, reopened from Recent Projects",         "step6", [&] { saveQuitAndReopen (program, ui, oscillator); } },
         { "step 7: the show run from the desk",                         "step7", [&] { ShowWindows live { *livePort }; runTheShowFromTheDesk (live); } },
         { "step 7: group 3 from the learned note and from timecode",    "step7_group3", [&] { ShowWindows live { *livePort }; fireGroupThreeFromNoteAndTimecode (live); } },
+        { "step 8: the backup takes over a stopped primary",            "step8", [&] { ShowWindows live { *livePort }; takeOverByTheBackup (program, live); } },
         { "the program quits",                                          "quit",  [&] { ShowWindows live { *livePort }; quitInOrder (program, live); } },
+        { "the backup quits",                                           "quit_backup", [&] { quitTheBackup(); } },
     };
 
     for (const auto& step : steps)
