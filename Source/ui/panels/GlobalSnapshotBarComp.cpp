@@ -16,6 +16,7 @@ GlobalSnapshotBarComp::GlobalSnapshotBarComp (GlobalSnapshotList& snapshots)
     flasher.setBaseColour (juce::Colours::transparentBlack);
     nameLabel.setComponentID ("active-snapshot-label");
     nameLabel.setFont (juce::Font (18.0f));
+    nameLabel.setMinimumHorizontalScale (0.5f);   // "Chorus" in a bar 90 pixels wide
 
     makeButton.setComponentID ("make-snapshot-button");
     makeButton.setImages (AppBarIcons::plus (juce::Colour (0xff48e87d)).get(), nullptr, nullptr);
@@ -88,7 +89,7 @@ void GlobalSnapshotBarComp::resized()
     const auto a = c.getHeight();
 
     flasher.setBounds (c);
-    nameLabel.setBounds (c);
+    nameLabel.setBounds (c.withTrimmedRight (2 * a));   // beside the buttons, not under them
     makeButton.setBounds (getWidth() - a, c.getY(), a, a);
     updateButton.setBounds (getWidth() - 2 * a, c.getY(), a, a);
 }

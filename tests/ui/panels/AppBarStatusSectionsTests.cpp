@@ -337,6 +337,17 @@ TEST (GuiGlobalSnapshotBar, ShowsTheSnapshotRecalledOrMadeLastThroughRenamesDele
     EXPECT_EQ (label.getText(), "");
     EXPECT_EQ (bar.getActiveSnapshotId(), 0);
 
+    // At the width the application bar gives it, a name stands beside the buttons, narrowed to
+    // fit rather than cut.
+    bar.setSize (88, 40);
+    snapshots.recallSnapshot (snapshots.createSnapshot ("Chorus"));
+    const auto* update = bar.findChildWithID ("update-snapshot-button");
+    ASSERT_NE (update, nullptr);
+    EXPECT_LE (label.getRight(), update->getX());
+    const auto textRoom = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+    EXPECT_LE (label.getFont().getStringWidthFloat ("Chorus") * label.getMinimumHorizontalScale(), textRoom);
+    snapshots.clear();
+
     // Attaching the user interface again replaces the list: the bar outlives the one it follows
     // (and leaves nothing behind in it when it goes, under AddressSanitizer).
     rig.model->attachUi (nullptr);
