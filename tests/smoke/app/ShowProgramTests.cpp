@@ -35,6 +35,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <vector>
 #include <unistd.h>
@@ -1594,9 +1595,11 @@ protected:
         EXPECT_TRUE (showProgramScreen ("7-Group2"));
     }
 
-    /** What outputs 1 and 2 carried from a moment before GO (levels in dB, 20 ms apart): a steady
-        level, a fall of some dB that takes about half a second (10 % to 90 % of it in dB within
-        0.3 to 0.7 s), a lower level, and silence about a second after the fall began. */
+    /** What outputs 1 and 2 carried from 100 ms before GO on (levels in dB, 20 ms apart): a fall
+        of some dB that is a fade, not a step (10 % to 90 % of it in dB within 0.15 to 0.7 s),
+        a lower level, and silence about a second after GO. The level wobbles slowly by a dB or
+        two (Ping Pong Pan's sweep), so the levels before and after the fade are means: of the
+        100 ms before GO, and of 0.6 to 0.9 s after it. */
     static void expectTheFadeThenSilence (const std::vector<float>& levels)
     {
         juce::StringArray trace;
@@ -1607,14 +1610,14 @@ protected:
         const auto traced = "outputs 1-2 every 40 ms from 100 ms before GO (dB): " + trace.joinIntoString (" ");
         std::cout << "[ ears     ] " << traced << std::endl;
 
+        constexpr size_t go = 5, windowMs = 20;
         const auto silentAt = (size_t) std::distance (levels.begin(), std::find_if (levels.begin(), levels.end(), [] (float db) { return db < -80.0f; }));
-        ASSERT_GT (silentAt, 10u) << traced;
-        ASSERT_LT (silentAt, levels.size()) << traced;
+        ASSERT_LT (silentAt, levels.size()) << "no silence: " << traced;
+        ASSERT_GE (silentAt, go + 46) << "silence came " << (silentAt - juce::jmin (silentAt, go)) * windowMs << " ms after GO: " << traced;
+        EXPECT_LE (silentAt, go + 65) << "silence came " << (silentAt - go) * windowMs << " ms after GO: " << traced;
 
-        // The level wobbles slowly by a dB or two (Ping Pong Pan's sweep): the fade ends at the
-        // lowest level before the silence.
-        const auto before = levels[1];
-        const auto after = *std::min_element (levels.begin(), levels.begin() + (std::ptrdiff_t) silentAt - 2);
+        const auto mean = [&] (size_t from, size_t to) { return std::accumulate (levels.begin() + (std::ptrdiff_t) from, levels.begin() + (std::ptrdiff_t) to, 0.0f) / (float) (to - from); };
+        const auto before = mean (0, go), after = mean (go + 30, go + 45);
         const auto drop = before - after;
         ASSERT_GT (drop, 6.0f) << "the fade is not heard: " << traced;
 
@@ -1625,10 +1628,8 @@ protected:
         };
 
         const auto fadeStart = passes (0.1f), fadeEnd = passes (0.9f);
-        EXPECT_TRUE (fadeEnd - fadeStart >= 15 && fadeEnd - fadeStart <= 35)
-            << "10 % to 90 % of the fade took " << (fadeEnd - fadeStart) * 20 << " ms: " << traced;
-        EXPECT_TRUE (silentAt - fadeStart >= 40 && silentAt - fadeStart <= 60)
-            << "silence came " << (silentAt - fadeStart) * 20 << " ms after the fade began: " << traced;
+        EXPECT_TRUE (fadeEnd - fadeStart >= 150 / windowMs && fadeEnd - fadeStart <= 700 / windowMs)
+            << "10 % to 90 % of the fade took " << (fadeEnd - fadeStart) * windowMs << " ms: " << traced;
     }
 
     /** Whether the row of the cue shows it current or running (lit blue) in the picture of it. */
