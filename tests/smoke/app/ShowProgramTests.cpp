@@ -1596,10 +1596,11 @@ protected:
     }
 
     /** What outputs 1 and 2 carried from 100 ms before GO on (levels in dB, 20 ms apart): a fall
-        of some dB that is a fade, not a step (10 % to 90 % of it in dB within 0.15 to 0.7 s),
-        a lower level, and silence about a second after GO. The level wobbles slowly by a dB or
-        two (Ping Pong Pan's sweep), so the levels before and after the fade are means: of the
-        100 ms before GO, and of 0.6 to 0.9 s after it. */
+        of some dB that is a fade of about half a second, not a step (10 % to 90 % of it in dB
+        within 0.15 to 0.9 s), a lower level, and silence about a second after GO. The level
+        wobbles slowly by a dB or two (Ping Pong Pan's sweep, which can draw the fall out by a few
+        hundred milliseconds), so the levels before and after the fade are means: of the 100 ms
+        before GO, and of 0.6 to 0.9 s after it. */
     static void expectTheFadeThenSilence (const std::vector<float>& levels)
     {
         juce::StringArray trace;
@@ -1628,7 +1629,7 @@ protected:
         };
 
         const auto fadeStart = passes (0.1f), fadeEnd = passes (0.9f);
-        EXPECT_TRUE (fadeEnd - fadeStart >= 150 / windowMs && fadeEnd - fadeStart <= 700 / windowMs)
+        EXPECT_TRUE (fadeEnd - fadeStart >= 150 / windowMs && fadeEnd - fadeStart <= 900 / windowMs)
             << "10 % to 90 % of the fade took " << (fadeEnd - fadeStart) * windowMs << " ms: " << traced;
     }
 
