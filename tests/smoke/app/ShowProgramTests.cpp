@@ -22,6 +22,7 @@
 #include "rig/JackServer.h"
 #include "rig/JackToneClient.h"
 #include "rig/RealPointer.h"
+#include "rig/ScreenPixels.h"
 #include "rig/TestPlugins.h"
 #include "rig/TestPortClient.h"
 #include "rig/VirtualDisplay.h"
@@ -592,7 +593,11 @@ protected:
         ASSERT_TRUE (ui.waitForShowing ("plugin-window-closebutton", 20000)) << "the EQ's editor did not open";
         const auto close = ui.screenBounds ("plugin-window-closebutton");
         const juce::Point<int> barEnd { close.getRight() + 2, close.getBottom() + 3 };
-        juce::Thread::sleep (500); // the plug-in paints its editor in its own time
+        // The plug-in paints its editor in its own time: the "Mid" slider's column (its scale and
+        // knob) stands out of the dark face once it has.
+        const juce::Rectangle<int> midColumn { barEnd.x - 262, barEnd.y + 60, 30, 160 };
+        ASSERT_TRUE (ui.waitUntil ([&] { return velunor::test::ScreenPixels::countPixelsApartInBrightness (midColumn, 0.0f, 0.3f) > 10; }))
+            << velunor::test::ScreenPixels::countPixelsApartInBrightness (midColumn, 0.0f, 0.3f) << " pixels of the slider's column painted";
         EXPECT_TRUE (showProgramScreen ("2-EqEditor"));
         ASSERT_TRUE (velunor::test::dragPointer (barEnd + juce::Point<int> (-247, 140), barEnd + juce::Point<int> (-247, 240), 10));
         EXPECT_TRUE (showProgramScreen ("2-EqMidsDown"));
