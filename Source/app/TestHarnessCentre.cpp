@@ -390,6 +390,12 @@ juce::var TestHarnessCentre::carryOut (const juce::String& type, const juce::var
             if (auto* button = dynamic_cast<juce::Button*> (component))
                 response = withValue (response, "toggled", button->getToggleState());
 
+            if (auto* list = dynamic_cast<juce::ListBox*> (component))
+            {
+                response = withValue (response, "rows", list->getModel() != nullptr ? list->getModel()->getNumRows() : 0);
+                response = withValue (response, "selected-row", list->getSelectedRow());
+            }
+
             // Where the keyboard goes: the component has the focus inside a window that has the
             // window system's focus (what a key typed on the display reaches).
             auto* peer = component->getPeer();

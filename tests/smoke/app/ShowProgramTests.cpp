@@ -1133,10 +1133,22 @@ protected:
             << "the map list " << maps.toString() << " is not above its create button " << create.toString();
         const juce::Point<int> secondRow { maps.getX() + 60, maps.getY() + 22 + 11 };
 
-        // The new row comes with the list's next update: the user clicks it once it is there.
+        // The new row comes with the list's next update: the user clicks it once it is there,
+        // and renames it once it is selected.
+        ASSERT_TRUE (ui.waitUntil ([&] { return (int) ui.state ("listBox")["rows"] == 2; })) << (int) ui.state ("listBox")["rows"] << " rows";
+
         for (int attempt = 0; attempt < 3 && ! ui.showing ("name-box-editor"); ++attempt)
-            if (velunor::test::clickPointerAt (secondRow) && ui.pointerClick ("renameButton"))
+            if (velunor::test::clickPointerAt (secondRow)
+                 && ui.waitUntil ([&] { return (int) ui.state ("listBox")["selected-row"] == 1; }, 3000)
+                 && ui.pointerClick ("renameButton"))
                 ui.waitForShowing ("name-box-editor", 3000);
+
+        if (! ui.showing ("name-box-editor"))
+        {
+            EXPECT_TRUE (showProgramScreen ("5-MapNameMissing"));
+            FAIL() << "no name box for the new map: rows " << (int) ui.state ("listBox")["rows"]
+                   << ", selected row " << (int) ui.state ("listBox")["selected-row"];
+        }
 
         answerNameBox (ui, "Live", "5-MapName");
         if (testing::Test::HasFatalFailure())
