@@ -36,6 +36,8 @@
 #if JUCE_LINUX
  #include <sys/prctl.h>
  #include <sys/resource.h>
+ #include <sys/syscall.h>
+ #include <unistd.h>
  #include <time.h>
 #endif
 
@@ -143,10 +145,34 @@ namespace
     std::atomic<bool> benchNodeRanOnWorker { false };
     std::thread::id benchRenderingThread;
 
+    /** The paced runs' workers of one block: a bit per thread that ran a node, and how long
+        after the block began the last of them ran its first (worker threads only). */
+    std::atomic<juce::uint32> benchWorkersJoined { 0 };
+    std::atomic<std::int64_t> benchBlockStartNanos { 0 }, benchLastJoinNanos { 0 };
+    std::atomic<int> benchNextThreadSlot { 0 };
+
     void noteNodeThread() noexcept
     {
-        if (std::this_thread::get_id() != benchRenderingThread && ! benchNodeRanOnWorker.load (std::memory_order_relaxed))
+        if (std::this_thread::get_id() == benchRenderingThread)
+            return;
+
+        if (! benchNodeRanOnWorker.load (std::memory_order_relaxed))
             benchNodeRanOnWorker.store (true, std::memory_order_relaxed);
+
+        thread_local const juce::uint32 bit = 1u << (benchNextThreadSlot.fetch_add (1) & 31);
+
+        if ((benchWorkersJoined.load (std::memory_order_relaxed) & bit) != 0)
+            return;
+
+        if ((benchWorkersJoined.fetch_or (bit) & bit) == 0)
+        {
+            const auto after = graph::ThreadPool::nowNanos() - benchBlockStartNanos.load (std::memory_order_relaxed);
+            auto last = benchLastJoinNanos.load (std::memory_order_relaxed);
+
+            while (after > last && ! benchLastJoinNanos.compare_exchange_weak (last, after))
+            {
+            }
+        }
     }
 
     /** A block of noise per chain and channel, the same in every contestant. */
@@ -1015,6 +1041,31 @@ namespace
         }
     };
 
+    /** The context switches the system forced on the process's other threads (preempted, or
+        yielding to another thread of the same processor) since they started; Linux only (0
+        elsewhere). Read between rounds, never while blocks are timed. */
+    juce::int64 involuntarySwitchesOfOtherThreads()
+    {
+        juce::int64 sum = 0;
+       #if JUCE_LINUX
+        const auto self = juce::String ((int) syscall (SYS_gettid));
+
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            if (task.getFileName() == self)
+                continue;
+
+            juce::StringArray lines;
+            lines.addLines (task.getChildFile ("status").loadFileAsString());
+
+            for (const auto& line : lines)
+                if (line.startsWith ("nonvoluntary_ctxt_switches:"))
+                    sum += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+        }
+       #endif
+        return sum;
+    }
+
     //==============================================================================
     /** The machine's own wake-up lateness, which bounds what a worker that sleeps between
         blocks can do: while it runs, one thread per worker sleeps to a deadline once per period
@@ -1092,6 +1143,8 @@ namespace
         std::vector<double> us, roundMeans;
         double cpuProcess = 0, cpuRender = 0, wall = 0;
         int blocksWithoutWorkerNode = 0;
+        double workersJoined = 0, lastJoinUs = 0, workersLooking = 0;   // sums over the timed blocks
+        double workerSwitches = 0;   // the workers' involuntary context switches in the timed blocks
         WakeUpProbe* probe = nullptr;   // the wake-up probe's rounds: its threads run, nothing renders
     };
 
@@ -1116,6 +1169,9 @@ namespace
         Stats stats;
         double meanRatio, p99Ratio, juceRatio, singleRatio, lowestRoundRatio, highestRoundRatio;
         double poolCores, blocksWithoutWorker;
+        double workersPerBlock, lastJoinUs;   // workers that ran a node in a block; when the last of them began, after the block
+        double workersLooking;                // workers looking for work as the block began
+        double workerSwitches;                // context switches forced on the workers, per block
     };
 
     std::vector<std::vector<PacedResult>> pacedRuns;
@@ -1149,6 +1205,7 @@ namespace
             c.process (out);
         }
 
+        const auto switchesBefore = involuntarySwitchesOfOtherThreads();
         const auto cpuBefore = CpuTimes::now();
         const auto wallBefore = Clock::now();
         double sum = 0;
@@ -1158,9 +1215,17 @@ namespace
             next += period;
             std::this_thread::sleep_until (next);
             benchNodeRanOnWorker.store (false, std::memory_order_relaxed);
+            benchWorkersJoined.store (0, std::memory_order_relaxed);
+            benchLastJoinNanos.store (0, std::memory_order_relaxed);
+            if (c.player != nullptr)
+                c.workersLooking += c.player->getNumWorkersLookingForWork();
+
             const auto start = Clock::now();
+            benchBlockStartNanos.store (graph::ThreadPool::nowNanos(), std::memory_order_relaxed);
             c.process (out);
             const auto us = std::chrono::duration<double, std::micro> (Clock::now() - start).count();
+            c.workersJoined += juce::countNumberOfBits (benchWorkersJoined.load (std::memory_order_relaxed));
+            c.lastJoinUs += 1.0e-3 * (double) benchLastJoinNanos.load (std::memory_order_relaxed);
             c.us.push_back (us);
             sum += us;
 
@@ -1173,6 +1238,7 @@ namespace
         c.cpuProcess += cpuAfter.process - cpuBefore.process;
         c.cpuRender += cpuAfter.thread - cpuBefore.thread;
         c.roundMeans.push_back (sum / blocks);
+        c.workerSwitches += (double) (involuntarySwitchesOfOtherThreads() - switchesBefore);
 
         if (c.player != nullptr)
             c.player->setNumThreads (0);
@@ -1285,7 +1351,9 @@ namespace
                                  s.mean / stats[0].mean, s.p99 / stats[0].p99, stats[1].mean / s.mean, s.mean / stats[2].mean,
                                  lowest, highest,
                                  juce::jmax (0.0, c.cpuProcess / c.wall - renderCores),
-                                 c.workers > 0 ? (double) c.blocksWithoutWorkerNode / (double) c.us.size() : 0.0 });
+                                 c.workers > 0 ? (double) c.blocksWithoutWorkerNode / (double) c.us.size() : 0.0,
+                                 c.workersJoined / (double) c.us.size(), c.lastJoinUs / (double) c.us.size(),
+                                 c.workersLooking / (double) c.us.size(), c.workerSwitches / (double) c.us.size() });
         }
 
         for (auto& p : players)
@@ -1307,7 +1375,8 @@ namespace
         const auto rounds = nodePlayerEnvInt ("VELUNOR_BENCH_ROUNDS", 8, 2);
         const auto blocksPerRound = nodePlayerEnvInt ("VELUNOR_BENCH_ROUND_BLOCKS", 400, 50);
         const auto runs = nodePlayerEnvInt ("VELUNOR_BENCH_RUNS", 3, 1);
-        const auto dags = pacedDags();
+        auto dags = pacedDags();
+        dags.erase (dags.begin() + juce::jmin ((int) dags.size(), nodePlayerEnvInt ("VELUNOR_BENCH_PACED_GRAPHS", (int) dags.size(), 1)), dags.end());
 
         for (auto _ : state)
         {
@@ -1374,23 +1443,27 @@ namespace
 
         for (size_t run = 0; run < pacedRuns.size(); ++run)
         {
-            std::printf ("\nRun %d:\n\n| workload | contestant | mean us | p99 us | max us | mean/ideal | rounds: mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker |\n",
+            std::printf ("\nRun %d:\n\n| workload | contestant | mean us | p99 us | max us | mean/ideal | rounds: mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker | workers looking as the block began | workers per block | last worker's first node, us after the block began | forced switches of the workers per block |\n",
                          (int) run + 1);
-            std::printf ("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|\n");
+            std::printf ("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 
             for (auto& r : pacedRuns[run])
-                std::printf ("| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f-%.2f | %.2f | %.2f | %.2f | %.2f | %s |\n",
+                std::printf ("| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f-%.2f | %.2f | %.2f | %.2f | %.2f | %s | %s | %s | %s | %s |\n",
                              r.workload.toRawUTF8(), r.contestant.toRawUTF8(), r.stats.mean, r.stats.p99, r.stats.max,
                              r.meanRatio, r.lowestRoundRatio, r.highestRoundRatio, r.p99Ratio, r.juceRatio, r.singleRatio,
-                             r.poolCores, r.workers > 0 ? (juce::String (100.0 * r.blocksWithoutWorker, 1) + " %").toRawUTF8() : "");
+                             r.poolCores, r.workers > 0 ? (juce::String (100.0 * r.blocksWithoutWorker, 1) + " %").toRawUTF8() : "",
+                             r.workers > 0 ? juce::String (r.workersLooking, 2).toRawUTF8() : "",
+                             r.workers > 0 ? juce::String (r.workersPerBlock, 2).toRawUTF8() : "",
+                             r.workers > 0 ? juce::String (r.lastJoinUs, 1).toRawUTF8() : "",
+                             r.workers > 0 ? juce::String (r.workerSwitches, 2).toRawUTF8() : "");
         }
 
         if (pacedRuns.size() < 2)
             return;
 
         std::printf ("\nSpread over %d runs (lowest-highest of each run's figure):\n\n"
-                     "| workload | contestant | mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker |\n"
-                     "|---|---|---|---|---|---|---|---|\n", (int) pacedRuns.size());
+                     "| workload | contestant | mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker | workers per block | last worker's first node, us | forced switches of the workers per block |\n"
+                     "|---|---|---|---|---|---|---|---|---|---|---|\n", (int) pacedRuns.size());
 
         for (size_t i = 0; i < pacedRuns.front().size(); ++i)
         {
@@ -1407,13 +1480,16 @@ namespace
             };
 
             const auto& r = pacedRuns.front()[i];
-            std::printf ("| %s | %s | %s | %s | %s | %s | %s | %s |\n", r.workload.toRawUTF8(), r.contestant.toRawUTF8(),
+            std::printf ("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.workload.toRawUTF8(), r.contestant.toRawUTF8(),
                          range ([] (const PacedResult& x) { return x.meanRatio; }, 1.0).toRawUTF8(),
                          range ([] (const PacedResult& x) { return x.p99Ratio; }, 1.0).toRawUTF8(),
                          range ([] (const PacedResult& x) { return x.juceRatio; }, 1.0).toRawUTF8(),
                          range ([] (const PacedResult& x) { return x.singleRatio; }, 1.0).toRawUTF8(),
                          range ([] (const PacedResult& x) { return x.poolCores; }, 1.0).toRawUTF8(),
-                         r.workers > 0 ? (range ([] (const PacedResult& x) { return x.blocksWithoutWorker; }, 100.0) + " %").toRawUTF8() : "");
+                         r.workers > 0 ? (range ([] (const PacedResult& x) { return x.blocksWithoutWorker; }, 100.0) + " %").toRawUTF8() : "",
+                         r.workers > 0 ? range ([] (const PacedResult& x) { return x.workersPerBlock; }, 1.0).toRawUTF8() : "",
+                         r.workers > 0 ? range ([] (const PacedResult& x) { return x.lastJoinUs; }, 1.0).toRawUTF8() : "",
+                         r.workers > 0 ? range ([] (const PacedResult& x) { return x.workerSwitches; }, 1.0).toRawUTF8() : "");
         }
     }
 

@@ -34,6 +34,7 @@ namespace graph
         juce::MidiBuffer midi;        // the worker's own (see ProcessContext), reserved when it starts
         int index = 0;
         std::int64_t lateNanos = 0;   // how late timed wake-ups came lately; the worker's own
+        std::atomic<int> processor { -1 };   // where it last woke for a block (Linux), -1 unknown
     };
 
     //==============================================================================
@@ -169,6 +170,7 @@ namespace graph
         w.state.store (Worker::running);
         w.hazard.store (nullptr);
         w.lateNanos = 0;
+        w.processor.store (-1);
         w.midi.ensureSize ((size_t) ProcessContext::threadMidiBufferBytes);
         w.thread = std::thread ([this, &w] { runWorker (w); });
     }
@@ -248,6 +250,11 @@ namespace graph
         }
 
         lastBlockStartNanos.store (now, std::memory_order_relaxed);
+
+       #if JUCE_LINUX
+        renderingProcessor.store (sched_getcpu(), std::memory_order_relaxed);
+       #endif
+
         followRenderingThread();
     }
 
@@ -561,6 +568,7 @@ namespace graph
 
         const auto late = juce::jmax ((std::int64_t) 0, nowNanos() - wakeAtNanos);
         w.lateNanos = juce::jmax (late, w.lateNanos - w.lateNanos / 64);   // the worst lately, slowly forgotten
+        moveOffSharedProcessor (w);
 
         // Back to looking, unless a waker has just switched this worker to running: then its
         // post is on the way and must be taken.
@@ -577,5 +585,75 @@ namespace graph
         }
 
         searching = true;
+    }
+
+    void ThreadPool::moveOffSharedProcessor (Worker& w) noexcept
+    {
+       #if JUCE_LINUX
+        // A worker wakes by its timer on the processor it slept on, and the system moves it
+        // only if it looks for an idle processor then, which it stops doing once the machine
+        // is busy. Two workers that came to sleep on one processor then keep waking there
+        // together, and share it block after block (yielding it to each other) while another
+        // stands idle: the pool helps with a worker less. So a worker that wakes where another
+        // one of the graph's woke last moves itself, once, to a processor of its allowed set
+        // that no worker and not the rendering thread used last, and is allowed its whole set
+        // again at once (the system keeps it where it now runs).
+        const auto here = sched_getcpu();
+
+        if (here < 0 || here >= CPU_SETSIZE)
+            return;
+
+        w.processor.store (here, std::memory_order_relaxed);
+
+        cpu_set_t taken;
+        CPU_ZERO (&taken);
+        bool shared = false;
+        const auto n = juce::jmin (numThreads.load (std::memory_order_acquire), numUsefulWorkers.load (std::memory_order_relaxed));
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto other = workers[(size_t) i].processor.load (std::memory_order_relaxed);
+
+            if (i != w.index && other >= 0 && other < CPU_SETSIZE)
+            {
+                CPU_SET ((size_t) other, &taken);
+                shared = shared || other == here;
+            }
+        }
+
+        if (! shared)
+            return;
+
+        const auto rendering = renderingProcessor.load (std::memory_order_relaxed);
+
+        if (rendering >= 0 && rendering < CPU_SETSIZE)
+            CPU_SET ((size_t) rendering, &taken);
+
+        cpu_set_t allowed;
+        CPU_ZERO (&allowed);
+
+        if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
+            return;
+
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        {
+            if (! CPU_ISSET ((size_t) cpu, &allowed) || CPU_ISSET ((size_t) cpu, &taken))
+                continue;
+
+            cpu_set_t one;
+            CPU_ZERO (&one);
+            CPU_SET ((size_t) cpu, &one);
+
+            if (sched_setaffinity (0, sizeof (one), &one) == 0)
+            {
+                sched_setaffinity (0, sizeof (allowed), &allowed);
+                w.processor.store (cpu, std::memory_order_relaxed);
+            }
+
+            return;
+        }
+       #else
+        juce::ignoreUnused (w);
+       #endif
     }
 }

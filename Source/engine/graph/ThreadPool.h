@@ -24,7 +24,10 @@ namespace graph
           the lead adapts to how late the system's timer delivers. Like a realtime worker, it
           yields after spinning a while without work, so that the system preempts it then rather
           than while it holds a node. Once the block is rendered it sleeps again. When blocks stop coming at a period it spins for a short time (0.5 ms)
-          after it last found work, then sleeps until new work is pushed;
+          after it last found work, then sleeps until new work is pushed. On Linux, a worker
+          that wakes by its timer on the processor where another worker woke last moves itself
+          to one that no worker and not the rendering thread used last (a busy system leaves two
+          sleepers on one processor, where they share it block after block);
         - semaphore: spins only for a few rounds, then sleeps until new work is pushed.
         Workers beyond what the graph playing can keep busy (a graph too narrow to share: all
         of them) sleep instead of spinning or waking before blocks. A sleeping worker is woken through its own semaphore, and only when
@@ -149,6 +152,7 @@ namespace graph
         void followRenderingThread() noexcept;
         bool wake (Worker&) noexcept;
         void copyRenderingThreadScheduling() noexcept;
+        void moveOffSharedProcessor (Worker&) noexcept;
 
         const Strategy strategy;
         std::unique_ptr<Worker[]> workers;
@@ -161,6 +165,7 @@ namespace graph
         std::atomic<std::int64_t> lastBlockStartNanos { 0 }, blockPeriodNanos { 0 }, blockEarlyNanos { 0 };
         alignas (64) std::atomic<bool> schedulingCheckDue { true };
         std::atomic<int> renderingPolicy { 0 }, renderingPriority { 0 };
+        std::atomic<int> renderingProcessor { -1 };   // where the last block began (Linux), -1 unknown
         std::atomic<juce::uint32> schedulingGeneration { 0 };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadPool)
