@@ -2,6 +2,7 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velunor::test
@@ -44,6 +45,8 @@ namespace velunor::test
 
         for (auto& r : recorded)
             r.resize (capacity);
+
+        cycles.resize (capacity / 16 + 1);
 
         for (int i = 0; i < 2; ++i)
         {
@@ -129,6 +132,16 @@ namespace velunor::test
         return 0;
     }
 
+    double JackToneClient::getRecordedSampleTimeMs (int position) const noexcept
+    {
+        if (position < 0 || position >= numRecorded.load())
+            return 0.0;
+
+        const auto end = cycles.begin() + numCycles.load();
+        const auto after = std::upper_bound (cycles.begin(), end, position, [] (int p, const Cycle& c) { return p < c.start; });
+        return after == cycles.begin() ? 0.0 : std::prev (after)->timeMs;
+    }
+
     std::vector<JackToneClient::XRun> JackToneClient::getXRuns() const
     {
         const auto count = juce::jmin (xruns.load(), (int) xrunRecords.size());
@@ -166,6 +179,17 @@ namespace velunor::test
 
         const auto start = numRecorded.load();
         const auto record = recording.load();
+
+        if (record && (size_t) start < played.size())
+        {
+            const auto cycle = numCycles.load();
+
+            if (cycle < (int) cycles.size())
+            {
+                cycles[(size_t) cycle] = { start, juce::Time::getMillisecondCounterHiRes() };
+                numCycles.store (cycle + 1);
+            }
+        }
 
         for (unsigned int n = 0; n < numFrames; ++n)
         {

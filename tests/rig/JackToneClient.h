@@ -50,6 +50,12 @@ namespace velunor::test
         int getNumPlayed() const noexcept   { return signalPlayed.load(); }
 
         int getNumRecorded() const noexcept   { return numRecorded.load(); }
+
+        /** When the cycle that recorded a sample began (juce::Time::getMillisecondCounterHiRes),
+            or 0 for a sample not recorded yet. A loaded server can run slower than the clock
+            (a late cycle is not made up), so a time that the program measures with the clock
+            is compared with this, not with a count of samples. */
+        double getRecordedSampleTimeMs (int position) const noexcept;
         int getXRunCount() const noexcept     { return xruns.load(); }
 
         /** When an xrun was reported (juce::Time::getMillisecondCounterHiRes) and how many
@@ -90,6 +96,15 @@ namespace velunor::test
         std::vector<float> recorded[2];
         std::atomic<bool> recording { false };
         std::atomic<int> numRecorded { 0 };
+
+        struct Cycle
+        {
+            int start = 0;
+            double timeMs = 0.0;
+        };
+
+        std::vector<Cycle> cycles;              // one per recorded cycle, preallocated for cycles of 16 samples
+        std::atomic<int> numCycles { 0 };
         std::atomic<int> xruns { 0 };
         std::array<XRun, 256> xrunRecords {};
     };

@@ -1594,6 +1594,7 @@ protected:
         // to "Bright" over half a second (its mids down: the oscillator's tone falls), and a
         // second after GO the gain cue mutes Room: silence.
         const auto beforeGo = ears.getNumRecorded();
+        const auto goMs = juce::Time::getMillisecondCounterHiRes();
         ASSERT_TRUE (desk.send (controlPort, juce::OSCMessage ("/Cue/Recall")));
         EXPECT_TRUE (ui.waitUntil ([&] { return showProgramOscTexts (desk, "/CueLists/ActiveCue").contains ("1"); }, 5000));
         std::cout << "[ desk     ] active cue: " << showProgramOscTexts (desk, "/CueLists/ActiveCue").joinIntoString (" | ") << std::endl;
@@ -1601,7 +1602,9 @@ protected:
         EXPECT_TRUE (ui.waitUntil ([&] { return showProgramRecentLevel (ears, 0) + showProgramRecentLevel (ears, 1) < 1.0e-4f; }, 5000))
             << "outputs 1-2 still at " << showProgramRecentLevel (ears, 0) << ", " << showProgramRecentLevel (ears, 1) << " after the gain cue";
         EXPECT_TRUE (showProgramScreen ("7-Group1"));
-        expectTheFadeThenSilence (showProgramLevelsDb (ears, beforeGo - 4800));
+        const auto levelsFrom = beforeGo - 4800;
+        expectTheFadeThenSilence (showProgramLevelsDb (ears, levelsFrom),
+                                  [&] (size_t level) { return ears.getRecordedSampleTimeMs (levelsFrom + (int) level * 960) - goMs; });
 
         // "/Cue/Recall" of list 1, cue 2: group 2, its tempo cue.
         ASSERT_TRUE (desk.send (controlPort, juce::OSCMessage ("/Cue/Recall", (juce::int32) 1, (juce::int32) 2)));
@@ -1617,8 +1620,10 @@ protected:
         within 0.15 to 0.9 s), a lower level, and silence about a second after GO. The level
         wobbles slowly by a dB or two (Ping Pong Pan's sweep, which can draw the fall out by a few
         hundred milliseconds), so the levels before and after the fade are means: of the 100 ms
-        before GO, and of 0.6 to 0.9 s after it. */
-    static void expectTheFadeThenSilence (const std::vector<float>& levels)
+        before GO, and of 0.6 to 0.9 s after it. When the silence came is judged by the clock
+        (msAfterGo: when the level's first sample was recorded), as the program times the gain
+        cue's pre-wait: a loaded JACK server can deliver a second of audio late. */
+    static void expectTheFadeThenSilence (const std::vector<float>& levels, const std::function<double (size_t)>& msAfterGo)
     {
         juce::StringArray trace;
 
@@ -1631,8 +1636,10 @@ protected:
         constexpr size_t go = 5, windowMs = 20;
         const auto silentAt = (size_t) std::distance (levels.begin(), std::find_if (levels.begin(), levels.end(), [] (float db) { return db < -80.0f; }));
         ASSERT_LT (silentAt, levels.size()) << "no silence: " << traced;
-        ASSERT_GE (silentAt, go + 46) << "silence came " << (silentAt - juce::jmin (silentAt, go)) * windowMs << " ms after GO: " << traced;
-        EXPECT_LE (silentAt, go + 65) << "silence came " << (silentAt - go) * windowMs << " ms after GO: " << traced;
+        const auto silentMs = msAfterGo (silentAt);
+        const auto samplesMs = (double) ((silentAt - juce::jmin (silentAt, go)) * windowMs);
+        ASSERT_GE (silentMs, 920.0) << "silence came " << silentMs << " ms after GO (" << samplesMs << " ms of samples): " << traced;
+        EXPECT_LE (silentMs, 1300.0) << "silence came " << silentMs << " ms after GO (" << samplesMs << " ms of samples): " << traced;
 
         const auto mean = [&] (size_t from, size_t to) { return std::accumulate (levels.begin() + (std::ptrdiff_t) from, levels.begin() + (std::ptrdiff_t) to, 0.0f) / (float) (to - from); };
         const auto before = mean (0, go), after = mean (go + 30, go + 45);
