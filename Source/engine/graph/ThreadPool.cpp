@@ -252,7 +252,9 @@ namespace graph
         lastBlockStartNanos.store (now, std::memory_order_relaxed);
 
        #if JUCE_LINUX
-        renderingProcessor.store (sched_getcpu(), std::memory_order_relaxed);
+        // Only hybrid workers, which sleep between blocks, move off a processor (see moveOffSharedProcessor).
+        if (strategy == Strategy::hybrid)
+            renderingProcessor.store (sched_getcpu(), std::memory_order_relaxed);
        #endif
 
         followRenderingThread();
