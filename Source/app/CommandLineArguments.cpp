@@ -54,10 +54,16 @@ bool CommandLineArguments::asksForNoSplashScreen() const
     return false;
 }
 
+juce::String CommandLineArguments::pathIn (const juce::String& argument)
+{
+    const auto path = argument.startsWithChar ('"') && argument.endsWithChar ('"') ? argument.unquoted() : argument;
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) ? path : juce::String();
+}
+
 bool CommandLineArguments::namesAPath() const
 {
     for (const auto& argument : arguments)
-        if (argument.isNotEmpty() && juce::File::isAbsolutePath (argument))
+        if (pathIn (argument).isNotEmpty())
             return true;
 
     return false;
@@ -67,10 +73,12 @@ juce::File CommandLineArguments::getFirstExistingFile() const
 {
     for (const auto& argument : arguments)
     {
-        if (argument.isEmpty() || ! juce::File::isAbsolutePath (argument))
+        const auto path = pathIn (argument);
+
+        if (path.isEmpty())
             continue;
 
-        const juce::File file (argument);
+        const juce::File file (path);
 
         if (file.existsAsFile())
             return file;

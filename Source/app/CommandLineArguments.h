@@ -15,7 +15,8 @@
       test port.
     - The splash switch: an argument that contains "splash" anywhere (case-sensitive), also in a
       longer switch or a path; it only leaves out the splash screen.
-    - The project: the first argument that is the absolute path of an existing file.
+    - The project: the first argument that is the absolute path of an existing file (a path
+      handed over inside double quotes counts without them).
 
     A second start hands its arguments over as they are; where a command line only comes as one
     text (JUCE's hand-over on Windows), fromText splits it as the system did.
@@ -50,5 +51,8 @@ public:
     juce::File getFirstExistingFile() const;
 
 private:
+    /** The absolute path an argument names (taken out of double quotes around it), or empty. */
+    static juce::String pathIn (const juce::String& argument);
+
     juce::StringArray arguments;
 };

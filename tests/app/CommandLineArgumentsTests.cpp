@@ -77,6 +77,7 @@ TEST (CommandLineArguments, TheProjectIsTheFirstAbsolutePathOfAnExistingFile)
     {
         { commandLineArgs ({ portInName.getFullPathName() }),                        portInName, true,  "a name holding the option text" },
         { commandLineArgs ({ spaced.getFullPathName() }),                            spaced,     true,  "spaces and quotes in the name" },
+        { commandLineArgs ({ "\"" + portInName.getFullPathName() + "\"" }),          portInName, true,  "in double quotes" },
         { commandLineArgs ({ "--nosplash", gone.getFullPathName(), spaced.getFullPathName() }), spaced, true, "the first one that exists" },
         { commandLineArgs ({ gone.getFullPathName() }),                              {},         true,  "a missing file" },
         { commandLineArgs ({ "show.rack2", "--e2e-test-port=4567" }),                {},         false, "no absolute path" },
