@@ -109,7 +109,7 @@ function(velunor_add_core target flags graph)
   velunor_add_storage(${storage} "${flags}" ${juce_lib})
   add_library(${target} STATIC ${VELUNOR_CORE_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/Source)
-  target_link_libraries(${target} PUBLIC ${graph} ${storage} ${juce_lib} velunor_images PkgConfig::LTC
+  target_link_libraries(${target} PUBLIC ${graph} ${storage} ${juce_lib} velunor_images PkgConfig::LTC PkgConfig::SNDFILE
                                   PRIVATE juce::juce_recommended_warning_flags)
   add_dependencies(${target} velunor_layers)
   velunor_compile_in_batches(${target} ${VELUNOR_JUCE_PRECOMPILED_HEADERS})

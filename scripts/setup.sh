@@ -9,6 +9,8 @@ packages=(
   # JUCE with its VST3 SDK, VST2 headers (fst), timecode, tests and benchmarks
   juce-modules-source fst-dev libltc-dev libjack-jackd2-dev libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libcurl4-openssl-dev
+  # the decoder of the audio files that cues play (WAV, AIFF, FLAC, Ogg Vorbis; MP3 through libmpg123)
+  libsndfile1-dev
   # fuzz targets: Debian's clang and libFuzzer's runtime (libclang_rt.fuzzer is in libclang-rt-14-dev)
   clang libclang-rt-14-dev
   # real parts for the tests: JACK with its dummy backend, a virtual display, pictures

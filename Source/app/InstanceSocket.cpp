@@ -106,7 +106,39 @@ InstanceSocket::~InstanceSocket()
 juce::File InstanceSocket::getDefaultSocketFile()   { return getAppDataFile ("instance.socket"); }
 juce::File InstanceSocket::getDefaultLockFile()     { return getAppDataFile ("instance.lock"); }
 
-InstanceSocket::StartResult InstanceSocket::start (const juce::String& commandLine, CommandLineCallback onCommandLine)
+std::string InstanceSocket::encodeArguments (const juce::StringArray& arguments)
+{
+    std::string bytes;
+
+    for (const auto& argument : arguments)
+    {
+        bytes.append (argument.toRawUTF8(), argument.getNumBytesAsUTF8());
+        bytes.push_back ('\0');
+    }
+
+    return bytes;
+}
+
+bool InstanceSocket::decodeArguments (const std::string& bytes, juce::StringArray& arguments)
+{
+    arguments.clear();
+
+    if (! bytes.empty() && bytes.back() != '\0')
+        return false;
+
+    size_t start = 0;
+
+    while (start < bytes.size())
+    {
+        const auto end = bytes.find ('\0', start);
+        arguments.add (juce::String::fromUTF8 (bytes.data() + start, (int) (end - start)));
+        start = end + 1;
+    }
+
+    return true;
+}
+
+InstanceSocket::StartResult InstanceSocket::start (const juce::StringArray& arguments, CommandLineCallback onCommandLine)
 {
    #if JUCE_LINUX
     callback = std::move (onCommandLine);
@@ -123,7 +155,7 @@ InstanceSocket::StartResult InstanceSocket::start (const juce::String& commandLi
 
     do
     {
-        if (sendCommandLine (socketFile, commandLine, 2000))
+        if (sendCommandLine (socketFile, arguments, 2000))
             return StartResult::handedOver;
 
         juce::Thread::sleep (100);
@@ -132,7 +164,7 @@ InstanceSocket::StartResult InstanceSocket::start (const juce::String& commandLi
 
     return StartResult::failed;
    #else
-    juce::ignoreUnused (commandLine, onCommandLine);
+    juce::ignoreUnused (arguments, onCommandLine);
     return StartResult::notSupported;
    #endif
 }
@@ -201,11 +233,13 @@ void InstanceSocket::run()
 
         juce::uint32 length = 0;
         std::string text;
+        juce::StringArray arguments;
 
         const bool received = peerIsThisUser (connection)
                               && readAll (connection, &length, sizeof (length), 2000)
                               && length <= (juce::uint32) maxCommandLineBytes
-                              && (text.resize (length), readAll (connection, text.data(), length, 2000));
+                              && (text.resize (length), readAll (connection, text.data(), length, 2000))
+                              && decodeArguments (text, arguments);
 
         if (received)
             writeAll (connection, &confirmation, 1);
@@ -214,23 +248,22 @@ void InstanceSocket::run()
 
         if (received)
         {
-            const auto commandLine = juce::String::fromUTF8 (text.data(), (int) text.size());
-            juce::MessageManager::callAsync ([weakThis, commandLine]
+            juce::MessageManager::callAsync ([weakThis, arguments]
             {
                 if (auto* self = weakThis.get())
                     if (self->callback)
-                        self->callback (commandLine);
+                        self->callback (arguments);
             });
         }
     }
    #endif
 }
 
-bool InstanceSocket::sendCommandLine (const juce::File& file, const juce::String& commandLine, int timeoutMs)
+bool InstanceSocket::sendCommandLine (const juce::File& file, const juce::StringArray& arguments, int timeoutMs)
 {
    #if JUCE_LINUX
     sockaddr_un address;
-    const std::string text (commandLine.toRawUTF8(), commandLine.getNumBytesAsUTF8());
+    const auto text = encodeArguments (arguments);
 
     if (! makeAddress (file, address) || text.size() > (size_t) maxCommandLineBytes)
         return false;
@@ -251,7 +284,7 @@ bool InstanceSocket::sendCommandLine (const juce::File& file, const juce::String
     close (fd);
     return confirmed;
    #else
-    juce::ignoreUnused (file, commandLine, timeoutMs);
+    juce::ignoreUnused (file, arguments, timeoutMs);
     return false;
    #endif
 }

@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <string>
 
 /** Keeps the program to one running instance per user on Linux and hands a second start's
     command line to the running one (JUCE's own mechanism covers Windows and macOS; on Linux
@@ -13,7 +14,9 @@
     its owner only, and a connection from another user is refused whatever the file's mode.
     A start that gets the lock replaces whatever socket file a crashed run left behind, so a
     stale socket never blocks a start. A start that does not get the lock sends its command line
-    (at most maxCommandLineBytes) to the socket and waits for the running instance to confirm.
+    to the socket and waits for the running instance to confirm. The command line travels as the
+    list of arguments it is (each in UTF-8 followed by a zero byte, at most maxCommandLineBytes
+    in all), so the running instance reads the same arguments the second start was given.
 
     Elsewhere than on Linux nothing happens: start() gives notSupported.
 */
@@ -28,8 +31,9 @@ public:
         notSupported
     };
 
-    /** Called on the message thread with each command line another start hands over. */
-    using CommandLineCallback = std::function<void (const juce::String&)>;
+    /** Called on the message thread with the arguments of each command line another start
+        hands over. */
+    using CommandLineCallback = std::function<void (const juce::StringArray&)>;
 
     InstanceSocket (const juce::File& socketFile, const juce::File& lockFile);
 
@@ -38,11 +42,15 @@ public:
 
     /** Becomes the running instance or hands the command line over; waits up to
         handOverTimeoutMs for a running instance that is still starting. */
-    StartResult start (const juce::String& commandLine, CommandLineCallback onCommandLine);
+    StartResult start (const juce::StringArray& arguments, CommandLineCallback onCommandLine);
 
-    /** Sends a command line to the instance listening on the socket file; true when it
-        confirmed. Refuses a socket served by another user. */
-    static bool sendCommandLine (const juce::File& socketFile, const juce::String& commandLine, int timeoutMs);
+    /** Sends a command line's arguments to the instance listening on the socket file; true when
+        it confirmed. Refuses a socket served by another user. */
+    static bool sendCommandLine (const juce::File& socketFile, const juce::StringArray& arguments, int timeoutMs);
+
+    /** The bytes the arguments travel as, and back; false for bytes that are not such a list. */
+    static std::string encodeArguments (const juce::StringArray& arguments);
+    static bool decodeArguments (const std::string& bytes, juce::StringArray& arguments);
 
     /** The program's files: "instance.socket" and "instance.lock" in the application-data folder. */
     static juce::File getDefaultSocketFile();

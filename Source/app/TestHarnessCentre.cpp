@@ -134,9 +134,9 @@ private:
 };
 
 //==============================================================================
-TestHarnessCentre::TestHarnessCentre (const juce::String& commandLine)
+TestHarnessCentre::TestHarnessCentre (int testPort)
     : juce::Thread ("TestHarnessCentre"),
-      port (parsePort (commandLine))
+      port (testPort >= 1 && testPort <= 65535 ? testPort : 0)
 {
     if (port <= 0)
         return;
@@ -177,19 +177,6 @@ TestHarnessCentre::~TestHarnessCentre()
 
     if (tokenFile != juce::File())
         tokenFile.deleteFile();
-}
-
-int TestHarnessCentre::parsePort (const juce::String& commandLine)
-{
-    const juce::String option ("--e2e-test-port=");
-    const auto start = commandLine.indexOf (option);
-
-    if (start < 0)
-        return 0;
-
-    const auto digits = commandLine.substring (start + option.length()).initialSectionContainingOnly ("0123456789");
-    const auto value = digits.isNotEmpty() && digits.length() <= 5 ? digits.getIntValue() : 0;
-    return value >= 1 && value <= 65535 ? value : 0;
 }
 
 void TestHarnessCentre::addCommandHandler (CommandHandler* handler)      { handlers.addIfNotAlreadyThere (handler); }

@@ -6,7 +6,8 @@
 
 /** The end-to-end test port: lets a test client on the same machine drive the program.
 
-    It exists only when the command line holds "--e2e-test-port=" followed by a port number.
+    It exists only when an argument of the command line is "--e2e-test-port=" followed by a port
+    number (CommandLineArguments::getTestPort).
     It then connects to that port on 127.0.0.1 (never another address; the program listens on
     nothing), and speaks JSON, one object per line in each direction, each line at most
     maxLineLength bytes:
@@ -50,8 +51,8 @@ public:
         virtual juce::var handleCommand (const juce::String& type, const juce::var& args) = 0;
     };
 
-    /** Writes the token file when the command line names a port; otherwise does nothing. */
-    explicit TestHarnessCentre (const juce::String& commandLine);
+    /** Writes the token file when the port is 1 to 65535; with 0 does nothing. */
+    explicit TestHarnessCentre (int testPort);
 
     /** Connects to the client and serves it (the application calls it once start-up is over,
         so that no command runs in a half-built program). */
@@ -60,14 +61,11 @@ public:
     /** Ends the connection and deletes the token file. */
     ~TestHarnessCentre() override;
 
-    /** True when the command line named a port. */
+    /** True when a port was given. */
     bool isEnabled() const noexcept   { return port > 0; }
 
     void addCommandHandler (CommandHandler* handler);
     void removeCommandHandler (CommandHandler* handler);
-
-    /** The port of "--e2e-test-port=N" in the command line; 0 when absent or not 1 to 65535. */
-    static int parsePort (const juce::String& commandLine);
 
     static juce::var makeSuccess();
     static juce::var makeFailure (const juce::String& message);

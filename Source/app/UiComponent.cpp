@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/ApplicationGlobals.h"
 #include "app/ApplicationWindow.h"
+#include "app/CommandLineArguments.h"
 #include "app/ImmediateRepaint.h"
 #include "app/MainWindow.h"
 #include "app/ProjectProgressWindow.h"
@@ -257,7 +258,7 @@ void UiComponent::clearForNewProject()
     appBar->updateStatus();
 }
 
-void UiComponent::openFromCommandLine (const juce::String& commandLine)
+void UiComponent::openFromCommandLine (const CommandLineArguments& commandLine)
 {
     if (dataModule == nullptr)
         return;
@@ -270,29 +271,13 @@ void UiComponent::openFromCommandLine (const juce::String& commandLine)
         projects->openProjectFile (file, true);
 }
 
-juce::File UiComponent::chooseProjectToOpen (const juce::String& commandLine, bool openProjectOnStartup,
+juce::File UiComponent::chooseProjectToOpen (const CommandLineArguments& commandLine, bool openProjectOnStartup,
                                              const juce::File& mostRecentProject)
 {
-    juce::StringArray arguments;
-    arguments.addTokens (commandLine, true);
+    if (const auto file = commandLine.getFirstExistingFile(); file != juce::File())
+        return file;
 
-    bool namesAPath = false;
-
-    for (auto argument : arguments)
-    {
-        argument = argument.unquoted().removeCharacters ("\"");
-
-        if (argument.isEmpty() || ! juce::File::isAbsolutePath (argument))
-            continue;
-
-        namesAPath = true;
-        const juce::File file (argument);
-
-        if (file.existsAsFile())
-            return file;
-    }
-
-    if (! namesAPath && openProjectOnStartup && mostRecentProject != juce::File() && mostRecentProject.existsAsFile())
+    if (! commandLine.namesAPath() && openProjectOnStartup && mostRecentProject != juce::File() && mostRecentProject.existsAsFile())
         return mostRecentProject;
 
     return {};

@@ -8,6 +8,7 @@
 #include <memory>
 
 class AppBar;
+class CommandLineArguments;
 class ChainViewComp;
 class ControllerTopWindow;
 class CueListWindowManager;
@@ -88,14 +89,13 @@ public:
     void clearForNewProject();
 
     /** Opens the project named on a command line (see chooseProjectToOpen). */
-    void openFromCommandLine (const juce::String& commandLine);
+    void openFromCommandLine (const CommandLineArguments& commandLine);
 
-    /** The project a command line opens. The line is split into arguments (double quotes
-        keep spaces in one); the first argument that is an absolute path of an existing file is
-        the one, whatever switches stand beside it. When the line holds absolute paths but none
-        exists, none. When it holds none: with openProjectOnStartup, the most recent project if
-        it exists. An empty file for nothing to open. */
-    static juce::File chooseProjectToOpen (const juce::String& commandLine, bool openProjectOnStartup,
+    /** The project a command line opens: the first argument that is an absolute path of an
+        existing file, whatever switches stand beside it. When arguments are absolute paths but
+        none exists, none. When none is: with openProjectOnStartup, the most recent project if it
+        exists. An empty file for nothing to open. */
+    static juce::File chooseProjectToOpen (const CommandLineArguments& commandLine, bool openProjectOnStartup,
                                            const juce::File& mostRecentProject);
 
     /** Shows the progress window (300 × 120, centred, on top) with that text. */

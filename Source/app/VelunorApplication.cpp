@@ -2,6 +2,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/ApplicationWindow.h"
+#include "app/CommandLineArguments.h"
 #include "app/InstanceSocket.h"
 #include "app/services/ModalPrompts.h"
 #include "app/services/SettingsKeys.h"
@@ -19,6 +20,7 @@
 #include "ui/panels/MeterUpdater.h"
 
 #include <iostream>
+#include <utility>
 
 VelunorApplication::VelunorApplication() = default;
 
@@ -42,9 +44,9 @@ bool VelunorApplication::hasDisplay()
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
-bool VelunorApplication::wantsSplashScreen (const juce::String& commandLine)
+bool VelunorApplication::wantsSplashScreen (const CommandLineArguments& commandLine)
 {
-    return ! commandLine.contains ("splash");
+    return ! commandLine.asksForNoSplashScreen();
 }
 
 bool VelunorApplication::readAllowMultipleInstances()
@@ -69,14 +71,14 @@ bool VelunorApplication::moreThanOneInstanceAllowed()
    #endif
 }
 
-bool VelunorApplication::handOverToRunningInstance (const juce::String& commandLine)
+bool VelunorApplication::handOverToRunningInstance (const CommandLineArguments& commandLine)
 {
     instanceSocket = std::make_unique<InstanceSocket> (InstanceSocket::getDefaultSocketFile(), InstanceSocket::getDefaultLockFile());
 
-    const auto result = instanceSocket->start (commandLine, [] (const juce::String& handedOver)
+    const auto result = instanceSocket->start (commandLine.getArguments(), [] (const juce::StringArray& handedOver)
     {
-        if (auto* app = juce::JUCEApplication::getInstance())
-            app->anotherInstanceStarted (handedOver);
+        if (auto* app = dynamic_cast<VelunorApplication*> (juce::JUCEApplication::getInstance()))
+            app->openHandedOver (CommandLineArguments (handedOver));
     });
 
     if (result == InstanceSocket::StartResult::serving || result == InstanceSocket::StartResult::notSupported)
@@ -96,8 +98,12 @@ bool VelunorApplication::handOverToRunningInstance (const juce::String& commandL
 }
 
 //==============================================================================
-void VelunorApplication::initialise (const juce::String& commandLine)
+void VelunorApplication::initialise (const juce::String&)
 {
+    // The arguments as the system split them, not the line JUCE joins them into: an option is
+    // only ever a whole argument.
+    const auto commandLine = CommandLineArguments::ofProcess();
+
     if (! readAllowMultipleInstances() && handOverToRunningInstance (commandLine))
         return;
 
@@ -109,7 +115,7 @@ void VelunorApplication::initialise (const juce::String& commandLine)
         return;
     }
 
-    testCentre = std::make_unique<TestHarnessCentre> (commandLine);
+    testCentre = std::make_unique<TestHarnessCentre> (commandLine.getTestPort());
 
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     appSpecialLooks = new SpecialLooks();
@@ -153,8 +159,8 @@ void VelunorApplication::initialise (const juce::String& commandLine)
     mainWindow->getContent()->openFromCommandLine (commandLine);
 
     // Command lines handed over while the window was still being built.
-    for (const auto& handedOver : juce::StringArray (std::move (earlyCommandLines)))
-        anotherInstanceStarted (handedOver);
+    for (const auto& handedOver : std::exchange (earlyCommandLines, {}))
+        openHandedOver (handedOver);
 
     // The logger appends in place: a link or FIFO standing where the log goes is removed first.
     StoredFileWriter::removeForeignEntry (getDebugLogFile());
@@ -204,12 +210,20 @@ void VelunorApplication::shutdown()
 
 void VelunorApplication::anotherInstanceStarted (const juce::String& commandLine)
 {
-    if (mainWindow != nullptr && mainWindow->getContent() != nullptr)
-        mainWindow->getContent()->openFromCommandLine (commandLine);
+    // JUCE's own hand-over (Windows, macOS) gives the line as one text.
+    openHandedOver (CommandLineArguments::fromText (commandLine));
+}
 
-    // Command lines handed over while the window was still being built.
-    for (const auto& handedOver : juce::StringArray (std::move (earlyCommandLines)))
-        anotherInstanceStarted (handedOver);
+void VelunorApplication::openHandedOver (const CommandLineArguments& commandLine)
+{
+    if (mainWindow == nullptr || mainWindow->getContent() == nullptr)
+    {
+        // The window is still being built: initialise opens it afterwards.
+        earlyCommandLines.push_back (commandLine);
+        return;
+    }
+
+    mainWindow->getContent()->openFromCommandLine (commandLine);
 }
 
 //==============================================================================

@@ -2,9 +2,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/CommandLineArguments.h"
 #include "app/VelunorLook.h"
 
 #include <memory>
+#include <vector>
 
 class ApplicationWindow;
 class DataModule;
@@ -67,8 +69,12 @@ public:
     /** True when a display is there to open windows on. */
     static bool hasDisplay();
 
-    /** False when the command line contains "splash" anywhere (case-sensitive). */
-    static bool wantsSplashScreen (const juce::String& commandLine);
+    /** False when an argument contains "splash" anywhere (case-sensitive). */
+    static bool wantsSplashScreen (const CommandLineArguments& commandLine);
+
+    /** Opens what a second start's command line names (its project), now or, while the main
+        window is still being built, once it is. */
+    void openHandedOver (const CommandLineArguments& commandLine);
 
     /** The setting "AllowMulitpleInstances", read from a settings file opened for the
         purpose (the program's settings file does not exist yet when it is asked). */
@@ -80,7 +86,7 @@ public:
     static constexpr juce::int64 maxInitialLogSize = 128 * 1024;
 
 private:
-    bool handOverToRunningInstance (const juce::String& commandLine);
+    bool handOverToRunningInstance (const CommandLineArguments& commandLine);
 
     VelunorLook look;
     std::unique_ptr<juce::FileLogger> logger;
@@ -91,7 +97,7 @@ private:
     std::unique_ptr<InstanceSocket> instanceSocket;
     juce::Component::SafePointer<VnSplashScreen> splash;
     bool quitting = false;
-    juce::StringArray earlyCommandLines;
+    std::vector<CommandLineArguments> earlyCommandLines;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelunorApplication)
 };

@@ -98,6 +98,7 @@ void AudioCue::setFile (DataModule* dataModule, const juce::File& newFile)
         attached->unloadCue (true);
 
     file = newFile;
+    fileError.clear();
     setName (file.getFileNameWithoutExtension());
 
     if (auto* engine = dataModule != nullptr ? dataModule->getAudioCueEngine() : nullptr)
@@ -329,5 +330,6 @@ void AudioCue::load (const juce::ValueTree& tree, bool newUid)
 
     // A path that is not absolute names no file (juce::File would assert on it).
     file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    fileError.clear();
     levels->load (tree.getChildWithName (CueIds::audioCueLevels));
 }

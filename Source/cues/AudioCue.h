@@ -70,6 +70,13 @@ public:
     /** The file's channel count as an attached player last reported it; 0 before that. */
     int getNumChannels();
 
+    /** Why the cue's file could not be played when a player last opened it (a message for the
+        user); empty when it could, or before a player tried. */
+    const juce::String& getFileError() const noexcept   { return fileError; }
+
+    /** Set by the player that opens the cue's file. */
+    void setFileError (const juce::String& error)        { fileError = error; }
+
     //==============================================================================
     /** The player the engine gave the cue, or null. It may since have been given to another
         cue: isLoadedInPlayer tells whether it still holds this one. */
@@ -137,6 +144,7 @@ private:
     AudioCuePlayer* getAttachedPlayer() const;
 
     juce::File file;
+    juce::String fileError;
     juce::int64 duration = 0;
     double inPoint = 0.0;
     double outPoint = 0.0;

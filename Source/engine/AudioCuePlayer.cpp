@@ -3,7 +3,7 @@
 #include "cues/AudioCue.h"
 #include "cues/Cue.h"
 #include "engine/AudioCueTransport.h"
-#include "storage/RegularFileReader.h"
+#include "engine/AudioFileReader.h"
 
 #include <cstdint>
 
@@ -43,7 +43,6 @@ AudioCuePlayer::AudioCuePlayer (juce::TimeSliceThread* thread)
 
     endNotifier = std::make_unique<EndNotifier> (*this);
     transport = std::make_unique<AudioCueTransport> (streamingThread, *endNotifier);
-    formatManager.registerBasicFormats();
     setPlayConfigDetails (0, numOutputs, getSampleRate(), getBlockSize());
     addChangeListener (this);
 
@@ -125,27 +124,21 @@ void AudioCuePlayer::loadCue()
         publishLevels (std::move (levels));
     }
 
+    // The file is opened and checked here, before the streaming thread reads from it.
     const auto& file = audioCue->getFile();
-    std::unique_ptr<juce::AudioFormatReader> newReader;
+    auto opened = AudioFileReader::open (file);
+    const bool readable = opened.reader != nullptr;
 
-    // Only a regular file: a FIFO would block this thread, a device deliver data without end.
-    if (RegularFileReader::isRegularFile (file))
-    {
-        if (auto* format = formatManager.findFormatForFileExtension (file.getFileExtension()))
-        {
-            if (auto stream = file.createInputStream())
-                newReader.reset (format->createReaderFor (stream.release(), true));
-        }
-    }
+    // A cue without a file is no failure.
+    loadError = file != juce::File() ? opened.error : juce::String();
+    audioCue->setFileError (loadError);
 
-    const bool readable = newReader != nullptr
-                           && newReader->sampleRate > 0.0
-                           && newReader->numChannels > 0
-                           && newReader->lengthInSamples > 0;
+    if (loadError.isNotEmpty())
+        juce::Logger::writeToLog ("AudioCuePlayer: " + loadError);
 
     if (readable)
     {
-        reader = std::move (newReader);
+        reader = std::move (opened.reader);
         readerSource = std::make_unique<juce::AudioFormatReaderSource> (reader.get(), false);
         numFileChannels = (int) reader->numChannels;
         loaded.store (true);

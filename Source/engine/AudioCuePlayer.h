@@ -53,9 +53,13 @@ public:
         own is told that it has none any more) and loads it; a null cue unloads the player. */
     void setCue (Cue* cue);
 
-    /** Opens the attached cue's file and takes its levels, in point, out point and loop
-        setting. A file that is missing or unreadable leaves the player unloaded. */
+    /** Opens the attached cue's file (through AudioFileReader, which checks it) and takes its
+        levels, in point, out point and loop setting. A file that is missing or cannot be played
+        leaves the player unloaded, with the reason in getLoadError() and in the log. */
     void loadCue();
+
+    /** Why the last load found no file it could play; empty after a load that did. */
+    const juce::String& getLoadError() const noexcept   { return loadError; }
 
     /** Stops (running the stop handling when playing) and closes the stream; with releaseCue
         the attached audio cue is told that it has no player and the cue is dropped. */
@@ -145,9 +149,9 @@ private:
     std::atomic<bool> loaded { false };
     std::atomic<bool> paused { false };
     std::atomic<bool> stopping { false };
-    juce::AudioFormatManager formatManager;
     std::unique_ptr<juce::AudioFormatReaderSource> readerSource;
     std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::String loadError;
     juce::TimeSliceThread* streamingThread = nullptr;
     std::unique_ptr<EndNotifier> endNotifier;
     std::unique_ptr<AudioCueTransport> transport;

@@ -12,7 +12,8 @@ namespace
         return settings != nullptr ? settings->getIntValue (key.toString(), defaultValue) : defaultValue;
     }
 
-    /** The backup number in a file name "<name>_Backup_<n>.rack2"; -1 when the name is not one. */
+    /** The backup number in a file name "<name>_Backup_<n>.rack2", n from 0 up to the counter's
+        limit, so that every number the counter can give is found; -1 when the name is not one. */
     int backupNumberOf (const juce::File& backup, const juce::String& projectName)
     {
         const auto name = backup.getFileNameWithoutExtension();
@@ -22,11 +23,13 @@ namespace
             return -1;
 
         const auto digits = name.substring (prefix.length());
+        static const auto maxDigits = juce::String (AutoSave::maxCounter).length();
 
-        if (digits.isEmpty() || digits.length() > 9 || ! digits.containsOnly ("0123456789"))
+        if (digits.isEmpty() || digits.length() > maxDigits || ! digits.containsOnly ("0123456789"))
             return -1;
 
-        return digits.getIntValue();
+        const auto number = digits.getLargeIntValue();
+        return number <= AutoSave::maxCounter ? (int) number : -1;
     }
 }
 

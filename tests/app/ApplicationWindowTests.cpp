@@ -172,10 +172,11 @@ TEST (SplashScreen, IsLeftOutWhenTheCommandLineSaysSplashAnywhere)
         { "--e2e-test-port=4000 splash", false },
         { "Splash", true },
         { "SPLASH", true },
+        { "spl ash", true },
     };
 
     for (auto& c : cases)
-        EXPECT_EQ (VelunorApplication::wantsSplashScreen (c.commandLine), c.shown) << c.commandLine;
+        EXPECT_EQ (VelunorApplication::wantsSplashScreen (CommandLineArguments::fromText (c.commandLine)), c.shown) << c.commandLine;
 }
 
 TEST (QuitSequence, ACancelledSaveQuestionKeepsEverythingRunningAndTheCrashMark)

@@ -36,9 +36,19 @@ namespace
 
     struct Received
     {
-        juce::StringArray commandLines;
-        InstanceSocket::CommandLineCallback callback()   { return [this] (const juce::String& c) { commandLines.add (c); }; }
+        std::vector<juce::StringArray> commandLines;
+        InstanceSocket::CommandLineCallback callback()   { return [this] (const juce::StringArray& c) { commandLines.push_back (c); }; }
     };
+
+    juce::StringArray socketArgs (std::initializer_list<const char*> arguments)
+    {
+        juce::StringArray result;
+
+        for (auto* a : arguments)
+            result.add (juce::String::fromUTF8 (a));
+
+        return result;
+    }
 
     /** Leaves a socket file behind as a crashed run does: bound, never removed, nobody listening. */
     void leaveStaleSocket (const juce::File& file)
@@ -57,19 +67,47 @@ TEST (InstanceSocket, ASecondStartHandsOverItsCommandLineAndTheFirstGetsIt)
     InstanceFolder folder;
     Received received;
     InstanceSocket first (folder.socket(), folder.lock());
-    ASSERT_EQ (first.start ("", received.callback()), InstanceSocket::StartResult::serving);
+    ASSERT_EQ (first.start ({}, received.callback()), InstanceSocket::StartResult::serving);
 
     struct stat info {};
     ASSERT_EQ (stat (folder.socket().getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_TRUE (S_ISSOCK (info.st_mode));
     EXPECT_EQ (info.st_mode & 0777, 0600u) << "only its owner may connect";
 
+    // Arguments arrive as the second start was given them: spaces, quotes, option text inside
+    // a name, an empty one and text beyond ASCII each stay one argument.
     InstanceSocket second (folder.socket(), folder.lock());
-    const juce::String quoted ("\"/shows/My Show.rack2\"");
-    EXPECT_EQ (second.start (quoted, {}), InstanceSocket::StartResult::handedOver);
+    const auto given = socketArgs ({ "/shows/My Show.rack2", "\"quoted\"", "/shows/show--e2e-test-port=37715.rack2", "", "--nosplash",
+                               "/shows/Caf\xc3\xa9 \xe2\x99\xaa.rack2" });
+    EXPECT_EQ (second.start (given, {}), InstanceSocket::StartResult::handedOver);
 
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return received.commandLines.size() == 1; }));
-    EXPECT_EQ (received.commandLines[0], quoted) << "delivered as given, quotes and all";
+    EXPECT_EQ (received.commandLines[0], given);
+}
+
+TEST (InstanceSocket, ArgumentsTravelAsZeroEndedTextsAndAnythingElseIsRefused)
+{
+    struct Case { std::string bytes; bool accepted; juce::StringArray arguments; };
+    const Case cases[] =
+    {
+        { std::string(),                        true,  {} },
+        { std::string ("\0", 1),                true,  socketArgs ({ "" }) },
+        { std::string ("a b\0--x=1\0", 10),     true,  socketArgs ({ "a b", "--x=1" }) },
+        { std::string ("no end"),               false, {} },
+        { std::string ("a\0b", 3),              false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray decoded;
+        EXPECT_EQ (InstanceSocket::decodeArguments (c.bytes, decoded), c.accepted) << c.bytes;
+        EXPECT_EQ (decoded, c.arguments) << c.bytes;
+
+        if (c.accepted)
+        {
+            EXPECT_EQ (InstanceSocket::encodeArguments (c.arguments), c.bytes);
+        }
+    }
 }
 
 TEST (InstanceSocket, ALeftoverSocketOrFileNeverBlocksAStart)
@@ -90,9 +128,9 @@ TEST (InstanceSocket, ALeftoverSocketOrFileNeverBlocksAStart)
 
         Received received;
         InstanceSocket running (folder.socket(), folder.lock());
-        ASSERT_EQ (running.start ("", received.callback()), InstanceSocket::StartResult::serving);
+        ASSERT_EQ (running.start ({}, received.callback()), InstanceSocket::StartResult::serving);
 
-        EXPECT_TRUE (InstanceSocket::sendCommandLine (folder.socket(), "/a/b.rack2", 2000));
+        EXPECT_TRUE (InstanceSocket::sendCommandLine (folder.socket(), socketArgs ({ "/a/b.rack2" }), 2000));
         ASSERT_TRUE (velunor::test::pumpUntil ([&] { return received.commandLines.size() == 1; }));
     }
 }
@@ -102,12 +140,12 @@ TEST (InstanceSocket, TheLockGoesWithTheRunningInstance)
     InstanceFolder folder;
     {
         InstanceSocket first (folder.socket(), folder.lock());
-        ASSERT_EQ (first.start ("", {}), InstanceSocket::StartResult::serving);
+        ASSERT_EQ (first.start ({}, {}), InstanceSocket::StartResult::serving);
     }
 
     EXPECT_FALSE (folder.socket().exists()) << "a clean end removes its socket";
     InstanceSocket next (folder.socket(), folder.lock());
-    EXPECT_EQ (next.start ("", {}), InstanceSocket::StartResult::serving);
+    EXPECT_EQ (next.start ({}, {}), InstanceSocket::StartResult::serving);
 }
 
 TEST (InstanceSocket, AnOverLongCommandLineIsNotSent)
@@ -115,14 +153,15 @@ TEST (InstanceSocket, AnOverLongCommandLineIsNotSent)
     InstanceFolder folder;
     Received received;
     InstanceSocket running (folder.socket(), folder.lock());
-    ASSERT_EQ (running.start ("", received.callback()), InstanceSocket::StartResult::serving);
+    ASSERT_EQ (running.start ({}, received.callback()), InstanceSocket::StartResult::serving);
 
-    EXPECT_FALSE (InstanceSocket::sendCommandLine (folder.socket(), juce::String::repeatedString ("x", InstanceSocket::maxCommandLineBytes + 1), 2000));
+    EXPECT_FALSE (InstanceSocket::sendCommandLine (folder.socket(), juce::StringArray (juce::String::repeatedString ("x", InstanceSocket::maxCommandLineBytes)), 2000));
 
     // A line sent after it arrives alone.
-    EXPECT_TRUE (InstanceSocket::sendCommandLine (folder.socket(), "/shows/after.rack2", 2000));
-    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return ! received.commandLines.isEmpty(); }));
-    EXPECT_EQ (received.commandLines, juce::StringArray ("/shows/after.rack2"));
+    EXPECT_TRUE (InstanceSocket::sendCommandLine (folder.socket(), socketArgs ({ "/shows/after.rack2" }), 2000));
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return ! received.commandLines.empty(); }));
+    ASSERT_EQ (received.commandLines.size(), 1u);
+    EXPECT_EQ (received.commandLines[0], socketArgs ({ "/shows/after.rack2" }));
 }
 
 TEST (InstanceSocket, AnotherUserIsRefusedEvenWhenTheSocketIsOpenToAll)
@@ -133,7 +172,7 @@ TEST (InstanceSocket, AnotherUserIsRefusedEvenWhenTheSocketIsOpenToAll)
     InstanceFolder folder;
     Received received;
     InstanceSocket running (folder.socket(), folder.lock());
-    ASSERT_EQ (running.start ("", received.callback()), InstanceSocket::StartResult::serving);
+    ASSERT_EQ (running.start ({}, received.callback()), InstanceSocket::StartResult::serving);
 
     // As if the file's mode had been opened up by mistake: the peer check still holds.
     chmod (folder.socket().getFullPathName().toRawUTF8(), 0666);
@@ -142,7 +181,7 @@ TEST (InstanceSocket, AnotherUserIsRefusedEvenWhenTheSocketIsOpenToAll)
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::strcpy (address.sun_path, folder.socket().getFullPathName().toRawUTF8());
-    const char message[] = "\x0a\x00\x00\x00/x/y.rack2";
+    const char message[] = "\x0b\x00\x00\x00/x/y.rack2\0";
 
     const auto child = fork();
     if (child == 0)
@@ -164,9 +203,10 @@ TEST (InstanceSocket, AnotherUserIsRefusedEvenWhenTheSocketIsOpenToAll)
     EXPECT_EQ (WEXITSTATUS (status), 1) << "connected as another user, and refused";
 
     // A line of this user's own, sent after it, arrives alone.
-    EXPECT_TRUE (InstanceSocket::sendCommandLine (folder.socket(), "/shows/after.rack2", 2000));
-    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return ! received.commandLines.isEmpty(); }));
-    EXPECT_EQ (received.commandLines, juce::StringArray ("/shows/after.rack2"));
+    EXPECT_TRUE (InstanceSocket::sendCommandLine (folder.socket(), socketArgs ({ "/shows/after.rack2" }), 2000));
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return ! received.commandLines.empty(); }));
+    ASSERT_EQ (received.commandLines.size(), 1u);
+    EXPECT_EQ (received.commandLines[0], socketArgs ({ "/shows/after.rack2" }));
 }
 
 TEST (InstanceSocketConcurrency, ManyStartsHandOverAtOnceAndNoneReachesAClosedInstance)
@@ -174,7 +214,7 @@ TEST (InstanceSocketConcurrency, ManyStartsHandOverAtOnceAndNoneReachesAClosedIn
     InstanceFolder folder;
     Received received;
     auto running = std::make_unique<InstanceSocket> (folder.socket(), folder.lock());
-    ASSERT_EQ (running->start ("", received.callback()), InstanceSocket::StartResult::serving);
+    ASSERT_EQ (running->start ({}, received.callback()), InstanceSocket::StartResult::serving);
 
     constexpr int numStarts = 8;
     std::atomic<int> confirmed { 0 };
@@ -183,7 +223,7 @@ TEST (InstanceSocketConcurrency, ManyStartsHandOverAtOnceAndNoneReachesAClosedIn
     for (int i = 0; i < numStarts; ++i)
         starts.emplace_back ([&, i]
         {
-            if (InstanceSocket::sendCommandLine (folder.socket(), "/shows/" + juce::String (i) + ".rack2", 5000))
+            if (InstanceSocket::sendCommandLine (folder.socket(), juce::StringArray ("/shows/" + juce::String (i) + ".rack2"), 5000))
                 ++confirmed;
         });
 
@@ -191,7 +231,7 @@ TEST (InstanceSocketConcurrency, ManyStartsHandOverAtOnceAndNoneReachesAClosedIn
         t.join();
 
     EXPECT_EQ (confirmed.load(), numStarts);
-    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return received.commandLines.size() == numStarts; }));
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return received.commandLines.size() == (size_t) numStarts; }));
 
     // Hand-overs racing the end of the running instance: each is either delivered or refused,
     // and nothing arrives once it is gone.
@@ -199,7 +239,7 @@ TEST (InstanceSocketConcurrency, ManyStartsHandOverAtOnceAndNoneReachesAClosedIn
     std::thread late ([&]
     {
         while (! stop)
-            InstanceSocket::sendCommandLine (folder.socket(), "/shows/late.rack2", 500);
+            InstanceSocket::sendCommandLine (folder.socket(), socketArgs ({ "/shows/late.rack2" }), 500);
     });
 
     velunor::test::pumpFor (50);
@@ -210,5 +250,5 @@ TEST (InstanceSocketConcurrency, ManyStartsHandOverAtOnceAndNoneReachesAClosedIn
     const auto delivered = received.commandLines.size();
     ASSERT_TRUE (velunor::test::pumpPostedMessages());
     EXPECT_EQ (received.commandLines.size(), delivered);
-    EXPECT_FALSE (InstanceSocket::sendCommandLine (folder.socket(), "/shows/after.rack2", 500));
+    EXPECT_FALSE (InstanceSocket::sendCommandLine (folder.socket(), socketArgs ({ "/shows/after.rack2" }), 500));
 }

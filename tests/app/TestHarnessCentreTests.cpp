@@ -30,27 +30,14 @@ namespace
     }
 }
 
-TEST (TestHarnessCentre, ReadsItsPortOnlyFromItsOption)
+TEST (TestHarnessCentre, WithoutAPortItWritesNoToken)
 {
-    struct Case { const char* commandLine; int port; };
-    const Case cases[] =
+    for (int port : { 0, -5, 70000 })
     {
-        { "", 0 },
-        { "/shows/tour.rack2", 0 },
-        { "--e2e-test-port=4567", 4567 },
-        { "\"/shows/my show.rack2\" --e2e-test-port=12 --nosplash", 12 },
-        { "--e2e-test-port=", 0 },
-        { "--e2e-test-port=-5", 0 },
-        { "--e2e-test-port=70000", 0 },
-        { "--e2e-test-port=0", 0 },
-    };
-
-    for (auto& c : cases)
-        EXPECT_EQ (TestHarnessCentre::parsePort (c.commandLine), c.port) << c.commandLine;
-
-    TestHarnessCentre withoutPort ("--nosplash");
-    EXPECT_FALSE (withoutPort.isEnabled());
-    EXPECT_FALSE (TestHarnessAuth::getTokenFile().exists()) << "no port, no token";
+        TestHarnessCentre withoutPort (port);
+        EXPECT_FALSE (withoutPort.isEnabled()) << port;
+        EXPECT_FALSE (TestHarnessAuth::getTokenFile().exists()) << "no port, no token";
+    }
 }
 
 TEST (TestHarnessAuth, ProofIsHmacSha256)
@@ -71,7 +58,7 @@ TEST (TestHarnessCentre, AClientWithTheTokenDrivesItAndTheTokenNeverCrossesTheWi
 {
     TestPortClient client;
     ASSERT_GT (client.getPort(), 0);
-    auto centre = std::make_unique<TestHarnessCentre> (client.getOption());
+    auto centre = std::make_unique<TestHarnessCentre> (client.getPort());
     centre->startConnecting();
 
     struct stat info {};
@@ -127,7 +114,7 @@ TEST (TestHarnessCentre, RefusesAClientWithoutTheTokenAndCarriesOutNothing)
     {
         SCOPED_TRACE (c.name);
         TestPortClient client;
-        TestHarnessCentre centre (client.getOption());
+        TestHarnessCentre centre (client.getPort());
         centre.startConnecting();
 
         const auto [reply, closed, afterwards] = whilePumping ([&]
@@ -152,7 +139,7 @@ TEST (TestHarnessCentre, RefusesAClientWithoutTheTokenAndCarriesOutNothing)
 TEST (TestHarnessCentre, AnOverLongCommandLineEndsTheConnection)
 {
     TestPortClient client;
-    TestHarnessCentre centre (client.getOption());
+    TestHarnessCentre centre (client.getPort());
     centre.startConnecting();
     const auto token = readToken();
 
@@ -176,7 +163,7 @@ TEST (TestHarnessCentre, AnOverLongCommandLineEndsTheConnection)
 TEST (TestHarnessCentreConcurrency, CommandsStillQueuedWhenThePortGoesAreDropped)
 {
     TestPortClient client;
-    auto centre = std::make_unique<TestHarnessCentre> (client.getOption());
+    auto centre = std::make_unique<TestHarnessCentre> (client.getPort());
     centre->startConnecting();
     const auto token = readToken();
 

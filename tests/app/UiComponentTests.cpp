@@ -5,6 +5,7 @@
 
 #include "app/AboutBox.h"
 #include "app/ApplicationGlobals.h"
+#include "app/CommandLineArguments.h"
 #include "app/ProjectProgressWindow.h"
 #include "app/UiComponent.h"
 #include "app/VNPanelManager.h"
@@ -92,7 +93,8 @@ TEST (CommandLineProject, TheFirstExistingAbsolutePathOpensWhateverStandsBesideI
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (UiComponent::chooseProjectToOpen (c.line, c.openOnStartup, c.recent), c.expected) << c.what << ": " << c.line;
+        EXPECT_EQ (UiComponent::chooseProjectToOpen (CommandLineArguments::fromText (c.line), c.openOnStartup, c.recent), c.expected)
+            << c.what << ": " << c.line;
 }
 
 TEST (GuiMainContent, StartsWithTheTenPanelsInTheirColumnsAndRollUpsAndTheBarsAroundTheChainView)

@@ -115,6 +115,59 @@ TEST (AutoSave, TheCounterStaysWithinOneAndItsLimitAndStopsThere)
     EXPECT_TRUE (AutoSave::getBackupFile (file, AutoSave::maxCounter).existsAsFile());
 }
 
+TEST (AutoSave, BackupsUpToTheCountersLimitAreFoundAndNoneBeyond)
+{
+    // Every number the counter can reach names a backup that is found, offered and discarded;
+    // numbers past it (which the counter never writes, or which overflow an int) name none.
+    struct Case { juce::String number; bool found; };
+    const Case cases[] =
+    {
+        { "1",                                          true },
+        { juce::String (AutoSave::maxCounter - 1),      true },
+        { juce::String (AutoSave::maxCounter),          true },
+        { "0" + juce::String (AutoSave::maxCounter / 10), true },
+        { juce::String (AutoSave::maxCounter + 1),      false },
+        { "4294967297",                                 false },
+        { "99999999999",                                false },
+        { "-1",                                         false },
+        { "",                                           false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = autoSaveProjectIn ("names" + c.number);
+        autoSaveTouch (file, -1000);
+        const auto backup = AutoSave::getBackupFolder (file).getChildFile ("Gig_Backup_" + c.number + ".rack2");
+        autoSaveTouch (backup, -10);
+
+        EXPECT_EQ (AutoSave::hasNewerBackup (file), c.found) << c.number;
+        EXPECT_EQ (AutoSave::getNewestBackup (file), c.found ? backup : file) << c.number;
+        EXPECT_EQ (AutoSave::findBackups (file).size(), c.found ? 1 : 0) << c.number;
+
+        AutoSave::discardNewerBackups (file);
+        EXPECT_NE (backup.existsAsFile(), c.found) << c.number;
+    }
+
+    // The writer at its limit: the last two numbers it gives are found, newest first.
+    ManagerFixture f;
+    auto& projects = *f.model->getProjectManager();
+    auto& autoSave = projects.getAutoSave();
+    const auto file = autoSaveProjectIn ("atLimit");
+    ASSERT_TRUE (projects.saveProjectToFile (file, true, false, true));
+    ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::seconds (100)));
+
+    autoSave.setCounter (AutoSave::maxCounter - 1);
+    autoSave.saveBackupNow();
+    autoSave.saveBackupNow();
+
+    EXPECT_EQ (AutoSave::findBackups (file), juce::Array<juce::File> ({ AutoSave::getBackupFile (file, AutoSave::maxCounter),
+                                                                        AutoSave::getBackupFile (file, AutoSave::maxCounter - 1) }));
+    EXPECT_EQ (AutoSave::getNewestBackup (file), AutoSave::getBackupFile (file, AutoSave::maxCounter));
+    AutoSave::discardNewerBackups (file);
+    EXPECT_FALSE (AutoSave::hasNewerBackup (file));
+    EXPECT_TRUE (autoSaveBackupNames (file).isEmpty());
+}
+
 TEST (AutoSave, NoBackupForAnUntitledProjectNorWhileAProjectLoads)
 {
     ManagerFixture f;

@@ -124,7 +124,16 @@ void AudioCueSourceEditor::chooseFile()
 
     // The cue may have gone while the chooser was open.
     if (auto* audio = dynamic_cast<AudioCue*> (getCue()); audio != nullptr && chosen != juce::File())
+    {
         audio->setFile (&dataModule, chosen);
+        showFileError (*audio);
+    }
+}
+
+void AudioCueSourceEditor::showFileError (const AudioCue& audio)
+{
+    if (audio.getFileError().isNotEmpty())
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("Audio File"), audio.getFileError());
 }
 
 void AudioCueSourceEditor::buttonClicked (juce::Button* button)
@@ -143,9 +152,16 @@ void AudioCueSourceEditor::buttonClicked (juce::Button* button)
     else if (button == &playStopButton)
     {
         if (! audio->isPlayerActive() || audio->isPaused())
+        {
             audio->play();
+
+            if (! audio->isPlayerActive())
+                showFileError (*audio);
+        }
         else
+        {
             audio->pause();
+        }
     }
 }
 

@@ -4,11 +4,14 @@
 #include "ui/cues/AudioCueThumbnail.h"
 #include "ui/cues/CueEditorContentBase.h"
 
+class AudioCue;
+
 /** The "Source" page of an audio playback cue: its audio file (chosen through the program's file
     chooser), the start and end times (typed ones set the in and out points, which the cue
     clamps), looping and the stopping of other cues, a play/pause button for auditioning, and the
     waveform with its start, end and play markers. Everything shown is read from the cue on each
-    of its change messages. Message thread only. */
+    of its change messages. A file that cannot be played is kept, and a message says why when it
+    is chosen and when play finds nothing to play. Message thread only. */
 class AudioCueSourceEditor final : public CueEditorContentBase,
                                    private juce::Button::Listener,
                                    private juce::Label::Listener
@@ -37,6 +40,7 @@ private:
     void buttonClicked (juce::Button*) override;
     void labelTextChanged (juce::Label*) override;
     void chooseFile();
+    void showFileError (const AudioCue&);
 
     juce::TextButton selectFileButton { juce::translate ("Audio File") };
     juce::Label filePathLabel { "filePathLabel" };

@@ -3,8 +3,8 @@
 #include "app/widgets/EmbeddedDrawable.h"
 #include "cues/AudioCue.h"
 #include "engine/AudioCueEngine.h"
+#include "engine/AudioFileReader.h"
 #include "model/DataModule.h"
-#include "storage/RegularFileReader.h"
 
 #include <cmath>
 
@@ -61,13 +61,12 @@ void AudioCueThumbnail::MarkerHead::mouseDrag (const juce::MouseEvent& e)
 //==============================================================================
 AudioCueThumbnail::AudioCueThumbnail (Cue* cueToShow, DataModule& root)
     : cue (cueToShow), dataModule (root),
-      thumbnail (waveformSamplesPerPoint, formatManager, waveformCacheFor (root, ownCache)),
+      thumbnail (waveformSamplesPerPoint, noFormats, waveformCacheFor (root, ownCache)),
       startMarker (*this, "MarkerStart_svg", "startMarker"),
       endMarker (*this, "MarkerEnd_svg", "endMarker"),
       playMarker (*this, "MarkerPlay_svg", "playMarker")
 {
     setOpaque (true);
-    formatManager.registerBasicFormats();
     thumbnail.addChangeListener (this);
 
     for (auto* marker : { &startMarker, &endMarker, &playMarker })
@@ -102,9 +101,10 @@ void AudioCueThumbnail::reloadSource()
         shownFile = file;
         shownFileExisted = exists;
 
-        // Only a regular file: opening a FIFO would block the message thread.
-        if (RegularFileReader::isRegularFile (file))
-            thumbnail.setSource (new juce::FileInputSource (file, false));
+        // The file is opened and checked here; the waveform's thread reads only a file that
+        // passed. The cache knows it by its path, as it knew a file source.
+        if (auto opened = AudioFileReader::open (file); opened.reader != nullptr)
+            thumbnail.setReader (opened.reader.release(), file.hashCode64());
         else
             thumbnail.setSource (nullptr);
     }

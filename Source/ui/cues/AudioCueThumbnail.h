@@ -14,8 +14,10 @@ class DataModule;
 
     The end marker stores an out point between the in point and the file's length, never 0 (which
     the cue reads as "the file's end"). A file that cannot be read shows an empty waveform of
-    length 0, and its markers store nothing. The waveform data is kept in the audio-cue engine's
-    thumbnail cache, shared by all audio cues, so reopening a page does not read the file again.
+    length 0, and its markers store nothing. The file is opened through AudioFileReader, which
+    checks it before the waveform's thread reads it. The waveform data is kept in the audio-cue
+    engine's thumbnail cache, shared by all audio cues, so reopening a page does not scan the file
+    again.
 
     Message thread only. */
 class AudioCueThumbnail final : public juce::Component,
@@ -89,7 +91,7 @@ private:
 
     juce::WeakReference<Cue> cue;
     DataModule& dataModule;
-    juce::AudioFormatManager formatManager;
+    juce::AudioFormatManager noFormats;   // the waveform is only ever given readers (AudioFileReader)
     std::unique_ptr<juce::AudioThumbnailCache> ownCache;   // only without an audio-cue engine
     juce::AudioThumbnail thumbnail;
     juce::File shownFile;

@@ -227,6 +227,36 @@ TEST_F (GuiProgramOnJack, ASecondStartHandsOverAQuotedPathAndEnds)
     EXPECT_EQ (first.runner.waitForExit (20000), 0);
 }
 
+TEST_F (GuiProgramOnJack, AProjectWhoseNameHoldsTheTestPortOptionIsOnlyAProject)
+{
+    // As a file manager opens it: the show's path is one argument, here ahead of the program's
+    // real test port. The program connects to the real port alone and opens the show.
+    const auto home = newHome();
+    TestPortClient decoy;
+    ASSERT_GT (decoy.getPort(), 0);
+    const auto name = "show" + decoy.getOption();
+    const auto show = home.getChildFile ("shows/" + name + ".rack2");
+    show.getParentDirectory().createDirectory();
+    {
+        juce::FileOutputStream out (show);
+        juce::ValueTree ("VelunorProjectFile").writeToStream (out);
+    }
+
+    ProgramRun program (home);
+    program.presetSettings ({ imagesAnswered });
+    TestPortClient port;
+    ASSERT_TRUE (program.start ({ show.getFullPathName(), "--nosplash", port.getOption() }));
+    ASSERT_TRUE (port.acceptConnection (30000) && port.authenticateWithTokenFile (program.appData().getChildFile ("TestPortToken")))
+        << program.output().loadFileAsString();
+    EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == name; })) << textOf (port, "project-name-label");
+
+    // The program has one test port, and it is the real one: nothing ever came to the decoy.
+    EXPECT_FALSE (decoy.acceptConnection (0));
+
+    pressKey (port, "ctrl + Q");
+    EXPECT_EQ (program.runner.waitForExit (20000), 0) << program.output().loadFileAsString();
+}
+
 TEST_F (GuiProgramOnJack, AllowMultipleInstancesLetsBothRun)
 {
     const auto home = newHome();

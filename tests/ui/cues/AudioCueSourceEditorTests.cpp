@@ -1,7 +1,8 @@
 // The source page of an audio cue and its waveform on a real model whose audio core runs on the
 // test rig's JACK dummy server, shown on the test display: choosing files through the chooser
-// seam, missing and unreadable files, the shared waveform cache, play, pause and resume, typed
-// start and end times, and the markers dragged and the waveform clicked with the real pointer.
+// seam, missing, unreadable and damaged files (through the waveform, audition and GO), the shared
+// waveform cache, play, pause and resume, typed start and end times, and the markers dragged and
+// the waveform clicked with the real pointer.
 #include <gtest/gtest.h>
 
 #include "cues/AudioCue.h"
@@ -9,7 +10,9 @@
 #include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "engine/AudioCueEngine.h"
+#include "engine/AudioCuePlayer.h"
 #include "engine/AudioCueTestFiles.h"
+#include "engine/DamagedAudioFiles.h"
 #include "model/DataModule.h"
 #include "rig/CapturingLogger.h"
 #include "rig/JackServer.h"
@@ -207,6 +210,90 @@ TEST (GuiAudioCueSourceJack, MissingAndUnreadableFilesAndTheSharedWaveformCache)
     juce::AudioFormatManager formats;
     juce::AudioThumbnail probe (512, formats, cache);
     EXPECT_FALSE (cache.loadThumb (probe, juce::FileInputSource (broken, false).hashCode()));
+}
+
+TEST (GuiAudioCueSourceJack, DamagedFilesAreRefusedWithAMessageOrDrawnAuditionedAndGoneAsFarAsTheyHold)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    SourcePageRig rig;
+    ASSERT_TRUE (rig.running);
+    const auto files = makeDamagedAudioFiles();
+    ASSERT_FALSE (files.empty()) << "sox or lame failed";
+
+    AudioCueSourceEditor page (rig.cue, *rig.model);
+    ShownComponent shown (page, { 20, 20 }, "Source");
+    auto& prompts = ScriptedPrompts::current();
+
+    const auto messagesNaming = [&prompts] (const juce::File& file)
+    {
+        int count = 0;
+
+        for (const auto& r : prompts.getRequests())
+            if (r.kind == ModalPrompts::Kind::message && r.title == "Audio File" && r.message.contains (file.getFullPathName().quoted()))
+                ++count;
+
+        return count;
+    };
+
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.name);
+        CapturingLogger::current().clear();
+
+        // Chosen on the page: the waveform shows it, or a message says why it cannot be played.
+        prompts.expectFile (ModalPrompts::Kind::openFile, f.file);
+        page.getFileButton().triggerClick();
+        ASSERT_TRUE (pumpUntil ([&] { return prompts.numUnanswered() == 0 && rig.cue->getFile() == f.file; }));
+        EXPECT_TRUE (pumpPostedMessages());
+        auto& view = page.getWaveform();
+
+        if (f.refused)
+        {
+            EXPECT_EQ (messagesNaming (f.file), 1);
+            EXPECT_EQ (view.getTotalLength(), 0.0);
+            EXPECT_EQ (view.getThumbnail().getNumChannels(), 0);
+        }
+        else
+        {
+            EXPECT_EQ (messagesNaming (f.file), 0) << rig.cue->getFileError();
+            ASSERT_TRUE (pumpUntil ([&] { return view.getThumbnail().isFullyLoaded(); }));
+            EXPECT_GE (view.getTotalLength(), f.minSeconds - 1.0e-9);
+            EXPECT_LE (view.getTotalLength(), f.maxSeconds + 1.0e-9);
+        }
+
+        // Drawn without harm either way.
+        EXPECT_TRUE (view.createComponentSnapshot (view.getLocalBounds()).isValid());
+
+        if (f.name == "flac claiming 2^31 frames")
+        {
+            EXPECT_TRUE (VirtualDisplay::saveSnapshot (page, "audio-cue-source-page-flac-claiming-2e31-frames").existsAsFile());
+        }
+
+        // Audition: plays to its end (where the player marks the cue's action done), or the
+        // message again.
+        rig.cue->setActionDone (false);
+        page.getPlayButton().triggerClick();
+
+        if (f.refused)
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return messagesNaming (f.file) == 2; }));
+            EXPECT_FALSE (rig.cue->isPlayerActive());
+        }
+        else
+        {
+            EXPECT_TRUE (pumpUntil ([&] { return rig.cue->isActionDone() && ! rig.cue->isPlayerActive(); }, 10000))
+                << "not played to its end";
+        }
+
+        // GO: the cue runs and its run ends; a file that cannot be played is named in the log,
+        // never in a box in the middle of a show.
+        rig.list->setNextCue (rig.cue);
+        rig.list->go();
+        EXPECT_TRUE (pumpUntil ([&] { return ! rig.list->isRunningCue (rig.cue) && ! rig.cue->isPlayerActive(); }, 10000));
+        EXPECT_EQ (messagesNaming (f.file), f.refused ? 2 : 0);
+        EXPECT_EQ (CapturingLogger::current().contains ("AudioCuePlayer: The audio file " + f.file.getFullPathName().quoted()), f.refused);
+        rig.model->getCueListManager()->stopAll();
+    }
 }
 
 TEST (GuiAudioCueSourceJack, PlayAdvancesThePositionPauseHoldsItAndPlayResumesThere)
