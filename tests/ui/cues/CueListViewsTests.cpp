@@ -11,6 +11,7 @@
 #include "model/DataModule.h"
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
+#include "rig/RealKeyboard.h"
 #include "rig/RealPointer.h"
 #include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"
@@ -175,7 +176,8 @@ namespace
             window.setVisible (true);
             velunor::test::pumpUntil ([this] { return window.isShowing(); });
             model->getProjectManager()->startEmptyProject();
-            velunor::test::pumpFor (200);
+            EXPECT_TRUE (velunor::test::pumpUntil ([this] { return content->isEnabled(); }));
+            EXPECT_TRUE (velunor::test::pumpPostedMessages());   // the managers' change messages of the new project
         }
 
         ~CueWindowsRig()
@@ -455,19 +457,13 @@ TEST (GuiCueListWindows, AToolbarDragLandsInTheFloatingWindowAndTheProgramsKeysW
     list->fireCue (waiting, false);
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return waiting->isRunning(); }));
 
-    window->toFront (true);
-    tree.grabKeyboardFocus();
-    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tree.hasKeyboardFocus (true); }));
-    velunor::test::pumpFor (100);
-
+    ASSERT_TRUE (velunor::test::focusForRealKeys (tree));
     EXPECT_NE (rig.content->getViewMode(), 2);
-    EXPECT_TRUE (velunor::test::runXdotool ({ "key", "F6" }));
+    EXPECT_TRUE (velunor::test::pressRealKey (tree, "F6"));
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return rig.content->getViewMode() == 2; }));
 
-    window->toFront (true);
-    tree.grabKeyboardFocus();
-    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tree.hasKeyboardFocus (true); }));
-    EXPECT_TRUE (velunor::test::runXdotool ({ "key", "shift+Escape" }));
+    ASSERT_TRUE (velunor::test::focusForRealKeys (tree));
+    EXPECT_TRUE (velunor::test::pressRealKey (tree, "shift+Escape"));
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return ! waiting->isRunning(); }));
     EXPECT_EQ (list->getNumRunningCues(), 0);
 }

@@ -272,7 +272,7 @@ TEST (GuiChainPluginRow, BoxesAndAddButtonsFollowTheChainAndTheChooserInsertsAtT
 
         row.getAddButton (0)->triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return prompts.numUnanswered() == 0; }));
-        pumpFor (50);
+        ASSERT_TRUE (pumpPostedMessages());   // what the answer set off has had its turn
         EXPECT_EQ (ChainViewRig::pluginNames (*drums), before) << (picksTheMissingOne ? "the missing plug-in" : "dismissed");
     }
 
@@ -570,7 +570,7 @@ TEST (GuiChainHeadBox, RealClicksMidiMuteWithCtrlOptionsMenuAndTheColourStrip)
     ASSERT_TRUE (clickPointerAt (centreOf ("bypassButton"), { 3, 1, {} }));
     ASSERT_TRUE (clickPointerAt (strip));
     EXPECT_TRUE (pumpUntil ([&] { return rig.windows.getSelectedProcessorId() == (unsigned int) keys->getProcessorId(); }));
-    pumpFor (100);   // and no palette after it
+    ASSERT_TRUE (pumpPostedMessages());   // a palette would be launched by now
     EXPECT_TRUE (ShownComponent::openCallOuts().isEmpty());
 
     ASSERT_TRUE (clickPointerAt (strip, { 3, 1, {} }));
