@@ -90,7 +90,9 @@ namespace velunor::test
     }
 
     /** Presses one key (an xdotool key name with its modifiers: "Return", "Escape", "ctrl+a")
-        and waits until the message loop has delivered it to the component that has the focus. */
+        and waits until the message loop has delivered it to the component that has the focus.
+        What the component makes of it may come a message later (a text field tells its
+        listeners of Return and Escape that way): wait for that with pumpUntil. */
     inline bool pressRealKey (juce::Component& target, const juce::String& key)
     {
         KeyPressWatch watch (target);

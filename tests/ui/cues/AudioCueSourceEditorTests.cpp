@@ -325,8 +325,9 @@ TEST (GuiAudioCueSourceJack, AnEndTimeBeingTypedStaysWhileThePlayerBroadcastsAnd
     EXPECT_EQ (end.getCurrentTextEditor()->getText(), "1.5");
     EXPECT_DOUBLE_EQ (rig.cue->getOutPoint(), 3.0);
 
+    // The field tells the label of Return and Escape a message later.
     ASSERT_TRUE (pressRealKey (*end.getCurrentTextEditor(), "Return"));
-    EXPECT_DOUBLE_EQ (rig.cue->getOutPoint(), 1.5);
+    EXPECT_TRUE (pumpUntil ([&] { return rig.cue->getOutPoint() == 1.5; })) << rig.cue->getOutPoint();
     EXPECT_TRUE (pumpUntil ([&] { return end.getText() == "00:01:50"; })) << end.getText();
 
     // An edit left with Escape sets nothing, and the label shows the time stored meanwhile.
@@ -337,7 +338,7 @@ TEST (GuiAudioCueSourceJack, AnEndTimeBeingTypedStaysWhileThePlayerBroadcastsAnd
     ASSERT_TRUE (pumpPostedMessages());
     ASSERT_TRUE (end.isBeingEdited());
     ASSERT_TRUE (pressRealKey (*end.getCurrentTextEditor(), "Escape"));
-    EXPECT_FALSE (end.isBeingEdited());
+    EXPECT_TRUE (pumpUntil ([&] { return ! end.isBeingEdited(); }));
     EXPECT_DOUBLE_EQ (rig.cue->getOutPoint(), 2.0);
     EXPECT_TRUE (pumpUntil ([&] { return end.getText() == "00:02:00"; })) << end.getText();
 }
