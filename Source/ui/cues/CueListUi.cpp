@@ -30,7 +30,7 @@ void CueListUi::setCueList (CueList* list)
     listEvents.reset();
     cueList = list;
 
-    // The next cue followed from here on; where it stands now is the list's own business.
+    // A list newly shown is not scrolled to its next cue: the moves from here on are followed.
     followedNextCueMoves = list != nullptr ? list->getNumNextCueMoves() : 0;
 
     if (list != nullptr)

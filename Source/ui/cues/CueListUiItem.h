@@ -15,8 +15,9 @@ class CueListUi;
 
 /** A row of the cue tree: one cue (held weakly, listened to), drawn by its row component. A
     group's row keeps one sub-item per child cue and rebuilds them when the children differ from
-    its sub-items in number or order (a move in another view of the list); the tree's openness state, keyed by cue uids, keeps open groups and the selection
-    through every rebuild. The row also decides what may be dropped on it and where it lands.
+    its sub-items in number or order (a move in another view of the list); the tree's openness
+    state, keyed by cue uids, keeps open groups and the selection through every rebuild. The row
+    also decides what may be dropped on it and where it lands.
 
     Message thread only.
 */

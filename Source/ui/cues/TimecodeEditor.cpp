@@ -65,6 +65,7 @@ void TimecodeEditor::commitIfChanged()
     }
 
     committedText = text;
+    lastGivenTime = *time;   // what the field stands for until its owner shows the stored time
 
     if (onTimeCommitted != nullptr)
         onTimeCommitted (*time);
