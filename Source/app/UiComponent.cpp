@@ -108,6 +108,14 @@ UiComponent::UiComponent (DataModule* root)
         chainView = std::make_unique<ChainViewComp> (*root, *processors->getChainManager(), *pluginWindowManager);
     liveCueList = std::make_unique<LiveCueList> (cueListWindowManager.get(), cueLists, root);
     patchGrid = std::make_unique<PatchGridView> (root);
+
+    // Chain orders the chain view wrote anew (a damaged project's) sort the patch grid too.
+    if (chainView != nullptr)
+        chainView->getContainer().onChainOrdersWritten = [this]
+        {
+            if (patchGrid != nullptr)
+                patchGrid->rebuildLabels();
+        };
     if (root != nullptr && root->getAudioCore() != nullptr)
         wireView = std::make_unique<WireView> (*root, *pluginWindowManager);
 

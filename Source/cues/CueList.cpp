@@ -146,6 +146,7 @@ void CueList::fireCue (Cue* cue, bool advance)
                 newNext->setIsNext (true);
 
             nextCueMoved = true;
+            ++nextCueMoves;
         }
     }
 
@@ -241,6 +242,7 @@ void CueList::setNextCue (Cue* cue)
         manager->nextCueChanged();
 
     nextCueMoved = true;
+    ++nextCueMoves;
 }
 
 void CueList::setCurrentCue (Cue* cue)

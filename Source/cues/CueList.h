@@ -57,8 +57,14 @@ public:
     void load (const juce::ValueTree& tree, bool newUid) override;
     bool isInnerGroup() const noexcept override          { return false; }
 
-    /** Whether the next cue moved since the last call; the list view's timer asks. */
+    /** Whether the next cue moved since the last call. One reader only: it clears what it
+        reads. Views of the list (several may show it) compare getNumNextCueMoves with their own
+        copy instead. */
     virtual bool checkNextCueChanged();
+
+    /** How often the next cue has moved since the list was made (GO, a fire with advance,
+        setNextCue); a view notes the count it last followed. Message thread. */
+    juce::uint32 getNumNextCueMoves() const noexcept   { return nextCueMoves.load(); }
 
     //==============================================================================
     /** Fires a cue of this list: it starts (a group starts its children), becomes the current
@@ -232,6 +238,7 @@ private:
     bool showMode = false;
     bool tickBusy = false;
     bool nextCueMoved = false;
+    std::atomic<juce::uint32> nextCueMoves { 0 };
     bool triggerSetsNext = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueList)

@@ -1,5 +1,7 @@
 #include "cues/CueTime.h"
 
+#include "app/services/TypedNumber.h"
+
 #include <cmath>
 
 namespace
@@ -30,18 +32,36 @@ juce::String cueTimeToDisplayString (juce::int64 milliseconds)
 
 juce::int64 stringToCueTime (const juce::String& text)
 {
+    return readCueTime (text).value_or (0);
+}
+
+std::optional<juce::int64> readCueTime (const juce::String& text)
+{
     if (text.lastIndexOfChar (':') < 0)
-        return (juce::int64) std::llround (text.getDoubleValue() * 1000.0);
+    {
+        const auto seconds = readTypedNumber (text);
+
+        if (! seconds.has_value())
+            return std::nullopt;
+
+        return (juce::int64) std::llround (*seconds * 1000.0);
+    }
 
     auto rest = text;
     juce::int64 fields[4] {};
+    bool anyNumber = false;
 
     for (auto& field : fields)
     {
         const auto colon = rest.lastIndexOfChar (':');
-        field = rest.substring (colon + 1).getLargeIntValue();
+        const auto read = readTypedWholeNumber (rest.substring (colon + 1));
+        anyNumber = anyNumber || read.has_value();
+        field = read.value_or (0);
         rest = colon >= 0 ? rest.substring (0, colon) : juce::String();
     }
+
+    if (! anyNumber)
+        return std::nullopt;
 
     const auto hundredths = fields[0], seconds = fields[1], minutes = fields[2], hours = fields[3];
     return (((hours * 60 + minutes) * 60 + seconds) * 100 + hundredths) * 10;

@@ -1,5 +1,7 @@
 #include "ui/controllers/ControlTransformationEditor.h"
 
+#include "app/services/TypedNumber.h"
+
 #include <cmath>
 
 namespace
@@ -255,10 +257,11 @@ void ControlTransformationEditor::buttonClicked (juce::Button* button)
 
 void ControlTransformationEditor::labelTextChanged (juce::Label* label)
 {
-    const auto value = label->getText().getDoubleValue();
-
-    if (std::isfinite (value))
+    // Text without a number ("abc", nothing) moves no thumb: the range stays as it is.
+    if (const auto typed = readTypedNumber (label->getText()))
     {
+        const auto value = *typed;
+
         // The thumbs do not push each other: a minimum above the maximum stops at the maximum.
         if (label == &labelInputLo)        inputLimitSlider.setMinValue (value, juce::sendNotificationSync, false);
         else if (label == &labelInputHi)   inputLimitSlider.setMaxValue (value, juce::sendNotificationSync, false);

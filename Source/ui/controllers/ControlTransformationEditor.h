@@ -12,10 +12,11 @@
 
     Showing a transform never writes to it: the sliders and buttons are set without
     notification, and only a user's move of a thumb, a typed end label or a click on a flag
-    writes. The transform is reached at every use, through the control it belongs to (bound with
-    setControl) or through a weak reference to a transform given on its own (setTransform, the
-    map editor's assignments); once that is gone the panel shows neutral values (0 to 1, flags
-    off) and writes nothing.
+    writes (a typed label without a number writes nothing and shows the value again). The
+    transform is reached at every use, through the control it belongs to (bound with setControl)
+    or through a weak reference to a transform given on its own (setTransform, the map editor's
+    assignments); once that is gone the panel shows neutral values (0 to 1, flags off) and
+    writes nothing.
 
     In MIDI mode the input range runs 0 to 127 in steps of 1 and its labels show whole numbers;
     otherwise it runs 0 to 1 with two decimals. The transform keeps the input range normalised

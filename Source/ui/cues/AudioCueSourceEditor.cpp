@@ -107,8 +107,11 @@ void AudioCueSourceEditor::refresh()
         }
 
         playStopButton.setToggleState (audio->isPlayerActive() && ! audio->isPaused(), juce::dontSendNotification);
-        endTimeLabel.setText (cueTimeToDisplayString ((juce::int64) (audio->getOutPoint() * 1000.0)), juce::dontSendNotification);
-        startTimeLabel.setText (cueTimeToDisplayString ((juce::int64) (audio->getInPoint() * 1000.0)), juce::dontSendNotification);
+        // A time being typed stays (the player's change messages come while the cue plays);
+        // its label shows the stored time once the edit ends.
+        for (auto [label, seconds] : { std::pair { &endTimeLabel, audio->getOutPoint() }, std::pair { &startTimeLabel, audio->getInPoint() } })
+            if (! label->isBeingEdited())
+                label->setText (cueTimeToDisplayString ((juce::int64) (seconds * 1000.0)), juce::dontSendNotification);
         btnLoop.setToggleState (audio->isLooping(), juce::dontSendNotification);
         btnStopOther.setToggleState (audio->getStopOthers(), juce::dontSendNotification);
     }
@@ -172,15 +175,28 @@ void AudioCueSourceEditor::labelTextChanged (juce::Label* label)
     if (audio == nullptr)
         return;
 
-    const auto seconds = (double) stringToCueTime (label->getText()) / 1000.0;
+    // Text without a number ("abc", nothing) leaves the cue's range as it is.
+    if (const auto typed = readCueTime (label->getText()))
+    {
+        const auto seconds = (double) *typed / 1000.0;
 
-    if (label == &startTimeLabel)
-        audio->setInPoint (seconds);
-    else if (label == &endTimeLabel)
-        AudioCueThumbnail::storeOutPoint (*audio, seconds);
+        if (label == &startTimeLabel)
+            audio->setInPoint (seconds);
+        else if (label == &endTimeLabel)
+            AudioCueThumbnail::storeOutPoint (*audio, seconds);
+    }
 
-    // Also after the position label (never shown): the labels show the cue's times again.
+    // In every case (and after the position label, never shown): the labels show the cue's
+    // times again.
     audio->sendChangeMessage();
+}
+
+void AudioCueSourceEditor::editorHidden (juce::Label*, juce::TextEditor&)
+{
+    // An edit that changed nothing (Escape, the same text) sets nothing: the labels still show
+    // the times from before the edit, which may have moved meanwhile (a marker dragged).
+    if (auto* audio = dynamic_cast<AudioCue*> (getCue()))
+        audio->sendChangeMessage();
 }
 
 void AudioCueSourceEditor::paint (juce::Graphics& g)

@@ -8,7 +8,8 @@ class AudioCue;
 
 /** The "Source" page of an audio playback cue: its audio file (chosen through the program's file
     chooser), the start and end times (typed ones set the in and out points, which the cue
-    clamps), looping and the stopping of other cues, a play/pause button for auditioning, and the
+    clamps; text without a number sets nothing, and a time being typed is not replaced by a
+    refresh), looping and the stopping of other cues, a play/pause button for auditioning, and the
     waveform with its start, end and play markers. Everything shown is read from the cue on each
     of its change messages. A file that cannot be played is kept, and a message says why when it
     is chosen and when play finds nothing to play. Message thread only. */
@@ -39,6 +40,7 @@ public:
 private:
     void buttonClicked (juce::Button*) override;
     void labelTextChanged (juce::Label*) override;
+    void editorHidden (juce::Label*, juce::TextEditor&) override;
     void chooseFile();
     void showFileError (const AudioCue&);
 

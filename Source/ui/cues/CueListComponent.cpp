@@ -65,6 +65,11 @@ void CueListComponent::setCueList (CueList* list)
     tree->setCueList (list);
     tree->addCueSelectionListener (editorArea.get());
 
+    // New rows stand open. A list in Show Mode shows its groups closed, also when the list
+    // shown before was in Show Mode too (the change callback below acts only on a change).
+    if (list != nullptr && list->getShowMode() && showMode)
+        tree->setShowMode (true);
+
     // The rows are new and none is selected: the editor of a cue of the previous list goes.
     tree->notifySelectionListeners();
     statusBar->changeListenerCallback (nullptr);

@@ -30,6 +30,9 @@ void CueListUi::setCueList (CueList* list)
     listEvents.reset();
     cueList = list;
 
+    // A list newly shown is not scrolled to its next cue: the moves from here on are followed.
+    followedNextCueMoves = list != nullptr ? list->getNumNextCueMoves() : 0;
+
     if (list != nullptr)
         listEvents.emplace (*list, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
                             &juce::ChangeBroadcaster::removeChangeListener);
@@ -215,9 +218,18 @@ void CueListUi::timerCallback()
     if (rootItem != nullptr)
         rootItem->refreshRunState();
 
+    // Each view of the list follows GO on its own: the count of moves, not a flag that the
+    // first view to read it would clear for the others.
     if (auto* list = cueList.get())
-        if (list->checkNextCueChanged())
+    {
+        const auto moves = list->getNumNextCueMoves();
+
+        if (moves != followedNextCueMoves)
+        {
+            followedNextCueMoves = moves;
             scrollToCue (list->getNextCue());
+        }
+    }
 }
 
 bool CueListUi::keyPressed (const juce::KeyPress& key, juce::Component*)

@@ -20,7 +20,8 @@ class CueList;
 
     The tree keeps no copy of the cues: each row holds its cue weakly and listens to it. Run state
     is polled: every 150 ms the rows whose cues ask for a repaint are repainted, and when the
-    list's next cue moved the tree scrolls it into view without changing the selection.
+    list's next cue moved the tree scrolls it into view without changing the selection (every
+    view of one list does, each keeping its own count of the moves it followed).
 
     Message thread only.
 */
@@ -79,6 +80,7 @@ private:
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
 
     bool showMode = false;
+    juce::uint32 followedNextCueMoves = 0;   // the list's count of next-cue moves this view has followed
     juce::ListenerList<CueSelectionListener> selectionListeners;
     juce::WeakReference<CueList> cueList;
     std::unique_ptr<CueListUiItem> rootItem;

@@ -310,11 +310,33 @@ void CueListUiItem::rebuildChildren()
         view->restoreOpennessState (*savedOpenness, true);
 }
 
+bool CueListUiItem::subItemsMatchChildren() const
+{
+    auto* group = dynamic_cast<CueGroup*> (cue.get());
+
+    if (group == nullptr)
+        return true;
+
+    if (getNumSubItems() != group->getNumCues())
+        return false;
+
+    for (int i = 0; i < getNumSubItems(); ++i)
+    {
+        auto* row = dynamic_cast<CueListUiItem*> (getSubItem (i));
+
+        if (row == nullptr || row->getCue() != group->getCue (i))
+            return false;
+    }
+
+    return true;
+}
+
 void CueListUiItem::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    if (auto* c = cue.get())
-        if (c->isGroup() && getNumSubItems() != c->getNumCues())
-            rebuildChildren();
+    // Rebuilt when the children differ in number or in order: a move inside the group made in
+    // another view of the list leaves the number as it was.
+    if (! subItemsMatchChildren())
+        rebuildChildren();
 
     if (content != nullptr)
         content->updateComponentId();

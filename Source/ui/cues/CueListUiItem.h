@@ -14,9 +14,10 @@ class CueList;
 class CueListUi;
 
 /** A row of the cue tree: one cue (held weakly, listened to), drawn by its row component. A
-    group's row keeps one sub-item per child cue and rebuilds them when the number of children
-    changes; the tree's openness state, keyed by cue uids, keeps open groups and the selection
-    through every rebuild. The row also decides what may be dropped on it and where it lands.
+    group's row keeps one sub-item per child cue and rebuilds them when the children differ from
+    its sub-items in number or order (a move in another view of the list); the tree's openness
+    state, keyed by cue uids, keeps open groups and the selection through every rebuild. The row
+    also decides what may be dropped on it and where it lands.
 
     Message thread only.
 */
@@ -70,6 +71,10 @@ public:
 
     /** One sub-item per child of a group, in order; open groups and selection are kept. */
     void rebuildChildren();
+
+    /** Whether the sub-items are the group's children in the group's order (always for an
+        action). */
+    bool subItemsMatchChildren() const;
 
     /** Inserts a new cue by the insertion rule: into this group, or into this action's group;
         an action at list level goes into a new group made at the index. Returns the inserted

@@ -77,7 +77,13 @@ void DropDownTimeEditor::textEditorTextChanged (juce::TextEditor& field)
     if (c == nullptr || &field != &editor1)
         return;
 
-    const auto time = editor1.getTimeMs();
+    // Text without a number (the field emptied to type anew) leaves the stored time.
+    const auto typed = editor1.readTimeMs();
+
+    if (! typed.has_value())
+        return;
+
+    const auto time = *typed;
 
     switch (mode)
     {

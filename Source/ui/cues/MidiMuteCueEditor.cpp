@@ -2,6 +2,7 @@
 
 #include "app/widgets/ListRowPainting.h"
 #include "cues/MidiMuteCue.h"
+#include "engine/ChainManager.h"
 #include "model/DataModule.h"
 #include "model/ProcessorManager.h"
 #include "model/VnProcessorBase.h"
@@ -46,12 +47,23 @@ MidiMuteCueEditor::MidiMuteCueEditor (Cue* cueToEdit, DataModule& root)
     notMutedLegend.setBounds (86, -1, 88, 24);
     addAndMakeVisible (notMutedLegend);
 
+    if (auto* manager = dataModule.getProcessorManager())
+    {
+        processorEvents.emplace (*manager, static_cast<ProcessorAddRemoveListener&> (*this),
+                                 &ProcessorManager::addProcessorListener, &ProcessorManager::removeProcessorListener);
+
+        if (auto* chains = manager->getChainManager())
+            chainEvents.emplace (*chains, static_cast<ProcessorAddRemoveListener&> (*this),
+                                 &ChainManager::addListener, &ChainManager::removeListener);
+    }
+
     setSize (600, 400);
     refresh();
 }
 
 MidiMuteCueEditor::~MidiMuteCueEditor()
 {
+    cancelPendingUpdate();
     listBox.setModel (nullptr);
 }
 
@@ -62,30 +74,72 @@ MidiMuteCue* MidiMuteCueEditor::getMuteCue() const
 
 void MidiMuteCueEditor::refresh()
 {
+    takeRows();
     listBox.updateContent();
     listBox.repaint();
 }
 
+void MidiMuteCueEditor::takeRows()
+{
+    rowIds.clearQuick();
+    auto* manager = dataModule.getProcessorManager();
+
+    if (getMuteCue() == nullptr || manager == nullptr)
+        return;
+
+    for (const auto& processor : manager->getProcessors())
+        if (processor != nullptr)
+            rowIds.add (processor->getProcessorId());
+}
+
+int MidiMuteCueEditor::getRowProcessorId (int row) const
+{
+    return rowIds[row];
+}
+
+void MidiMuteCueEditor::processorAdded (std::shared_ptr<VnProcessorBase>)
+{
+    triggerAsyncUpdate();
+}
+
+void MidiMuteCueEditor::processorRemoved (VnProcessorBase* processor)
+{
+    // Its row goes now (the manager still lists it during this call); the others are taken
+    // anew once the removal is through.
+    if (processor != nullptr && rowIds.contains (processor->getProcessorId()))
+    {
+        rowIds.removeAllInstancesOf (processor->getProcessorId());
+        listBox.updateContent();
+        listBox.repaint();
+    }
+
+    triggerAsyncUpdate();
+}
+
+void MidiMuteCueEditor::handleAsyncUpdate()
+{
+    refresh();
+}
+
 int MidiMuteCueEditor::getNumRows()
 {
-    auto* manager = dataModule.getProcessorManager();
-    return getMuteCue() != nullptr && manager != nullptr ? manager->getNumProcessors() : 0;
+    return getMuteCue() != nullptr ? rowIds.size() : 0;
 }
 
 void MidiMuteCueEditor::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool)
 {
     auto* muteCue = getMuteCue();
     auto* manager = dataModule.getProcessorManager();
+    const auto id = getRowProcessorId (row);
 
-    if (muteCue == nullptr || manager == nullptr)
+    if (muteCue == nullptr || manager == nullptr || id == 0)
         return;
 
-    const auto processor = manager->getProcessors()[row];
+    const auto processor = manager->getProcessorById (id);
 
     if (processor == nullptr)
         return;
 
-    const auto id = processor->getProcessorId();
     auto rowColour = juce::Colours::transparentBlack;
     auto textColour = juce::Colours::transparentBlack;
 
@@ -107,16 +161,11 @@ void MidiMuteCueEditor::cycleRow (int row)
 {
     auto* muteCue = getMuteCue();
     auto* manager = dataModule.getProcessorManager();
+    const auto id = getRowProcessorId (row);
 
-    if (muteCue == nullptr || manager == nullptr)
+    // Only the processor the row shows, and only while it exists.
+    if (muteCue == nullptr || manager == nullptr || id == 0 || manager->getProcessorById (id) == nullptr)
         return;
-
-    const auto processor = manager->getProcessors()[row];
-
-    if (processor == nullptr)
-        return;
-
-    const auto id = processor->getProcessorId();
 
     if (! muteCue->hasMuteState (id))
         muteCue->setMuteState (id, true, true);

@@ -124,7 +124,13 @@ void MidiSendCueEditor::refresh()
     const auto format = sendCue->getMessageFormat();
     formatBox.setSelectedItemIndex (format, juce::dontSendNotification);
 
+    // An edit whose change message is still on its way (a change message of the cue, GO's
+    // say, came first) is the user's: it goes into the cue, not under what the cue held.
+    if (! midiSendSameBytes (editedMessage, loadedMessage) && ! midiSendSameBytes (editedMessage, sendCue->getMidiMessage()))
+        sendCue->setMidiMessage (editedMessage);
+
     editedMessage = sendCue->getMidiMessage();
+    loadedMessage = editedMessage;
     messageEditor.setMessage (&editedMessage);
 
     messageEditor.setVisible (format == MidiSendCue::standardMessage);

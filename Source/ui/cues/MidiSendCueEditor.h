@@ -13,7 +13,9 @@ class MidiSendCue;
     Learn (the next message from any MIDI input becomes the cue's message) and the output, chosen
     from a menu of the MIDI output devices and the processors that take MIDI.
 
-    The message editor works on a copy of the cue's message, which each edit sets into the cue.
+    The message editor works on a copy of the cue's message, which each edit sets into the cue
+    (its change message follows the edit; a refresh that comes first sets the edit into the cue
+    instead of replacing it).
     The raw field is taken on Return or when it loses focus, only when its text changed; then it
     shows the bytes the cue holds (a refused text is reported by the cue). Choosing the patch
     change format writes the bank messages the bank editor shows, so the cue sends what the page
@@ -56,6 +58,7 @@ private:
 
     MidiHandler* midiSource = nullptr;
     juce::MidiMessage editedMessage;    // what the message editor edits; set into the cue after each edit
+    juce::MidiMessage loadedMessage;    // the cue's message as the last refresh read it
     juce::String shownHex;              // the raw field's text as the last refresh set it
 
     MidiMessageEditor messageEditor;

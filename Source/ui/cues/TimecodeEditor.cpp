@@ -15,10 +15,28 @@ juce::int64 TimecodeEditor::getTimeMs() const
     return stringToCueTime (getText());
 }
 
+std::optional<juce::int64> TimecodeEditor::readTimeMs() const
+{
+    return readCueTime (getText());
+}
+
 void TimecodeEditor::setTimeMs (juce::int64 milliseconds)
+{
+    lastGivenTime = milliseconds;
+
+    if (! hasUncommittedText())
+        showTime (milliseconds);
+}
+
+void TimecodeEditor::showTime (juce::int64 milliseconds)
 {
     committedText = cueTimeToDisplayString (milliseconds);
     setText (committedText, juce::dontSendNotification);
+}
+
+bool TimecodeEditor::hasUncommittedText() const
+{
+    return getText() != committedText;
 }
 
 void TimecodeEditor::focusLost (juce::Component::FocusChangeType cause)
@@ -36,12 +54,19 @@ void TimecodeEditor::returnPressed()
 void TimecodeEditor::commitIfChanged()
 {
     const auto text = getText();
+    const auto time = text != committedText ? readCueTime (text) : std::nullopt;
 
-    if (text == committedText)
+    if (! time.has_value())
+    {
+        // Nothing typed, or no number: the field shows the latest time it was given (one held
+        // back while the user typed, too), and nothing is written.
+        showTime (lastGivenTime);
         return;
+    }
 
     committedText = text;
+    lastGivenTime = *time;   // what the field stands for until its owner shows the stored time
 
     if (onTimeCommitted != nullptr)
-        onTimeCommitted (stringToCueTime (text));
+        onTimeCommitted (*time);
 }

@@ -2,6 +2,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/UiComponent.h"
+#include "app/services/TypedNumber.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
@@ -24,20 +25,12 @@ std::optional<double> decibelTextToGain (const juce::String& text)
     if (trimmed.startsWithIgnoreCase ("-oo") || trimmed.startsWithIgnoreCase ("-inf"))
         return 0.0;
 
-    // A leading number: an optional sign, then a digit, or a point and a digit.
-    auto rest = trimmed.getCharPointer();
+    const auto decibels = readTypedNumber (trimmed);
 
-    if (*rest == '+' || *rest == '-')
-        ++rest;
-
-    const auto startsWithDigit = juce::CharacterFunctions::isDigit (*rest)
-                                  || (*rest == '.' && juce::CharacterFunctions::isDigit (rest[1]));
-
-    if (! startsWithDigit)
+    if (! decibels.has_value())
         return std::nullopt;
 
-    const auto decibels = trimmed.getDoubleValue();
-    return decibels > -100.0 ? std::pow (10.0, decibels * 0.05) : 0.0;
+    return *decibels > -100.0 ? std::pow (10.0, *decibels * 0.05) : 0.0;
 }
 
 //==============================================================================

@@ -6,6 +6,8 @@
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 
+#include <algorithm>
+
 ChainsContainer::ChainsContainer (ChainManager& chains, DataModule& root, PluginWindowManager& windows)
     : chainManager (chains), dataModule (root), windowManager (windows),
       chainEvents (chains, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
@@ -54,27 +56,35 @@ void ChainsContainer::updateRows()
         setSize (getWidth(), rowPitch * (rows.size() + 1));
     }
 
-    // The orders bind the rows when they name each row exactly once.
-    juce::Array<bool> taken;
-    taken.insertMultiple (0, false, n);
-    bool dense = true;
-
-    for (int i = 0; i < n && dense; ++i)
-    {
-        const auto order = chainManager.getChain (i)->getChainOrder();
-        dense = juce::isPositiveAndBelow (order, n) && ! taken[order];
-
-        if (dense)
-            taken.set (order, true);
-    }
+    // Row r shows the chain of rank r among the stored orders (ties in the chain manager's
+    // order). Orders that name each row once bind as they are; others (an old or damaged
+    // project: gaps, doubles, orders past the end) keep their sequence and are written dense.
+    juce::Array<int> byOrder;
 
     for (int i = 0; i < n; ++i)
-        rows.getUnchecked (dense ? chainManager.getChain (i)->getChainOrder() : i)->setChain (chainManager.getChainPtr (i));
+        byOrder.add (i);
 
-    if (! dense)
-        updateChainOrder();
-    else
+    const auto orderOf = [this] (int index) { return chainManager.getChain (index)->getChainOrder(); };
+    std::stable_sort (byOrder.begin(), byOrder.end(), [&orderOf] (int a, int b) { return orderOf (a) < orderOf (b); });
+
+    bool dense = true;
+
+    for (int row = 0; row < n; ++row)
+    {
+        dense = dense && orderOf (byOrder[row]) == row;
+        rows.getUnchecked (row)->setChain (chainManager.getChainPtr (byOrder[row]));
+    }
+
+    if (dense)
+    {
         resized();
+        return;
+    }
+
+    updateChainOrder();
+
+    if (onChainOrdersWritten != nullptr)
+        onChainOrdersWritten();
 }
 
 void ChainsContainer::moveChain (ProcessorChain* chain, int newIndex)

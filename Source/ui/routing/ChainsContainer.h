@@ -6,6 +6,8 @@
 #include "model/ScopedListener.h"
 #include "ui/routing/ChainUiComp.h"
 
+#include <functional>
+
 class ChainManager;
 class DataModule;
 class PluginWindowManager;
@@ -16,8 +18,9 @@ class ProcessorChain;
 
     The rows follow the chain manager's change messages: rows are added or (the first ones)
     deleted to match the number of chains and then bound again by chain order. Chain orders that
-    do not name each row once (an old or damaged project) are bound in the chain manager's order
-    instead and written dense, so that every chain has a row.
+    do not name each row once (an old or damaged project) are bound by their rank (ties in the
+    chain manager's order) and written dense, so that every chain has a row and the stored
+    sequence is kept; onChainOrdersWritten then tells the views that sort by chain order.
 
     Message thread only.
 */
@@ -34,6 +37,10 @@ public:
 
     /** Matches the rows to the chain manager's chains and binds them by chain order. */
     void updateRows();
+
+    /** Called after updateRows wrote the chain orders anew (stored orders that did not name
+        each row once). The main content sorts the patch grid's labels again. */
+    std::function<void()> onChainOrdersWritten;
 
     /** Moves the chain's row to newIndex (outside the rows: the last place), writes the chain
         orders and tells the chain's listeners (structure change 3). Nothing for a chain without

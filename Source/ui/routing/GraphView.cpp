@@ -447,8 +447,20 @@ void GraphView::zoomBy (float factor)
     if (! std::isfinite (factor) || factor <= 0.0f)
         return;
 
-    setTransform (getTransform().scaled (factor));
+    // Bounded: far out the graph is a dot, far in its zoomed size overflows a component's
+    // integer bounds (about 150 steps of the wheel).
+    const auto zoom = juce::jlimit (minimumZoom, maximumZoom, getZoom() * factor);
+
+    if (zoom == getZoom())
+        return;
+
+    setTransform (juce::AffineTransform::scale (zoom));
     updateSize();
+}
+
+float GraphView::getZoom() const
+{
+    return getTransform().mat00;   // a scale about the origin: the same on both axes
 }
 
 void GraphView::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -87,10 +87,15 @@ public:
     juce::SelectedItemSet<NodeBase*>& getLassoSelection() override   { return selection; }
 
     //==============================================================================
-    // Zoom: the graph's transform; positions stay in unscaled graph coordinates.
+    // Zoom: the graph's transform; positions stay in unscaled graph coordinates. The zoom
+    // stays between minimumZoom and maximumZoom.
+    static constexpr float minimumZoom = 0.1f;
+    static constexpr float maximumZoom = 10.0f;
+
     void zoomIn();
     void zoomOut();
     void zoomBy (float factor);
+    float getZoom() const;
 
     //==============================================================================
     // Wires

@@ -72,12 +72,17 @@ PatchGridView::PatchGridView (DataModule* root)
     showChainOutputsButton    = makeButton ("showChainOutputsButton",    "Show the outputs of chains",       "ChainOutput_svg");
     showAudiocueOutputsButton = makeButton ("showAudiocueOutputsButton", "Show the outputs from audio cues", "CueAudioCue_svg");
 
+    gridScrollBarEvents.emplace (gridViewport->getHorizontalScrollBar(), static_cast<juce::ComponentListener&> (*this),
+                                 &juce::Component::addComponentListener, &juce::Component::removeComponentListener);
+
     resized();
     applyStoredVisibility();
 }
 
 PatchGridView::~PatchGridView()
 {
+    gridScrollBarEvents.reset();
+
     // The viewports listen to each other and show the strips: unlink them before any goes.
     matrix->removeAllChangeListeners();
 
@@ -234,6 +239,12 @@ void PatchGridView::updateChannelNames()
     destinationStrip->refreshHardwareLayout();
 }
 
+void PatchGridView::componentVisibilityChanged (juce::Component&)
+{
+    // The matrix grew wider than its area, or fits again: the row labels' area follows.
+    resized();
+}
+
 void PatchGridView::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff1c1c20));
@@ -252,7 +263,11 @@ void PatchGridView::resized()
     destinationViewport->setBounds (b, h - labelSize, w - b, labelSize);
     gridViewport->setBounds (b, 0, w - b, h - labelSize);
 
-    showHwInputsButton->setBounds (0, sourceViewport->getBottom() + 2, 37, 37);
+    // The row labels show as much height as the matrix does above its horizontal scroll bar.
+    if (gridViewport->getHorizontalScrollBar().isVisible())
+        sourceViewport->setSize (sourceViewport->getWidth(), h - labelSize - gridViewport->getScrollBarThickness());
+
+    showHwInputsButton->setBounds (0, h - labelSize + 2, 37, 37);   // under the row labels' full area
     showChainOutputsButton->setBounds (showHwInputsButton->getRight() + 1, showHwInputsButton->getY(), 37, 37);
     showAudiocueOutputsButton->setBounds (showChainOutputsButton->getRight() + 1, showHwInputsButton->getY(), 37, 37);
     showChainInputsButton->setBounds (destinationViewport->getX() - 38, h - 38, 37, 37);

@@ -27,7 +27,9 @@ class ProcessorManager;
     nodes (hardware inputs, hardware outputs, chain inputs, chain outputs, audio-cue player);
     a switch is toggled on while its group is hidden, and its state is kept in the settings file.
     The three viewports scroll together: the rows with the matrix vertically, the columns with it
-    horizontally.
+    horizontally. While the matrix is wider than its area, its horizontal scroll bar takes the
+    bottom of the matrix's area, and the row labels' area is as much shorter: both then scroll
+    as far, and the last row comes fully into view above the bar.
 
     The main content calls updateChannelNames and rebuildLabels after a project load, and
     rebuildLabels after a chain moved in chain order.
@@ -36,6 +38,7 @@ class ProcessorManager;
 */
 class PatchGridView final : public juce::Component,
                             private juce::ChangeListener,
+                            private juce::ComponentListener,
                             private ProcessorAddRemoveListener,
                             private juce::Button::Listener
 {
@@ -70,6 +73,7 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+    void componentVisibilityChanged (juce::Component&) override;   // the matrix's horizontal scroll bar
     void processorAdded (std::shared_ptr<VnProcessorBase>) override;
     void processorRemoved (VnProcessorBase*) override;
     void buttonClicked (juce::Button*) override;
@@ -88,6 +92,7 @@ private:
     std::unique_ptr<IconButton> showHwInputsButton, showHwOutputsButton, showChainInputsButton,
                                 showChainOutputsButton, showAudiocueOutputsButton;
 
+    std::optional<ScopedListener<juce::Component, juce::ComponentListener>> gridScrollBarEvents;
     std::optional<ScopedListener<ProcessorManager, ProcessorAddRemoveListener>> processorEvents;
     std::optional<ScopedListener<ChainManager, ProcessorAddRemoveListener>> chainEvents;   // last: go first
 

@@ -24,7 +24,7 @@ public:
     void zoomOut();
 
     /** The graph's scale. */
-    float getZoom() const noexcept   { return graph->getTransform().mat00; }
+    float getZoom() const   { return graph->getZoom(); }
 
     GraphView& getGraphView() noexcept             { return *graph; }
     juce::Component& getContainer() noexcept       { return *container; }

@@ -222,7 +222,10 @@ TEST (GuiControlTransformationEditor, TypedEndsMoveTheirThumbAndAreStoredNormali
         { "100 in MIDI mode is 100/127",            true,  &ControlTransformationEditor::getInputHighLabel,  "100",  &ControllerTransformOptions::getMaxInputValue,  100.0f / 127.0f, "100" },
         { "5 as the output maximum stops at 1",     false, &ControlTransformationEditor::getOutputHighLabel, "5",    &ControllerTransformOptions::getMaxOutputValue, 1.0f,           "1.00" },
         { "a minimum above the maximum meets it",   false, &ControlTransformationEditor::getOutputLowLabel,  "0.8",  &ControllerTransformOptions::getMinOutputValue, 0.5f,           "0.50" },
-        { "no number is 0",                          false, &ControlTransformationEditor::getInputHighLabel,  "abc",  &ControllerTransformOptions::getMaxInputValue,  0.0f,           "0.00" },
+        { "no number leaves the maximum",           false, &ControlTransformationEditor::getInputHighLabel,  "abc",  &ControllerTransformOptions::getMaxInputValue,  1.0f,           "1.00" },
+        { "nothing typed leaves the minimum",       true,  &ControlTransformationEditor::getInputLowLabel,   "",     &ControllerTransformOptions::getMinInputValue,  0.0f,           "0" },
+        { "a lone sign leaves the output maximum",  false, &ControlTransformationEditor::getOutputHighLabel, "-",    &ControllerTransformOptions::getMaxOutputValue, 0.5f,           "0.50" },
+        { "a stray key after a number keeps it",    false, &ControlTransformationEditor::getInputLowLabel,   "0.3x", &ControllerTransformOptions::getMinInputValue,  0.3f,           "0.30" },
     };
 
     for (const auto& c : cases)

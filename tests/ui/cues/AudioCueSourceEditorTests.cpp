@@ -16,7 +16,9 @@
 #include "model/DataModule.h"
 #include "rig/CapturingLogger.h"
 #include "rig/JackServer.h"
+#include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
+#include "rig/RealKeyboard.h"
 #include "rig/RealPointer.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"
@@ -362,7 +364,10 @@ TEST (GuiAudioCueSourceJack, TypedTimesSetTheInAndOutPointsWithinTheFile)
                            Case { true, "00:05:00", 2.5, 2.5, "00:02:50", "00:02:50" },     // held at the out point
                            Case { false, "1:05:00:00", 0.5, 3.0, "00:00:50", "00:03:00" },  // an hour on: the file's end
                            Case { false, "00:00:10", 0.5, 0.5, "00:00:50", "00:00:50" },    // before the in point
-                           Case { false, "2.25", 0.5, 2.25, "00:00:50", "00:02:25" } })
+                           Case { false, "2.25", 0.5, 2.25, "00:00:50", "00:02:25" },
+                           Case { false, "abc", 0.5, 2.5, "00:00:50", "00:02:50" },         // no number: the range stays
+                           Case { false, "", 0.5, 2.5, "00:00:50", "00:02:50" },
+                           Case { true, ":", 0.5, 2.5, "00:00:50", "00:02:50" } })
     {
         rig.cue->setOutPoint (2.5);
         rig.cue->setInPoint (0.5);
@@ -375,6 +380,54 @@ TEST (GuiAudioCueSourceJack, TypedTimesSetTheInAndOutPointsWithinTheFile)
                                              && page.getEndTimeLabel().getText() == c.endText; }))
             << c.typed << ": " << page.getStartTimeLabel().getText() << " " << page.getEndTimeLabel().getText();
     }
+}
+
+TEST (GuiAudioCueSourceJack, AnEndTimeBeingTypedStaysWhileThePlayerBroadcastsAndReturnSetsIt)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    SourcePageRig rig;
+    ASSERT_TRUE (rig.running);
+    const auto wav = SourcePageRig::wav();
+    ASSERT_TRUE (wav.existsAsFile());
+    rig.cue->setFile (rig.model.get(), wav);
+    AudioCueSourceEditor page (rig.cue, *rig.model);
+    ShownComponent shown (page, { 20, 20 }, "Source");
+    auto& end = page.getEndTimeLabel();
+    ASSERT_EQ (end.getText(), "00:03:00");
+
+    // "1.5" typed into "End:" with the real keyboard, then the cue plays: its player's change
+    // messages refresh the page, and the edit stays open with the keys in it.
+    end.showEditor();
+    auto* editor = end.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (focusForRealKeys (*editor));
+    ASSERT_TRUE (pressRealKey (*editor, "ctrl+a"));
+    ASSERT_TRUE (typeRealKeys (*editor, "1.5"));
+
+    ChangeCounter changes (*rig.cue);
+    rig.model->getAudioCueEngine()->playCue (*rig.cue);
+    ASSERT_TRUE (pumpUntil ([&] { return changes.count > 0 && rig.cue->isPlayerActive(); }));
+    ASSERT_TRUE (pumpPostedMessages());
+    ASSERT_TRUE (end.isBeingEdited());
+    EXPECT_EQ (end.getCurrentTextEditor()->getText(), "1.5");
+    EXPECT_DOUBLE_EQ (rig.cue->getOutPoint(), 3.0);
+
+    // The field tells the label of Return and Escape a message later.
+    ASSERT_TRUE (pressRealKey (*end.getCurrentTextEditor(), "Return"));
+    EXPECT_TRUE (pumpUntil ([&] { return rig.cue->getOutPoint() == 1.5; })) << rig.cue->getOutPoint();
+    EXPECT_TRUE (pumpUntil ([&] { return end.getText() == "00:01:50"; })) << end.getText();
+
+    // An edit left with Escape sets nothing, and the label shows the time stored meanwhile.
+    end.showEditor();
+    ASSERT_TRUE (focusForRealKeys (*end.getCurrentTextEditor()));
+    ASSERT_TRUE (typeRealKeys (*end.getCurrentTextEditor(), "9"));
+    rig.cue->setOutPoint (2.0);   // a marker dragged elsewhere, say
+    ASSERT_TRUE (pumpPostedMessages());
+    ASSERT_TRUE (end.isBeingEdited());
+    ASSERT_TRUE (pressRealKey (*end.getCurrentTextEditor(), "Escape"));
+    EXPECT_TRUE (pumpUntil ([&] { return ! end.isBeingEdited(); }));
+    EXPECT_DOUBLE_EQ (rig.cue->getOutPoint(), 2.0);
+    EXPECT_TRUE (pumpUntil ([&] { return end.getText() == "00:02:00"; })) << end.getText();
 }
 
 TEST (GuiAudioCueWaveformJack, TheRealPointerDragsTheMarkersAndClicksThePlayPosition)

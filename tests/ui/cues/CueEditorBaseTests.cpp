@@ -8,9 +8,14 @@
 #include "cues/CueFactory.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
+#include "engine/AudioCueEngine.h"
+#include "engine/AudioCueTestFiles.h"
 #include "model/DataModule.h"
 #include "project/ProjectManager.h"
+#include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
+#include "rig/RealKeyboard.h"
+#include "rig/RealPointer.h"
 #include "rig/ScreenPixels.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"
@@ -43,6 +48,7 @@
 #include "ui/cues/ViewSetCueEditor.h"
 #include "ui/cues/WorkspaceCueEditor.h"
 
+#include <functional>
 #include <optional>
 
 using namespace velunor::test;
@@ -404,6 +410,98 @@ TEST (GuiCueBasicsEditor, TimesCommitWhenTheFocusMovesAndKeepTheirHours)
             EXPECT_EQ (other.getFadeTimeField().getText(), "00:00:00");
         }
     }
+}
+
+TEST (GuiCueBasicsEditor, ATimeBeingTypedOutlastsTheCuesChangeMessagesUntilReturnOrFocusLossWritesIt)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    CueEditorRig rig;
+    const auto tone = makeAudioFile ({ "editorTone", "wav", 48000.0, 2.0, "sine", 440.0, { 0.5 } });
+    ASSERT_TRUE (tone.existsAsFile());
+    dynamic_cast<AudioCue*> (rig.audio)->setFile (rig.model.get(), tone);
+    rig.gain->setPreWait (1200);
+    rig.comment->setPostWait (4000);
+    auto& list = *rig.list;
+
+    using Field = TimecodeEditor& (CueBasicsEditor::*)() noexcept;
+
+    struct Case
+    {
+        const char* what;
+        Cue* cue;
+        Field field;
+        const char* typed;                      // after Ctrl+A; empty: the text deleted
+        std::function<void()> broadcast;        // a change message of the cue while the text waits
+        std::function<juce::int64()> stored;
+        juce::int64 before, after;              // stored before and after the commit
+        const char* shownAfter;
+        const char* commitKey;                  // null: the focus moves to the name field
+    };
+
+    const Case cases[] = {
+        { "a group's pre-wait; GO moves the next-cue mark off it", rig.intro, &CueBasicsEditor::getPreWaitField, "2.5",
+          [&] { list.setNextCue (rig.intro); list.go(); }, [&] { return rig.intro->getPreWait(); }, 0, 2500, "00:02:50", "Return" },
+        { "a post-wait; the next-cue mark set onto the cue", rig.gain, &CueBasicsEditor::getPostWaitField, "01:30:00",
+          [&] { list.setNextCue (rig.gain); }, [&] { return rig.gain->getPostWait(); }, 0, 90000, "01:30:00", nullptr },
+        { "a fade time; a new name from another view", rig.gain, &CueBasicsEditor::getFadeTimeField, "3",
+          [&] { rig.gain->setName ("Swell"); }, [&] { return rig.gain->getFadeTime(); }, 0, 3000, "00:03:00", "Return" },
+        { "an audio cue's pre-wait; its player starts", rig.audio, &CueBasicsEditor::getPreWaitField, "0.5",
+          [&] { rig.model->getAudioCueEngine()->playCue (*dynamic_cast<AudioCue*> (rig.audio)); },
+          [&] { return rig.audio->getPreWait(); }, 0, 500, "00:00:50", nullptr },
+        { "no number: the stored time stays and shows again", rig.gain, &CueBasicsEditor::getPreWaitField, "abc",
+          [&] { list.setNextCue (rig.gain); }, [&] { return rig.gain->getPreWait(); }, 1200, 1200, "00:01:20", "Return" },
+        { "nothing left in the field: the same", rig.comment, &CueBasicsEditor::getPostWaitField, "",
+          [&] { rig.comment->setName ("Lights up"); }, [&] { return rig.comment->getPostWait(); }, 4000, 4000, "00:04:00", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        rig.select (c.cue);
+        auto* editor = rig.editor();
+        ASSERT_NE (editor, nullptr);
+        editor->setCurrentTabIndex (editor->getTabNames().indexOf ("Cue"));
+        auto& page = rig.basics();
+        auto& field = (page.*c.field)();
+        ASSERT_EQ (c.stored(), c.before);
+
+        // Typed with the real keyboard, not committed yet.
+        ASSERT_TRUE (focusForRealKeys (field));
+        ASSERT_TRUE (pressRealKey (field, "ctrl+a"));
+
+        if (juce::String (c.typed).isEmpty())
+            ASSERT_TRUE (pressRealKey (field, "BackSpace"));
+        else
+            ASSERT_TRUE (typeRealKeys (field, c.typed));
+
+        ASSERT_EQ (field.getText(), juce::String (c.typed));
+
+        // The cue broadcasts: the page refreshes, the keys stay and nothing is written.
+        {
+            ChangeCounter changes (*c.cue);
+            c.broadcast();
+            ASSERT_TRUE (pumpUntil ([&] { return changes.count > 0; }));
+            ASSERT_TRUE (pumpPostedMessages());
+        }
+
+        ASSERT_EQ (rig.editor(), editor) << "the editor was made anew";
+        EXPECT_EQ (field.getText(), juce::String (c.typed));
+        EXPECT_EQ (c.stored(), c.before);
+
+        if (c.cue == rig.intro)
+            VirtualDisplay::saveSnapshot (rig.view, "cue-editor-typed-time-after-go");
+
+        // Return, or a click into the name field, writes it; the page then shows what is stored.
+        if (c.commitKey != nullptr)
+            ASSERT_TRUE (pressRealKey (field, c.commitKey));
+        else
+            ASSERT_TRUE (clickPointerAt (page.getNameField().getScreenBounds().getCentre()));
+
+        EXPECT_TRUE (pumpUntil ([&] { return c.stored() == c.after; })) << c.stored();
+        EXPECT_TRUE (pumpUntil ([&] { return field.getText() == c.shownAfter; })) << field.getText();
+    }
+
+    rig.lists().stopAll();
 }
 
 TEST (GuiCueBasicsEditor, TheGroupModePairSetsTheModeBothWays)

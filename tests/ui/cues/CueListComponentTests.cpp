@@ -604,7 +604,6 @@ TEST (GuiCueListComponent, FollowsTheListsNameNextCueAndDeletion)
     rig.select ({ "G1" });
     CueTreeRig::settle();
     rig.list->setNextCue (rig.find ("G11"));
-    rig.list->checkNextCueChanged();
     rig.tree().getViewport()->setViewPosition (0, 0);
     rig.tree().go();
     ASSERT_EQ (rig.list->getNextCue(), rig.find ("G12"));

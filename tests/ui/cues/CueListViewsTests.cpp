@@ -11,6 +11,7 @@
 #include "model/DataModule.h"
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
+#include "rig/RealKeyboard.h"
 #include "rig/RealPointer.h"
 #include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"
@@ -18,10 +19,13 @@
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/CueEditorArea.h"
 #include "ui/cues/CueListWindow.h"
+#include "ui/cues/CueListUi.h"
+#include "ui/cues/CueListUiItem.h"
 #include "ui/cues/CueListWindowManager.h"
 #include "ui/cues/LiveCueList.h"
 #include "rig/TestAppContext.h"
 
+#include <functional>
 #include <optional>
 
 namespace
@@ -91,6 +95,72 @@ namespace
              + ", scroll " + juce::String (tree.getViewport()->getViewPositionY());
     }
 
+    /** The rows of a tree as "G1[a1,a2] G2[a3,a4] ...": top-level rows with their sub-rows. */
+    juce::String cueViewsRows (CueListUi& tree)
+    {
+        juce::StringArray groups;
+        auto* root = tree.getRootCueItem();
+
+        for (int i = 0; root != nullptr && i < root->getNumSubItems(); ++i)
+        {
+            auto* group = dynamic_cast<CueListUiItem*> (root->getSubItem (i));
+            juce::StringArray actions;
+
+            for (int j = 0; group != nullptr && j < group->getNumSubItems(); ++j)
+                if (auto* action = dynamic_cast<CueListUiItem*> (group->getSubItem (j)); action != nullptr && action->getCue() != nullptr)
+                    actions.add (action->getCue()->getName());
+
+            groups.add ((group != nullptr && group->getCue() != nullptr ? group->getCue()->getName() : juce::String ("?"))
+                        + "[" + actions.joinIntoString (",") + "]");
+        }
+
+        return groups.joinIntoString (" ");
+    }
+
+    /** The same of the list itself. */
+    juce::String cueViewsListRows (CueList& list)
+    {
+        juce::StringArray groups;
+
+        for (int i = 0; i < list.getNumCues(); ++i)
+        {
+            auto* group = dynamic_cast<CueGroup*> (list.getCue (i));
+            juce::StringArray actions;
+
+            for (int j = 0; group != nullptr && j < group->getNumCues(); ++j)
+                actions.add (group->getCue (j)->getName());
+
+            groups.add (list.getCue (i)->getName() + "[" + actions.joinIntoString (",") + "]");
+        }
+
+        return groups.joinIntoString (" ");
+    }
+
+    /** Whether the cue's row lies wholly inside the tree's visible area. */
+    bool cueViewsRowInView (CueListUi& tree, Cue* cue)
+    {
+        auto* row = tree.findItemForCue (cue);
+
+        if (row == nullptr)
+            return false;
+
+        // The position spans the open sub-rows too: the row itself is its first item height.
+        const auto top = row->getItemPosition (true).getY();
+        return top >= 0 && top + row->getItemHeight() <= tree.getViewport()->getViewHeight();
+    }
+
+    /** Drops the tree's selected rows at a point of the tree, as a drag of its rows ends. */
+    void dropCueViewsSelection (CueListUi& tree, Cue* beforeCue)
+    {
+        for (int i = 0; i < 3; ++i)
+            velunor::test::pumpPostedMessages();   // the rows laid out
+
+        auto* row = tree.findItemForCue (beforeCue);
+        ASSERT_NE (row, nullptr);
+        const auto area = row->getItemPosition (true);
+        tree.itemDropped ({ "CueListItem", &tree, { 120, area.getY() + area.getHeight() / 8 } });
+    }
+
     /** The main content in the program's main window, with its own command manager as the
         program's and the key mappings listening to the window, as the application builds them;
         the empty project started. */
@@ -106,7 +176,8 @@ namespace
             window.setVisible (true);
             velunor::test::pumpUntil ([this] { return window.isShowing(); });
             model->getProjectManager()->startEmptyProject();
-            velunor::test::pumpFor (200);
+            EXPECT_TRUE (velunor::test::pumpUntil ([this] { return content->isEnabled(); }));
+            EXPECT_TRUE (velunor::test::pumpPostedMessages());   // the managers' change messages of the new project
         }
 
         ~CueWindowsRig()
@@ -386,24 +457,139 @@ TEST (GuiCueListWindows, AToolbarDragLandsInTheFloatingWindowAndTheProgramsKeysW
     list->fireCue (waiting, false);
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return waiting->isRunning(); }));
 
-    window->toFront (true);
-    tree.grabKeyboardFocus();
-    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tree.hasKeyboardFocus (true); }));
-    velunor::test::pumpFor (100);
-
+    ASSERT_TRUE (velunor::test::focusForRealKeys (tree));
     EXPECT_NE (rig.content->getViewMode(), 2);
-    EXPECT_TRUE (velunor::test::runXdotool ({ "key", "F6" }));
+    EXPECT_TRUE (velunor::test::pressRealKey (tree, "F6"));
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return rig.content->getViewMode() == 2; }));
 
-    window->toFront (true);
-    tree.grabKeyboardFocus();
-    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tree.hasKeyboardFocus (true); }));
-    EXPECT_TRUE (velunor::test::runXdotool ({ "key", "shift+Escape" }));
+    ASSERT_TRUE (velunor::test::focusForRealKeys (tree));
+    EXPECT_TRUE (velunor::test::pressRealKey (tree, "shift+Escape"));
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return ! waiting->isRunning(); }));
     EXPECT_EQ (list->getNumRunningCues(), 0);
 }
 
 //==============================================================================
+TEST (GuiCueListViews, TheLiveViewAndAFloatingWindowOfOneListEachFollowGoAndTheOthersMoves)
+{
+    ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
+    CueViewsFixture f;
+    auto* list = addCueViewsGroups (f.lists(), 12);
+    LiveCueList live (&f.windows, &f.lists(), f.model.get());
+    live.setSize (600, 560);
+    velunor::test::ShownComponent shown (live, { 10, 10 }, "Live cue list");
+    live.selectListById (list->getUid());
+    f.windows.showWindow (list);
+    auto* window = f.windows.findWindow (list);
+    ASSERT_NE (window, nullptr);
+    window->setBounds (630, 10, 600, 560);
+    ASSERT_TRUE (velunor::test::pumpUntil ([window] { return window->isShowing(); }));
+
+    auto& liveTree = live.getCueListComponent().getTree();
+    auto& windowTree = window->getCueListComponent().getTree();
+    ASSERT_NE (&liveTree, &windowTree);
+    const auto cue = [list] (const char* name) { return findCueViewsCue (*list, name); };
+
+    // GO and other moves of the next cue: each view scrolls the new next cue into view.
+    struct Go { const char* what; std::function<void()> act; const char* next; bool scrolledToTheEnd; };
+    const Go moves[] = {
+        { "the next cue set far down",                   [&] { list->setNextCue (cue ("G10")); },    "G10", false },
+        { "GO",                                          [&] { list->go(); },                       "G11", false },
+        { "GO again",                                    [&] { list->go(); },                       "G12", false },
+        { "Set as next cue in the live view, at the top", [&] { liveTree.setNextCue (cue ("G1")); }, "G1",  true },
+        { "GO from the top",                             [&] { list->go(); },                       "G2",  true },
+    };
+
+    for (const auto& m : moves)
+    {
+        SCOPED_TRACE (m.what);
+
+        // Both views scrolled away from where the next cue will be.
+        for (auto* tree : { &liveTree, &windowTree })
+            tree->getViewport()->setViewPosition (0, m.scrolledToTheEnd ? 100000 : 0);
+
+        ASSERT_TRUE (velunor::test::pumpPostedMessages());
+        ASSERT_FALSE (cueViewsRowInView (liveTree, cue (m.next)) || cueViewsRowInView (windowTree, cue (m.next)));
+        m.act();
+        ASSERT_EQ (list->getNextCue(), cue (m.next)) << (list->getNextCue() != nullptr ? list->getNextCue()->getName() : "none");
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return cueViewsRowInView (liveTree, cue (m.next)); })) << "the live view";
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return cueViewsRowInView (windowTree, cue (m.next)); })) << "the window";
+    }
+
+    list->resetToFirstCue();
+
+    // Moves made by dropping rows in one view show in the other: a move inside a group, and
+    // top-level rows, leave the number of rows as it was.
+    struct Move { const char* what; CueListUi& in; std::initializer_list<const char*> rows; const char* before; };
+    const Move drops[] = {
+        { "G3 before G1, in the live view",          liveTree,   { "G3" },       "G1" },
+        { "a4 before a3 in G2, in the window",       windowTree, { "a4" },       "a3" },
+        { "G5 and G6 before G2, in the window",      windowTree, { "G5", "G6" }, "G2" },
+        { "a9 before a2 into G1, in the live view",  liveTree,   { "a9" },       "a2" },
+    };
+
+    for (const auto& d : drops)
+    {
+        SCOPED_TRACE (d.what);
+        const auto listBefore = cueViewsListRows (*list);
+        d.in.clearSelectedItems();
+
+        for (auto* name : d.rows)
+            d.in.findItemForCue (cue (name))->setSelected (true, false);
+
+        dropCueViewsSelection (d.in, cue (d.before));
+        const auto expected = cueViewsListRows (*list);
+        ASSERT_NE (expected, listBefore) << "the drop moved nothing";
+
+        for (auto* tree : { &liveTree, &windowTree })
+            EXPECT_TRUE (velunor::test::pumpUntil ([&] { return cueViewsRows (*tree) == expected; }))
+                << (tree == &liveTree ? "live view: " : "window: ") << cueViewsRows (*tree) << "\n    list: " << expected;
+    }
+
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
+    velunor::test::VirtualDisplay::saveSnapshot (live, "cue-list-views-live-after-moves");
+    velunor::test::VirtualDisplay::saveSnapshot (*window, "cue-list-views-window-after-moves");
+    f.windows.closeAllWindows();
+}
+
+TEST (GuiLiveCueList, AListChosenWhileInShowModeShowsItsGroupsClosed)
+{
+    CueViewsFixture f;
+    auto* first = addCueViewsGroups (f.lists(), 3);
+    auto* second = addCueViewsGroups (f.lists(), 4);
+    auto* editing = addCueViewsGroups (f.lists(), 2);
+    auto* alsoEditing = addCueViewsGroups (f.lists(), 5);
+    first->setShowMode (true);
+    second->setShowMode (true);
+    LiveCueList live (&f.windows, &f.lists(), f.model.get());
+    auto& tree = live.getCueListComponent().getTree();
+
+    const auto openGroups = [&tree]
+    {
+        int open = 0;
+        auto* root = tree.getRootCueItem();
+
+        for (int i = 0; root != nullptr && i < root->getNumSubItems(); ++i)
+            open += root->getSubItem (i)->isOpen() ? 1 : 0;
+
+        return open;
+    };
+
+    // A list in Show Mode after one in Show Mode, or after one that is not: its groups closed.
+    // (A list leaving Show Mode closes them too; a list in edit mode after another one shows
+    // its new rows open.)
+    struct Step { CueList* list; bool showMode; int open; };
+    for (const auto& step : { Step { first, true, 0 }, Step { second, true, 0 }, Step { editing, false, 0 },
+                              Step { alsoEditing, false, 5 }, Step { first, true, 0 } })
+    {
+        SCOPED_TRACE (step.list->getName());
+        live.getListCombo().setSelectedId (step.list->getUid(), juce::sendNotificationSync);
+        ASSERT_EQ (live.getCueListComponent().getCueList(), step.list);
+        EXPECT_EQ (tree.isShowMode(), step.showMode);
+        EXPECT_EQ (openGroups(), step.open);
+        EXPECT_EQ (live.getCueListComponent().getToolbar().isVisible(), ! step.showMode);
+    }
+}
+
 TEST (GuiLiveCueList, RefillsFollowNamesAndKeepTheShownTree)
 {
     ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());

@@ -17,15 +17,21 @@ using namespace velunor::test;
 
 TEST (CueTimeFields, TextToTimeAndTimeToText)
 {
-    struct TextCase { const char* text; juce::int64 ms; };
+    // readCueTime gives nothing where no number is read: a field then keeps its stored time.
+    struct TextCase { const char* text; juce::int64 ms; bool holdsANumber = true; };
     const TextCase parsed[] = {
-        { "", 0 }, { "3", 3000 }, { "0.25", 250 }, { "2.5", 2500 }, { "words", 0 },
+        { "", 0, false }, { "3", 3000 }, { "0.25", 250 }, { "2.5", 2500 }, { "words", 0, false }, { "0", 0 },
         { "01:30:00", 90000 }, { "2:00:00:00", 7200000 }, { "::5", 50 }, { "01:02:03", 62030 },
         { "1:5", 1050 }, { "00:90:00", 90000 }, { "1:00:00:00", 3600000 }, { "01:05:00:00", 3900000 },
+        { ":", 0, false }, { "ab:cd", 0, false }, { "x5", 0, false }, { "-", 0, false }, { ".5", 500 },
     };
 
     for (const auto& c : parsed)
+    {
         EXPECT_EQ (stringToCueTime (c.text), c.ms) << c.text;
+        EXPECT_EQ (readCueTime (c.text).has_value(), c.holdsANumber) << c.text;
+        EXPECT_EQ (readCueTime (c.text).value_or (0), c.ms) << c.text;
+    }
 
     struct TimeCase { juce::int64 ms; const char* shown; };
     const TimeCase shown[] = {

@@ -24,7 +24,6 @@
 #include "ui/cues/TimecodeText.h"
 
 using velunor::test::JackServer;
-using velunor::test::pumpFor;
 using velunor::test::pumpUntil;
 
 TEST (CueTriggerJack, TheCurrentTimeFollowsTheCodeAndLearnStoresTheFirstFrameHeard)
@@ -78,8 +77,11 @@ TEST (CueTriggerJack, TheCurrentTimeFollowsTheCodeAndLearnStoresTheFirstFrameHea
     ASSERT_TRUE (player.isOpen()) << player.getError();
     ASSERT_TRUE (player.connectToProgram());
 
-    // JACK reorders its clients when ports are connected: the code starts once that has settled.
-    pumpFor (500);
+    // JACK orders its clients anew when ports are connected: the code starts once cycles have
+    // run with the connections in place (the player's recording of the program's outputs
+    // counts them).
+    player.startRecording();
+    ASSERT_TRUE (pumpUntil ([&] { return player.getNumRecorded() >= 8 * JackServer::getBlockSize(); }, 10000));
     player.startPlaying();
 
     ASSERT_TRUE (pumpUntil ([&] { return ! tc.isLearning(); }, 10000)) << tc.getCurrentTimeText();

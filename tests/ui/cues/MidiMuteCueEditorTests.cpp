@@ -2,7 +2,11 @@
 // "Clear All", "Mute All" and the entries of processors that went.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "cues/MidiMuteCue.h"
+#include "rig/RealPointer.h"
+#include "rig/ScreenPixels.h"
 #include "rig/ShownComponent.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/cues/MidiMuteCueEditor.h"
@@ -124,6 +128,67 @@ TEST (GuiMidiMuteCueEditor, TheEntryOfARemovedProcessorStaysInTheCueWithoutARow)
 
     velunor::test::cuePageClickButton (page.getClearButton());
     EXPECT_FALSE (f.cue.hasMuteState (padId));
+}
+
+TEST (GuiMidiMuteCueEditor, AClickActsOnTheProcessorItsRowShowsWhenProcessorsComeAndGo)
+{
+    ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
+    MidiMutePageFixture f;
+    auto later = f.add (TestPlugins::testGain(), "Later");
+    MidiMuteCueEditor page (&f.cue, *f.model);
+    page.setSize (400, 300);
+    velunor::test::ShownComponent shown (page, { 20, 20 }, "Midi Mute");
+    auto& list = page.getListBox();
+
+    // The row the screen shows in red (a muted entry), found as the user finds it.
+    const auto redRowOnScreen = [&list]
+    {
+        for (int row = 0; row < 8; ++row)   // the rows the list's height shows
+        {
+            const auto area = list.localAreaToGlobal (list.getRowPosition (row, true));
+            const auto pixel = velunor::test::ScreenPixels::grab ({ area.getRight() - 20, area.getCentreY(), 1, 1 }).getPixelAt (0, 0);
+
+            if (pixel.getARGB() == 0xffff097a)
+                return row;
+        }
+
+        return -1;
+    };
+
+    struct Step { const char* what; std::function<void()> change; };
+    const Step steps[] = {
+        { "a plug-in above it removed",  [&] { f.manager().removePlugin (f.lead); f.lead.reset(); } },
+        { "a plug-in added",             [&] { f.add (TestPlugins::testGain(), "Newer"); } },
+        { "a chain above it removed",    [&] { f.manager().getChainManager()->removeChain (f.drums.get(), false); f.drums.reset(); } },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+
+        // "Later" muted, shown red; then the project changes under the open page.
+        f.cue.clearMuteStates();
+        f.cue.setMuteState (later->getProcessorId(), true, true);
+        ASSERT_TRUE (velunor::test::pumpUntil ([&] { return redRowOnScreen() >= 0; }));
+        step.change();
+
+        // The screen shows the red row where the page has "Later" now.
+        int row = -1;
+        EXPECT_TRUE (velunor::test::pumpUntil ([&]
+                                                {
+                                                    row = redRowOnScreen();
+                                                    return row >= 0 && page.getRowProcessorId (row) == later->getProcessorId();
+                                                }))
+            << "red row " << row << " of processor " << page.getRowProcessorId (row);
+        ASSERT_GE (row, 0);
+
+        // A click there moves "Later" on to not muted, and gives no other processor an entry.
+        const auto area = list.localAreaToGlobal (list.getRowPosition (row, true));
+        ASSERT_TRUE (velunor::test::clickPointerAt (area.getCentre()));
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return f.cue.hasMuteState (later->getProcessorId()) && ! f.cue.getMuteState (later->getProcessorId()); }));
+        EXPECT_EQ (f.cue.getMuteStates().size(), 1);
+        EXPECT_EQ (page.getNumRows(), f.manager().getNumProcessors());
+    }
 }
 
 TEST (GuiMidiMuteCueEditor, ThePageAsTheUserSeesIt)

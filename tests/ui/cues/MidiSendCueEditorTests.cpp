@@ -6,9 +6,13 @@
 #include "control/MidiHandler.h"
 #include "control/MidiOutputDevice.h"
 #include "control/MidiOutputDeviceList.h"
+#include "cues/CueList.h"
 #include "cues/MidiSendCue.h"
 #include "engine/AudioCore.h"
 #include "rig/ChangeCounter.h"
+#include "rig/MidiMessageHelpers.h"
+#include "rig/RealKeyboard.h"
+#include "rig/RealPointer.h"
 #include "app/TestMidiPorts.h"
 #include "rig/ScriptedPrompts.h"
 #include "ui/cues/SendPagesTestRig.h"
@@ -70,6 +74,78 @@ namespace
         MidiSendCue* cue = add<MidiSendCue>();
         std::optional<MidiSendCueEditor> page;
     };
+}
+
+TEST (GuiMidiSendCueEditor, AStandardMessageEditedInTheMessageEditorReachesTheCueAndTheOutput)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    MidiSendPageRig rig;
+    rig.cue->setOutputId (rig.synth()->getDeviceId());
+    auto& page = rig.open();
+    sendPagesSettle();
+
+    // A new cue opens in the default format with the message editor.
+    EXPECT_EQ (rig.cue->getMessageFormat(), MidiSendCue::standardMessage);
+    EXPECT_EQ (sendPagesChild<juce::ComboBox> (page, "comboCommandType").getText(), "Standard Midi Message");
+    auto& editor = sendPagesChildOfType<MidiMessageEditor> (page);
+    ASSERT_TRUE (editor.isVisible());
+
+    const auto clickOn = [&editor] (const char* name)
+    {
+        auto& button = sendPagesChild<juce::Button> (editor, name);
+        return clickPointerAt (button.getScreenBounds().getCentre());
+    };
+
+    // A slider's number typed into its text box with the real keyboard, then Return.
+    const auto typeInto = [&editor] (const char* sliderName, const juce::String& number)
+    {
+        auto& box = sendPagesChildOfType<juce::Label> (sendPagesChild<juce::Slider> (editor, sliderName));
+        return clickPointerAt (box.getScreenBounds().getCentre())
+            && pumpUntil ([&box] { return box.getCurrentTextEditor() != nullptr; })
+            && focusForRealKeys (*box.getCurrentTextEditor())
+            && pressRealKey (*box.getCurrentTextEditor(), "ctrl+a")
+            && typeRealKeys (*box.getCurrentTextEditor(), number)
+            && pressRealKey (*box.getCurrentTextEditor(), "Return");
+    };
+
+    using Bytes = std::vector<juce::uint8>;
+
+    struct Step { const char* what; std::function<bool()> edit; Bytes held; bool fire; };
+    const Step steps[] = {
+        { "\"Controller\" clicked",        [&] { return clickOn ("msgTypeController"); },    { 0xb0, 0x00, 0x00 }, false },
+        { "controller number 7 typed",      [&] { return typeInto ("msgNumberSlider", "7"); }, { 0xb0, 0x07, 0x00 }, false },
+        { "value 99 typed",                 [&] { return typeInto ("msgValueSlider", "99"); }, { 0xb0, 0x07, 0x63 }, true },
+        { "channel 3 chosen",               [&] { sendPagesChild<juce::ComboBox> (editor, "comboCh").setSelectedId (3, juce::sendNotificationSync);
+                                                  return true; },                            { 0xb2, 0x07, 0x63 }, true },
+        { "\"Note On\" clicked",           [&] { return clickOn ("msgTypeNoteOn"); },        { 0x92, 0x07, 0x63 }, false },
+        { "velocity 100 typed",             [&] { return typeInto ("msgValueSlider", "100"); }, { 0x92, 0x07, 0x64 }, true },
+        { "\"Note Off\" clicked while GO's change message of the cue is on its way",
+          [&] { rig.cue->getCueList()->setNextCue (rig.cue);
+                sendPagesChild<juce::Button> (editor, "msgTypeNoteOff").setToggleState (true, juce::sendNotificationSync);
+                return true; },                                                                 { 0x82, 0x07, 0x64 }, true },
+    };
+
+    std::vector<Bytes> fired;
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        ASSERT_TRUE (step.edit());
+
+        const auto held = [&] { return bytesOf (rig.cue->getMidiMessage()); };
+        EXPECT_TRUE (pumpUntil ([&] { return held() == step.held; })) << rig.cue->getMidiDataAsHex();
+        sendPagesSettle();
+        EXPECT_EQ (held(), step.held) << "the page's refresh kept it";
+
+        // Fired, the output has every message fired so far, this one last.
+        if (step.fire)
+        {
+            fired.push_back (step.held);
+            EXPECT_EQ (rig.fireAndReadSynth (fired.size()), fired);
+        }
+    }
+
+    rig.shoot ("GuiMidiSendCueEditor-standard-edited");
 }
 
 TEST (GuiMidiSendCueEditor, RawTextTakesOneWellFormedMessageAndThenShowsWhatTheCueHolds)

@@ -66,8 +66,9 @@ namespace
                 if (item->getUniqueName() != juce::String ((int) command) + "_id")
                     continue;
 
+                // The tree makes the rows' components for what it shows a message later.
                 tree.scrollToKeepItemVisible (item);
-                velunor::test::pumpFor (50);
+                velunor::test::pumpUntil ([&] { return tree.getItemComponent (item) != nullptr; });
                 if (auto* row = tree.getItemComponent (item))
                     return findButtonNamed (*row, "Change Key Mapping");
             }

@@ -307,7 +307,7 @@ TEST (GuiChainSettings, DelayModesApplyAtOnceAndRefreshKeepsTheMode)
     rig.chains().removeChain (chain.get(), false);
     chain.reset();
     chainSettingsChild<juce::Button> (selector, "buttonNoDelay")->triggerClick();
-    pumpFor (50);
+    ASSERT_TRUE (pumpPostedMessages());   // the click has had its turn: nothing to act on, nothing broken
 }
 
 //==============================================================================

@@ -3,16 +3,22 @@
 // rows with their add buttons and the plug-in chooser, the plug-in boxes and the head boxes.
 #include <gtest/gtest.h>
 
+#include "app/UiComponent.h"
 #include "app/services/SettingsKeys.h"
 #include "app/widgets/MarvessaLookAndFeel.h"
 #include "model/SnapshotListBase.h"
 #include "project/ProjectManager.h"
 #include "rig/RealPointer.h"
+#include "rig/ScopedCommandManager.h"
 #include "rig/ScreenPixels.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"
+#include "rig/TestAppContext.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/routing/ChainViewRig.h"
+#include "ui/routing/PatchGridLabelArea.h"
+#include "ui/routing/PatchGridNode.h"
+#include "ui/routing/PatchGridView.h"
 #include "ui/routing/ColourPalettePicker.h"
 
 using namespace velunor::test;
@@ -97,23 +103,29 @@ TEST (GuiChainView, RowsFollowTheChainsByOrderAndEveryChainGetsARow)
     EXPECT_EQ (chainViewRowNames (rig.view), juce::StringArray ({ "Vocals", "Keys" }));
 }
 
-TEST (GuiChainView, DamagedStoredOrdersAreBoundInChainManagerOrderAndWrittenDense)
+TEST (GuiChainView, DamagedStoredOrdersKeepTheirSequenceAreWrittenDenseAndTheViewsAreTold)
 {
-    struct Case { const char* name; juce::Array<int> orders; juce::StringArray rows; };
+    struct Case { const char* name; juce::Array<int> orders; juce::StringArray rows; bool rewritten; };
     const Case cases[] = {
-        { "dense orders bind the rows",  { 2, 0, 1 },   { "B", "C", "A" } },
-        { "a repeat and a gap",          { 0, 0, 5 },   { "A", "B", "C" } },
-        { "negative and past the rows",  { -1, 3, 1 },  { "A", "B", "C" } },
+        { "dense orders bind the rows",         { 2, 0, 1 },    { "B", "C", "A" }, false },
+        { "a repeat and a gap",                 { 0, 0, 5 },    { "A", "B", "C" }, true },
+        { "negative and past the rows",         { -1, 3, 1 },   { "A", "C", "B" }, true },
+        { "all past the rows",                  { 5, 2, 9 },    { "B", "A", "C" }, true },
+        { "a repeat keeps the chains' order",   { 1, 0, 0 },    { "B", "C", "A" }, true },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         ChainViewRig rig;
+        int told = 0;
+        rig.view.getContainer().onChainOrdersWritten = [&told] { ++told; };
         juce::Array<std::shared_ptr<ProcessorChain>> made;
 
         for (auto* name : { "A", "B", "C" })
             made.add (rig.addChain (name));
+
+        told = 0;
 
         for (int i = 0; i < made.size(); ++i)
             made[i]->setChainOrder (c.orders[i]);
@@ -122,10 +134,57 @@ TEST (GuiChainView, DamagedStoredOrdersAreBoundInChainManagerOrderAndWrittenDens
         rig.chains().dispatchPendingMessages();
 
         EXPECT_EQ (chainViewRowNames (rig.view), c.rows);
+        EXPECT_EQ (told, c.rewritten ? 1 : 0);
 
         for (int row = 0; row < rig.view.getNumRows(); ++row)
             EXPECT_EQ (rig.view.getRowChain (row)->getChainOrder(), row) << "row " << row;
     }
+}
+
+TEST (GuiChainView, ThePatchGridFollowsTheOrdersTheChainViewWritesAnew)
+{
+    ScopedCommandManager commands;
+    DataModule::Ptr model (new DataModule (TestAppContext::make()));
+    auto ui = std::make_unique<UiComponent> (model.get());
+    auto& chains = *model->getProcessorManager()->getChainManager();
+    auto& grid = *dynamic_cast<PatchGridView*> (ui->getView (3));
+    auto& chainView = *dynamic_cast<ChainViewComp*> (ui->getView (1));
+
+    juce::Array<std::shared_ptr<ProcessorChain>> made;
+
+    for (auto* name : { "A", "B", "C" })
+        made.add (makeStereoChain (chains, name));
+
+    ASSERT_TRUE (pumpPostedMessages());
+
+    // The chains' rows in the grid's source strip, top to bottom.
+    const auto gridChains = [&grid]
+    {
+        juce::StringArray names;
+        auto& strip = grid.getSourceStrip();
+
+        for (int i = 0; i < strip.getNumNodes(); ++i)
+            if (auto* chain = dynamic_cast<ProcessorChain*> (strip.getNode (i)->getProcessor()))
+                names.add (chain->getName());
+
+        return names;
+    };
+
+    ASSERT_EQ (gridChains(), juce::StringArray ({ "A", "B", "C" }));
+
+    // Orders as a damaged project leaves them, then the chain manager's change message (as a
+    // load sends it): the chain view keeps their sequence, and the grid shows the same.
+    const int damaged[] = { 5, 2, 9 };
+
+    for (int i = 0; i < made.size(); ++i)
+        made[i]->setChainOrder (damaged[i]);
+
+    chains.sendChangeMessage();
+    EXPECT_TRUE (pumpUntil ([&] { return chainViewRowNames (chainView) == juce::StringArray ({ "B", "A", "C" }); }))
+        << chainViewRowNames (chainView).joinIntoString (",");
+    EXPECT_EQ (gridChains(), juce::StringArray ({ "B", "A", "C" }));
+
+    ui.reset();
 }
 
 TEST (GuiChainView, ASelectedChainIsScrolledIntoViewUnlessItsRowTopIsInView)
@@ -213,7 +272,7 @@ TEST (GuiChainPluginRow, BoxesAndAddButtonsFollowTheChainAndTheChooserInsertsAtT
 
         row.getAddButton (0)->triggerClick();
         ASSERT_TRUE (pumpUntil ([&] { return prompts.numUnanswered() == 0; }));
-        pumpFor (50);
+        ASSERT_TRUE (pumpPostedMessages());   // what the answer set off has had its turn
         EXPECT_EQ (ChainViewRig::pluginNames (*drums), before) << (picksTheMissingOne ? "the missing plug-in" : "dismissed");
     }
 
@@ -511,7 +570,7 @@ TEST (GuiChainHeadBox, RealClicksMidiMuteWithCtrlOptionsMenuAndTheColourStrip)
     ASSERT_TRUE (clickPointerAt (centreOf ("bypassButton"), { 3, 1, {} }));
     ASSERT_TRUE (clickPointerAt (strip));
     EXPECT_TRUE (pumpUntil ([&] { return rig.windows.getSelectedProcessorId() == (unsigned int) keys->getProcessorId(); }));
-    pumpFor (100);   // and no palette after it
+    ASSERT_TRUE (pumpPostedMessages());   // a palette would be launched by now
     EXPECT_TRUE (ShownComponent::openCallOuts().isEmpty());
 
     ASSERT_TRUE (clickPointerAt (strip, { 3, 1, {} }));

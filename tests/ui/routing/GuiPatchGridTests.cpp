@@ -329,3 +329,46 @@ TEST (GuiPatchGrid, TheRowLabelsFollowTheGridAndTheColumnLabelsMoveIt)
     EXPECT_EQ (rowPort.getViewPositionY(), 100);
     EXPECT_EQ (gridPort.getViewPositionY(), 100);
 }
+
+TEST (GuiPatchGrid, TheLastRowComesFullyIntoViewAboveTheMatrixsScrollBar)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    GuiPatchGridFixture f ({ 900, 400 });
+    auto& gridPort = f.grid->getGridViewport();
+    auto& rowPort = f.grid->getSourceViewport();
+
+    // Both areas as high as what they show: the row labels scroll as far as the matrix.
+    const auto sameHeight = [&] { return rowPort.getViewHeight() == gridPort.getViewHeight(); };
+    ASSERT_LT (f.matrix().getWidth(), gridPort.getWidth());
+    EXPECT_FALSE (gridPort.getHorizontalScrollBar().isVisible());
+    EXPECT_TRUE (sameHeight());
+
+    // Chains enough to make the matrix wider than its area: its scroll bar appears, and the
+    // row labels' area gives up the same height.
+    for (int i = 0; i < 30; ++i)
+        makeStereoChain (f.chains(), "Chain " + juce::String (i + 1));
+
+    ASSERT_TRUE (pumpUntil ([&] { return gridPort.getHorizontalScrollBar().isVisible(); }));
+    ASSERT_GT (f.matrix().getHeight(), gridPort.getViewHeight());
+    EXPECT_TRUE (pumpUntil (sameHeight)) << rowPort.getViewHeight() << " " << gridPort.getViewHeight();
+
+    // The row labels wheeled to their end with the real pointer: the matrix follows, and its
+    // last row shows whole above the scroll bar, beside its label.
+    ASSERT_TRUE (movePointerTo (rowPort.getScreenBounds().getCentre()));
+    const auto rowEnd = f.grid->getSourceStrip().getHeight() - rowPort.getViewHeight();
+    ASSERT_TRUE (runXdotool ({ "click", "--repeat", "60", "--delay", "10", "5" }));
+    EXPECT_TRUE (pumpUntil ([&] { return rowPort.getViewPositionY() == rowEnd && gridPort.getViewPositionY() == rowEnd; }))
+        << rowPort.getViewPositionY() << " " << gridPort.getViewPositionY() << " of " << rowEnd;
+    EXPECT_GE (gridPort.getViewPositionY() + gridPort.getViewHeight(), f.matrix().getHeight());
+
+    // The matrix scrolled to its end: the labels come along to the same place.
+    gridPort.setViewPosition (0, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return rowPort.getViewPositionY() == 0; }));
+    gridPort.setViewPosition (0, 100000);
+    EXPECT_TRUE (pumpUntil ([&] { return gridPort.getViewPositionY() > 0 && rowPort.getViewPositionY() == gridPort.getViewPositionY(); }))
+        << rowPort.getViewPositionY() << " " << gridPort.getViewPositionY();
+    EXPECT_GE (gridPort.getViewPositionY() + gridPort.getViewHeight(), f.matrix().getHeight());
+
+    ASSERT_TRUE (pumpPostedMessages());
+    VirtualDisplay::saveSnapshot (*f.grid, "patch-grid-scrolled-to-the-last-row");
+}

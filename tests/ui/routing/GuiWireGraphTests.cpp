@@ -243,6 +243,31 @@ TEST (GuiWireGraph, AltWheelAndTheZoomButtonsScaleTheGraphAndItsContainerButNeve
     graph.mouseWheelMove (WireViewRig::pressOn (graph, { 100.0f, 100.0f }, {}), up);
     EXPECT_NEAR (f.view->getZoom(), 1.331f, 1.0e-5f);
 
+    // The zoom stops at 10 and at 0.1, however far the wheel or a gesture goes; the container
+    // stays the zoomed size.
+    const juce::MouseWheelDetails down { 0.0f, -0.5f, false, false, false };
+    struct Bound { const char* what; std::function<void()> zoom; float expected; };
+    const Bound bounds[] = {
+        { "200 steps up",         [&] { for (int i = 0; i < 200; ++i) graph.mouseWheelMove (WireViewRig::pressOn (graph, { 100.0f, 100.0f }, alt), up); },   10.0f },
+        { "a huge gesture",       [&] { graph.mouseMagnify (WireViewRig::pressOn (graph, { 100.0f, 100.0f }, {}), 1.0e6f); },                              10.0f },
+        { "one step down",        [&] { graph.mouseWheelMove (WireViewRig::pressOn (graph, { 100.0f, 100.0f }, alt), down); },                             9.0f },
+        { "400 steps down",       [&] { for (int i = 0; i < 400; ++i) graph.mouseWheelMove (WireViewRig::pressOn (graph, { 100.0f, 100.0f }, alt), down); }, 0.1f },
+        { "a tiny gesture",       [&] { graph.mouseMagnify (WireViewRig::pressOn (graph, { 100.0f, 100.0f }, {}), 1.0e-6f); },                             0.1f },
+        { "the zoom-in command",  [&] { f.view->zoomIn(); },                                                                                                0.11f },
+    };
+
+    for (const auto& b : bounds)
+    {
+        SCOPED_TRACE (b.what);
+        b.zoom();
+        EXPECT_NEAR (f.view->getZoom(), b.expected, 1.0e-5f);
+        EXPECT_NEAR (f.view->getContainer().getWidth(), size.getWidth() * b.expected, 2.0);
+        EXPECT_NEAR (f.view->getContainer().getHeight(), size.getHeight() * b.expected, 2.0);
+    }
+
+    graph.zoomBy (1.0f / f.view->getZoom());
+    EXPECT_NEAR (f.view->getZoom(), 1.0f, 1.0e-5f);
+
     // The buttons run the commands.
     auto& zoomIn = f.view->getZoomInButton();
     auto& zoomOut = f.view->getZoomOutButton();
