@@ -5,6 +5,8 @@
 #include "model/ScopedListener.h"
 #include "ui/plugins/PluginManagerTable.h"
 
+#include <optional>
+
 class PluginTypeManager;
 class PluginScanProgressComp;
 
@@ -122,6 +124,7 @@ private:
     PluginTypeManager& catalogue;
     bool cancelled = false;
     std::unique_ptr<juce::ChildProcess> scanner;
+    mutable std::optional<int> scannerExitCode;   // once the scanner has been seen to end
     int reloadCountdown = 0;
     int formatIndex = 0;
     int fruitlessRestarts = 0;
