@@ -17,6 +17,8 @@ packages=(
   jackd2 xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
   # a window manager, for the tests of what only a desktop with one does (raising windows)
   openbox
+  # an OSC client this project did not write (oscsend, oscdump), as a lighting desk's programmer uses
+  liblo-tools
   # audio files for the tests
   sox libsox-fmt-all lame
   # real VST2 plug-ins

@@ -187,7 +187,7 @@ bool restoreKeyMappings (juce::KeyPressMappingSet& mappings, const juce::File& f
         juce::Logger::writeToLog ("Key mappings: " + file.getFullPathName() + ": " + cuts.joinIntoString ("; "));
         ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Keyboard Shortcuts",
                                         "The keyboard shortcuts file holds more than the program loads; the rest was loaded.\n\n"
-                                            + cuts.joinIntoString ("\n") + "\n\n" + file.getFullPathName());
+                                            + cuts.joinIntoString ("\n") + "\n\n" + file.getFullPathName().quoted());
     }
 
     return mappings.restoreFromXml (*limited);

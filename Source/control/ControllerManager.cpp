@@ -43,7 +43,7 @@ namespace
 
         if (! tree.isValid())
         {
-            error = "The file is not a readable controller file:\n" + file.getFullPathName()
+            error = "The file is not a readable controller file:\n" + file.getFullPathName().quoted()
                       + (error.isNotEmpty() ? "\n\n" + error : juce::String());
             return {};
         }

@@ -102,6 +102,45 @@ void GlobalOscController::setEnabled (bool shouldBeEnabled)
     sendChangeMessage();
 }
 
+void GlobalOscController::setEnabledByUser (bool shouldBeEnabled)
+{
+    if (shouldBeEnabled)
+    {
+        setRemoteControlAllowed (true);
+
+        // The host the user sees in the options is the one the user switched on with.
+        if (! hostSetByUser && hostIp.isNotEmpty())
+            if (auto* settings = getContext().settings)
+            {
+                settings->setValue (SettingsKeys::oscRemoteFeedbackHost, hostIp);
+                settings->saveIfNeeded();
+                hostSetByUser = true;
+                updateAllowedSenders();
+            }
+    }
+
+    setEnabled (shouldBeEnabled);
+}
+
+bool GlobalOscController::isRemoteControlAllowed() const
+{
+    auto* settings = getContext().settings;
+    return settings != nullptr && settings->getBoolValue (SettingsKeys::oscRemoteAllowed, false);
+}
+
+void GlobalOscController::setRemoteControlAllowed (bool allowed)
+{
+    auto* settings = getContext().settings;
+
+    if (settings == nullptr || isRemoteControlAllowed() == allowed)
+        return;
+
+    // Saved at once: a crash must not take the user's choice back.
+    settings->setValue (SettingsKeys::oscRemoteAllowed, allowed);
+    settings->saveIfNeeded();
+    sendChangeMessage();
+}
+
 void GlobalOscController::setConnection (const juce::String& host, int newInputPort, int newOutputPort)
 {
     if (isValidPort (newInputPort) && newInputPort != inputPort)
@@ -123,6 +162,14 @@ void GlobalOscController::setConnection (const juce::String& host, int newInputP
             outputPort = newOutputPort;
 
         hostIp = newHost;
+        hostSetByUser = true;
+
+        if (auto* settings = getContext().settings)
+        {
+            settings->setValue (SettingsKeys::oscRemoteFeedbackHost, hostIp);
+            settings->saveIfNeeded();
+        }
+
         updateAllowedSenders();
 
         if (enabled)
@@ -194,10 +241,20 @@ void GlobalOscController::updateAllowedSenders()
 {
     auto senders = allowedHosts;
 
-    if (hostIp.isNotEmpty())
+    // A host read from a project file is a sender only once the user has set it at this machine.
+    const auto* settings = getContext().settings;
+    const bool hostKnownHere = hostSetByUser
+                                || (settings != nullptr && hostIp == settings->getValue (SettingsKeys::oscRemoteFeedbackHost));
+
+    if (hostIp.isNotEmpty() && hostKnownHere)
         senders.addIfNotAlreadyThere (hostIp);
 
     receiver->setAllowedSenders (senders);
+}
+
+bool GlobalOscController::acceptsSender (const juce::String& address) const
+{
+    return receiver->isAllowedSender (address);
 }
 
 void GlobalOscController::closeReceiverUnlessNeeded()
@@ -285,7 +342,15 @@ void GlobalOscController::loadState (const juce::ValueTree& tree)
         return;
 
     if (tree.hasProperty (oscStateHostIp))
-        hostIp = tree[oscStateHostIp].toString().trim().substring (0, oscMaxHostLength);
+    {
+        const auto storedHost = tree[oscStateHostIp].toString().trim().substring (0, oscMaxHostLength);
+
+        if (storedHost != hostIp)
+        {
+            hostIp = storedHost;
+            hostSetByUser = false;
+        }
+    }
 
     const int storedInput = tree.getProperty (oscStateInputPort, inputPort);
     const int storedOutput = tree.getProperty (oscStateOutputPort, outputPort);
@@ -311,13 +376,24 @@ void GlobalOscController::loadState (const juce::ValueTree& tree)
         return;
     }
 
-    if (! enabled)
+    if (enabled)
+        return;
+
+    if (isRemoteControlAllowed())
     {
-        enableRequestedByProject = true;
-        juce::Logger::writeToLog ("OSC remote control: the project was saved with remote control on; "
-                                  "it stays off until it is switched on in the OSC options");
-        sendChangeMessage();
+        setEnabled (true);
+        juce::Logger::writeToLog ("OSC remote control: switched on, as the project was saved (input port "
+                                  + juce::String (inputPort) + ")");
+        return;
     }
+
+    enableRequestedByProject = true;
+    juce::Logger::writeToLog ("OSC remote control: the project was saved with remote control on; it stays off, "
+                              "since remote control has not been allowed at this machine (switch it on in "
+                              "\"OSC Control Options\" under Controllers)");
+    // The application bar shows it (and the options say why); a box here would also pop up on a
+    // backup machine each time the primary's project reaches it.
+    sendChangeMessage();
 }
 
 void GlobalOscController::saveState (juce::ValueTree& tree) const

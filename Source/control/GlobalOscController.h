@@ -32,8 +32,13 @@ class OscDatagramReceiver;
     - The dispatcher acts only while the interface is enabled. Cue lists that take OSC
       triggers (addOscListener) open the receiver for their triggers alone: they hear every
       accepted message, and the interface stays disabled.
-    - A project that was stored with the interface on does not switch it on when it is loaded
-      (loadState): the user switches it on. The stored flag is kept and written back.
+    - A project that was stored with the interface on switches it on when it is loaded only at a
+      machine where the user has allowed remote control (the setting "OscRemoteAllowed", set
+      when the user switches the interface on in its options and shown there). Elsewhere it
+      stays off, the stored flag is kept and written back (isEnableRequestedByProject, which
+      the application bar shows in orange), and the log says why. A feedback
+      host read from a project is accepted as a sender only when it is the host the user set
+      at this machine; the bind address and allowed senders are the machine's own settings.
     - Every argument is checked for type and range before it reaches the model; a step whose
       argument fails does nothing.
 
@@ -58,6 +63,17 @@ public:
         listening. Nothing when already in that state; otherwise a change is broadcast. */
     void setEnabled (bool shouldBeEnabled);
     bool isEnabled() const noexcept   { return enabled; }
+
+    /** The user's switch in the options: switching on also allows remote control at this
+        machine (see isRemoteControlAllowed). */
+    void setEnabledByUser (bool shouldBeEnabled);
+
+    /** Whether projects stored with the interface on switch it on at this machine (a setting of
+        the machine, not of the project). False without a settings store. */
+    bool isRemoteControlAllowed() const;
+
+    /** Allows or forbids it; saved at once. Broadcasts a change. */
+    void setRemoteControlAllowed (bool allowed);
 
     /** A new input port reopens the receiver when it is open or should be (enabled, or cue lists
         take triggers, also after a port that could not be opened); a new host or output port
@@ -87,6 +103,9 @@ public:
         store, both are written to it. */
     void setNetworkAccess (const juce::String& bindAddress, const juce::StringArray& allowedHosts);
     juce::String getBindAddress() const           { return bindAddress; }
+
+    /** Whether datagrams from that address are taken. */
+    bool acceptsSender (const juce::String& address) const;
     juce::StringArray getAllowedHosts() const     { return allowedHosts; }
 
     static constexpr const char* defaultBindAddress = "127.0.0.1";
@@ -115,8 +134,9 @@ public:
     //==============================================================================
     /** Reads "hostIp", "inputPort" and "outputPort" (each kept when absent or out of range) and
         "enabled". A stored "enabled" that is false switches the interface off; one that is true
-        is kept for saveState but does not switch it on (a line in the log says so). Nothing
-        for an invalid tree. */
+        switches it on where remote control is allowed, and elsewhere is kept for saveState
+        without switching it on (the log says so; isEnableRequestedByProject tells the views).
+        Nothing for an invalid tree. */
     void loadState (const juce::ValueTree& tree);
 
     /** Writes "enabled" (on, or asked for by the loaded project), "hostIp", "inputPort" and
@@ -202,6 +222,7 @@ private:
     bool receiverConnected = false;
     bool senderConnected = false;
     bool enableRequestedByProject = false;
+    bool hostSetByUser = false;
 
     juce::String bindAddress { defaultBindAddress };
     juce::StringArray allowedHosts { defaultBindAddress };

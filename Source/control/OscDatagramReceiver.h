@@ -53,14 +53,15 @@ public:
         are left out. An empty list accepts nothing. */
     void setAllowedSenders (const juce::StringArray& addresses);
 
+    /** Any thread: whether datagrams from that address are accepted. */
+    bool isAllowedSender (const juce::String& address) const;
+
     static constexpr int maxPendingElements = 256;
     static constexpr int waitMilliseconds = 50;
 
 private:
     void run() override;
     void handleAsyncUpdate() override;
-
-    bool isAllowedSender (const juce::String& address) const;
 
     /** Receiver thread: counts a drop and logs it unless a line was written less than a second
         ago. */

@@ -91,6 +91,18 @@ namespace OscRemoteHandlers
         GlobalOscController::sendSnapshotNames (r.context, r.replySender);
     }
 
+    /** Why a cue recall did not fire what it named, in the log and to the desk
+        ("/CueLists/NotFound" with the reason). */
+    void reportCueRecall (const Request& r, const juce::Result& outcome)
+    {
+        if (outcome.wasOk())
+            return;
+
+        juce::Logger::writeToLog ("OSC remote control: " + r.message.getAddressPattern().toString() + ": "
+                                  + outcome.getErrorMessage());
+        r.replySender.send (juce::OSCMessage ("/CueLists/NotFound", outcome.getErrorMessage()));
+    }
+
     void recallCue (const Request& r)
     {
         if (r.api == nullptr)
@@ -102,16 +114,26 @@ namespace OscRemoteHandlers
         {
             if (GlobalOscController::argumentToText (r.message[0], false, listText)
                 && GlobalOscController::argumentToText (r.message[1], true, cueText))
-                r.api->recallCue (listText, cueText);
+                reportCueRecall (r, r.api->recallCue (listText, cueText));
+            else
+                reportCueRecall (r, juce::Result::fail ("The list and cue numbers are int32 or string arguments (the cue's may be float32), "
+                                                        "texts of at most " + juce::String (GlobalOscController::maxTextLength)
+                                                        + " characters"));
         }
         else if (r.message.size() == 1)
         {
             if (GlobalOscController::argumentToText (r.message[0], true, cueText))
-                r.api->recallCue (cueText);
+                reportCueRecall (r, r.api->recallCue (cueText));
+            else
+                reportCueRecall (r, juce::Result::fail ("The cue number is an int32, float32 or string argument"));
         }
         else if (r.message.size() == 0)
         {
-            r.api->recallCue (juce::String());
+            reportCueRecall (r, r.api->recallCue (juce::String()));
+        }
+        else
+        {
+            reportCueRecall (r, juce::Result::fail ("Takes at most two arguments: the list number and the cue number"));
         }
     }
 

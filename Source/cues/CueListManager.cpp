@@ -412,30 +412,70 @@ void CueListManager::stopAll()
         list->stopAll();
 }
 
-void CueListManager::fireCue (const juce::String& listNumber, const juce::String& cueNumber)
+namespace CueListManagerRecall
 {
+    static juce::String whereListNumbersAre()
+    {
+        return "a list's number is typed in its settings (\"List Number:\")";
+    }
+
+    static juce::String whereCueNumbersAre()
+    {
+        return "a cue's number is typed on its \"Cue\" page (\"Cue Number:\")";
+    }
+
+    static juce::String describeList (const CueList& list)
+    {
+        return "cue list " + list.getListNumber().quoted() + " (" + list.getName().quoted() + ")";
+    }
+}
+
+juce::Result CueListManager::fireCue (const juce::String& listNumber, const juce::String& cueNumber)
+{
+    using namespace CueListManagerRecall;
+
+    if (listNumber.isEmpty())
+        return juce::Result::fail ("No cue list was named (the list's number was empty or not a whole number); "
+                                   + whereListNumbersAre());
+
     auto* list = getCueListByNumber (listNumber);
 
     if (list == nullptr)
-        return;
+        return juce::Result::fail ("No cue list is numbered " + listNumber.quoted() + "; " + whereListNumbersAre());
 
     if (auto* cue = list->findCueByNumber (cueNumber))
+    {
         list->fireCue (cue, false);
-    else
-        list->go();
+        return juce::Result::ok();
+    }
+
+    list->go();
+    return juce::Result::fail ("No cue is numbered " + cueNumber.quoted() + " in " + describeList (*list)
+                               + ": GO on that list instead; " + whereCueNumbersAre());
 }
 
-void CueListManager::fireCueInSelectedList (const juce::String& cueNumber)
+juce::Result CueListManager::fireCueInSelectedList (const juce::String& cueNumber)
 {
+    using namespace CueListManagerRecall;
     auto* list = getSelectedCueList();
 
     if (list == nullptr)
-        return;
+        return juce::Result::fail ("No cue list is selected");
 
     if (cueNumber.isEmpty())
+    {
         list->go();
-    else if (auto* cue = list->findCueByNumber (cueNumber))
+        return juce::Result::ok();
+    }
+
+    if (auto* cue = list->findCueByNumber (cueNumber))
+    {
         list->fireCue (cue, false);
+        return juce::Result::ok();
+    }
+
+    return juce::Result::fail ("No cue is numbered " + cueNumber.quoted() + " in the selected " + describeList (*list)
+                               + "; " + whereCueNumbersAre());
 }
 
 juce::String CueListManager::getCurrentCueName() const

@@ -118,12 +118,15 @@ public:
     void stopAll();
 
     /** In the list with that list number: the cue with that number fires without advancing;
-        when none has it the list performs GO. Nothing without such a list. */
-    void fireCue (const juce::String& listNumber, const juce::String& cueNumber);
+        when none has it the list performs GO. Nothing without such a list, or for an empty list
+        text (a list that has no number is not called by an empty one). A failure, and the GO in
+        place of a cue that was not found, come back with the reason for the caller to report
+        (new lists and cues have no numbers until the user types them). */
+    juce::Result fireCue (const juce::String& listNumber, const juce::String& cueNumber);
 
     /** On the selected list: an empty number performs GO, another fires that cue without
-        advancing; nothing when no cue has it. */
-    void fireCueInSelectedList (const juce::String& cueNumber);
+        advancing; nothing when no cue has it, or when no list is selected (the result says why). */
+    juce::Result fireCueInSelectedList (const juce::String& cueNumber);
 
     /** The name of the cue fired last; empty when there is none. */
     juce::String getCurrentCueName() const;

@@ -250,6 +250,59 @@ void AudioCore::setMidiClockDevice (int deviceId)
 }
 
 //==============================================================================
+void AudioCore::chooseDeviceType (const juce::String& typeName)
+{
+    juce::AudioIODeviceType* type = nullptr;
+
+    for (auto* available : getAvailableDeviceTypes())
+        if (available->getTypeName() == typeName)
+            type = available;
+
+    if (type == nullptr)
+        return;
+
+    // A type whose devices were never listed (JACK without a server at the start) would open
+    // nothing: its default devices are only known once it has been asked again.
+    type->scanForDevices();
+    setCurrentAudioDeviceType (typeName, true);
+
+    if (getCurrentAudioDevice() != nullptr || getCurrentAudioDeviceType() != typeName)
+        return;
+
+    auto setup = getAudioDeviceSetup();
+    const auto outputs = type->getDeviceNames (false);
+    const auto inputs = type->hasSeparateInputsAndOutputs() ? type->getDeviceNames (true) : outputs;
+
+    if (setup.outputDeviceName.isEmpty())
+        setup.outputDeviceName = outputs[juce::jmax (0, type->getDefaultDeviceIndex (false))];
+
+    if (setup.inputDeviceName.isEmpty())
+        setup.inputDeviceName = type->hasSeparateInputsAndOutputs() ? inputs[juce::jmax (0, type->getDefaultDeviceIndex (true))]
+                                                                    : setup.outputDeviceName;
+
+    setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
+
+    if (setup.outputDeviceName.isNotEmpty() || setup.inputDeviceName.isNotEmpty())
+        if (const auto error = setAudioDeviceSetup (setup, true); error.isNotEmpty())
+            juce::Logger::writeToLog ("AudioCore: the default devices of " + typeName + " did not open: " + error);
+}
+
+juce::AudioDeviceManager::AudioDeviceSetup AudioCore::withDefaultOtherSide (juce::AudioIODeviceType& type, AudioDeviceSetup chosen,
+                                                                            const AudioDeviceSetup& before, bool inputChosen)
+{
+    if (! type.hasSeparateInputsAndOutputs() || before.inputDeviceName.isNotEmpty() || before.outputDeviceName.isNotEmpty())
+        return chosen;
+
+    if (inputChosen && chosen.inputDeviceName.isNotEmpty() && chosen.outputDeviceName.isEmpty())
+        chosen.outputDeviceName = type.getDeviceNames (false)[juce::jmax (0, type.getDefaultDeviceIndex (false))];
+    else if (! inputChosen && chosen.outputDeviceName.isNotEmpty() && chosen.inputDeviceName.isEmpty())
+        chosen.inputDeviceName = type.getDeviceNames (true)[juce::jmax (0, type.getDefaultDeviceIndex (true))];
+
+    chosen.useDefaultInputChannels = chosen.useDefaultOutputChannels = true;
+    return chosen;
+}
+
+//==============================================================================
 void AudioCore::rebuildActiveChannelNames()
 {
     inputs.rebuildActiveNames();

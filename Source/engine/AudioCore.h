@@ -223,6 +223,18 @@ public:
     /** True while the program runs on the device opened because no JACK server ran at start
         (or on none). */
     bool isRunningWithoutJack() const                     { return deviceSettings.isRunningWithoutJack(); }
+
+    /** The user's choice of a device type in the audio options: its devices are listed afresh
+        and it becomes the current type, as the chosen device. When that opens no device (a
+        type never chosen before has no devices stored, and one whose server was not running
+        at the start listed none), its default input and output devices are opened together. */
+    void chooseDeviceType (const juce::String& typeName);
+
+    /** The user chose a device on one side while no device was chosen on either: the other side
+        of a type with separate inputs and outputs takes the type's default device, so that a
+        device is opened with its inputs and its outputs. Otherwise the setup is returned as it is. */
+    static AudioDeviceSetup withDefaultOtherSide (juce::AudioIODeviceType& type, AudioDeviceSetup chosen,
+                                                  const AudioDeviceSetup& before, bool inputChosen);
     juce::String getJackFallbackMessage() const           { return deviceSettings.getJackFallbackMessage(); }
 
     void loadDefaultAudioLabels()                         { deviceSettings.loadDefaultAudioLabels(); }

@@ -768,7 +768,7 @@ void AudioDeviceSettings::importIODeviceProperties (const juce::File& file)
         restoreIODeviceProperties (juce::ValueTree::fromXml (*xml), true);
     else
         reportProblem ("Load Audio Channels Settings",
-                       file.getFileName() + " is not an audio channel settings file and was not loaded."
+                       file.getFileName().quoted() + " is not an audio channel settings file and was not loaded."
                            + (error.isNotEmpty() ? " " + error : juce::String()),
                        true);
 

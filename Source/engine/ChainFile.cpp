@@ -160,7 +160,7 @@ bool ChainFile::loadFromFile (const juce::File& file, juce::String& error)
 
     if (xml == nullptr)
     {
-        error = juce::translate ("The file is not a readable chain file:") + " " + file.getFullPathName()
+        error = juce::translate ("The file is not a readable chain file:") + " " + file.getFullPathName().quoted()
               + " (" + reason + ")";
         return false;
     }

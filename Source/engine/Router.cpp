@@ -1,5 +1,6 @@
 #include "engine/Router.h"
 
+#include "app/services/ModalPrompts.h"
 #include "cues/GlobalSnapshotFilter.h"
 #include "engine/AudioCore.h"
 #include "engine/PatchContainer.h"
@@ -62,9 +63,23 @@ namespace AudioEngine
         return removed;
     }
 
+    template <typename Predicate>
+    int Router::forgetKeptWhere (Predicate&& shouldForget)
+    {
+        const auto before = kept.size();
+        kept.erase (std::remove_if (kept.begin(), kept.end(), shouldForget), kept.end());
+
+        if (kept.empty())
+            keptConnectionsTold = false;
+
+        return (int) (before - kept.size());
+    }
+
     void Router::clear()
     {
         connections.clear();
+        kept.clear();
+        keptConnectionsTold = false;
         nodeLinks.clear();
         visitMarks.clear();
         nodes.clear();
@@ -108,6 +123,7 @@ namespace AudioEngine
 
         removeConnectionsWhere ([nodeId] (const RoutingConnection& c)
                                 { return c.outputNodeId == nodeId || c.inputNodeId == nodeId; });
+        forgetKeptWhere ([nodeId] (const RoutingConnection& c) { return c.outputNodeId == nodeId || c.inputNodeId == nodeId; });
 
         nodes.erase (nodes.begin() + index);
         nodeLinks.erase (nodeLinks.begin() + index);
@@ -192,6 +208,148 @@ namespace AudioEngine
         outputNodeLayout.inputBuses.add (juce::AudioChannelSet::discreteChannels (numOutputs));
         outputNodeLayout.outputBuses.add (juce::AudioChannelSet::disabled());
         hardwareOutput->setBusesLayout (outputNodeLayout);
+
+        // Connections to channels that are gone go aside; those whose channels are back return.
+        std::vector<RoutingConnection> gone;
+        const auto removed = removeConnectionsWhere ([this, &gone] (const RoutingConnection& c)
+        {
+            if (! isBeyondHardware (c))
+                return false;
+
+            gone.push_back (c);
+            return true;
+        });
+
+        std::vector<RoutingConnection> back;
+        forgetKeptWhere ([this, &back] (const RoutingConnection& c)
+        {
+            if (isBeyondHardware (c))
+                return false;
+
+            back.push_back (c);
+            return true;
+        });
+
+        int restored = 0;
+
+        for (const auto& c : back)
+        {
+            if (canConnect (getNodeForId (c.outputNodeId), c.outputChannelId, getNodeForId (c.inputNodeId), c.inputChannelId))
+            {
+                appendConnection (c);
+                ++restored;
+            }
+        }
+
+        keepAside (gone);
+
+        if (removed > 0 || restored > 0)
+        {
+            scheduleRebuild();
+            sendChangeMessage();
+        }
+    }
+
+    bool Router::isBeyondHardware (const RoutingConnection& c) const
+    {
+        return (c.outputNodeId == hardwareInputNodeId && c.outputChannelId != midiChannelIndex
+                 && c.outputChannelId >= getNumHardwareInputChannels())
+            || (c.inputNodeId == hardwareOutputNodeId && c.inputChannelId != midiChannelIndex
+                 && c.inputChannelId >= getNumHardwareOutputChannels());
+    }
+
+    bool Router::isKeepable (const RoutingConnection& c) const
+    {
+        if (! isBeyondHardware (c) || c.outputNodeId == c.inputNodeId)
+            return false;
+
+        // Each end is either a hardware channel that may come back, or a pin that is legal now.
+        const auto endIsFine = [this] (int nodeId, int channel, bool isSource)
+        {
+            if (channel < 0 || channel == midiChannelIndex)
+                return false;
+
+            const auto hardwareId = isSource ? hardwareInputNodeId : hardwareOutputNodeId;
+
+            if (nodeId == hardwareId)
+                return channel <= maxKeptHardwareChannel;
+
+            auto* node = getNodeForId (nodeId);
+            auto* processor = node != nullptr ? node->getProcessor() : nullptr;
+            return processor != nullptr && channel < (isSource ? processor->getTotalNumOutputChannels()
+                                                               : processor->getTotalNumInputChannels());
+        };
+
+        // A hardware input has no inputs and a hardware output no outputs: no loop can close.
+        return endIsFine (c.outputNodeId, c.outputChannelId, true)
+            && endIsFine (c.inputNodeId, c.inputChannelId, false);
+    }
+
+    void Router::keepAside (const std::vector<RoutingConnection>& toKeep)
+    {
+        int added = 0;
+
+        for (const auto& c : toKeep)
+        {
+            const auto already = std::any_of (kept.begin(), kept.end(),
+                                              [&c] (const RoutingConnection& k) { return k.hasSameRoute (c); });
+
+            if (! already)
+            {
+                kept.push_back (c);
+                ++added;
+            }
+        }
+
+        if (added == 0 || keptConnectionsTold)
+            return;
+
+        keptConnectionsTold = true;
+        const auto episode = ++keptEpisode;
+
+        // A moment later, and only when they are still aside: a device that is closed and opened
+        // again while a project loads takes the channels away for an instant.
+        juce::Timer::callAfterDelay (1500, [weak = juce::WeakReference<Router> (this), episode]
+        {
+            if (auto* router = weak.get())
+                router->tellAboutKeptConnections (episode);
+        });
+    }
+
+    void Router::tellAboutKeptConnections (int episode)
+    {
+        // Gone since, or gone and aside again (that time has a telling of its own).
+        if (kept.empty() || episode != keptEpisode)
+            return;
+
+        int highestInput = -1, highestOutput = -1;
+
+        for (const auto& c : kept)
+        {
+            if (c.outputNodeId == hardwareInputNodeId)
+                highestInput = juce::jmax (highestInput, c.outputChannelId);
+
+            if (c.inputNodeId == hardwareOutputNodeId)
+                highestOutput = juce::jmax (highestOutput, c.inputChannelId);
+        }
+
+        juce::StringArray wanted;
+
+        if (highestInput >= getNumHardwareInputChannels())
+            wanted.add (juce::translate ("inputs up to") + " " + juce::String (highestInput + 1) + " ("
+                        + juce::translate ("it has") + " " + juce::String (getNumHardwareInputChannels()) + ")");
+
+        if (highestOutput >= getNumHardwareOutputChannels())
+            wanted.add (juce::translate ("outputs up to") + " " + juce::String (highestOutput + 1) + " ("
+                        + juce::translate ("it has") + " " + juce::String (getNumHardwareOutputChannels()) + ")");
+
+        const auto message = juce::String ((int) kept.size()) + " " + juce::translate ("connections of the routing use")
+                           + " " + wanted.joinIntoString (" " + juce::translate ("and") + " ") + " "
+                           + juce::translate ("of the audio device. They are kept and saved with the project, not shown, "
+                                              "and come back when the device has those channels again.");
+
+        juce::Logger::writeToLog ("Router: " + message);
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::InfoIcon, juce::translate ("Routing Kept"), message);
     }
 
     int Router::getNumHardwareInputChannels() const
@@ -356,7 +514,9 @@ namespace AudioEngine
     bool Router::removeConnection (int sourceId, int sourceChannel, int destinationId, int destinationChannel, bool notify)
     {
         const auto removed = removeConnectionsWhere ([&] (const RoutingConnection& c)
-                                                     { return c.hasSameRoute (sourceId, sourceChannel, destinationId, destinationChannel); });
+                                                     { return c.hasSameRoute (sourceId, sourceChannel, destinationId, destinationChannel); })
+                           + forgetKeptWhere ([&] (const RoutingConnection& c)
+                                              { return c.hasSameRoute (sourceId, sourceChannel, destinationId, destinationChannel); });
 
         scheduleRebuild();
 
@@ -369,7 +529,9 @@ namespace AudioEngine
     void Router::disconnectNode (int nodeId, bool notify)
     {
         const auto removed = removeConnectionsWhere ([nodeId] (const RoutingConnection& c)
-                                                     { return c.outputNodeId == nodeId || c.inputNodeId == nodeId; });
+                                                     { return c.outputNodeId == nodeId || c.inputNodeId == nodeId; })
+                           + forgetKeptWhere ([nodeId] (const RoutingConnection& c)
+                                              { return c.outputNodeId == nodeId || c.inputNodeId == nodeId; });
 
         scheduleRebuild();
 
@@ -380,6 +542,7 @@ namespace AudioEngine
     void Router::disconnectInput (int nodeId, int channel, bool notify)
     {
         removeConnectionsWhere ([nodeId, channel] (const RoutingConnection& c) { return c.endsAt (nodeId, channel); });
+        forgetKeptWhere ([nodeId, channel] (const RoutingConnection& c) { return c.endsAt (nodeId, channel); });
 
         scheduleRebuild();
 
@@ -389,6 +552,8 @@ namespace AudioEngine
 
     void Router::disconnectOutput (int nodeId, int channel, bool notify)
     {
+        forgetKeptWhere ([nodeId, channel] (const RoutingConnection& c) { return c.startsAt (nodeId, channel); });
+
         if (removeConnectionsWhere ([nodeId, channel] (const RoutingConnection& c) { return c.startsAt (nodeId, channel); }) > 0)
             scheduleRebuild();
 
@@ -443,6 +608,8 @@ namespace AudioEngine
 
     void Router::disconnectHardwareOutputs()
     {
+        forgetKeptWhere ([] (const RoutingConnection& c) { return c.inputNodeId == hardwareOutputNodeId; });
+
         if (removeConnectionsWhere ([] (const RoutingConnection& c) { return c.inputNodeId == hardwareOutputNodeId; }) > 0)
             scheduleRebuild();
     }
@@ -560,6 +727,8 @@ namespace AudioEngine
     void Router::applyConnections (const PatchContainer& patch, const GlobalSnapshotFilter* filter,
                                    bool notify, bool ignoreIsolate, bool keepExisting)
     {
+        std::vector<RoutingConnection> toKeep;
+
         for (int p = 0; p < patch.getNumOutputPoints(); ++p)
         {
             const auto* point = patch.getOutputPoint (p);
@@ -582,14 +751,28 @@ namespace AudioEngine
                     return c.startsAt (sourceId, sourceChannel) && ! isHeldBack (c.inputNodeId, filter, ignoreIsolate);
                 });
 
+                forgetKeptWhere ([&] (const RoutingConnection& c)
+                {
+                    return c.startsAt (sourceId, sourceChannel) && ! isHeldBack (c.inputNodeId, filter, ignoreIsolate);
+                });
+
                 if (removed > 0)
                     scheduleRebuild();
             }
 
             for (const auto* c : point->connections)
-                if (! isHeldBack (c->inputNodeId, filter, ignoreIsolate))
-                    addConnection (sourceId, c->inputNodeId, sourceChannel, c->inputChannelId, false);
+            {
+                if (isHeldBack (c->inputNodeId, filter, ignoreIsolate))
+                    continue;
+
+                // A connection to a hardware channel that the device does not have now is kept.
+                if (! addConnection (sourceId, c->inputNodeId, sourceChannel, c->inputChannelId, false))
+                    if (const RoutingConnection wanted { sourceId, sourceChannel, c->inputNodeId, c->inputChannelId }; isKeepable (wanted))
+                        toKeep.push_back (wanted);
+            }
         }
+
+        keepAside (toKeep);
 
         if (notify)
             sendChangeMessage();
@@ -629,6 +812,10 @@ namespace AudioEngine
                     nodePoints[(size_t) c.outputChannelId]->addConnection (c.outputNodeId, c.outputChannelId,
                                                                            c.inputNodeId, c.inputChannelId, true);
         }
+
+        // What is kept aside is part of the routing: it is written and made again later.
+        for (const auto& c : kept)
+            patch.addConnection (c.outputNodeId, c.outputChannelId, c.inputNodeId, c.inputChannelId, false);
     }
 
     void Router::getMidiConnections (PatchContainer& patch) const
@@ -664,6 +851,10 @@ namespace AudioEngine
                 if (c.endsAt (nodeId, channel))
                     patch.addOutputPoint (c.outputNodeId, c.outputChannelId)
                         ->addConnection (c.outputNodeId, c.outputChannelId, c.inputNodeId, c.inputChannelId, true);
+
+        for (const auto& c : kept)
+            if (c.outputNodeId == nodeId || c.inputNodeId == nodeId)
+                patch.addConnection (c.outputNodeId, c.outputChannelId, c.inputNodeId, c.inputChannelId, false);
     }
 
     void Router::getMidiConnectionsOfNode (int nodeId, PatchContainer& patch) const

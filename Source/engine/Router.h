@@ -100,9 +100,22 @@ namespace AudioEngine
 
         /** Lays out the hardware nodes: node 1 gets no inputs and one output bus of numInputs
             discrete channels, node 2 one input bus of numOutputs discrete channels and no
-            outputs. Negative counts are ignored. Connections that no longer fit stay until
-            nodeChannelsChanged. Called by the audio core whenever its channels change. */
+            outputs. Negative counts are ignored. A connection to a hardware channel that is gone
+            is kept aside (see getKeptConnections), and one kept aside whose channel is back is
+            made again. Called by the audio core whenever its channels change. */
         void setHardwareChannelCounts (int numInputs, int numOutputs);
+
+        /** Connections to hardware channels that the device does not have now (fewer channels,
+            inputs or outputs only, no device): kept aside, as a JACK host keeps port connections
+            by name, written with the routing (getAudioConnections, getConnectionsOfNode) and made
+            again when the channels return. They are not shown and carry no audio. A stored
+            patch applied now keeps its connections to such channels the same way. The first time
+            connections go aside (again), the user is told once, a moment later unless they have
+            come back by then; the log says so too. */
+        const std::vector<RoutingConnection>& getKeptConnections() const noexcept   { return kept; }
+
+        /** The highest hardware channel number a kept connection may name. */
+        static constexpr int maxKeptHardwareChannel = 1023;
 
         /** Node 1's output and node 2's input channel counts. */
         int getNumHardwareInputChannels() const;
@@ -266,6 +279,20 @@ namespace AudioEngine
         int removeConnectionsWhere (Predicate&& shouldRemove);
 
         bool arePinsLegal (const RouterNode* source, int sourceChannel, const RouterNode* destination, int destinationChannel) const;
+
+        /** The connection names a hardware channel beyond the hardware node's channels now. */
+        bool isBeyondHardware (const RoutingConnection& c) const;
+
+        /** Legal but for a hardware channel the device does not have now. */
+        bool isKeepable (const RoutingConnection& c) const;
+
+        /** Puts connections aside (once each) and tells the user once. */
+        void keepAside (const std::vector<RoutingConnection>& toKeep);
+
+        template <typename Predicate>
+        int forgetKeptWhere (Predicate&& shouldForget);
+
+        void tellAboutKeptConnections (int episode);
         bool isNodeIsolated (int nodeId) const;
         static bool isDamagedPoint (const RoutingOutputPoint& point);
         bool isHeldBack (int nodeId, const GlobalSnapshotFilter* filter, bool ignoreIsolate) const;
@@ -274,6 +301,9 @@ namespace AudioEngine
         std::shared_ptr<AudioHardwareProcessor> hardwareOutput;
         AudioCore* audioCore = nullptr;
         std::vector<RoutingConnection> connections;
+        std::vector<RoutingConnection> kept;
+        bool keptConnectionsTold = false;
+        int keptEpisode = 0;   // counts the times connections went aside from none
         std::vector<RouterNode::Ptr> nodes;
         juce::ListenerList<GraphStructureListener> graphListeners;
 
@@ -282,6 +312,7 @@ namespace AudioEngine
         mutable juce::uint32 currentVisitMark = 0;
         mutable std::vector<int> searchFrontier, nextSearchFrontier;
 
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Router)
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Router)
     };
 }

@@ -13,6 +13,7 @@
 #include "control/ControllerTransformOptions.h"
 #include "engine/ProcessorChain.h"
 #include "model/ProcessorManager.h"
+#include "app/UiComponent.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 //==============================================================================
@@ -530,6 +531,8 @@ void PluginContainer::showContextMenu (juce::Component* invoker)
     menu.addItem (showButtonsItem, juce::translate ("Show buttons in plugin window"), true, ! useMinimalView);
     menu.addItem (centreWindowItem, juce::translate ("Center plugin window on screen"));
     menu.addItem (updateThumbnailItem, juce::translate ("Update thumbnail image"));
+    // A chain sets the buses of its plug-ins itself.
+    menu.addItem (ioConfigurationItem, juce::translate ("I/O Configuration"), ! isPartOfChain());
     menu.addSeparator();
     menu.addItem (exportItem, juce::translate ("Export settings to file"));
     menu.addItem (importItem, juce::translate ("Import settings from file"));
@@ -585,6 +588,15 @@ void PluginContainer::showContextMenu (juce::Component* invoker)
         case updateThumbnailItem:
             if (auto* windows = model->getPluginWindowManager())
                 windows->updateThumbnail (id);
+            break;
+
+        case ioConfigurationItem:
+            // The plug-in is suspended while its buses change: its window goes first.
+            if (auto* windows = model->getPluginWindowManager())
+                windows->hideWindow (id);
+
+            if (auto* ui = model->getUiComponent())
+                ui->showIOConfigurationWindow (*self);
             break;
 
         default:

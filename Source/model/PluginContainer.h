@@ -188,7 +188,7 @@ public:
     {
         renameItem = 1, removeItem = 2, replaceItem = 5, duplicateItem = 6, showButtonsItem = 7,
         centreWindowItem = 9, exportItem = 10, importItem = 11, copyItem = 12, pasteItem = 13,
-        updateThumbnailItem = 14
+        updateThumbnailItem = 14, ioConfigurationItem = 15
     };
 
     //==============================================================================

@@ -5,6 +5,10 @@
 #include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
 
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
 #if JUCE_LINUX
  #include <csignal>
  #include <sys/prctl.h>
@@ -36,7 +40,125 @@ namespace PluginScannerFiles
         return false;
     }
 
-    static void writeLists (juce::PropertiesFile& listFile, const juce::KnownPluginList& known, const juce::XmlElement& failedList)
+    /** The known list as the scan builds it: the types in a map keyed by identifier, so that
+        adding one costs the same however long the list is (juce::KnownPluginList compares each
+        new type with every known one and inserts it at the front). It reads and writes the XML
+        of juce::KnownPluginList, in its order: types added by this scan first, the newest first,
+        then the stored ones. */
+    class ScannedPluginList
+    {
+    public:
+        void restore (const juce::XmlElement& knownListXml)
+        {
+            // The stored list reads back in the order written (see PluginTypeManager::restoreKnownList).
+            for (auto* child : knownListXml.getChildIterator())
+            {
+                if (child->hasTagName ("BLACKLISTED"))
+                {
+                    addToBlacklist (child->getStringAttribute ("id"));
+                    continue;
+                }
+
+                juce::PluginDescription type;
+
+                if (type.loadFromXml (*child))
+                    put (type, stored);
+            }
+        }
+
+        void addType (const juce::PluginDescription& type)   { put (type, added); }
+
+        void addToBlacklist (const juce::String& file)
+        {
+            if (blacklistSet.insert (file).second)
+                blacklist.add (file);
+        }
+
+        bool isBlacklisted (const juce::String& file) const   { return blacklistSet.count (file) > 0; }
+
+        /** True when the file has types in the list and none of them needs scanning again. */
+        bool isListingUpToDate (const juce::String& file, juce::AudioPluginFormat& format) const
+        {
+            const auto found = byFile.find (file);
+
+            if (found == byFile.end() || found->second.empty())
+                return false;
+
+            for (const auto& key : found->second)
+                if (const auto* type = find (key); type != nullptr && format.pluginNeedsRescanning (*type))
+                    return false;
+
+            return true;
+        }
+
+        std::unique_ptr<juce::XmlElement> createXml() const
+        {
+            auto xml = std::make_unique<juce::XmlElement> ("KNOWNPLUGINS");
+
+            for (auto it = added.rbegin(); it != added.rend(); ++it)
+                xml->addChildElement (it->createXml().release());
+
+            for (const auto& type : stored)
+                if (! addedKeys.count (key (type)))
+                    xml->addChildElement (type.createXml().release());
+
+            for (const auto& file : blacklist)
+                xml->createNewChildElement ("BLACKLISTED")->setAttribute ("id", file);
+
+            return xml;
+        }
+
+    private:
+        // What juce::PluginDescription::isDuplicateOf compares.
+        static juce::String key (const juce::PluginDescription& type)
+        {
+            return type.fileOrIdentifier + "\n" + juce::String (type.deprecatedUid) + "\n" + juce::String (type.uniqueId);
+        }
+
+        void put (const juce::PluginDescription& type, std::vector<juce::PluginDescription>& into)
+        {
+            const auto k = key (type);
+
+            if (const auto found = index.find (k); found != index.end())
+            {
+                // A type found again replaces what the list had, in its place.
+                auto& list = found->second.first ? added : stored;
+                list[found->second.second] = type;
+                return;
+            }
+
+            const bool isAdded = &into == &added;
+            index.emplace (k, std::make_pair (isAdded, into.size()));
+            into.push_back (type);
+            byFile[type.fileOrIdentifier].push_back (k);
+
+            if (isAdded)
+                addedKeys.insert (k);
+        }
+
+        const juce::PluginDescription* find (const juce::String& k) const
+        {
+            const auto found = index.find (k);
+
+            if (found == index.end())
+                return nullptr;
+
+            return &(found->second.first ? added : stored)[found->second.second];
+        }
+
+        struct StringHash
+        {
+            size_t operator() (const juce::String& text) const noexcept   { return (size_t) text.hashCode64(); }
+        };
+
+        std::vector<juce::PluginDescription> stored, added;
+        std::unordered_map<juce::String, std::pair<bool, size_t>, StringHash> index;
+        std::unordered_map<juce::String, std::vector<juce::String>, StringHash> byFile;
+        std::unordered_set<juce::String, StringHash> addedKeys, blacklistSet;
+        juce::StringArray blacklist;
+    };
+
+    static void writeLists (juce::PropertiesFile& listFile, const ScannedPluginList& known, const juce::XmlElement& failedList)
     {
         if (auto xml = known.createXml())
             listFile.setValue ("KnownPluginList", xml->toString());
@@ -98,10 +220,10 @@ int PluginScanner::scanFormat (const juce::String& formatName)
     if (listFile == nullptr || ! listFile->isValidFile())
         return noListFileExitCode;
 
-    juce::KnownPluginList known;
+    ScannedPluginList known;
 
     if (auto xml = AppDataFiles::readXmlSetting (*listFile, "KnownPluginList"))
-        PluginTypeManager::restoreKnownList (known, *xml);
+        known.restore (*xml);
 
     juce::XmlElement failedList ("FailedPluginList");
 
@@ -119,7 +241,7 @@ int PluginScanner::scanFormat (const juce::String& formatName)
     {
         const auto& file = files[index];
 
-        if (known.getBlacklistedFiles().contains (file) || isInFailedList (failedList, file)
+        if (known.isBlacklisted (file) || isInFailedList (failedList, file)
              || known.isListingUpToDate (file, *format))
             continue;
 
@@ -164,7 +286,8 @@ int PluginScanner::scanFormat (const juce::String& formatName)
 PluginScanner::FileResult PluginScanner::examineInChild (const juce::File& scannerProgram,
                                                          const juce::String& formatName,
                                                          const juce::String& fileOrIdentifier,
-                                                         int timeoutMs)
+                                                         int timeoutMs,
+                                                         const std::function<bool()>& shouldStop)
 {
     FileResult result;
     // A name of its own: other processes examine plug-ins in the same temporary folder.
@@ -183,13 +306,25 @@ PluginScanner::FileResult PluginScanner::examineInChild (const juce::File& scann
         return result;
     }
 
-    if (! child.waitForProcessToFinish (timeoutMs))
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    bool stopped = false;
+
+    while (child.isRunning())
     {
-        child.kill();
-        child.waitForProcessToFinish (5000);
-        resultFile.deleteFile();
-        result.message = "Crashed (did not finish within " + juce::String (timeoutMs / 1000) + " s)";
-        return result;
+        stopped = shouldStop != nullptr && shouldStop();
+
+        if (stopped || juce::Time::getMillisecondCounterHiRes() > deadline)
+        {
+            // Killed, then waited for: a child that is never waited for stays behind as a zombie.
+            child.kill();
+            child.waitForProcessToFinish (5000);
+            resultFile.deleteFile();
+            result.message = stopped ? juce::String ("Stopped")
+                                     : "Crashed (did not finish within " + juce::String (timeoutMs / 1000) + " s)";
+            return result;
+        }
+
+        juce::Thread::sleep (5);
     }
 
     juce::String error;
@@ -202,18 +337,56 @@ PluginScanner::FileResult PluginScanner::examineInChild (const juce::File& scann
         return result;
     }
 
-    result.message = xml->getStringAttribute ("message");
+    result.message = xml->getStringAttribute ("message").substring (0, 500);
 
+    // The answer was written by a process that ran the plug-in's own code: a type that names
+    // another module would have the program load that module, and an endless answer would fill
+    // the catalogue. Only the examined file's types are kept, and only so many.
     for (auto* element : xml->getChildWithTagNameIterator ("PLUGIN"))
     {
+        if (result.types.size() >= maxTypesPerFile)
+        {
+            ++result.numBeyondLimit;
+            continue;
+        }
+
         auto type = std::make_unique<juce::PluginDescription>();
 
-        if (type->loadFromXml (*element))
-            result.types.add (type.release());
+        if (! type->loadFromXml (*element))
+            continue;
+
+        if (! isTypeOfFile (*type, formatName, fileOrIdentifier))
+        {
+            ++result.numForeign;
+            continue;
+        }
+
+        result.types.add (type.release());
     }
+
+    if (result.numForeign > 0)
+        result.message << "; " << result.numForeign << " type(s) that named another file or format left out";
+
+    if (result.numBeyondLimit > 0)
+        result.message << "; " << result.numBeyondLimit << " type(s) past the limit of " << maxTypesPerFile
+                       << " a file left out";
 
     result.outcome = result.types.isEmpty() ? FileResult::Outcome::failed : FileResult::Outcome::found;
     return result;
+}
+
+bool PluginScanner::isTypeOfFile (const juce::PluginDescription& type, const juce::String& formatName,
+                                  const juce::String& fileOrIdentifier)
+{
+    if (type.pluginFormatName != formatName)
+        return false;
+
+    if (type.fileOrIdentifier == fileOrIdentifier)
+        return true;
+
+    // The same file written another way ("a/b/../c", a trailing separator).
+    return juce::File::isAbsolutePath (type.fileOrIdentifier) && juce::File::isAbsolutePath (fileOrIdentifier)
+        && juce::File (type.fileOrIdentifier) == juce::File (fileOrIdentifier);
 }
 
 int PluginScanner::scanOneFile (const juce::String& formatName, const juce::String& fileOrIdentifier, const juce::File& resultFile)

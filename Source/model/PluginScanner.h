@@ -20,6 +20,12 @@
 
     Nothing passes to the program that started the scan but the plug-in list file and the exit
     code. Processes are started with argument lists, never through a shell.
+
+    The one-file child runs the examined plug-in's own code, which may write anything into the
+    result file. Its answer is therefore checked where it is read (examineInChild): only types of
+    the examined file and format are kept, at most maxTypesPerFile of them, and the rest is
+    counted in the result's message. The scan builds its list in a map keyed by identifier, so a
+    long answer costs time in proportion to its length.
 */
 class PluginScanner final
 {
@@ -60,14 +66,27 @@ public:
         Outcome outcome = Outcome::crashed;
         juce::OwnedArray<juce::PluginDescription> types;
         juce::String message;
+        int numForeign = 0;        ///< types of the answer that named another file or format: left out
+        int numBeyondLimit = 0;    ///< types of the examined file past maxTypesPerFile: left out
     };
 
+    /** The most types one plug-in file may bring into the catalogue (a shell plug-in holds a few
+        hundred). */
+    static constexpr int maxTypesPerFile = 1000;
+
+    /** True when a type that examining a file answered belongs to that file and format. */
+    static bool isTypeOfFile (const juce::PluginDescription& type, const juce::String& formatName,
+                              const juce::String& fileOrIdentifier);
+
     /** Examines one plug-in file (or identifier) of a format in a child process: the scanner
-        program in its one-file mode, ended when it runs longer than timeoutMs. */
+        program in its one-file mode, ended when it runs longer than timeoutMs or when
+        shouldStop (asked while it waits) says so. Waits for the child, so not on the message
+        thread; the child is always reaped. */
     static FileResult examineInChild (const juce::File& scannerProgram,
                                       const juce::String& formatName,
                                       const juce::String& fileOrIdentifier,
-                                      int timeoutMs = defaultFileTimeoutMs);
+                                      int timeoutMs = defaultFileTimeoutMs,
+                                      const std::function<bool()>& shouldStop = {});
 
     static constexpr int defaultFileTimeoutMs = 60000;
 

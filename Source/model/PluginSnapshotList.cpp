@@ -79,7 +79,7 @@ void PluginSnapshotList::loadSnapshotFile (const juce::File& file)
     if (! loaded.loadFromFile (file))
     {
         ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Load Snapshot From File",
-                                        "The file " + file.getFullPathName() + " could not be read as a plugin snapshot.");
+                                        "The file " + file.getFullPathName().quoted() + " could not be read as a plugin snapshot.");
         return;
     }
 

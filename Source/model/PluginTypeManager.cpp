@@ -104,15 +104,34 @@ PluginTypeManager::PluginTypeManager (DataModule* root)
 
 PluginTypeManager::~PluginTypeManager()
 {
-    if (pluginListFile != nullptr)
-    {
-        if (auto xml = knownPluginList.createXml())
-            pluginListFile->setValue ("KnownPluginList", xml->toString());
+    // Files still being examined: their children are ended and nothing is added.
+    examiners.reset();
 
-        pluginListFile->saveIfNeeded();
-    }
+    if (pluginListFile != nullptr)
+        editListFile ([this] (juce::PropertiesFile& file)
+                      {
+                          if (auto xml = knownPluginList.createXml())
+                              file.setValue ("KnownPluginList", xml->toString());
+                      });
 
     databaseController.reset();
+}
+
+bool PluginTypeManager::editListFile (const std::function<void (juce::PropertiesFile&)>& edit)
+{
+    auto file = createKnownPluginsFile();
+
+    if (file == nullptr)
+        return false;
+
+    edit (*file);
+    const bool saved = file->saveIfNeeded();
+
+    if (! saved)
+        juce::Logger::writeToLog ("PluginTypeManager: could not write " + file->getFile().getFullPathName());
+
+    pluginListFile = std::move (file);
+    return saved;
 }
 
 //==============================================================================
@@ -157,41 +176,110 @@ void PluginTypeManager::removeMissingTypes()
             knownPluginList.removeType (type);
 }
 
-void PluginTypeManager::addTypes (const juce::StringArray& pluginFiles)
+/** What examining one path came to: the path and its result. */
+struct PluginTypeManager::ExaminedFile
+{
+    juce::String path;
+    std::shared_ptr<PluginScanner::FileResult> result;
+};
+
+/** Examines the files of one addTypes call on a thread of the pool, each in a child process,
+    and hands what it found to the message thread. */
+class PluginTypeManager::FileExaminer final : public juce::ThreadPoolJob
+{
+public:
+    FileExaminer (juce::WeakReference<PluginTypeManager> catalogueToTell, juce::StringArray pathsToExamine,
+                  std::function<void()> whenDone)
+        : juce::ThreadPoolJob ("PluginFileExaminer"),
+          catalogue (std::move (catalogueToTell)), paths (std::move (pathsToExamine)), onDone (std::move (whenDone))
+    {
+        formats.addDefaultFormats();
+    }
+
+    JobStatus runJob() override
+    {
+        for (const auto& path : paths)
+            examine (path, 0);
+
+        if (shouldExit())
+            return jobHasFinished;
+
+        juce::MessageManager::callAsync ([target = catalogue, found = std::move (examined), done = std::move (onDone)]
+                                         {
+                                             if (auto* owner = target.get())
+                                             {
+                                                 owner->addExaminedTypes (found);
+
+                                                 if (done != nullptr)
+                                                     done();
+                                             }
+                                         });
+        return jobHasFinished;
+    }
+
+private:
+    void examine (const juce::String& path, int depth)
+    {
+        if (shouldExit())
+            return;
+
+        for (auto* format : formats.getFormats())
+        {
+            if (! format->fileMightContainThisPluginType (path))
+                continue;
+
+            auto result = PluginScanner::examineInChild (PluginScanner::getProgram(), format->getName(), path,
+                                                         PluginScanner::defaultFileTimeoutMs,
+                                                         [this] { return shouldExit(); });
+            examined.push_back ({ path, std::make_shared<PluginScanner::FileResult> (std::move (result)) });
+            return;
+        }
+
+        // A folder that is no plug-in is searched (links to folders are not followed into loops:
+        // the depth is bounded).
+        const auto folder = juce::File::createFileWithoutCheckingPath (path);
+
+        if (depth < 16 && juce::File::isAbsolutePath (path) && folder.isDirectory())
+            for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+                examine (child.getFullPathName(), depth + 1);
+    }
+
+    juce::WeakReference<PluginTypeManager> catalogue;
+    juce::StringArray paths;
+    std::function<void()> onDone;
+    juce::AudioPluginFormatManager formats;
+    std::vector<ExaminedFile> examined;
+};
+
+void PluginTypeManager::addTypes (const juce::StringArray& pluginFiles, std::function<void()> onDone)
 {
     for (const auto& file : pluginFiles)
         knownPluginList.removeFromBlacklist (file);
 
-    for (const auto& path : pluginFiles)
-        addTypesFrom (path);
+    if (examiners == nullptr)
+        examiners = std::make_unique<juce::ThreadPool> (1);
 
-    knownPluginList.sendChangeMessage();
-    sendChangeMessage();
+    ++numAddsPending;
+    examiners->addJob (new FileExaminer (juce::WeakReference<PluginTypeManager> (this), pluginFiles, std::move (onDone)), true);
 }
 
-void PluginTypeManager::addTypesFrom (const juce::String& path)
+void PluginTypeManager::addExaminedTypes (const std::vector<ExaminedFile>& examined)
 {
-    for (auto* format : formatManager.getFormats())
+    for (const auto& file : examined)
     {
-        if (! format->fileMightContainThisPluginType (path))
-            continue;
+        if (file.result->outcome == PluginScanner::FileResult::Outcome::crashed)
+            knownPluginList.addToBlacklist (file.path);
 
-        auto result = PluginScanner::examineInChild (PluginScanner::getProgram(), format->getName(), path);
+        if (file.result->numForeign > 0 || file.result->numBeyondLimit > 0)
+            juce::Logger::writeToLog ("PluginTypeManager: " + file.path + ": " + file.result->message);
 
-        if (result.outcome == PluginScanner::FileResult::Outcome::crashed)
-            knownPluginList.addToBlacklist (path);
-
-        for (auto* type : result.types)
+        for (auto* type : file.result->types)
             knownPluginList.addType (*type);
-
-        return;
     }
 
-    const auto folder = juce::File::createFileWithoutCheckingPath (path);
-
-    if (juce::File::isAbsolutePath (path) && folder.isDirectory())
-        for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-            addTypesFrom (child.getFullPathName());
+    numAddsPending = juce::jmax (0, numAddsPending - 1);
+    knownPluginList.sendChangeMessage();
+    sendChangeMessage();
 }
 
 //==============================================================================
@@ -310,15 +398,17 @@ void PluginTypeManager::saveRecentPlugins()
     if (pluginListFile == nullptr)
         return;
 
-    for (int i = 0; i < recentPlugins.size(); ++i)
-        pluginListFile->setValue (recentPluginKey (i), recentPlugins[i]);
+    editListFile ([this] (juce::PropertiesFile& file)
+                  {
+                      for (int i = 0; i < recentPlugins.size(); ++i)
+                          file.setValue (recentPluginKey (i), recentPlugins[i]);
 
-    // Keys left over from a file with gaps would otherwise come back as repeats at the next load.
-    for (int i = recentPlugins.size(); i < maxRecentPlugins; ++i)
-        if (pluginListFile->containsKey (recentPluginKey (i)))
-            pluginListFile->removeValue (recentPluginKey (i));
-
-    pluginListFile->saveIfNeeded();
+                      // Keys left over from a file with gaps would otherwise come back as repeats
+                      // at the next load.
+                      for (int i = recentPlugins.size(); i < maxRecentPlugins; ++i)
+                          if (file.containsKey (recentPluginKey (i)))
+                              file.removeValue (recentPluginKey (i));
+                  });
 }
 
 //==============================================================================

@@ -2,7 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class DataModule;
 class PluginDatabaseController;
@@ -59,13 +61,25 @@ public:
         registered counts as gone). The plug-in list file is not written. */
     void removeMissingTypes();
 
-    /** Takes each plug-in file off the blacklist, has the scanner program examine each in a
+    /** Takes each plug-in file off the blacklist and has the scanner program examine each in a
         child process of its own (PluginScanner::examineInChild: a plug-in that crashes ends that
-        child, not this program, and goes on the blacklist) and adds the types found to the known
-        list; then the list and the catalogue broadcast a change. A path that no format takes as
-        a plug-in and that is a folder has its content scanned the same way, sub-folders
-        included. Waits for each child. */
-    void addTypes (const juce::StringArray& pluginFiles);
+        child, not this program, and goes on the blacklist). A path that no format takes as a
+        plug-in and that is a folder has its content examined the same way, sub-folders
+        included. Returns at once: the examining runs on a thread of its own, one call after the
+        other, and the types found are added to the known list on the message thread; then the
+        list and the catalogue broadcast a change and onDone runs. A catalogue destroyed first
+        ends the children and adds nothing. */
+    void addTypes (const juce::StringArray& pluginFiles, std::function<void()> onDone = {});
+
+    /** True while files handed to addTypes are still being examined or their types added. */
+    bool isAddingTypes() const noexcept   { return numAddsPending > 0; }
+
+    /** Writes into the plug-in list file: the open instance is replaced by a fresh one read from
+        disk, the edit is made on it and the file is saved at once. Every writer of this program
+        goes through here, so that no older copy puts back what the scanner or another edit
+        wrote (the scanner, a process of its own, writes the file too). False when the file
+        could not be opened or saved. */
+    bool editListFile (const std::function<void (juce::PropertiesFile&)>& edit);
 
     /** The known type a stored identifier string names, or null. First JUCE's own match; then
         the first type on which two of format name, name and unique id agree; then the first type
@@ -138,11 +152,15 @@ public:
     juce::AudioPluginFormatManager formatManager;
     juce::KnownPluginList knownPluginList;
 
-    /** The open plug-in list file; replaced by a fresh instance on every reload. */
+    /** The open plug-in list file; replaced by a fresh instance on every reload and every write
+        (editListFile). */
     std::unique_ptr<juce::PropertiesFile> pluginListFile;
 
 private:
-    void addTypesFrom (const juce::String& path);
+    struct ExaminedFile;
+    class FileExaminer;
+
+    void addExaminedTypes (const std::vector<ExaminedFile>& examined);
     void loadRecentPlugins();
     void saveRecentPlugins();
     void loadHiddenPlugins();
@@ -158,6 +176,8 @@ private:
     juce::StringArray recentPlugins;
     std::unique_ptr<PluginDatabaseController> databaseController;
     juce::ValueTree nonHiDpiAwarePlugins { "nonHiDpiAwarePluginsList" };
+    int numAddsPending = 0;
+    std::unique_ptr<juce::ThreadPool> examiners;   // last: its jobs end before the rest goes
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginTypeManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginTypeManager)

@@ -509,7 +509,7 @@ void ProcessorManager::replacePluginInstances (const FailedPluginEntry& entry, c
         auto* windows = dataModule->getPluginWindowManager();
         const bool windowWasOpen = windows != nullptr && windows->isWindowOpen (id);
 
-        if (windows != nullptr)
+        if (windowWasOpen)
             windows->hideWindow (id);
 
         juce::MemoryBlock state;

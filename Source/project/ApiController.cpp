@@ -144,16 +144,20 @@ void ApiController::addChainProcessorAddRemoveListener (ProcessorAddRemoveListen
 }
 
 //==============================================================================
-void ApiController::recallCue (const juce::String& listNumber, const juce::String& cueNumber)
+juce::Result ApiController::recallCue (const juce::String& listNumber, const juce::String& cueNumber)
 {
     if (auto* cues = dataModule->getCueListManager())
-        cues->fireCue (listNumber, cueNumber);
+        return cues->fireCue (listNumber, cueNumber);
+
+    return juce::Result::fail ("There are no cue lists");
 }
 
-void ApiController::recallCue (const juce::String& cueNumber)
+juce::Result ApiController::recallCue (const juce::String& cueNumber)
 {
     if (auto* cues = dataModule->getCueListManager())
-        cues->fireCueInSelectedList (cueNumber);
+        return cues->fireCueInSelectedList (cueNumber);
+
+    return juce::Result::fail ("There are no cue lists");
 }
 
 juce::String ApiController::getNextCueName() const

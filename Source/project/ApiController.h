@@ -84,12 +84,13 @@ public:
 
     /** In the list whose list number equals the list text, the cue whose number equals the cue
         text fires without advancing; when no cue has it the list performs GO. Nothing when no
-        list has the number. */
-    void recallCue (const juce::String& listNumber, const juce::String& cueNumber);
+        list has the number. A failure (and the GO in place of a missing cue) comes back with
+        its reason. */
+    juce::Result recallCue (const juce::String& listNumber, const juce::String& cueNumber);
 
     /** On the selected list: an empty text performs GO, another fires the cue with that number
-        without advancing; nothing when none has it. */
-    void recallCue (const juce::String& cueNumber);
+        without advancing; nothing when none has it (the result says why). */
+    juce::Result recallCue (const juce::String& cueNumber);
 
     /** The label (its number, or its name when the number is empty) of the selected list's next
         cue; empty when there is none. */

@@ -226,7 +226,7 @@ bool ProjectManager::openFile (const juce::File& file, bool askToSave, bool asUn
             return openProjectFile (copy, askToSave);
 
         ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Can't load backup",
-                                        "The backup " + backup.getFileNameWithoutExtension() + " could not be copied beside the project ("
+                                        "The backup " + backup.getFileName().quoted() + " could not be copied beside the project ("
                                             + written.getErrorMessage() + "). The project file is loaded instead.");
     }
 
@@ -238,9 +238,9 @@ bool ProjectManager::openFile (const juce::File& file, bool askToSave, bool asUn
     {
         if (! silent)
             ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Can't load project",
-                                            couldNotAccess ? "The project " + file.getFileNameWithoutExtension()
+                                            couldNotAccess ? "The project " + file.getFileName().quoted()
                                                                  + " can not be loaded. The file could not be accessed (" + error + ")"
-                                                           : "The file " + file.getFileNameWithoutExtension()
+                                                           : "The file " + file.getFileName().quoted()
                                                                  + " can not be loaded. Not a valid project file"
                                                                  + (error.isNotEmpty() ? " (" + error + ")" : juce::String()));
         return false;
@@ -293,7 +293,7 @@ void ProjectManager::openRecentProject (int index)
     }
 
     ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Project not found",
-                                    "The project " + file.getFileNameWithoutExtension()
+                                    "The project " + file.getFileName().quoted()
                                         + " could not be located. Has it been renamed or moved?");
 }
 

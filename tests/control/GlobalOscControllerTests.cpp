@@ -235,18 +235,21 @@ TEST (GlobalOscController, CueRecallsFromALoopbackClientFireExactlyTheNamedCueAn
     const auto totalStarts = [&] { int n = 0; for (auto& c : cue) n += c.second->startActions; return n; };
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
-    struct Case { const char* name; juce::OSCMessage message; const char* fires; };
+    // What fires nothing is answered with why ("/CueLists/NotFound") and logged.
+    struct Case { const char* name; juce::OSCMessage message; const char* fires; const char* why; };
     const Case cases[] {
-        { "list int, cue float", oscMessage ("/Cue/Recall", { 2, 1.5f }), "2/1.5" },
-        { "a whole float is its integer text", oscMessage ("/Cue/Recall", { 2, 1.0f }), "2/1" },
-        { "no argument: GO on the selected list", oscMessage ("/Cue/Recall"), "1/1" },
-        { "a client's prefix", oscMessage ("/page1/Cue/Recall", { juce::String ("3") }), "1/3" },
-        { "list and cue as text", oscMessage ("/Cue/Recall/", { juce::String ("2"), juce::String ("1.5") }), "2/1.5" },
-        { "no such cue in the selected list", oscMessage ("/Cue/Recall", { juce::String ("9") }), nullptr },
-        { "no such list", oscMessage ("/Cue/Recall", { 7, 1 }), nullptr },
-        { "three arguments", oscMessage ("/Cue/Recall", { 2, 1, 1 }), nullptr },
-        { "a cue number that is no number", oscMessage ("/Cue/Recall", { nan }), nullptr },
-        { "a text over the limit", oscMessage ("/Cue/Recall", { juce::String().paddedRight ('1', 300) }), nullptr },
+        { "list int, cue float", oscMessage ("/Cue/Recall", { 2, 1.5f }), "2/1.5", nullptr },
+        { "a whole float is its integer text", oscMessage ("/Cue/Recall", { 2, 1.0f }), "2/1", nullptr },
+        { "no argument: GO on the selected list", oscMessage ("/Cue/Recall"), "1/1", nullptr },
+        { "a client's prefix", oscMessage ("/page1/Cue/Recall", { juce::String ("3") }), "1/3", nullptr },
+        { "list and cue as text", oscMessage ("/Cue/Recall/", { juce::String ("2"), juce::String ("1.5") }), "2/1.5", nullptr },
+        { "no such cue in the selected list", oscMessage ("/Cue/Recall", { juce::String ("9") }), nullptr,
+          "No cue is numbered \"9\" in the selected cue list \"1\"" },
+        { "no such list", oscMessage ("/Cue/Recall", { 7, 1 }), nullptr, "No cue list is numbered \"7\"; a list's number is typed in its settings" },
+        { "a float list number names no list", oscMessage ("/Cue/Recall", { 1.0f, 1 }), nullptr, "No cue list was named" },
+        { "three arguments", oscMessage ("/Cue/Recall", { 2, 1, 1 }), nullptr, "at most two arguments" },
+        { "a cue number that is no number", oscMessage ("/Cue/Recall", { nan }), nullptr, "The cue number is an int32, float32 or string" },
+        { "a text over the limit", oscMessage ("/Cue/Recall", { juce::String().paddedRight ('1', 300) }), nullptr, "The cue number is" },
     };
 
     for (auto& c : cases)
@@ -270,6 +273,12 @@ TEST (GlobalOscController, CueRecallsFromALoopbackClientFireExactlyTheNamedCueAn
             ASSERT_TRUE (rig.handledAllSent());
             ASSERT_TRUE (tickedTwice());
             EXPECT_EQ (totalStarts(), before);
+
+            const auto replies = rig.client.takeReplies (1);
+            ASSERT_EQ (replies.size(), 1u);
+            EXPECT_EQ (replies[0].getAddressPattern().toString(), "/CueLists/NotFound");
+            EXPECT_TRUE (replies[0][0].getString().contains (c.why)) << replies[0][0].getString();
+            EXPECT_TRUE (CapturingLogger::current().contains (c.why));
             continue;
         }
 
@@ -620,9 +629,11 @@ TEST (GlobalOscController, ADisabledInterfaceDoesNothingWhileCueTriggersStillHea
     EXPECT_EQ (rig.osc().getBoundInputPort(), -1);
 }
 
-TEST (GlobalOscController, ALoadedProjectKeepsItsSettingsButCannotSwitchRemoteControlOn)
+TEST (GlobalOscController, ALoadedProjectKeepsItsSettingsButCannotSwitchRemoteControlOnWhereItIsNotAllowed)
 {
-    GlobalOscController osc;
+    const auto context = TestAppContext::make();
+    GlobalOscController osc (&context);
+    ASSERT_FALSE (osc.isRemoteControlAllowed()) << "a machine has not allowed it until the user does";
     juce::ValueTree stored ("GlobalOscController");
     stored.setProperty ("enabled", true, nullptr);
     stored.setProperty ("hostIp", "10.0.0.5", nullptr);
@@ -630,10 +641,12 @@ TEST (GlobalOscController, ALoadedProjectKeepsItsSettingsButCannotSwitchRemoteCo
     stored.setProperty ("outputPort", 6001, nullptr);
 
     osc.loadState (stored);
+    EXPECT_FALSE (osc.acceptsSender ("10.0.0.5")) << "a host named by a file alone is no sender";
     EXPECT_FALSE (osc.isEnabled());
     EXPECT_EQ (osc.getBoundInputPort(), -1);
     EXPECT_TRUE (osc.isEnableRequestedByProject());
-    EXPECT_TRUE (CapturingLogger::current().contains ("stays off until it is switched on"));
+    EXPECT_TRUE (CapturingLogger::current().contains ("it stays off, since remote control has not been allowed at this machine"));
+    EXPECT_TRUE (CapturingLogger::current().contains ("\"OSC Control Options\" under Controllers"));
     EXPECT_EQ (osc.getHostIp(), "10.0.0.5");
     EXPECT_EQ (osc.getInputPort(), 6000);
     EXPECT_EQ (osc.getOutputPort(), 6001);
@@ -666,6 +679,54 @@ TEST (GlobalOscController, ALoadedProjectKeepsItsSettingsButCannotSwitchRemoteCo
     EXPECT_FALSE (osc.isEnabled());
     osc.saveState (saved);
     EXPECT_FALSE ((bool) saved["enabled"]);
+}
+
+// Once the user has switched remote control on at this machine (which allows it, a setting of
+// the machine), a project saved with it on switches it on when loaded; the allowance can be taken
+// back. The project's feedback host is a sender only when the user set that host here.
+TEST (GlobalOscController, WhereTheUserAllowedRemoteControlAProjectSwitchesItOn)
+{
+    const auto context = TestAppContext::make();
+    GlobalOscController osc (&context);
+    osc.setConnection ("127.0.0.1", 0, 6001);
+    osc.setEnabledByUser (true);
+    EXPECT_TRUE (osc.isRemoteControlAllowed());
+    EXPECT_TRUE (TestAppContext::settings().getBoolValue ("OscRemoteAllowed", false)) << "saved with the machine's settings";
+    osc.setEnabledByUser (false);
+    EXPECT_TRUE (osc.isRemoteControlAllowed()) << "switching off does not take the allowance back";
+
+    juce::ValueTree stored ("GlobalOscController");
+    stored.setProperty ("enabled", true, nullptr);
+    stored.setProperty ("hostIp", "127.0.0.1", nullptr);
+    stored.setProperty ("inputPort", 0, nullptr);
+    stored.setProperty ("outputPort", 6001, nullptr);
+
+    osc.loadState (stored);
+    EXPECT_TRUE (osc.isEnabled());
+    EXPECT_FALSE (osc.isEnableRequestedByProject());
+    EXPECT_GE (osc.getBoundInputPort(), 0);
+
+    // A host the user set here is a sender also when a project names it later.
+    EXPECT_FALSE (osc.acceptsSender ("10.0.0.7"));
+    osc.setConnection ("10.0.0.7", 0, 6001);
+    EXPECT_TRUE (osc.acceptsSender ("10.0.0.7"));
+    {
+        GlobalOscController another (&context);
+        stored.setProperty ("hostIp", "10.0.0.7", nullptr);
+        another.loadState (stored);
+        EXPECT_TRUE (another.acceptsSender ("10.0.0.7"));
+        stored.setProperty ("hostIp", "10.0.0.8", nullptr);
+        another.loadState (stored);
+        EXPECT_FALSE (another.acceptsSender ("10.0.0.8"));
+        another.setEnabled (false);
+    }
+
+    // Taken back: the next project stays off again.
+    osc.setEnabled (false);
+    osc.setRemoteControlAllowed (false);
+    osc.loadState (stored);
+    EXPECT_FALSE (osc.isEnabled());
+    EXPECT_TRUE (osc.isEnableRequestedByProject());
 }
 
 TEST (GlobalOscController, RoundsHalvesToEvenAndReadsTheTrailingInteger)

@@ -10,6 +10,7 @@
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
 #include "model/TestProcessor.h"
+#include "rig/AddPluginTypes.h"
 #include "rig/AudioBufferHelpers.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
@@ -147,7 +148,7 @@ TEST (ChainPluginList, CopiesGoToTheEndAndMovesToTheAskedPlaceInTheSameOrAnother
 {
     DataModule::Ptr model (new DataModule (TestAppContext::make()));
     auto* catalogue = model->getPluginTypeManager();
-    catalogue->addTypes ({ TestPlugins::testGain().getFullPathName() });
+    ASSERT_TRUE (velunor::test::addPluginTypes (*catalogue, { TestPlugins::testGain().getFullPathName() }));
     auto description = catalogue->getTypeForIdentifier (HostedPlugins().testGain().createIdentifierString());
     ASSERT_NE (description, nullptr);
 

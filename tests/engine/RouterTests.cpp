@@ -7,6 +7,8 @@
 
 #include "engine/RoutingTestHelpers.h"
 #include "rig/ChangeCounter.h"
+#include "rig/MessagePump.h"
+#include "rig/ScriptedPrompts.h"
 
 #include <functional>
 
@@ -123,13 +125,105 @@ TEST (Router, HardwareChannelCountsLayOutTheHardwareNodes)
     ASSERT_TRUE (runPendingMessages());
     EXPECT_EQ (inputNodeChanges.count, 1) << "the hardware node tells its views about the new pins";
 
-    // Connections that no longer fit stay until the node's channels are looked at again.
+    // A connection whose hardware channel goes is kept aside, and made again when it is back.
     auto a = addProcessor (router, 100, "A", 2, 2);
     connectAll (router, { { 1, 5, 100, 0 } });
     router.setHardwareChannelCounts (2, 3);
-    EXPECT_TRUE (router.isConnected (1, 5, 100, 0));
-    router.nodeChannelsChanged (1);
     EXPECT_FALSE (router.isConnected (1, 5, 100, 0));
+    ASSERT_EQ (router.getKeptConnections().size(), 1u);
+    router.setHardwareChannelCounts (6, 3);
+    EXPECT_TRUE (router.isConnected (1, 5, 100, 0));
+    EXPECT_TRUE (router.getKeptConnections().empty());
+}
+
+// The device's channels change under a routing: what names a channel that is gone is kept aside
+// (not shown, no audio), written with the routing, applied from a stored patch the same way, and
+// made again when the channels return; the user is told once. Removing a node or its pins, or a
+// patch applied over a pin, forgets what was kept there.
+TEST (Router, ConnectionsToHardwareChannelsThatAreGoneAreKeptAndComeBack)
+{
+    Router router;
+    router.setHardwareChannelCounts (8, 8);
+    auto chain = addProcessor (router, 100, "Band", 2, 2);
+    const std::vector<std::tuple<int, int, int, int>> routes { { 1, 4, 100, 0 }, { 1, 5, 100, 1 }, { 100, 0, 2, 6 }, { 100, 1, 2, 7 }, { 1, 0, 2, 0 } };
+    connectAll (router, routes);
+    std::vector<RoutingConnection> routing;
+
+    for (auto [a, b, c, d] : routes)
+        routing.emplace_back (a, b, c, d);
+
+    const auto stored = [&router]
+    {
+        PatchContainer patch;
+        router.getAudioConnections (patch);
+        int n = 0;
+
+        for (int p = 0; p < patch.getNumOutputPoints(); ++p)
+            n += patch.getOutputPoint (p)->connections.size();
+
+        return n;
+    };
+
+    const auto live = [&router, &routing]
+    {
+        int n = 0;
+
+        for (auto& c : routing)
+            n += router.isConnected (c.outputNodeId, c.outputChannelId, c.inputNodeId, c.inputChannelId) ? 1 : 0;
+
+        return n;
+    };
+
+    struct Case { const char* name; int inputs, outputs, live; };
+    const Case cases[] {
+        { "fewer channels",  2, 2, 1 },
+        { "inputs only",     8, 0, 2 },
+        { "outputs only",    0, 8, 2 },
+        { "no device",       0, 0, 0 },
+        { "back again",      8, 8, 5 },
+    };
+
+    auto& prompts = velunor::test::ScriptedPrompts::current();
+    const auto messagesBefore = prompts.countOf (ModalPrompts::Kind::message);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        router.setHardwareChannelCounts (c.inputs, c.outputs);
+        EXPECT_EQ (live(), c.live);
+        EXPECT_EQ ((int) router.getKeptConnections().size(), 5 - c.live);
+        EXPECT_EQ (stored(), 5) << "nothing is lost from what is written";
+    }
+
+    // Told once while connections were aside (not when they were back within the moment).
+    router.setHardwareChannelCounts (2, 2);
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return prompts.countOf (ModalPrompts::Kind::message) > messagesBefore; }, 10000));
+    EXPECT_EQ (prompts.countOf (ModalPrompts::Kind::message), messagesBefore + 1);
+    EXPECT_TRUE (prompts.getRequests().back().message.contains ("inputs up to 6 (it has 2) and outputs up to 8 (it has 2)"))
+        << prompts.getRequests().back().message;
+
+    // A stored patch that names the missing channels keeps them too (a project opened here).
+    PatchContainer patch;
+    router.setHardwareChannelCounts (8, 8);
+    router.getAudioConnections (patch);
+    router.disconnectNode (100, false);
+    router.disconnectOutput (1, 0, false);
+    router.setHardwareChannelCounts (2, 2);
+    router.applyConnections (patch, nullptr, false, true, false);
+    EXPECT_EQ (live(), 1);
+    EXPECT_EQ (stored(), 5);
+    router.setHardwareChannelCounts (8, 8);
+    EXPECT_EQ (live(), 5);
+
+    // A patch applied over a pin replaces what was kept there; a node removed takes its own.
+    router.setHardwareChannelCounts (2, 2);
+    PatchContainer other;
+    other.addConnection (1, 4, 100, 1, false);
+    router.applyConnections (other, nullptr, false, true, false);
+    EXPECT_FALSE (std::any_of (router.getKeptConnections().begin(), router.getKeptConnections().end(),
+                               [] (auto& k) { return k.hasSameRoute (1, 4, 100, 0); }));
+    router.removeNode (100);
+    EXPECT_TRUE (router.getKeptConnections().empty());
 }
 
 //==============================================================================

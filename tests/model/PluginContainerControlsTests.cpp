@@ -285,7 +285,7 @@ TEST (PluginContainerControls, ContextMenuOffersItsItemsAndRunsTheChosenOne)
     choose (0);   // dismissed: nothing happens
     const juce::StringArray expectedItems {
         "1 Rename plugin", "5 Replace plugin", "6 Duplicate Plugin", "2 Remove plugin from project", "|",
-        "7 Show buttons in plugin window [x]", "9 Center plugin window on screen", "14 Update thumbnail image", "|",
+        "7 Show buttons in plugin window [x]", "9 Center plugin window on screen", "14 Update thumbnail image", "15 I/O Configuration", "|",
         "10 Export settings to file", "11 Import settings from file", "12 Copy settings", "13 Paste settings [-]",
         "* Plugin is not High-DPI aware" };
     EXPECT_EQ (shown.joinIntoString ("; "), expectedItems.joinIntoString ("; "));
@@ -365,6 +365,7 @@ TEST (PluginContainerControls, InsideAChainTheMenuOffersRemovalFromTheChain)
     plugin->showContextMenu (nullptr);
 
     EXPECT_TRUE (shown.contains ("2 Remove plugin from chain"));
+    EXPECT_TRUE (shown.contains ("15 I/O Configuration [-]")) << "a chain sets its plug-ins' buses";
     ASSERT_EQ (chain->getNumPlugins(), 2) << "the copy goes to the end of the same chain";
     EXPECT_EQ (chain->getPlugin (1)->getParentChain(), chain.get());
     EXPECT_FALSE (f.router().hasNode (chain->getPlugin (1)->getProcessorId()));

@@ -6,6 +6,7 @@
 
 #include "app/services/SettingsStore.h"
 #include "model/PluginTypeManager.h"
+#include "rig/AddPluginTypes.h"
 #include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
@@ -107,7 +108,7 @@ TEST (PluginTypeManager, ScannedVst3AndVst2TypesAreWrittenAtDestructionAndReload
         catalogue.knownPluginList.addToBlacklist (brokenFile);
 
         // The VST3 bundle folder itself is recognised as a plug-in on Linux.
-        catalogue.addTypes ({ TestPlugins::testGain().getFullPathName(), TestPlugins::dpfThreeBandEq().getFullPathName() });
+        EXPECT_TRUE (velunor::test::addPluginTypes (catalogue, { TestPlugins::testGain().getFullPathName(), TestPlugins::dpfThreeBandEq().getFullPathName() }));
         pumpMessagesBriefly();
         EXPECT_GE (catalogueChanges.count, 1);
         EXPECT_GE (listChanges.count, 1);
@@ -143,7 +144,7 @@ TEST (PluginTypeManager, AFolderGivenToAddTypesIsSearchedForPlugins)
     const auto bundle = copyGainBundle();
 
     PluginTypeManager catalogue (nullptr);
-    catalogue.addTypes ({ bundle.getParentDirectory().getFullPathName() });
+    EXPECT_TRUE (velunor::test::addPluginTypes (catalogue, { bundle.getParentDirectory().getFullPathName() }));
 
     const auto types = catalogue.getKnownPluginList().getTypes();
     ASSERT_EQ (types.size(), 1);
@@ -153,7 +154,7 @@ TEST (PluginTypeManager, AFolderGivenToAddTypesIsSearchedForPlugins)
 TEST (PluginTypeManager, AValueMissingOrDamagedInThePluginListFileLeavesTheKnownListAsItIs)
 {
     PluginTypeManager catalogue (nullptr);
-    catalogue.addTypes ({ TestPlugins::dpfThreeBandEq().getFullPathName() });
+    EXPECT_TRUE (velunor::test::addPluginTypes (catalogue, { TestPlugins::dpfThreeBandEq().getFullPathName() }));
     ASSERT_EQ (catalogue.getKnownPluginList().getNumTypes(), 1);
 
     // No "KnownPluginList" value: reloading keeps the list.
@@ -242,7 +243,7 @@ TEST (PluginTypeManager, StoredIdentifiersResolveExactlyOrByScoreOrShortened)
 TEST (PluginTypeManager, CreatesInstancesOfScannedTypesOnly)
 {
     PluginTypeManager catalogue (nullptr);
-    catalogue.addTypes ({ TestPlugins::testGain().getFullPathName(), TestPlugins::dpfThreeBandEq().getFullPathName() });
+    EXPECT_TRUE (velunor::test::addPluginTypes (catalogue, { TestPlugins::testGain().getFullPathName(), TestPlugins::dpfThreeBandEq().getFullPathName() }));
     const auto types = catalogue.getKnownPluginList().getTypes();
     ASSERT_EQ (types.size(), 2);
 
@@ -308,7 +309,7 @@ TEST (PluginTypeManager, ATypeWhosePluginFileWasDeletedLeavesTheListAtTheNextRel
 
     {
         PluginTypeManager catalogue (nullptr);
-        catalogue.addTypes ({ bundle.getFullPathName(), TestPlugins::dpfThreeBandEq().getFullPathName() });
+        EXPECT_TRUE (velunor::test::addPluginTypes (catalogue, { bundle.getFullPathName(), TestPlugins::dpfThreeBandEq().getFullPathName() }));
         const auto types = catalogue.getKnownPluginList().getTypes();
         ASSERT_EQ (types.size(), 2);
         identifier = findByFile (types, bundle)->createIdentifierString();
@@ -333,7 +334,7 @@ TEST (PluginTypeManager, RemoveMissingTypesDropsDeletedPluginsAndTypesOfUnknownF
     const auto bundle = copyGainBundle();
 
     PluginTypeManager catalogue (nullptr);
-    catalogue.addTypes ({ bundle.getFullPathName(), TestPlugins::dpfThreeBandEq().getFullPathName() });
+    EXPECT_TRUE (velunor::test::addPluginTypes (catalogue, { bundle.getFullPathName(), TestPlugins::dpfThreeBandEq().getFullPathName() }));
     ASSERT_TRUE (catalogue.knownPluginList.addType (typeDescription ("LV2", "Elsewhere", TestPlugins::dpfPingPongPan().getFullPathName(), 5, 5)));
     ASSERT_EQ (catalogue.getKnownPluginList().getNumTypes(), 3);
 

@@ -11,6 +11,7 @@
 #include "model/PluginContainer.h"
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
+#include "rig/AddPluginTypes.h"
 #include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"
 #include "rig/TestPlugins.h"
@@ -23,7 +24,7 @@ namespace velunor::test
         a failure, when the scan found nothing). */
     inline juce::PluginDescription scanPluginType (PluginTypeManager& catalogue, const juce::File& file)
     {
-        catalogue.addTypes ({ file.getFullPathName() });
+        EXPECT_TRUE (velunor::test::addPluginTypes (catalogue, { file.getFullPathName() }));
 
         for (const auto& type : catalogue.getKnownPluginList().getTypes())
             if (type.fileOrIdentifier == file.getFullPathName())

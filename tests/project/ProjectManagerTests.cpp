@@ -601,13 +601,15 @@ TEST (ProjectManager, ListenersAreCalledLastRegisteredFirstWithoutDuplicates)
         juce::String name;
     };
 
+    // Scanned first: the scan runs the message loop while it waits for the scanner.
+    auto type = rig.scan (TestPlugins::testGain());
+
     Data first (heard, "first"), second (heard, "second");
     projects.addProjectDataListener (&first);
     projects.addProjectDataListener (&second);
     projects.addProjectDataListener (&first);
     projects.addProjectDataListener (nullptr);
 
-    auto type = rig.scan (TestPlugins::testGain());
     auto plugin = rig.create (type);
     ASSERT_NE (plugin, nullptr);
     const auto id = juce::String (plugin->getProcessorId());
@@ -625,7 +627,7 @@ TEST (ProjectManager, ListenersAreCalledLastRegisteredFirstWithoutDuplicates)
     PmFileListener files;
     projects.addProjectFileListener (&files);
     const auto file = pmProjectFile (pmFolder ("listeners").getChildFile ("Gig.rack2"));
-    ASSERT_TRUE (projects.openProjectFile (file, true));
+    ASSERT_TRUE (projects.openProjectFile (file, false)) << "(a plug-in added and removed is a change: not asked here)";
     ASSERT_TRUE (projects.saveProject());
     ASSERT_TRUE (projects.closeProject (true));
     EXPECT_EQ (files.heard, juce::StringArray ({ "closed", "loaded", "saved", "closed" }));

@@ -149,7 +149,7 @@ namespace velunor::test
         return false;
     }
 
-    bool JackServer::startServer (const juce::String& name, juce::String& error)
+    bool JackServer::startServer (const juce::String& name, juce::String& error, int numInputs, int numOutputs)
     {
         if (juce::File ("/usr/bin/jackd").existsAsFile() == false)
         {
@@ -172,7 +172,7 @@ namespace velunor::test
         juce::StringArray args { "jackd", canUseRealtimeScheduling() ? "--realtime" : "--no-realtime", "-n", name,
                                  "-t", "2000",
                                  "-d", "dummy", "-r", juce::String ((int) sampleRate), "-p", juce::String (getBlockSize()),
-                                 "-C", juce::String (numChannels), "-P", juce::String (numChannels) };
+                                 "-C", juce::String (numInputs), "-P", juce::String (numOutputs) };
 
         outputFile().deleteFile();
 
@@ -245,6 +245,27 @@ namespace velunor::test
         lines.removeRange (0, lines.size() - numLines);
         std::cout << "--- the last lines of the test JACK server's output (" << chosenName << "):\n"
                   << lines.joinIntoString ("\n") << std::endl;
+    }
+
+    void JackServer::stopKeepingName()
+    {
+        server().stop();
+    }
+
+    bool JackServer::restartWithChannels (int numInputs, int numOutputs, juce::String& error)
+    {
+        if (chosenName.isEmpty())
+            return ensureRunning (error) && restartWithChannels (numInputs, numOutputs, error);
+
+        server().stop();
+
+        // The name stays claimed by this process; a stopped server's socket may take a moment
+        // to go, and a loaded machine may fail the first start.
+        for (int attempt = 0; attempt < 3; ++attempt)
+            if (startServer (chosenName, error, numInputs, numOutputs))
+                return true;
+
+        return false;
     }
 
     void JackServer::stop()

@@ -24,6 +24,15 @@ namespace velunor::test
         /** Stops it (called at the end of the test process). */
         static void stop();
 
+        /** Stops the running server and starts it again under its name with other channel
+            counts of the dummy backend ("-C" capture, "-P" playback): an audio device that changes
+            under the program. restartWithChannels (numChannels, numChannels) brings the usual
+            server back. False (with a reason) when it does not come up. */
+        static bool restartWithChannels (int numInputs, int numOutputs, juce::String& error);
+
+        /** Stops the running server and keeps its name for restartWithChannels: a device gone. */
+        static void stopKeepingName();
+
         static juce::String getName();
 
         /** Prints the last lines jackd wrote (it runs verbose): when a test fails because a
@@ -42,6 +51,7 @@ namespace velunor::test
 
     private:
         static bool startOnce (juce::String& error);
-        static bool startServer (const juce::String& name, juce::String& error);
+        static bool startServer (const juce::String& name, juce::String& error,
+                                 int numInputs = numChannels, int numOutputs = numChannels);
     };
 }

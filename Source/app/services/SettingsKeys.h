@@ -68,6 +68,11 @@ namespace SettingsKeys
     // accepts besides the feedback host (separated by commas or blanks)
     inline const juce::Identifier oscRemoteBindAddress       { "OscRemoteBindAddress" };       // string, "127.0.0.1"
     inline const juce::Identifier oscRemoteAllowedHosts      { "OscRemoteAllowedHosts" };      // string, "127.0.0.1"
+    // whether a project stored with remote control on switches it on at this machine (the user
+    // allows it by switching remote control on once), and the feedback host the user last set
+    // here (a project's own host is accepted as a sender only when it is that one)
+    inline const juce::Identifier oscRemoteAllowed           { "OscRemoteAllowed" };           // bool, false
+    inline const juce::Identifier oscRemoteFeedbackHost      { "OscRemoteFeedbackHost" };      // string, none
     inline const juce::Identifier oscControllerNetworkAccess { "OscControllerNetworkAccess" }; // XML "OscControllerNetworkAccess" of "Controller" (id, host, bindAddress, remoteControl), none
 
     // redundancy

@@ -49,6 +49,11 @@ MarvessaLookAndFeel::MarvessaLookAndFeel()
         { juce::TreeView::backgroundColourId, juce::Colour (0xFF212125) },
         { juce::TreeView::selectedItemBackgroundColourId, juce::Colour (0xFFA9B3C2) },
         { juce::FileSearchPathListComponent::backgroundColourId, juce::Colour (0xFF212125) },
+        // The file dialogs' list is a list box of the look: light names on it, the selected one
+        // as the program's selected rows.
+        { juce::DirectoryContentsDisplayComponent::textColourId, juce::Colours::white },
+        { juce::DirectoryContentsDisplayComponent::highlightColourId, juce::Colour (0xFFA9B3C2) },
+        { juce::DirectoryContentsDisplayComponent::highlightedTextColourId, juce::Colours::black },
         { juce::AlertWindow::outlineColourId, juce::Colours::black },
         { juce::AlertWindow::backgroundColourId, juce::Colour (0xFFDCDCDC) },
         { 0x1014011, juce::Colour (0xFF5A5A62) },
@@ -67,6 +72,20 @@ MarvessaLookAndFeel::MarvessaLookAndFeel()
 }
 
 MarvessaLookAndFeel::~MarvessaLookAndFeel() = default;
+
+void MarvessaLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser, juce::DirectoryContentsDisplayComponent* list,
+                                                      juce::FilePreviewComponent* preview, juce::ComboBox* currentPathBox,
+                                                      juce::TextEditor* filenameBox, juce::Button* goUpButton)
+{
+    juce::LookAndFeel_V3::layoutFileBrowserComponent (browser, list, preview, currentPathBox, filenameBox, goUpButton);
+
+    // The browser paints no background of its own: its captions stand on the dialog's.
+    const auto caption = browser.findColour (juce::AlertWindow::backgroundColourId).contrasting (1.0f);
+
+    for (auto* child : browser.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            label->setColour (juce::Label::textColourId, caption);
+}
 
 juce::Colour MarvessaLookAndFeel::getPaletteColour (int index) const
 {

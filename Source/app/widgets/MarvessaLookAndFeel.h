@@ -58,6 +58,12 @@ public:
     void drawDocumentWindowTitleBar (juce::DocumentWindow&, juce::Graphics&, int w, int h,
                                      int titleSpaceX, int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
 
+    /** JUCE's layout; the captions beside the file dialog's fields take the colour that stands
+        out from the dialog's light background (the program's labels are white). */
+    void layoutFileBrowserComponent (juce::FileBrowserComponent&, juce::DirectoryContentsDisplayComponent*,
+                                     juce::FilePreviewComponent*, juce::ComboBox* currentPathBox,
+                                     juce::TextEditor* filenameBox, juce::Button* goUpButton) override;
+
 protected:
     /** Fills and lines a title bar as every window of the program has it. */
     static void fillTitleBar (juce::DocumentWindow&, juce::Graphics&, int w, int h);

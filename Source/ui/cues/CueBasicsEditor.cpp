@@ -43,6 +43,8 @@ CueBasicsEditor::CueBasicsEditor (Cue* cueToEdit, DataModule& root)
     setUpCueBasicsField (numberField, "A cue number. This is also used for show control etc. Can be number or text");
     addAndMakeVisible (numberField);
     numberField.setBounds (10, 25, 85, 24);
+    // A new cue has no number: show control and a desk's "/Cue/Recall" name it by this one.
+    numberField.setTextToShowWhenEmpty (TRANS ("No number"), juce::Colour (0xfffca525));
     setUpCueBasicsLabel (numberLabel, "Cue Number:");
     addAndMakeVisible (numberLabel);
     numberLabel.setBounds (2, 1, 150, 24);

@@ -55,6 +55,8 @@ CueListSettingsWindow::CueListSettingsWindow (CueList& listToEdit, DataModule& r
     setUpSettingsField (nameEditor, "nameEditor");
     setUpSettingsField (numberEditor, "numberEditor");
     numberEditor.setTooltip (TRANS ("Cue list number is used by Midi Show Control"));
+    // A new list has no number: MIDI Show Control and a desk's "/Cue/Recall" name it by this one.
+    numberEditor.setTextToShowWhenEmpty (TRANS ("No number"), juce::Colour (0xfffca525));
     setUpSettingsToggle (triggerSetsNextToggle, "triggerSetsNextToggle", TRANS ("Triggers Sets Next Cue"));
 
     setUpSettingsCaption (midiHeader, {}, TRANS ("Midi Settings:"), 18.0f);

@@ -1,6 +1,7 @@
 #include "ui/options/AudioDeviceSettingsPanel.h"
 
 #include "app/services/ModalPrompts.h"
+#include "engine/AudioCore.h"
 #include "ui/options/AudioHardwareOptionsComp.h"
 #include "ui/options/SimpleDeviceManagerInputLevelMeter.h"
 
@@ -343,6 +344,9 @@ void AudioDeviceSettingsPanel::comboBoxChanged (juce::ComboBox* box)
         else
             config.useDefaultOutputChannels = true;
 
+        // The first device chosen (none on either side before) opens with its other side too.
+        config = AudioCore::withDefaultOtherSide (type, config, setup.manager->getAudioDeviceSetup(),
+                                                  box == inputDeviceDropDown.get());
         applySetup (config, true);
 
         showCorrectDeviceName (inputDeviceDropDown.get(), true);

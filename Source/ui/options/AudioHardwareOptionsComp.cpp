@@ -119,7 +119,7 @@ void AudioHardwareOptionsComp::comboBoxChanged (juce::ComboBox* box)
     if (auto* type = types[deviceTypeDropDown->getSelectedId() - 1])
     {
         settingsPanel.reset();
-        audioCore.setCurrentAudioDeviceType (type->getTypeName(), true);
+        audioCore.chooseDeviceType (type->getTypeName());
         updateAllControls();
     }
 }

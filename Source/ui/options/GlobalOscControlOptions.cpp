@@ -33,12 +33,13 @@ GlobalOscControlOptions::GlobalOscControlOptions (GlobalOscController& oscContro
     for (auto* child : std::initializer_list<juce::Component*> { &enableToggle, &titleLabel, &addressLabel, &addressEditor,
                                                                  &inputPortLabel, &inputPortEditor, &outputPortLabel,
                                                                  &outputPortEditor, &statusLabel, &localAddressLabel,
-                                                                 &listenAddressLabel, &listenAddressChooser })
+                                                                 &listenAddressLabel, &listenAddressChooser, &allowToggle })
         addAndMakeVisible (child);
 
     addChildComponent (okButton);
 
     enableToggle.setComponentID ("osc-control-enable");
+    allowToggle.setComponentID ("osc-control-allowed");
     addressEditor.setComponentID ("osc-control-address");
     inputPortEditor.setComponentID ("osc-control-input-port");
     outputPortEditor.setComponentID ("osc-control-output-port");
@@ -68,6 +69,11 @@ GlobalOscControlOptions::GlobalOscControlOptions (GlobalOscController& oscContro
     listenAddressChooser.addListener (this);
 
     enableToggle.addListener (this);
+
+    allowToggle.setButtonText (TRANS ("Projects may switch it on at this machine"));
+    allowToggle.setTooltip (TRANS ("A setting of this machine, not of the project. Switching OSC control on allows it; "
+                                   "a project opened where it is not allowed keeps it off and says so."));
+    allowToggle.addListener (this);
 
     if (withOkButton)
     {
@@ -112,6 +118,7 @@ bool GlobalOscControlOptions::isIPv4AddressText (const juce::String& text)
 void GlobalOscControlOptions::updateFromController()
 {
     enableToggle.setToggleState (controller.isEnabled(), juce::dontSendNotification);
+    allowToggle.setToggleState (controller.isRemoteControlAllowed(), juce::dontSendNotification);
     addressEditor.setText (controller.getHostIp(), false);
     inputPortEditor.setText (juce::String (controller.getInputPort()), false);
     outputPortEditor.setText (juce::String (controller.getOutputPort()), false);
@@ -159,9 +166,16 @@ void GlobalOscControlOptions::applyConnection()
 
 void GlobalOscControlOptions::changeListenerCallback (juce::ChangeBroadcaster*)
 {
+    // The machine's setting changes with the switch (switching on allows it).
+    allowToggle.setToggleState (controller.isRemoteControlAllowed(), juce::dontSendNotification);
+
     if (! controller.isEnabled())
     {
-        statusLabel.setText (TRANS ("Status:\nOSC not enabled"), juce::dontSendNotification);
+        statusLabel.setText (controller.isEnableRequestedByProject()
+                                 ? TRANS ("Status:\nOSC not enabled: the project was saved with it on, "
+                                          "but it is not allowed at this machine yet")
+                                 : TRANS ("Status:\nOSC not enabled"),
+                             juce::dontSendNotification);
         return;
     }
 
@@ -180,7 +194,11 @@ void GlobalOscControlOptions::buttonClicked (juce::Button* button)
 {
     if (button == &enableToggle)
     {
-        controller.setEnabled (enableToggle.getToggleState());
+        controller.setEnabledByUser (enableToggle.getToggleState());
+    }
+    else if (button == &allowToggle)
+    {
+        controller.setRemoteControlAllowed (allowToggle.getToggleState());
     }
     else if (button == &okButton)
     {
@@ -249,7 +267,9 @@ void GlobalOscControlOptions::resized()
     column.flexDirection = juce::FlexBox::Direction::column;
     column.items.add (line (titleLabel, unlimited));
     column.items.add (juce::FlexItem (enableToggle).withFlex (0.2f).withMaxHeight (25.0f)
-                                                  .withMargin (juce::FlexItem::Margin (5.0f, 3.0f, 5.0f, 3.0f)));
+                                                  .withMargin (juce::FlexItem::Margin (5.0f, 3.0f, 0.0f, 3.0f)));
+    column.items.add (juce::FlexItem (allowToggle).withFlex (0.2f).withMaxHeight (22.0f)
+                                                 .withMargin (juce::FlexItem::Margin (0.0f, 3.0f, 5.0f, 3.0f)));
     column.items.add (juce::FlexItem (addresses).withFlex (0.4f).withMaxHeight (62.0f));
     column.items.add (juce::FlexItem (ports).withFlex (0.4f).withMaxHeight (62.0f));
     column.items.add (juce::FlexItem (statusLabel).withFlex (0.2f).withMinHeight (72.0f));

@@ -10,7 +10,9 @@ class GlobalOscController;
     feedback goes, and the one sender besides this machine whose messages are taken), the local
     address the receiver listens on (this machine only by default, or one of the machine's own
     addresses), the input and output ports, a status that says what is connected and where it
-    listens, and the machine's own IPv4 addresses to type into the remote device.
+    listens, and the machine's own IPv4 addresses to type into the remote device. Below the
+    switch, a setting of this machine: whether projects saved with remote control on switch it
+    on when they are opened here; switching remote control on allows it.
 
     Used in three places: a tab of the project options, a call-out of a cue list's settings (both
     without OK) and a dialog of its own (with an OK that closes it). A text field commits on
@@ -37,6 +39,7 @@ public:
     void applyConnection();
 
     juce::ToggleButton& getEnableToggle() noexcept          { return enableToggle; }
+    juce::ToggleButton& getAllowToggle() noexcept           { return allowToggle; }
     juce::TextEditor& getAddressEditor() noexcept           { return addressEditor; }
     juce::TextEditor& getInputPortEditor() noexcept         { return inputPortEditor; }
     juce::TextEditor& getOutputPortEditor() noexcept        { return outputPortEditor; }
@@ -75,6 +78,7 @@ private:
     juce::TextButton okButton;
     juce::Label listenAddressLabel;
     juce::ComboBox listenAddressChooser;
+    juce::ToggleButton allowToggle;
 
     GlobalOscController& controller;
     ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> controllerEvents;   // last: goes first

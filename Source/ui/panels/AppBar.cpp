@@ -1,5 +1,6 @@
 #include "ui/panels/AppBar.h"
 
+#include "control/GlobalOscController.h"
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
 #include "project/RedundancyModule.h"
@@ -125,7 +126,8 @@ AppBar::AppBar (PluginWindowManager& windows, DataModule* root)
 
     if (dataModule != nullptr)
     {
-        controllerBar = std::make_unique<ControllerEditBarComp> (*dataModule->getControllerManager());
+        controllerBar = std::make_unique<ControllerEditBarComp> (*dataModule->getControllerManager(),
+                                                                 *dataModule->getGlobalOscController());
         addAndMakeVisible (*controllerBar);
     }
 

@@ -73,15 +73,30 @@ PluginManagerComp::~PluginManagerComp()
     PluginManagerCompScanner::closeDialog (progressWindow);
     PluginManagerCompScanner::closeDialog (resultsWindow);
 
-    // A scanner left running would go on writing the plug-in list file.
+    // A scanner left running would go on writing the plug-in list file; once killed it is
+    // waited for, so that it does not stay behind as a zombie.
     if (isScanning())
+    {
         scanner->kill();
+        scanner->waitForProcessToFinish (5000);
+    }
 }
 
 //==============================================================================
 bool PluginManagerComp::isScanning() const
 {
-    return scanner != nullptr && scanner->isRunning();
+    // juce::ChildProcess::isRunning waits for a process that has ended and keeps its exit code,
+    // but a later call reads the code as 0 (the process is gone): a scan complete (100) would be
+    // taken for a scanner that gave up, and started again. The process is asked until it has
+    // ended, and its exit code kept from then on.
+    if (scanner == nullptr || scannerExitCode.has_value())
+        return false;
+
+    if (scanner->isRunning())
+        return true;
+
+    scannerExitCode = (int) scanner->getExitCode();
+    return false;
 }
 
 juce::Time PluginManagerComp::getListFileTime() const
@@ -110,14 +125,10 @@ juce::FileSearchPath PluginManagerComp::getFoldersToScan (juce::AudioPluginForma
 
 void PluginManagerComp::setFoldersToScan (juce::AudioPluginFormat& format, const juce::FileSearchPath& folders)
 {
-    // A fresh instance of the file, handed to the catalogue: a stale copy saved later would put
-    // the old folders back.
-    if (auto file = PluginTypeManager::createKnownPluginsFile())
-    {
-        file->setValue (PluginScanner::getSearchPathKey (format.getName()), folders.toString());
-        file->saveIfNeeded();
-        catalogue.pluginListFile = std::move (file);
-    }
+    catalogue.editListFile ([&] (juce::PropertiesFile& file)
+                            {
+                                file.setValue (PluginScanner::getSearchPathKey (format.getName()), folders.toString());
+                            });
 }
 
 void PluginManagerComp::chooseFoldersAndScan (int newFormatIndex)
@@ -195,6 +206,7 @@ void PluginManagerComp::launchScanner()
         }
 
         scanner = std::move (process);
+        scannerExitCode.reset();
         listFileTimeAtStart = getListFileTime();
     }
 
@@ -231,7 +243,7 @@ void PluginManagerComp::timerCallback()
         return;
     }
 
-    const auto exitCode = scanner != nullptr ? (int) scanner->getExitCode() : 0;
+    const auto exitCode = scannerExitCode.value_or (0);
 
     if (exitCode != PluginScanner::scanCompleteExitCode && ! cancelled)
     {
@@ -467,24 +479,19 @@ void PluginManagerComp::updateTabs()
 
 void PluginManagerComp::saveLists (bool emptyFailedList)
 {
-    if (isScanning())
+    // Not from the scan's start to its end, which reloads the list from the file: a scanner that
+    // has just ended wrote its last results there, and the list in memory does not hold them yet.
+    if (scanner != nullptr)
         return;
 
-    // A fresh instance of the file: the scanner and the tables write it too, and a stale copy
-    // would put their entries back the way it last read them.
-    auto file = PluginTypeManager::createKnownPluginsFile();
+    catalogue.editListFile ([&] (juce::PropertiesFile& file)
+                            {
+                                if (auto xml = catalogue.getKnownPluginList().createXml())
+                                    file.setValue ("KnownPluginList", xml->toString());
 
-    if (file == nullptr)
-        return;
-
-    if (auto xml = catalogue.getKnownPluginList().createXml())
-        file->setValue ("KnownPluginList", xml->toString());
-
-    if (emptyFailedList)
-        file->setValue ("FailedPluginList", juce::String());
-
-    file->saveIfNeeded();
-    catalogue.pluginListFile = std::move (file);
+                                if (emptyFailedList)
+                                    file.setValue ("FailedPluginList", juce::String());
+                            });
 }
 
 void PluginManagerComp::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -5,6 +5,8 @@
 #include "model/ScopedListener.h"
 #include "ui/plugins/PluginManagerTable.h"
 
+#include <optional>
+
 class PluginTypeManager;
 class PluginScanProgressComp;
 
@@ -24,8 +26,12 @@ class PluginScanProgressComp;
     cancelled; one that cannot be started, or that ends several times in a row without writing the
     list file, is reported and the scan stops. Closing the manager ends a running scanner.
 
-    The known list is written into the plug-in list file after every change made outside a scan;
-    "FailedPluginList" is emptied only by "Clear list". Message thread only. */
+    The known list is written into the plug-in list file (through the catalogue's editListFile)
+    after every change made outside a scan; a scan lasts until the manager has seen the scanner
+    end and reloaded the list, so the scanner's last results are never written over.
+    "FailedPluginList" is emptied only by "Clear list". Dropped files and single re-scans are
+    examined by the catalogue off the message thread (PluginTypeManager::addTypes). Message
+    thread only. */
 class PluginManagerComp final : public juce::Component,
                                 public juce::Button::Listener,
                                 public juce::Timer,
@@ -122,6 +128,7 @@ private:
     PluginTypeManager& catalogue;
     bool cancelled = false;
     std::unique_ptr<juce::ChildProcess> scanner;
+    mutable std::optional<int> scannerExitCode;   // once the scanner has been seen to end
     int reloadCountdown = 0;
     int formatIndex = 0;
     int fruitlessRestarts = 0;

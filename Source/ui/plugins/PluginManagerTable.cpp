@@ -1,6 +1,7 @@
 #include "ui/plugins/PluginManagerTable.h"
 
 #include "app/services/AppDataFiles.h"
+#include "app/services/BackgroundProcesses.h"
 #include "app/services/ModalPrompts.h"
 #include "app/widgets/ListRowPainting.h"
 #include "model/PluginDatabaseController.h"
@@ -266,18 +267,17 @@ void PluginManagerTable::removeSelectedPlugins()
     // Highest index first, so that each removal leaves the indices still to come in place.
     if (! failedIndices.isEmpty())
     {
-        if (auto file = PluginTypeManager::createKnownPluginsFile())
-        {
-            if (auto failedList = AppDataFiles::readXmlSetting (*file, "FailedPluginList"))
-            {
-                for (int i = failedIndices.size(); --i >= 0;)
-                    if (auto* entry = failedList->getChildElement (failedIndices[i]))
-                        failedList->removeChildElement (entry, true);
+        catalogue.editListFile ([&failedIndices] (juce::PropertiesFile& file)
+                                {
+                                    if (auto failedList = AppDataFiles::readXmlSetting (file, "FailedPluginList"))
+                                    {
+                                        for (int i = failedIndices.size(); --i >= 0;)
+                                            if (auto* entry = failedList->getChildElement (failedIndices[i]))
+                                                failedList->removeChildElement (entry, true);
 
-                file->setValue ("FailedPluginList", failedList.get());
-                file->saveIfNeeded();
-            }
-        }
+                                        file.setValue ("FailedPluginList", failedList.get());
+                                    }
+                                });
     }
 
     listBox.deselectAllRows();
@@ -329,10 +329,9 @@ void PluginManagerTable::openPluginFolder()
         return;
     }
 
-    // An argument list, no shell: the folder's name is never read as a command.
-    juce::ChildProcess opener;
-
-    if (! opener.start (juce::StringArray { "xdg-open", folder.getFullPathName() }, 0))
+    // An argument list, no shell: the folder's name is never read as a command. The opener is
+    // waited for in the background when it ends.
+    if (! BackgroundProcesses::start (juce::StringArray { "xdg-open", folder.getFullPathName() }))
         juce::Logger::writeToLog ("PluginManagerTable: could not start xdg-open");
 }
 

@@ -5,6 +5,7 @@
 #include "model/DataModule.h"
 #include "model/LibraryController.h"
 #include "model/PluginContainer.h"
+#include "storage/RegularFileReader.h"
 
 namespace
 {
@@ -130,16 +131,14 @@ void PluginPresetComponent::loadPresetFile (const juce::File& file)
     if (instance == nullptr)
         return;
 
-    const auto name = file.getFileNameWithoutExtension();
     juce::MemoryBlock data;
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+    // Only a regular file of bounded size: a FIFO named like a preset would block the program.
+    if (const auto read = RegularFileReader::read (file, maxPresetFileBytes, data); ! read.wasOk())
     {
-        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("Preset Not Loaded"),
-                                        juce::translate ("The preset file \"") + name
-                                            + juce::translate ("\" is missing or cannot be read."));
+        ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, juce::translate ("Preset Not Loaded"), read.message);
 
-        if (! file.existsAsFile())
+        if (read.status == RegularFileReader::Status::missing)
             forgetPresetFile (file.getFullPathName());
 
         rebuild();

@@ -24,6 +24,9 @@ public:
 
     SimpleTreeView& getTreeView() noexcept   { return treeView; }
 
+    /** The largest preset file that is loaded. */
+    static constexpr juce::int64 maxPresetFileBytes = 64 * 1024 * 1024;
+
     /** What a double click on an item does: sets a program, loads a preset file, or nothing. */
     void activateItem (const juce::ValueTree& item);
 

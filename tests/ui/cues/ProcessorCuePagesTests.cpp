@@ -33,11 +33,13 @@ namespace
     {
         ProcessorPagesRig()
         {
-            router().setHardwareChannelCounts (2, 2);
             drums = makeStereoChain (*manager().getChainManager(), "Drums");
             eq = addPlugin (TestPlugins::dpfThreeBandEq(), drums.get());
             pan = addPlugin (TestPlugins::dpfPingPongPan(), drums.get());
             loose = addPlugin (TestPlugins::dpfThreeBandEq(), nullptr);
+
+            // After the scans, which run the message loop: the audio core sets the counts too.
+            router().setHardwareChannelCounts (2, 2);
         }
 
         AudioEngine::Router& router() const   { return model->getAudioCore()->getRouter(); }

@@ -155,8 +155,9 @@ TEST (IOConfigurationWindow, IsSizedByItsLongestColumnAndListsTheLayoutsEachBusT
 TEST (IOConfigurationWindow, ALayoutChangeRefreshesTheChannelsAndTheRouterDropsWhatNoLongerFits)
 {
     velunor::test::ManagerFixture f;
+    const auto type = f.scan (TestPlugins::testBuses());   // runs the message loop: the core sets the hardware counts
     f.router().setHardwareChannelCounts (8, 8);
-    auto plugin = f.create (f.scan (TestPlugins::testBuses()));
+    auto plugin = f.create (type);
     ASSERT_NE (plugin, nullptr);
     const auto id = plugin->getProcessorId();
     ASSERT_EQ (plugin->getTotalNumInputChannels(), 5);
@@ -179,8 +180,9 @@ TEST (IOConfigurationWindow, ALayoutChangeRefreshesTheChannelsAndTheRouterDropsW
 TEST (IOConfigurationWindow, ARefusedLayoutIsReportedAndChangesNothing)
 {
     velunor::test::ManagerFixture f;
+    const auto type = f.scan (TestPlugins::testGain());   // one or two channels a bus
     f.router().setHardwareChannelCounts (2, 2);
-    auto plugin = f.create (f.scan (TestPlugins::testGain()));   // one or two channels a bus
+    auto plugin = f.create (type);
     ASSERT_NE (plugin, nullptr);
     const auto id = plugin->getProcessorId();
     ASSERT_TRUE (f.router().addConnection (AudioEngine::Router::hardwareInputNodeId, id, 1, 1, false));

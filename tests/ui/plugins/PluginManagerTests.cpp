@@ -7,6 +7,7 @@
 #include "model/PluginDatabaseController.h"
 #include "model/PluginScanner.h"
 #include "model/PluginTypeManager.h"
+#include "rig/AddPluginTypes.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestAppContext.h"
@@ -281,6 +282,47 @@ TEST (PluginManagerComp, TablesSortByNameVendorAndFormat)
 // The row actions: two failed entries and a crashed file removed at once, hiding between the tabs,
 // a re-scan of the crashing plug-in (listed as crashed again, this process lives on), and a
 // folder that is gone.
+// The scanner writes its last results into the list file just before it ends. A change of the
+// known list handled before the manager has seen the scanner end (the list in memory does not
+// hold those results yet) must not write the list over them.
+TEST (PluginManagerComp, TheScannersLastResultsSurviveAChangeBeforeTheEndIsSeen)
+{
+    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
+    auto& catalogue = *model->getPluginTypeManager();
+    catalogue.getKnownPluginList().clear();
+    const auto listFile = PluginTypeManager::getAppDataFile ("PluginsX64.xml");
+
+    // The file as the scanner leaves it: the test plug-in found.
+    const auto script = writePluginManagerStandInScanner ("cp scanned.xml " + listFile.getFullPathName().quoted() + "; exit 100");
+    {
+        juce::KnownPluginList scanned;
+        juce::OwnedArray<juce::PluginDescription> found;
+        juce::VST3PluginFormat vst3;
+        ASSERT_TRUE (scanned.scanAndAddFile (TestPlugins::testGain().getFullPathName(), true, found, vst3));
+        auto file = PluginTypeManager::createKnownPluginsFile();
+        file->setValue ("KnownPluginList", scanned.createXml()->toString());
+        ASSERT_TRUE (file->saveIfNeeded());
+        ASSERT_TRUE (listFile.copyFileTo (script.getSiblingFile ("scanned.xml")));
+        file->setValue ("KnownPluginList", juce::KnownPluginList().createXml()->toString());
+        ASSERT_TRUE (file->saveIfNeeded());
+    }
+
+    PluginManagerScannerGuard guard (script);
+    PluginManagerComp manager (catalogue);
+    manager.startScan (1);
+    manager.stopTimer();   // the end of the scan is seen below, when the test says
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return ! manager.isScanning(); }, 60000));
+
+    catalogue.setHidden ("VST3-Nothing-0-0", false);   // the known list broadcasts a change
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
+
+    manager.timerCallback();
+    ASSERT_FALSE (manager.isTimerRunning());
+    ASSERT_EQ (1, catalogue.getKnownPluginList().getNumTypes());
+    EXPECT_EQ (juce::String ("Velunor Test Gain"), catalogue.getKnownPluginList().getTypes()[0].name);
+    EXPECT_EQ (juce::String ("Active Plugins (1)"), manager.getTabs().getTabNames()[0]);
+}
+
 TEST (PluginManagerComp, RowActionsRemoveHideRescanAndOpenFolders)
 {
     DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
@@ -304,7 +346,7 @@ TEST (PluginManagerComp, RowActionsRemoveHideRescanAndOpenFolders)
         file->saveIfNeeded();
     }
 
-    catalogue.addTypes ({ TestPlugins::testGain().getFullPathName() });
+    EXPECT_TRUE (velunor::test::addPluginTypes (catalogue, { TestPlugins::testGain().getFullPathName() }));
     PluginManagerComp manager (catalogue);
     auto& tabs = manager.getTabs();
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return tabs.getTabNames()[0] == "Active Plugins (1)"; }));
@@ -322,6 +364,14 @@ TEST (PluginManagerComp, RowActionsRemoveHideRescanAndOpenFolders)
     EXPECT_EQ (juce::String ("mid"), failedTable.getRows().getChild (0)["name"].toString());
     EXPECT_TRUE (known.getBlacklistedFiles().isEmpty());
     EXPECT_TRUE (PluginTypeManager::createKnownPluginsFile()->getValue ("FailedPluginList").contains ("mid"));
+
+    // The catalogue's own next write (its recent list) keeps the removal: it writes a fresh copy
+    // of the file, not the one it read before.
+    catalogue.addToRecentPlugins (known.getTypes()[0]);
+    ASSERT_TRUE (PluginTypeManager::createKnownPluginsFile()->getValue ("RecentPlugin0").isNotEmpty());
+
+    for (auto gone : { "zeta", "alpha" })
+        EXPECT_FALSE (PluginTypeManager::createKnownPluginsFile()->getValue ("FailedPluginList").contains (gone)) << gone;
 
     failedTable.getListBox().selectRow (0);
     failedTable.openPluginFolder();

@@ -2,6 +2,8 @@
 // them by double click, a preset file that went, and the empty state.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
@@ -135,6 +137,23 @@ TEST (PluginPresetComponent, ProgramsAndPresetFilesLoadByDoubleClickAndAFileThat
     EXPECT_EQ (prompts.getRequests().back().kind, ModalPrompts::Kind::message);
     EXPECT_TRUE (prompts.getRequests().back().message.contains ("Quarter"));
     EXPECT_EQ (PresetPanelFixture::shownTree (panel), "Program 3, Program 2, Program 1");
+
+    // A FIFO named like a preset is refused at once (reading it would wait for a writer that
+    // never comes) and stays listed: it is there, it is just not a preset.
+    const auto fifo = folder.getChildFile ("Pipe.vstpreset");
+    ASSERT_EQ (0, mkfifo (fifo.getFullPathName().toRawUTF8(), 0600));
+    f.model->getLibraryController()->addPresetFiles (instance->getPluginDescription(), { fifo });
+    f.select (0);
+    f.select (plugin->getProcessorId());
+    const auto fifoItem = library.getChildWithName ("PresetFiles").getChildWithProperty ("FilePath", fifo.getFullPathName());
+    ASSERT_TRUE (fifoItem.isValid());
+    const auto requestsBefore = prompts.getRequests().size();
+    panel.activateItem (fifoItem);
+    ASSERT_EQ (prompts.getRequests().size(), requestsBefore + 1);
+    EXPECT_TRUE (prompts.getRequests().back().message.contains ("\"" + fifo.getFullPathName() + "\" is not a regular file"))
+        << prompts.getRequests().back().message;
+    EXPECT_NEAR (gain->getValue(), 1.0f, 1.0e-4f);
+    EXPECT_EQ (PresetPanelFixture::shownTree (panel), "[Programs: Program 3, Program 2, Program 1], [Presets: Pipe]");
 
     // A chain, or nothing selected, empties the panel.
     auto chain = velunor::test::makeStereoChain (*f.model->getProcessorManager()->getChainManager(), "Drums");
