@@ -366,14 +366,14 @@ TEST (TestCommandHandler, ChooseFileAnswersTheNextFileChoosersAndThenLeavesThePr
 
     // Other prompts still reach the responder that was there before.
     prompts.expectYesNoCancel (2);
-    EXPECT_EQ (ModalPrompts::showYesNoCancel ("Save Project?", "?"), 2);
+    EXPECT_EQ (ModalPrompts::showYesNoCancel ({}, "Save Project?", "?"), 2);
 
-    EXPECT_EQ (ModalPrompts::chooseFileToSave ("Save project", folder, "*.rack2"), folder.getChildFile ("show"));
-    EXPECT_EQ (ModalPrompts::chooseFileToOpen ("Open project", folder, "*.rack2"), folder.getChildFile ("open.rack2"));
+    EXPECT_EQ (ModalPrompts::chooseFileToSave ({}, "Save project", folder, "*.rack2"), folder.getChildFile ("show"));
+    EXPECT_EQ (ModalPrompts::chooseFileToOpen ({}, "Open project", folder, "*.rack2"), folder.getChildFile ("open.rack2"));
     EXPECT_EQ (ModalPrompts::getResponder(), &prompts) << "the queue is empty: the prompts are as they were";
 
     prompts.expectFile (ModalPrompts::Kind::openFile, folder.getChildFile ("scripted.rack2"));
-    EXPECT_EQ (ModalPrompts::chooseFileToOpen ("Open project", folder, "*.rack2"), folder.getChildFile ("scripted.rack2"));
+    EXPECT_EQ (ModalPrompts::chooseFileToOpen ({}, "Open project", folder, "*.rack2"), folder.getChildFile ("scripted.rack2"));
 }
 
 //==============================================================================
