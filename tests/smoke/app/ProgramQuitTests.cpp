@@ -5,57 +5,22 @@
 // that copy, so that any freed object touched on the way out fails the run.
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 #include "rig/JackServer.h"
 #include "rig/TestPortClient.h"
 #include "rig/VirtualDisplay.h"
 #include "rig/WindowCloseRequest.h"
-#include "smoke/app/ProgramHome.h"
 #include "smoke/app/ProgramWait.h"
+#include "smoke/app/SanitizedProgramRun.h"
 
 using velunor::test::TestPortClient;
 
 namespace
 {
-    /** The program to run: its AddressSanitizer copy when the build has one. */
-    juce::String quitTestProgram()
+    /** The program whose settings files are read back whole after it ended. */
+    struct QuitRun : velunor::test::SanitizedProgramRun
     {
-       #ifdef VELUNOR_ASAN_PROGRAM_PATH
-        return VELUNOR_ASAN_PROGRAM_PATH;
-       #else
-        return VELUNOR_PROGRAM_PATH;
-       #endif
-    }
-
-    /** A run of that program in a home folder of its own, with the plug-in images question
-        answered and nothing to save at the end. */
-    struct QuitRun : velunor::test::ProgramHome
-    {
-        QuitRun() : ProgramHome ("vnq")
-        {
-            presetSettings ({ { "CreatePluginThumnails", "0" }, { "ShowSaveDialogOnClose", "0" } });
-        }
-
-        bool start (TestPortClient& port)
-        {
-            juce::StringArray args { quitTestProgram(), port.getOption(), "--nosplash" };
-            juce::StringArray environment { "HOME=" + home.getFullPathName(),
-                                            "XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName(),
-                                            "XDG_CACHE_HOME=" + home.getChildFile (".cache").getFullPathName(),
-                                            "JACK_NO_START_SERVER=1",
-                                            "JACK_NO_AUDIO_RESERVATION=1",
-                                            // Leaks at the end are not what these runs look for; any other report
-                                            // ends the program with a failure.
-                                            "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0",
-                                            "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1" };
-
-            return runner.start (args, environment, output())
-                   && port.acceptConnection (120000)
-                   && port.authenticateWithTokenFile (appData().getChildFile ("TestPortToken"));
-        }
-
-        /** The XML files the program keeps in its application-data folder, each read back whole. */
+        /** The XML files the program keeps in its application-data folder that do not read back
+            whole. */
         juce::StringArray unreadableFiles() const
         {
             juce::StringArray bad;
@@ -68,7 +33,7 @@ namespace
         }
     };
 
-    bool componentExists (TestPortClient& port, const juce::String& id)
+    bool quitTestComponentExists (TestPortClient& port, const juce::String& id)
     {
         return (bool) port.send ("get-component-state", TestPortClient::args ({ { "component-id", id } }))["exists"];
     }
@@ -114,7 +79,7 @@ TEST_F (GuiProgramQuitOnJack, WithEachOptionsWindowOpenTheExitCommandAndTheWindo
             ASSERT_TRUE (velunor::test::waitForProgram ([&] { return run.debugLog().existsAsFile(); }, 60000));
 
             EXPECT_TRUE ((bool) port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", window.commandId } }))["success"]);
-            ASSERT_TRUE (velunor::test::waitForProgram ([&] { return componentExists (port, window.shownBy); }, 30000))
+            ASSERT_TRUE (velunor::test::waitForProgram ([&] { return quitTestComponentExists (port, window.shownBy); }, 30000))
                 << window.shownBy;
 
             if (byWindowManager)
@@ -122,19 +87,7 @@ TEST_F (GuiProgramQuitOnJack, WithEachOptionsWindowOpenTheExitCommandAndTheWindo
             else
                 EXPECT_TRUE ((bool) port.send ("ApplicationCommand", TestPortClient::args ({ { "cmd", "0x100015" } }))["success"]);
 
-            const auto code = run.runner.waitForExit (60000);
-
-            // A quit that hangs: the stacks of the program's threads say where.
-            if (code == -1 && juce::File ("/usr/bin/gdb").existsAsFile())
-            {
-                juce::ChildProcess gdb;
-
-                if (gdb.start (juce::StringArray { "/usr/bin/gdb", "-p", juce::String (run.runner.getPid()), "-batch", "-nx",
-                                                   "-ex", "thread apply all bt 30" }))
-                    std::cout << "---- the program's threads ----\n" << gdb.readAllProcessOutput() << std::endl;
-            }
-
-            EXPECT_EQ (code, 0) << run.output().loadFileAsString();
+            EXPECT_EQ (run.waitForExit (60000), 0) << run.output().loadFileAsString();
             EXPECT_EQ (run.stored ("APPRUNNING"), "") << "a clean quit";
             EXPECT_FALSE (run.debugLog().exists()) << "a clean quit removes the debug log";
             EXPECT_TRUE (run.appData().getChildFile ("AudioMidiSettings.xml").existsAsFile());
