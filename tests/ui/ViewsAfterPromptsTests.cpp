@@ -604,7 +604,7 @@ TEST (ViewsAfterPrompts, PanelsAndTheShellTouchNothingThatWentWhileTheyAsked)
               }
           } },
 
-        { "view-set grid: the menu after the grid went",
+        { "view-set grid: the menu after the grid went, the rename box after the set went",
           [] (PromptCallerRig& rig, ScriptedPrompts& prompts)
           {
               auto& windows = rig.content().getPluginWindowManager();
@@ -616,6 +616,14 @@ TEST (ViewsAfterPrompts, PanelsAndTheShellTouchNothingThatWentWhileTheyAsked)
               prompts.expectMenuItem (3);
               static_cast<juce::Component&> (*grid).mouseUp (pressOn (*button, true));
               EXPECT_EQ (windows.getNumViewSets(), 2);
+
+              ViewSetGrid other (windows);
+              auto* second = windows.getViewSet (1);
+              prompts.expectMenuItem (1);
+              prompts.whileNextPromptWaits ([&] { prompts.whileNextPromptWaits ([&] { windows.removeViewSet (second); }); });
+              prompts.expectName ("Renamed");
+              static_cast<juce::Component&> (other).mouseUp (pressOn (*other.getGridButton (1), true));
+              EXPECT_EQ (windows.getNumViewSets(), 1);
           } },
 
         { "global snapshot tree: delete, the row menu and the folder after the tree or the snapshot went",

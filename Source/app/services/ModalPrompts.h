@@ -78,7 +78,9 @@ public:
         waits: a component (through its SafePointer), an object that declares itself weakly
         referenceable (JUCE_DECLARE_WEAK_REFERENCEABLE; pass a derived object as that class),
         a juce::WeakReference to one, or a processor or chain held by std::shared_ptr or
-        std::weak_ptr. A null pointer, or a reference that is already empty, watches nothing. */
+        std::weak_ptr. A null pointer, or a reference that is already empty, watches nothing.
+        Held on its own, it watches across a call into an operation that may ask (one whose
+        comment says so): the caller checks isGone() before it touches itself again. */
     class Watched
     {
     public:
