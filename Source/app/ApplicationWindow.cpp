@@ -65,6 +65,10 @@ ApplicationWindow::ApplicationWindow (std::shared_ptr<MidiPorts> midiPorts)
 
 ApplicationWindow::~ApplicationWindow()
 {
+    // A dialog left open (an options window reached past by the window manager's close button,
+    // or open when a remote command quit) goes while the model and the content it reads live.
+    closeOpenDialogs();
+
     if (appCommandManager != nullptr)
     {
         removeKeyListener (appCommandManager->getKeyMappings());
@@ -87,6 +91,21 @@ ApplicationWindow::~ApplicationWindow()
     apiController.reset();
 
     dataModule = nullptr;
+}
+
+//==============================================================================
+void ApplicationWindow::dismissOpenDialogs()
+{
+    if (auto* modal = juce::ModalComponentManager::getInstanceWithoutCreating())
+        modal->cancelAllModalComponents();
+}
+
+void ApplicationWindow::closeOpenDialogs()
+{
+    // The manager owns them: deleting it deletes each window it was told to delete when
+    // dismissed, and each call-out with the callback that owns it. A later modal window makes
+    // a new manager.
+    juce::ModalComponentManager::deleteInstance();
 }
 
 //==============================================================================

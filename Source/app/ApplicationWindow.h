@@ -29,8 +29,9 @@ public:
         open the ports given (null: the system's). */
     explicit ApplicationWindow (std::shared_ptr<MidiPorts> midiPorts = nullptr);
 
-    /** Clears appApiController and deletes the model interface, then the content, then releases
-        the model root, which goes with every manager. */
+    /** Closes the dialogs still open (closeOpenDialogs), then deletes the content, clears
+        appApiController and deletes the model interface, then releases the model root, which
+        goes with every manager. */
     ~ApplicationWindow() override;
 
     /** Stores "MainWindowFullScreen" and "MainWindowStateString", then asks the application to
@@ -64,6 +65,19 @@ public:
         sequence counts one crash, and one that ended during a project load also clears
         "OpenProjectOnStartup"; then "APPRUNNING" is stored true and the file written at once. */
     static CrashMarks updateCrashMarks (juce::PropertiesFile& settings);
+
+    /** Asks every modal window to close: the dialogs, call-outs and question boxes launched
+        asynchronously (JUCE's modal component manager deletes them, with their content, on the
+        message loop), and a synchronous prompt, which answers as cancelled. The quit path calls
+        it while the model lives, since such a window's content writes its settings and leaves
+        the model's listener lists as it goes. */
+    static void dismissOpenDialogs();
+
+    /** Deletes at once every window that JUCE's modal component manager still owns (the
+        dialogs, call-outs and question boxes launched asynchronously), each with its content.
+        For the end of the program, outside any nested modal loop: the window's destructor calls
+        it before the content and the model go. */
+    static void closeOpenDialogs();
 
     /** On the first start of an installation (no window state stored, never asked, no
         "CreatePluginThumnails" key) asks whether plug-in images may be created and shared, and

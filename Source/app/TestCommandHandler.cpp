@@ -200,13 +200,23 @@ juce::var TestCommandHandler::oscControllerRemoteControl (const juce::var& args)
 
 juce::var TestCommandHandler::chooseFile (const juce::var& args)
 {
+    if ((bool) args.getProperty ("release", false))
+    {
+        const auto released = fileChoices.release();
+        return successWith ({ { "released", released }, { "pending", fileChoices.getNumPending() } });
+    }
+
     const auto path = readText (args, "path");
+
+    // Without a path: what is queued, and whether a chooser waits on a held answer.
+    if (path.isEmpty() && ! args.hasProperty ("path"))
+        return successWith ({ { "pending", fileChoices.getNumPending() }, { "waiting", fileChoices.isHolding() } });
 
     if (! juce::File::isAbsolutePath (path))
         return TestHarnessCentre::makeFailure ("Not a full path: " + path);
 
-    fileChoices.add (juce::File (path));
-    return successWith ({ { "pending", fileChoices.getNumPending() } });
+    fileChoices.add (juce::File (path), (bool) args.getProperty ("hold", false));
+    return successWith ({ { "pending", fileChoices.getNumPending() }, { "waiting", fileChoices.isHolding() } });
 }
 
 juce::var TestCommandHandler::applicationCommand (const juce::var& args)

@@ -62,8 +62,11 @@ class TestMidiPorts;
       "true"), as the user sets it in the controller's view; success with "value", or failure
       "No OSC controller " and the name.
     - "ChooseFile" {"path"}: the next file chooser the program shows is answered with that file
-      instead of opening (FileChoiceScript); success with "pending", the number of files queued.
-      A path that is not a full path fails.
+      instead of opening (FileChoiceScript); success with "pending", the number of files queued,
+      and "waiting" (below). A path that is not a full path fails. With "hold" true the chooser
+      waits, the program's messages dispatched as while a user looks for a file, until
+      "ChooseFile" {"release": true} (success with "released": whether one waited). Without
+      "path" and "release": success with "pending" and "waiting", whether a chooser waits now.
     - "PlayTestMidi" {"port", "bytes"}: plays MIDI into the test input of that name (see
       TestMidiPorts::createForProgram) from its input thread, as a device would send it, and
       waits until it is delivered; "bytes" holds one message or several separated by ";", each

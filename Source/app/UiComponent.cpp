@@ -371,13 +371,13 @@ void UiComponent::setViewMode (int mode)
         appCommandManager->commandStatusChanged();
 }
 
-void UiComponent::launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content)
+juce::DialogWindow* UiComponent::launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content)
 {
     // A dialog needs a display to be centred on (a model run without one shows none).
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-        return;
+        return nullptr;
 
-    launchDialogWindow (title, std::move (content), this, DialogTitleBar::native, DialogSizing::resizable);
+    return launchDialogWindow (title, std::move (content), this, DialogTitleBar::native, DialogSizing::resizable);
 }
 
 void UiComponent::showKeyboardShortcuts()
@@ -393,8 +393,19 @@ void UiComponent::showRedundancyOptions()
 
 void UiComponent::showAudioMidiOptions()
 {
-    if (dataModule != nullptr)
-        launchDialog ("Audio & Midi Options", std::make_unique<AudioMidiOptionsWindow> (*dataModule->getAudioCore(), dataModule->getMidiHandler(), *dataModule));
+    if (dataModule == nullptr)
+        return;
+
+    // One at a time: its MIDI page binds the MIDI device lists to its tables, which a second
+    // window would take over and leave to the first one's stale rows.
+    if (auto* open = audioMidiOptionsWindow.getComponent())
+    {
+        open->toFront (true);
+        return;
+    }
+
+    audioMidiOptionsWindow = launchDialog ("Audio & Midi Options",
+                                           std::make_unique<AudioMidiOptionsWindow> (*dataModule->getAudioCore(), dataModule->getMidiHandler(), *dataModule));
 }
 
 void UiComponent::showPluginManager()

@@ -137,7 +137,9 @@ public:
 
     /** The dialogs the option commands open: each an asynchronous dialog owning its content,
         centred around this component (the OSC options on the screen, with their own title
-        bar); each command opens a new one. */
+        bar); each command opens a new one, but for the audio and MIDI options: one such window
+        at a time, brought to the front when it is open (its MIDI pages are the tables the
+        MIDI device lists follow). */
     void showAudioMidiOptions();
     void showPluginManager();
     void showProgramOptions();
@@ -188,7 +190,7 @@ private:
     /** The folder tree of the "Global Snapshots" panel, or null when it has none. */
     GlobalSnapshotTree* findGlobalSnapshotFolders() const;
 
-    void launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content);
+    juce::DialogWindow* launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content);
     void showControllersWindow (bool mapping);
 
     std::unique_ptr<MainCommands> commands;
@@ -209,6 +211,7 @@ private:
     int viewMode = 1;
     std::unique_ptr<ControllerTopWindow> controllersWindow;
     std::unique_ptr<ProjectProgressWindow> progressWindow;
+    juce::Component::SafePointer<juce::DialogWindow> audioMidiOptionsWindow;
     int projectLoadsSeen = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UiComponent)

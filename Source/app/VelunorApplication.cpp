@@ -264,10 +264,19 @@ void VelunorApplication::performQuit()
         return;
     }
 
+    // The dialogs and call-outs still open close now, while the model lives (their content may
+    // write settings as it goes); JUCE deletes them on the message loop.
+    ApplicationWindow::dismissOpenDialogs();
+
     // Messages go on being dispatched for 500 ms, then the loop ends. The main loop does the
     // waiting, not a nested one: on Linux (JUCE 7.0.5) a quit asked for from a message callback
-    // right after a nested dispatch loop was seen to be lost, leaving the program running.
-    juce::Timer::callAfterDelay (500, [] { quit(); });
+    // right after a nested dispatch loop was seen to be lost, leaving the program running. A
+    // window opened meanwhile (by a remote command) is dismissed too, before the quit message.
+    juce::Timer::callAfterDelay (500, []
+    {
+        ApplicationWindow::dismissOpenDialogs();
+        quit();
+    });
 }
 
 bool VelunorApplication::closeForQuit (juce::PropertiesFile& settings, DataModule& model, MeterUpdater* meters)

@@ -55,7 +55,9 @@ public:
     void unhandledException (const std::exception*, const juce::String&, int) override {}
 
     /** The quit sequence; the program keeps running (with "APPRUNNING" stored again) when the
-        user cancels the save question. A quit asked for while one runs is ignored. */
+        user cancels the save question. Once it may end, every dialog, call-out and question box
+        still open is dismissed while the model lives (ApplicationWindow::dismissOpenDialogs),
+        and the message loop ends 500 ms later. A quit asked for while one runs is ignored. */
     void performQuit();
 
     /** The quit sequence up to the end of the message loop, on the given parts: clears

@@ -88,7 +88,13 @@ void WorkspaceManager::renameWorkspace (int index, const juce::String& newName)
     if (name.isEmpty())
     {
         name = workspace->getName();
-        ModalPrompts::runNameBox ("Rename Workspace", "Workspace Name:", name);
+
+        // A project load or a remote command may remove the workspace while the box is open (the
+        // manager lives as long as the main content).
+        if (! ModalPrompts::runNameBox ({ workspace }, "Rename Workspace", "Workspace Name:", name))
+            return;
+
+        index = workspaces.indexOf (workspace);
     }
 
     workspace->setName (name);
@@ -103,9 +109,14 @@ void WorkspaceManager::removeWorkspace (int index, bool ask)
     if (workspace == nullptr)
         return;
 
-    if (ask && ! ModalPrompts::showOkCancel ("Delete Workspace",
-                                             "Do you want to delete the workspace " + workspace->getName() + "?"))
-        return;
+    if (ask)
+    {
+        if (! ModalPrompts::showOkCancel ({ workspace }, "Delete Workspace",
+                                          "Do you want to delete the workspace " + workspace->getName() + "?"))
+            return;
+
+        index = workspaces.indexOf (workspace);
+    }
 
     if (workspace == activeWorkspace.get())
         setActiveWorkspace (nullptr);

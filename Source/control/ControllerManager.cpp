@@ -185,7 +185,7 @@ void ControllerManager::renameMap (int index)
 
     auto newName = map->getName();
 
-    if (! ModalPrompts::askForName ("Rename Controller Map", "New Name", newName))
+    if (! ModalPrompts::askForName ({ map }, "Rename Controller Map", "New Name", newName))
         return;
 
     map->setName (newName);
@@ -325,7 +325,7 @@ void ControllerManager::showNewOscControllerDialog()
 
 void ControllerManager::loadControllerFromFile()
 {
-    const auto file = ModalPrompts::chooseFileToOpen (loadControllerTitle,
+    const auto file = ModalPrompts::chooseFileToOpen ({}, loadControllerTitle,
                                                       juce::File::getSpecialLocation (juce::File::userHomeDirectory),
                                                       "*.ctrl2");
 

@@ -221,7 +221,8 @@ int MidiDeviceList<DeviceType>::showMenuAtCell (const juce::PopupMenu& menu, int
     if (table != nullptr)
         options = options.withTargetScreenArea (table->localAreaToGlobal (table->getCellPosition (column, row, true)));
 
-    return ModalPrompts::showPopupMenu (menu, options);
+    // The list lives as long as the model; its rows are looked up again with the answer.
+    return ModalPrompts::showPopupMenu ({}, menu, options);
 }
 
 template <typename DeviceType>

@@ -222,7 +222,7 @@ void VnController::addMapPreset (const juce::String& controllableId, ControllerM
 
     juce::String presetName ("New Preset");
 
-    if (! ModalPrompts::askForName ("New Preset Name", "Preset Name", presetName))
+    if (! ModalPrompts::askForName ({ this, map, controllable }, "New Preset Name", "Preset Name", presetName))
         return;
 
     const auto index = mapPresets->indexOfPreset (presetName);
@@ -234,7 +234,7 @@ void VnController::addMapPreset (const juce::String& controllableId, ControllerM
 
 void VnController::saveToFile()
 {
-    const auto file = ModalPrompts::chooseFileToSave ("Save Controller",
+    const auto file = ModalPrompts::chooseFileToSave ({ this }, "Save Controller",
                                                       juce::File::getSpecialLocation (juce::File::userHomeDirectory),
                                                       "*.ctrl2");
 

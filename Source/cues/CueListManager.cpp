@@ -244,15 +244,19 @@ CueList* CueListManager::addCueList()
 
 void CueListManager::deleteCueList (int index, bool confirm)
 {
+    // The list asked about is the one removed, wherever it stands once the question is answered
+    // (without one, the question is still asked and nothing is removed).
+    auto* list = getCueList (index);
+
     if (confirm)
     {
         const juce::String question ("Do you want to delete the selected cue list?");
 
-        if (! ModalPrompts::showOkCancel (question, question, "Yes", "No"))
+        if (! ModalPrompts::showOkCancel ({ list }, question, question, "Yes", "No"))
             return;
     }
 
-    removeCueList (getCueList (index));
+    removeCueList (list);
 }
 
 void CueListManager::removeCueList (CueList* list)
@@ -313,7 +317,7 @@ void CueListManager::renameCueList (int index)
 
     auto name = list->getName();
 
-    if (ModalPrompts::askForName ("Rename Cue List", "New Name", name))
+    if (ModalPrompts::askForName ({ list }, "Rename Cue List", "New Name", name))
     {
         list->setName (name);
         sendChangeMessage();

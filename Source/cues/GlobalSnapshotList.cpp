@@ -191,7 +191,7 @@ GlobalSnapshot* GlobalSnapshotList::createSnapshot (const juce::String& requeste
     {
         name = "Snapshot " + juce::String (snapshots.size() + 1);
 
-        if (! ModalPrompts::askForName ("New Global Snapshot", "Snapshot Name:", name))
+        if (! ModalPrompts::askForName ({}, "New Global Snapshot", "Snapshot Name:", name))
             return nullptr;
     }
 
@@ -216,7 +216,7 @@ void GlobalSnapshotList::renameSnapshot (GlobalSnapshot* snapshot, const juce::S
     {
         name = snapshot->getName();
 
-        if (! ModalPrompts::askForName ("Rename Global Snapshot", "New Name", name))
+        if (! ModalPrompts::askForName ({ snapshot }, "Rename Global Snapshot", "New Name", name))
             return;
     }
 

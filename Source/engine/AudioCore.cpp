@@ -84,6 +84,13 @@ AudioCore::~AudioCore()
 }
 
 //==============================================================================
+void AudioCore::playTestTone()
+{
+    if (auto* device = getCurrentAudioDevice())
+        graphProcessor->getTestTone().play (device->getCurrentSampleRate());
+}
+
+//==============================================================================
 void AudioCore::startAudio()
 {
     // A device change while the graph was suspended left it prepared for the device as it was:

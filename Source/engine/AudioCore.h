@@ -220,6 +220,11 @@ public:
     /** Writes the device manager's state into "AudioMidiSettings.xml". */
     void saveAudioMidiSettings()                          { deviceSettings.saveAudioMidiSettings(); }
 
+    /** Message thread: plays the test tone once on every output of the open device (nothing
+        without one). Its buffer is made and released on the message thread (TestTonePlayer),
+        never in the device callback as juce::AudioDeviceManager::playTestSound does. */
+    void playTestTone();
+
     /** True while the program runs on the device opened because no JACK server ran at start
         (or on none). */
     bool isRunningWithoutJack() const                     { return deviceSettings.isRunningWithoutJack(); }

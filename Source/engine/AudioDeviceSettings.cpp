@@ -700,7 +700,8 @@ void AudioDeviceSettings::applyStoredDevice (const StoredDevice& stored, bool lo
             break;
 
         case DeviceQuestion::askToSwitch:
-            if (ModalPrompts::showOkCancel ("Different audio device",
+            // Asked during a project load: the audio core and these settings live as long as the model.
+            if (ModalPrompts::showOkCancel ({}, "Different audio device",
                                             "This project was last saved with the audio device " + stored.outputDeviceName
                                                 + " \nDo you want to load this audio device?",
                                             "Yes", "No"))

@@ -180,7 +180,7 @@ bool ChainFile::loadFromFile (const juce::File& file, juce::String& error)
 
 void ChainFile::saveToChosenFile()
 {
-    const auto file = ModalPrompts::chooseFileToSave (juce::translate ("Save Chain To File"),
+    const auto file = ModalPrompts::chooseFileToSave ({ static_cast<VnProcessorBase*> (&chain) }, juce::translate ("Save Chain To File"),
                                                       juce::File::getSpecialLocation (juce::File::userHomeDirectory),
                                                       "*.chain");
     if (file == juce::File())
@@ -195,7 +195,7 @@ void ChainFile::saveToChosenFile()
 
 void ChainFile::loadFromChosenFile()
 {
-    const auto file = ModalPrompts::chooseFileToOpen (juce::translate ("Load Chain From File"),
+    const auto file = ModalPrompts::chooseFileToOpen ({ static_cast<VnProcessorBase*> (&chain) }, juce::translate ("Load Chain From File"),
                                                       juce::File::getSpecialLocation (juce::File::userHomeDirectory),
                                                       "*.chain");
     if (file == juce::File())

@@ -319,10 +319,15 @@ void ChainManager::showChainMenu (ProcessorChain* chain, juce::Component* anchor
     menu.addItem (4, juce::translate ("Save Chain To File"));
     menu.addItem (5, juce::translate ("Load From File"));
 
-    // The chain may leave the list while the menu is open.
-    auto held = getChainForNodeId (chain->getProcessorId());
+    // The chain is held while the menu is open (the manager lives as long as the model), but it
+    // may leave the list meanwhile: then the choice is dropped.
+    const auto held = getChainForNodeId (chain->getProcessorId());
+    const auto choice = ModalPrompts::showPopupMenu ({}, menu);
 
-    switch (ModalPrompts::showPopupMenu (menu))
+    if (held == nullptr || getChainForNodeId (held->getProcessorId()) != held)
+        return;
+
+    switch (choice)
     {
         case 1:   showChainSettings (chain->getProcessorId()); break;
         case 6:   chain->showRenameDialog(); break;
@@ -345,10 +350,17 @@ void ChainManager::removeChain (ProcessorChain* chain, bool ask)
 
     const auto name = chain->getStoredName();
 
-    if (ask && ! ModalPrompts::showOkCancel (juce::translate ("Remove the signal chain ") + name + "?",
-                                             juce::translate ("Do you want to remove ") + name + juce::translate (" from the project?"),
-                                             juce::translate ("Yes"), juce::translate ("No")))
-        return;
+    if (ask)
+    {
+        // The chain is held while the question is open, but it may leave the list meanwhile.
+        if (! ModalPrompts::showOkCancel ({}, juce::translate ("Remove the signal chain ") + name + "?",
+                                          juce::translate ("Do you want to remove ") + name + juce::translate (" from the project?"),
+                                          juce::translate ("Yes"), juce::translate ("No")))
+            return;
+
+        if (getChainForNodeId (held->getProcessorId()) != held)
+            return;
+    }
 
     if (dataModule != nullptr)
         dataModule->deselectProcessor (chain);

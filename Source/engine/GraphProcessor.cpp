@@ -36,6 +36,8 @@ void GraphProcessor::audioDeviceIOCallbackWithContext (const float* const* input
                                                            outputChannelData, numOutputChannels,
                                                            numSamples, context);
 
+    testTone.addTo (outputChannelData, numOutputChannels, numSamples);
+
     if (playing.load())
         samplePosition.fetch_add ((juce::int64) numSamples);
 }

@@ -3,6 +3,7 @@
 #include "control/MidiBeatClockListener.h"
 #include "engine/ProcessorPlayer.h"
 #include "engine/TempoTapper.h"
+#include "engine/TestTonePlayer.h"
 
 #include <atomic>
 
@@ -32,8 +33,8 @@ public:
     ~GraphProcessor() override;
 
     //==============================================================================
-    /** Runs one device block: silence while muted, otherwise the player; then advances the
-        transport position while playing. */
+    /** Runs one device block: silence while muted, otherwise the player; then adds the test
+        tone while one plays, and advances the transport position while playing. */
     // audio thread: no locks, no allocation
     void audioDeviceIOCallbackWithContext (const float* const* inputChannelData,
                                            int numInputChannels,
@@ -112,6 +113,9 @@ public:
     /** True for a tempo that the transport accepts: within TempoRange. */
     static bool isValidTempo (double bpm) noexcept;
 
+    /** The device's test tone, added to every output after the block (also while muted). */
+    TestTonePlayer& getTestTone() noexcept              { return testTone; }
+
 private:
     std::atomic<juce::int64> samplePosition { 0 };
     std::atomic<double> sampleRate { 44100.0 };
@@ -122,6 +126,8 @@ private:
 
     // Serialises the message-thread writers; the audio thread never takes it.
     juce::CriticalSection tempoLock;
+
+    TestTonePlayer testTone;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GraphProcessor)
 };

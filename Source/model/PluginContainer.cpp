@@ -556,10 +556,12 @@ void PluginContainer::showContextMenu (juce::Component* invoker)
         options = options.withTargetComponent (invoker);
 
     const auto screenArea = invoker != nullptr ? invoker->getScreenBounds() : juce::Rectangle<int>();
-    const auto chosen = ModalPrompts::showPopupMenu (menu, options);
 
-    // The chosen action may remove this container: from here on only the id and the manager
-    // are used, and the manager looks the plug-in up again.
+    // This container may go while the menu is open, and the chosen action may remove it: from
+    // here on only the id and the manager (which lives as long as the model) are used, and the
+    // manager looks the plug-in up again.
+    const auto chosen = ModalPrompts::showPopupMenu ({}, menu, options);
+
     if (manager == nullptr || chosen == 0)
         return;
 

@@ -9,7 +9,7 @@
 
 void PluginSettingsFile::exportSettings (PluginContainer& plugin)
 {
-    const auto file = ModalPrompts::chooseFileToSave (juce::translate ("Export plugin settings"),
+    const auto file = ModalPrompts::chooseFileToSave ({ &plugin }, juce::translate ("Export plugin settings"),
                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
                                                       "*.xml");
 
@@ -30,7 +30,7 @@ bool PluginSettingsFile::write (PluginContainer& plugin, const juce::File& file)
 
 void PluginSettingsFile::importSettings (PluginContainer& plugin)
 {
-    const auto file = ModalPrompts::chooseFileToOpen (juce::translate ("Import plugin settings"),
+    const auto file = ModalPrompts::chooseFileToOpen ({ &plugin }, juce::translate ("Import plugin settings"),
                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
                                                       "*.xml");
 

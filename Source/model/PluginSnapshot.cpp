@@ -110,7 +110,7 @@ void PluginSnapshot::updateValidity (VnProcessorBase* processor)
 bool PluginSnapshot::store (VnProcessorBase* processor, bool askConfirmation, bool notify)
 {
     if (askConfirmation && PluginSnapshotHelpers::readSetting (processor, "PluginSnapshotConfirm", true)
-         && ! ModalPrompts::showOkCancel ("Update Snapshot", "Do you want to update " + name + "?"))
+         && ! ModalPrompts::showOkCancel ({ static_cast<SnapshotBase*> (this), processor }, "Update Snapshot", "Do you want to update " + name + "?"))
         return false;
 
     auto* container = asPluginContainer (processor);

@@ -61,7 +61,7 @@ void PluginSnapshotList::saveSnapshotToFile (int index)
     if (snapshot == nullptr)
         return;
 
-    const auto file = ModalPrompts::chooseFileToSave ("Save Snapshot To File", {}, "*.snp2");
+    const auto file = ModalPrompts::chooseFileToSave ({ static_cast<SnapshotBase*> (snapshot) }, "Save Snapshot To File", {}, "*.snp2");
 
     if (file == juce::File())
         return;
@@ -89,7 +89,7 @@ void PluginSnapshotList::loadSnapshotFile (const juce::File& file)
         return;
 
     if (! isSamePluginIdentifier (loaded.getPluginTypeId(), container->getPluginIdentifier())
-         && ! ModalPrompts::showOkCancel ("Wrong snapshot type",
+         && ! ModalPrompts::showOkCancel ({ static_cast<SnapshotListBase*> (this) }, "Wrong snapshot type",
                                           "The snapshot was created with a different kind of plugin and may not loaded ok to "
                                               + container->getName() + ". Do you want to load anyway?"))
         return;

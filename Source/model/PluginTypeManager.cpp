@@ -486,7 +486,8 @@ void PluginTypeManager::saveNonHiDpiAwarePlugins()
 //==============================================================================
 void PluginTypeManager::clearPluginThumbnails()
 {
-    if (! ModalPrompts::showOkCancel (juce::translate ("Clear Plugin Thumbnails"),
+    // The catalogue lives as long as the model; it uses nothing else afterwards.
+    if (! ModalPrompts::showOkCancel ({}, juce::translate ("Clear Plugin Thumbnails"),
                                       juce::translate ("Do you want to clear the plugin images in the plugin menu?")))
         return;
 

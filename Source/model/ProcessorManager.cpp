@@ -593,7 +593,8 @@ void ProcessorManager::removeProcessorWithConfirmation (int processorId)
     else
         return;
 
-    const auto confirmed = ModalPrompts::showOkCancel (juce::translate ("Remove plugin?"),
+    // The manager lives as long as the model; the plug-in is looked up again by its id.
+    const auto confirmed = ModalPrompts::showOkCancel ({}, juce::translate ("Remove plugin?"),
                                                        juce::translate ("Do you want to remove ") + name + juce::translate (" from the project?"),
                                                        "Yes", "No");
 

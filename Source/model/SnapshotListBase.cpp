@@ -29,7 +29,13 @@ bool SnapshotListBase::updateSnapshot (int index, bool askConfirmation)
     if (snapshot == nullptr)
         return false;
 
+    // The snapshot may ask first: the processor with this list, or the snapshot, may go meanwhile.
+    const ModalPrompts::Watched list (this), asked (snapshot);
     const bool stored = snapshot->store (&owner, askConfirmation, false);
+
+    if (list.isGone() || asked.isGone())
+        return false;
+
     activeSnapshot = snapshot;
     return stored;
 }
@@ -40,7 +46,7 @@ void SnapshotListBase::addNewSnapshot (juce::String snapshotName)
     {
         snapshotName = "Snapshot " + juce::String (snapshots.size() + 1);
 
-        if (! ModalPrompts::askForName ("New Snapshot", SnapshotListTexts::nameLabel, snapshotName))
+        if (! ModalPrompts::askForName ({ this }, "New Snapshot", SnapshotListTexts::nameLabel, snapshotName))
             return;
     }
 
@@ -107,10 +113,15 @@ void SnapshotListBase::renameSnapshot (int index)
 {
     if (auto* snapshot = snapshots[index])
     {
+        // The processor with this list may go while the box is open: then nothing is touched.
+        const ModalPrompts::Watched list (this);
         auto newName = snapshot->getName();
 
-        if (ModalPrompts::askForName ("Rename Snapshot", SnapshotListTexts::nameLabel, newName))
+        if (ModalPrompts::askForName ({ this, snapshot }, "Rename Snapshot", SnapshotListTexts::nameLabel, newName))
             snapshot->setName (newName, false);
+
+        if (list.isGone())
+            return;
     }
 
     sortSnapshots();
@@ -127,7 +138,7 @@ void SnapshotListBase::deleteSnapshot (int index)
 {
     if (auto* snapshot = snapshots[index])
     {
-        if (! ModalPrompts::showOkCancel ("Delete Plugin Snapshot",
+        if (! ModalPrompts::showOkCancel ({ this, snapshot }, "Delete Plugin Snapshot",
                                           "Do you want to delete the Plugin Snapshot " + snapshot->getName() + "?"))
             return;
 
@@ -143,7 +154,7 @@ void SnapshotListBase::deleteSnapshot (int index)
 
 void SnapshotListBase::loadSnapshotFromFile()
 {
-    const auto file = ModalPrompts::chooseFileToOpen ("Load Snapshot From File", {}, "*.snp2");
+    const auto file = ModalPrompts::chooseFileToOpen ({ this }, "Load Snapshot From File", {}, "*.snp2");
 
     if (file != juce::File())
         loadSnapshotFile (file);

@@ -311,7 +311,7 @@ void VnProcessorBase::resendUnchangedToggleState (int parameterId, bool state)
 void VnProcessorBase::showRenameDialog()
 {
     auto newName = name;
-    const auto result = ModalPrompts::askForRename (juce::translate ("Rename Plugin"), juce::translate ("New name:"), newName);
+    const auto result = ModalPrompts::askForRename ({ this }, juce::translate ("Rename Plugin"), juce::translate ("New name:"), newName);
 
     if (result == 0)
         return;

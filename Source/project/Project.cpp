@@ -479,8 +479,7 @@ void Project::restoreProjectSettings (const juce::ValueTree& settings, bool sile
 
     if (saved != current && ! silent)
     {
-        const bool change = ModalPrompts::showOkCancel (
-            "Audio Buffer Size Mismatch",
+        const bool change = ModalPrompts::showOkCancel ({}, "Audio Buffer Size Mismatch",
             "This project was last saved with a buffer size of " + juce::String (saved)
                 + " samples.\nThe system is currently running with a buffer size of " + juce::String (current)
                 + " samples. \n\nDo you want to change the system buffer size to match the saved project ?",
@@ -698,7 +697,7 @@ bool Project::renameWithDialog()
 {
     auto name = getName();
 
-    if (! ModalPrompts::askForName ("Rename Project", "New Name", name))
+    if (! ModalPrompts::askForName ({}, "Rename Project", "New Name", name))
         return false;
 
     return renameFile (name);

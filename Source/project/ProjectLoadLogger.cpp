@@ -100,7 +100,7 @@ bool ProjectLoadLogger::shouldSkip (const juce::String& step)
         return skipped (true);
 
     juce::Logger::writeToLog ("Project load: the last load crashed in " + step.quoted() + "; asking whether to skip it.");
-    userAgreedToSkip = ModalPrompts::showOkCancel (juce::translate ("Potential problem?"),
+    userAgreedToSkip = ModalPrompts::showOkCancel ({}, juce::translate ("Potential problem?"),
                                                    juce::translate ("The system seems to have crashed last time it tried to load: ")
                                                        + step + juce::translate (". Do you want to skip this?"),
                                                    "Yes", "No");

@@ -139,7 +139,7 @@ bool ProjectManager::closeProject (bool askToSave)
 
     if (askFirst)
     {
-        const auto answer = ModalPrompts::showYesNoCancel ("Save Project?", "Do you want to save the changes to the current project?");
+        const auto answer = ModalPrompts::showYesNoCancel ({}, "Save Project?", "Do you want to save the changes to the current project?");
 
         // Cancel, or a Yes whose save wrote nothing: the project stays open as it was.
         if (answer == 0 || (answer == 1 && ! saveProject()))
@@ -202,7 +202,7 @@ bool ProjectManager::openFile (const juce::File& file, bool askToSave, bool asUn
     const bool silent = isSilentProjectLoad (getSettings());
 
     if (! silent && ! asUntitledProject && AutoSave::hasNewerBackup (file)
-        && ModalPrompts::showOkCancel ("Load From Backup?",
+        && ModalPrompts::showOkCancel ({}, "Load From Backup?",
                                        "A more recent backup project exists then the file you are loading.\nDo you want to load the backup?",
                                        "Yes", "No"))
     {
@@ -211,7 +211,7 @@ bool ProjectManager::openFile (const juce::File& file, bool askToSave, bool asUn
         const auto backup = AutoSave::getNewestBackup (file);
         const auto copy = file.getSiblingFile (backup.getFileName());
 
-        if (copy.exists() && ! ModalPrompts::showOkCancel ("Replace File?",
+        if (copy.exists() && ! ModalPrompts::showOkCancel ({}, "Replace File?",
                                                            "A file named " + copy.getFileName() + " exists beside the project.\n"
                                                                "Do you want to replace it with the backup?",
                                                            "Replace", "Cancel"))
@@ -276,7 +276,7 @@ juce::File ProjectManager::getChooserStartFolder() const
 
 void ProjectManager::showOpenProjectDialog()
 {
-    const auto chosen = ModalPrompts::chooseFileToOpen ("Open project", getChooserStartFolder(), projectFilePatterns);
+    const auto chosen = ModalPrompts::chooseFileToOpen ({}, "Open project", getChooserStartFolder(), projectFilePatterns);
 
     if (chosen != juce::File())
         openProjectFile (chosen, true);
@@ -334,13 +334,13 @@ juce::File ProjectManager::chooseFileToSave (const juce::String& title, const ju
     // The chooser proposes the project's own name in the start folder.
     const auto name = project.getFile() != juce::File() ? project.getFile().getFileNameWithoutExtension()
                                                         : juce::String ("Untitled");
-    const auto chosen = ModalPrompts::chooseFileToSave (title, startFolder.getChildFile (name + ".rack2"), projectFilePatterns);
+    const auto chosen = ModalPrompts::chooseFileToSave ({}, title, startFolder.getChildFile (name + ".rack2"), projectFilePatterns);
     const auto file = withProjectExtension (chosen);
 
     // The chooser asked before replacing the name as typed; a file that only the extension
     // names is asked about here.
     if (file != chosen && file.exists()
-        && ! ModalPrompts::showOkCancel ("Replace File?",
+        && ! ModalPrompts::showOkCancel ({}, "Replace File?",
                                          "A file named " + file.getFileName() + " exists already.\nDo you want to replace it?",
                                          "Replace", "Cancel"))
         return {};
@@ -369,7 +369,7 @@ bool ProjectManager::saveAsTemplate (const juce::String& name, const juce::Strin
 
     const auto file = folder.getChildFile (legalName + ".RACK2");
 
-    if (file.exists() && ! ModalPrompts::showOkCancel ("Replace Template?",
+    if (file.exists() && ! ModalPrompts::showOkCancel ({}, "Replace Template?",
                                                        "A template named " + legalName + " exists already.\nDo you want to replace it?",
                                                        "Replace", "Cancel"))
         return false;
@@ -390,7 +390,7 @@ bool ProjectManager::renameProject()
 
     auto typed = project.getName();
 
-    if (! ModalPrompts::askForName ("Rename Project", "New Name", typed))
+    if (! ModalPrompts::askForName ({}, "Rename Project", "New Name", typed))
         return false;
 
     const auto name = toLegalName (typed);

@@ -5,12 +5,17 @@
 #include "app/ApplicationGlobals.h"
 #include "app/ApplicationWindow.h"
 #include "app/services/SettingsKeys.h"
+#include "app/UiComponent.h"
 #include "app/VelunorApplication.h"
+#include "cues/CueListManager.h"
 #include "engine/AudioCore.h"
 #include "project/ProjectManager.h"
 #include "rig/MessagePump.h"
+#include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestAppContext.h"
+#include "rig/VirtualDisplay.h"
+#include "ui/cues/CueListSettingsWindow.h"
 #include "ui/panels/MeterUpdater.h"
 
 #include <map>
@@ -232,4 +237,85 @@ TEST (QuitSequence, ASaveThatDoesNotHappenKeepsTheProjectOpen)
     EXPECT_FALSE (VelunorApplication::closeForQuit (*appProperties, *model, nullptr));
     EXPECT_TRUE (project.hasChanged());
     EXPECT_EQ (velunor::test::ScriptedPrompts::current().getRequests().back().title, "Save project");
+}
+
+//==============================================================================
+namespace
+{
+    /** The program's main window as the application builds it (its own command manager as the
+        program's, the plug-in images question already answered), with each options window and
+        a view's call-out open, as a user may leave them when the program quits. */
+    struct OpenWindowsAtQuit : velunor::test::ScopedCommandManager
+    {
+        OpenWindowsAtQuit()
+        {
+            appProperties->setValue (SettingsKeys::createPluginImages.toString(), false);
+            window = std::make_unique<ApplicationWindow>();
+            auto& content = *window->getContent();
+            content.showAudioMidiOptions();
+            content.showProgramOptions();
+            content.showProjectOptions();
+            content.showOscControlOptions();
+            content.showRedundancyOptions();
+            content.showKeyboardShortcuts();
+
+            auto& model = *window->getDataModule();
+            auto* list = model.getCueListManager()->addCueList();
+            juce::CallOutBox::launchAsynchronously (std::make_unique<CueListSettingsWindow> (*list, model), { 100, 100, 20, 20 }, nullptr);
+        }
+
+        ~OpenWindowsAtQuit()
+        {
+            window.reset();
+        }
+
+        /** The dialogs and call-outs on the desktop. */
+        static int countOpenWindows()
+        {
+            int open = 0;
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = 0; i < desktop.getNumComponents(); ++i)
+                if (auto* c = desktop.getComponent (i); dynamic_cast<juce::DialogWindow*> (c) != nullptr || dynamic_cast<juce::CallOutBox*> (c) != nullptr)
+                    ++open;
+
+            return open;
+        }
+
+        std::unique_ptr<ApplicationWindow> window;
+    };
+}
+
+// The quit sequence dismisses the windows while the model lives: the audio and MIDI window writes
+// "AudioMidiSettings.xml" as it goes.
+TEST (GuiQuitWithWindowsOpen, TheQuitSequenceDismissesEveryDialogAndCallOutWhileTheModelLives)
+{
+    ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
+    OpenWindowsAtQuit quit;
+    ASSERT_TRUE (velunor::test::pumpUntil ([] { return OpenWindowsAtQuit::countOpenWindows() == 7; }))
+        << OpenWindowsAtQuit::countOpenWindows();
+
+    const auto deviceSettings = getAppDataFile ("AudioMidiSettings.xml");
+    deviceSettings.deleteFile();
+
+    ApplicationWindow::dismissOpenDialogs();
+    EXPECT_TRUE (velunor::test::pumpUntil ([] { return OpenWindowsAtQuit::countOpenWindows() == 0; }));
+    EXPECT_TRUE (deviceSettings.existsAsFile()) << "written by the closing window";
+    EXPECT_NE (juce::parseXML (deviceSettings), nullptr);
+}
+
+// Windows still open when the main window goes (the end of the program) are deleted before its
+// content and the model: what JUCE deletes afterwards no longer holds them.
+TEST (GuiQuitWithWindowsOpen, TheMainWindowDeletesTheDialogsAndCallOutsLeftOpenBeforeTheModel)
+{
+    ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
+    OpenWindowsAtQuit quit;
+    ASSERT_TRUE (velunor::test::pumpUntil ([] { return OpenWindowsAtQuit::countOpenWindows() == 7; }));
+
+    quit.window.reset();
+    EXPECT_EQ (OpenWindowsAtQuit::countOpenWindows(), 0);
+
+    // As the program's end does next: JUCE deletes its singletons, the modal component manager
+    // (with whatever it still owned) among them.
+    juce::ModalComponentManager::deleteInstance();
 }

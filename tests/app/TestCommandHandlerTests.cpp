@@ -366,14 +366,39 @@ TEST (TestCommandHandler, ChooseFileAnswersTheNextFileChoosersAndThenLeavesThePr
 
     // Other prompts still reach the responder that was there before.
     prompts.expectYesNoCancel (2);
-    EXPECT_EQ (ModalPrompts::showYesNoCancel ("Save Project?", "?"), 2);
+    EXPECT_EQ (ModalPrompts::showYesNoCancel ({}, "Save Project?", "?"), 2);
 
-    EXPECT_EQ (ModalPrompts::chooseFileToSave ("Save project", folder, "*.rack2"), folder.getChildFile ("show"));
-    EXPECT_EQ (ModalPrompts::chooseFileToOpen ("Open project", folder, "*.rack2"), folder.getChildFile ("open.rack2"));
+    EXPECT_EQ (ModalPrompts::chooseFileToSave ({}, "Save project", folder, "*.rack2"), folder.getChildFile ("show"));
+    EXPECT_EQ (ModalPrompts::chooseFileToOpen ({}, "Open project", folder, "*.rack2"), folder.getChildFile ("open.rack2"));
     EXPECT_EQ (ModalPrompts::getResponder(), &prompts) << "the queue is empty: the prompts are as they were";
 
     prompts.expectFile (ModalPrompts::Kind::openFile, folder.getChildFile ("scripted.rack2"));
-    EXPECT_EQ (ModalPrompts::chooseFileToOpen ("Open project", folder, "*.rack2"), folder.getChildFile ("scripted.rack2"));
+    EXPECT_EQ (ModalPrompts::chooseFileToOpen ({}, "Open project", folder, "*.rack2"), folder.getChildFile ("scripted.rack2"));
+}
+
+// A held answer keeps the chooser waiting with the messages dispatched, as a user looking for
+// the file does, until the client releases it; what happens meanwhile happens.
+TEST (TestCommandHandler, AHeldChosenFileKeepsTheChooserWaitingUntilReleased)
+{
+    HandlerRig rig;
+    const auto file = TestEnvironment::getScratchFolder().getChildFile ("held.wav");
+
+    EXPECT_FALSE ((bool) rig.send ("ChooseFile", { { "release", true } })["released"]) << "nothing waits";
+    EXPECT_TRUE ((bool) rig.send ("ChooseFile", { { "path", file.getFullPathName() }, { "hold", true } })["success"]);
+    EXPECT_FALSE ((bool) rig.send ("ChooseFile", {})["waiting"]);
+
+    bool sawWaiting = false, meanwhile = false;
+    juce::MessageManager::callAsync ([&]
+    {
+        sawWaiting = (bool) rig.send ("ChooseFile", {})["waiting"];
+        meanwhile = true;
+        EXPECT_TRUE ((bool) rig.send ("ChooseFile", { { "release", true } })["released"]);
+    });
+
+    EXPECT_EQ (ModalPrompts::chooseFileToOpen ({}, "Audio File", {}, "*.wav"), file);
+    EXPECT_TRUE (sawWaiting);
+    EXPECT_TRUE (meanwhile) << "messages were dispatched while it waited";
+    EXPECT_FALSE ((bool) rig.send ("ChooseFile", {})["waiting"]);
 }
 
 //==============================================================================

@@ -11,6 +11,8 @@
 #include "app/VNPanelManager.h"
 #include "app/WorkspaceManager.h"
 #include "control/ControllerManager.h"
+#include "control/MidiHandler.h"
+#include "control/MidiInputDeviceList.h"
 #include "cues/CueListManager.h"
 #include "cues/GlobalSnapshotList.h"
 #include "engine/AudioCore.h"
@@ -402,6 +404,34 @@ TEST (GuiMainCommands, EachCommandReachesItsTarget)
         EXPECT_NE (content.getControllersWindow()->getX(), 0) << "centred around the content";
         content.getControllersWindow()->setVisible (false);
     }
+}
+
+// A second "Audio & Midi Options" (a remote command while the window is open) brings the open
+// window to the front: its MIDI page keeps the tables the MIDI device lists follow.
+TEST (GuiMainCommands, TheAudioAndMidiOptionsWindowOpensOnceAndComesToTheFrontAgain)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    MenuCommandsRig rig;
+    using namespace CommandIDs;
+    auto& inputs = rig.model->getMidiHandler()->getInputDeviceList();
+
+    EXPECT_TRUE (rig.invoke (audioMidiOptions));
+    ASSERT_TRUE (velunor::test::pumpUntil ([] { return MenuCommandsRig::launchedDialogs().size() == 1; }));
+    auto* first = MenuCommandsRig::launchedDialogs().getFirst();
+    auto* table = inputs.getTableListBox();
+    ASSERT_NE (table, nullptr) << "the window's MIDI page";
+
+    EXPECT_TRUE (rig.invoke (audioMidiOptions));
+    ASSERT_TRUE (velunor::test::pumpPostedMessages());
+    EXPECT_EQ (MenuCommandsRig::launchedDialogs(), juce::Array<juce::DialogWindow*> ({ first }));
+    EXPECT_EQ (inputs.getTableListBox(), table);
+
+    // Closed, the command opens a new one.
+    MenuCommandsRig::closeDialogs();
+    EXPECT_EQ (inputs.getTableListBox(), nullptr);
+    EXPECT_TRUE (rig.invoke (audioMidiOptions));
+    ASSERT_TRUE (velunor::test::pumpUntil ([] { return MenuCommandsRig::launchedDialogs().size() == 1; }));
+    EXPECT_NE (inputs.getTableListBox(), nullptr);
 }
 
 TEST (GuiMainMenus, SixMenusThroughTheMenuBarRecentProjectsAddPluginAndAbout)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace velunor::test
 {
     namespace { ScriptedPrompts* installed = nullptr; }
@@ -50,6 +52,9 @@ namespace velunor::test
 
         if (request.kind == ModalPrompts::Kind::message)
             return {};
+
+        if (auto action = std::exchange (meanwhile, nullptr))
+            action();
 
         if (request.kind == ModalPrompts::Kind::pluginChooser && letUserChoosePlugins
             && (script.empty() || script.front().first != request.kind))

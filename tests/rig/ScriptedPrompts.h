@@ -41,11 +41,18 @@ namespace velunor::test
         /** Called for pop-up menus before they are answered, while the menu still exists. */
         std::function<void (const juce::PopupMenu&)> onMenu;
 
+        /** Runs once, when the next prompt that needs an answer is asked and before it is
+            answered: what the program does while a prompt waits (deleting the page that asked,
+            the list or processor it edits). */
+        void whileNextPromptWaits (std::function<void()> action)   { meanwhile = std::move (action); }
+        bool isWaitingForAPrompt() const noexcept                   { return meanwhile != nullptr; }
+
     private:
         ModalPrompts::Reply respond (const ModalPrompts::Request&) override;
 
         std::deque<std::pair<ModalPrompts::Kind, ModalPrompts::Reply>> script;
         std::vector<ModalPrompts::Request> requests;
+        std::function<void()> meanwhile;
         ModalPrompts::Responder* previous = nullptr;
     };
 }

@@ -5,9 +5,9 @@ FileChoiceScript::~FileChoiceScript()
     uninstall();
 }
 
-void FileChoiceScript::add (const juce::File& file)
+void FileChoiceScript::add (const juce::File& file, bool holdUntilReleased)
 {
-    pending.push_back (file);
+    pending.push_back ({ file, holdUntilReleased });
 
     if (! installed)
     {
@@ -15,6 +15,15 @@ void FileChoiceScript::add (const juce::File& file)
         ModalPrompts::setResponder (this);
         installed = true;
     }
+}
+
+bool FileChoiceScript::release()
+{
+    if (! holding)
+        return false;
+
+    released = true;
+    return true;
 }
 
 void FileChoiceScript::uninstall()
@@ -33,14 +42,31 @@ ModalPrompts::Reply FileChoiceScript::respond (const ModalPrompts::Request& requ
 
     if (isFileChooser && ! pending.empty())
     {
-        ModalPrompts::Reply reply;
-        reply.file = pending.front();
-        reply.result = 1;
+        const auto answer = pending.front();
         pending.pop_front();
 
         // With nothing left to answer, the prompts are the user's again.
         if (pending.empty())
             uninstall();
+
+        bool loopEnded = false;
+
+        if (answer.held)
+        {
+            const juce::ScopedValueSetter<bool> waiting (holding, true);
+            released = false;
+
+            while (! released && ! loopEnded)
+                loopEnded = ! juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        ModalPrompts::Reply reply;
+
+        if (! loopEnded)
+        {
+            reply.file = answer.file;
+            reply.result = 1;
+        }
 
         return reply;
     }

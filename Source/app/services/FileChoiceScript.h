@@ -19,17 +19,33 @@ public:
     FileChoiceScript() = default;
     ~FileChoiceScript() override;
 
-    /** Queues the answer to the next file chooser (open, save or folder). */
-    void add (const juce::File& file);
+    /** Queues the answer to the next file chooser (open, save or folder). A held answer keeps
+        the chooser waiting, with the program's messages dispatched, as a real chooser does while
+        the user looks for the file, until release() (or the end of the message loop, which
+        answers as cancelled). */
+    void add (const juce::File& file, bool holdUntilReleased = false);
+
+    /** Lets a chooser that waits on a held answer take it; false when none waits. */
+    bool release();
 
     int getNumPending() const noexcept   { return (int) pending.size(); }
+
+    /** True while a chooser waits on a held answer. */
+    bool isHolding() const noexcept      { return holding; }
 
     ModalPrompts::Reply respond (const ModalPrompts::Request& request) override;
 
 private:
     void uninstall();
 
-    std::deque<juce::File> pending;
+    struct Answer
+    {
+        juce::File file;
+        bool held = false;
+    };
+
+    std::deque<Answer> pending;
+    bool holding = false, released = false;
     ModalPrompts::Responder* previous = nullptr;
     bool installed = false;
 

@@ -1,5 +1,6 @@
 #include "app/services/ModalPrompts.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace
@@ -36,15 +37,29 @@ namespace
     }
 }
 
+ModalPrompts::Watched::Watched (const juce::Component* component)
+    : Watched (juce::WeakReference<juce::Component> (const_cast<juce::Component*> (component)))
+{
+}
+
+bool ModalPrompts::anyGone (UsedAfter usedAfter)
+{
+    return std::any_of (usedAfter.begin(), usedAfter.end(), [] (const Watched& w) { return w.isGone(); });
+}
+
 void ModalPrompts::setResponder (Responder* responder) noexcept { currentResponder = responder; }
 ModalPrompts::Responder* ModalPrompts::getResponder() noexcept  { return currentResponder; }
 
-ModalPrompts::Reply ModalPrompts::ask (const Request& request)
+ModalPrompts::Reply ModalPrompts::ask (UsedAfter usedAfter, const Request& request)
 {
-    if (auto* responder = currentResponder.load())
-        return responder->respond (request);
+    auto* responder = currentResponder.load();
+    auto reply = responder != nullptr ? responder->respond (request) : showToUser (request);
 
-    return showToUser (request);
+    // What the caller would touch next went while the prompt waited: nothing may be done.
+    if (anyGone (usedAfter))
+        return {};
+
+    return reply;
 }
 
 ModalPrompts::Reply ModalPrompts::showToUser (const Request& request)
@@ -98,10 +113,10 @@ void ModalPrompts::showMessageAsync (juce::MessageBoxIconType icon, const juce::
     r.icon = icon;
     r.title = title;
     r.message = message;
-    ask (r);
+    ask ({}, r);
 }
 
-bool ModalPrompts::showOkCancel (const juce::String& title, const juce::String& message,
+bool ModalPrompts::showOkCancel (UsedAfter usedAfter, const juce::String& title, const juce::String& message,
                                  const juce::String& okText, const juce::String& cancelText)
 {
     Request r;
@@ -110,27 +125,27 @@ bool ModalPrompts::showOkCancel (const juce::String& title, const juce::String& 
     r.title = title;
     r.message = message;
     r.text = juce::translate (okText) + "\n" + juce::translate (cancelText);
-    return ask (r).result == 1;
+    return ask (usedAfter, r).result == 1;
 }
 
-int ModalPrompts::showYesNoCancel (const juce::String& title, const juce::String& message)
+int ModalPrompts::showYesNoCancel (UsedAfter usedAfter, const juce::String& title, const juce::String& message)
 {
     Request r;
     r.kind = Kind::yesNoCancel;
     r.icon = juce::MessageBoxIconType::QuestionIcon;
     r.title = title;
     r.message = message;
-    return ask (r).result;
+    return ask (usedAfter, r).result;
 }
 
-bool ModalPrompts::askForName (const juce::String& title, const juce::String& message, juce::String& name)
+bool ModalPrompts::askForName (UsedAfter usedAfter, const juce::String& title, const juce::String& message, juce::String& name)
 {
     Request r;
     r.kind = Kind::nameBox;
     r.title = title;
     r.message = message;
     r.text = name;
-    const auto reply = ask (r);
+    const auto reply = ask (usedAfter, r);
 
     if (reply.result != 1)
         return false;
@@ -139,14 +154,14 @@ bool ModalPrompts::askForName (const juce::String& title, const juce::String& me
     return true;
 }
 
-bool ModalPrompts::runNameBox (const juce::String& title, const juce::String& label, juce::String& name)
+bool ModalPrompts::runNameBox (UsedAfter usedAfter, const juce::String& title, const juce::String& label, juce::String& name)
 {
     Request r;
     r.kind = Kind::nameBox;
     r.title = title;
     r.label = label;
     r.text = name;
-    const auto reply = ask (r);
+    const auto reply = ask (usedAfter, r);
 
     if (reply.result == 0)
         return false;
@@ -155,14 +170,14 @@ bool ModalPrompts::runNameBox (const juce::String& title, const juce::String& la
     return true;
 }
 
-int ModalPrompts::askForRename (const juce::String& title, const juce::String& label, juce::String& name)
+int ModalPrompts::askForRename (UsedAfter usedAfter, const juce::String& title, const juce::String& label, juce::String& name)
 {
     Request r;
     r.kind = Kind::renameBox;
     r.title = title;
     r.label = label;
     r.text = name;
-    const auto reply = ask (r);
+    const auto reply = ask (usedAfter, r);
 
     if (reply.result == 1 || reply.result == 2)
         name = reply.text;
@@ -170,33 +185,33 @@ int ModalPrompts::askForRename (const juce::String& title, const juce::String& l
     return reply.result;
 }
 
-juce::File ModalPrompts::chooseFileToOpen (const juce::String& title, const juce::File& initial, const juce::String& patterns)
+juce::File ModalPrompts::chooseFileToOpen (UsedAfter usedAfter, const juce::String& title, const juce::File& initial, const juce::String& patterns)
 {
     Request r;
     r.kind = Kind::openFile;
     r.title = title;
     r.initialFile = initial;
     r.filePatterns = patterns;
-    return ask (r).file;
+    return ask (usedAfter, r).file;
 }
 
-juce::File ModalPrompts::chooseFileToSave (const juce::String& title, const juce::File& initial, const juce::String& patterns)
+juce::File ModalPrompts::chooseFileToSave (UsedAfter usedAfter, const juce::String& title, const juce::File& initial, const juce::String& patterns)
 {
     Request r;
     r.kind = Kind::saveFile;
     r.title = title;
     r.initialFile = initial;
     r.filePatterns = patterns;
-    return ask (r).file;
+    return ask (usedAfter, r).file;
 }
 
-juce::File ModalPrompts::chooseFolder (const juce::String& title, const juce::File& initial)
+juce::File ModalPrompts::chooseFolder (UsedAfter usedAfter, const juce::String& title, const juce::File& initial)
 {
     Request r;
     r.kind = Kind::chooseFolder;
     r.title = title;
     r.initialFile = initial;
-    return ask (r).file;
+    return ask (usedAfter, r).file;
 }
 
 int ModalPrompts::answerPluginChooser (juce::String& identifier)
@@ -217,18 +232,24 @@ int ModalPrompts::answerPluginChooser (juce::String& identifier)
     return showChooserToUser;
 }
 
-int ModalPrompts::showPopupMenu (const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
+int ModalPrompts::showPopupMenu (UsedAfter usedAfter, const juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
 {
+    int result = 0;
+
     if (auto* responder = currentResponder.load())
     {
         Request r;
         r.kind = Kind::popupMenu;
         r.menu = &menu;
-        return responder->respond (r).result;
+        result = responder->respond (r).result;
+    }
+    else
+    {
+        auto copy = menu;
+        result = copy.showMenu (options);
     }
 
-    auto copy = menu;
-    return copy.showMenu (options);
+    return anyGone (usedAfter) ? 0 : result;
 }
 
 juce::String ModalPrompts::getButtonComponentId (const juce::String& buttonText)

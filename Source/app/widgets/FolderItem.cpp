@@ -52,7 +52,7 @@ void FolderItem::addFolder (const juce::String& folderName)
     {
         newName = "New Folder";
 
-        if (! ModalPrompts::runNameBox ("New Folder", "Folder Name:", newName))
+        if (! ModalPrompts::runNameBox ({ this }, "New Folder", "Folder Name:", newName))
             return;
     }
 
@@ -71,7 +71,7 @@ void FolderItem::rename()
 {
     auto newName = name;
 
-    if (! ModalPrompts::runNameBox ("Rename Folder", "New name:", newName))
+    if (! ModalPrompts::runNameBox ({ this }, "Rename Folder", "New name:", newName))
         return;
 
     name = newName;
@@ -204,7 +204,7 @@ void FolderItem::itemClicked (const juce::MouseEvent& e)
         menu.addItem (1, "Rename Folder");
         menu.addItem (2, "Delete Folder And Content");
 
-        switch (ModalPrompts::showPopupMenu (menu))
+        switch (ModalPrompts::showPopupMenu ({ this }, menu))
         {
             case 1: rename(); break;
             case 2: requestDelete(); break;

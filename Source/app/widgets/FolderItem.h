@@ -61,6 +61,7 @@ private:
     int id;
     bool menuDisabled = false;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (FolderItem)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FolderItem)
 };
 

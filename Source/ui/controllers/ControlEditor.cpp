@@ -139,14 +139,14 @@ void ControlEditor::buttonClicked (juce::Button* button)
 
     const juce::WeakReference<VnControl> asked (shown);
 
-    if (! ModalPrompts::showOkCancel (juce::translate ("Remove Control"),
+    if (! ModalPrompts::showOkCancel ({ this, asked }, juce::translate ("Remove Control"),
                                       juce::translate ("Do you want to remove the control ") + shown->getName() + "?"))
         return;
 
-    // The question may have run a modal loop: the control or its controller may be gone by now.
+    // The controller may have gone while the question was open.
     auto* controller = controllerEditor.getController();
 
-    if (asked.get() == nullptr || controller == nullptr)
+    if (controller == nullptr)
         return;
 
     controller->removeControl (asked.get());

@@ -275,7 +275,7 @@ void ControllerEditor::listBoxItemClicked (int row, const juce::MouseEvent& even
     juce::PopupMenu menu;
     menu.addItem (1, juce::translate ("Clear Mapping"));
 
-    if (ModalPrompts::showPopupMenu (menu) != 1 || clicked.get() == nullptr)
+    if (ModalPrompts::showPopupMenu ({ this, clicked }, menu) != 1)
         return;
 
     if (auto* map = controllerManager.getActiveMap())

@@ -108,14 +108,13 @@ void ControllerMapListComp::buttonClicked (const juce::String& name)
 
         const juce::WeakReference<ControllerMap> selected (controllerManager.getMap (index));
 
-        if (! ModalPrompts::showOkCancel (juce::translate ("Remove Controller Map ?"),
+        if (! ModalPrompts::showOkCancel ({ this, selected }, juce::translate ("Remove Controller Map ?"),
                                           juce::translate ("Do you want to delete the selected controller map?"),
                                           juce::translate ("Yes"), juce::translate ("No")))
             return;
 
-        // The question may have run a modal loop: remove the map that was asked about.
-        if (auto* map = selected.get())
-            controllerManager.removeMap (controllerManager.indexOfMap (map));
+        // The rows may have moved while the question was open: remove the map that was asked about.
+        controllerManager.removeMap (controllerManager.indexOfMap (selected.get()));
     }
     else if (name == "duplicateButton")
     {

@@ -96,10 +96,11 @@ void ControllersList::ControllerListButton::mouseDown (const juce::MouseEvent& e
 
     if (event.mods.isPopupMenu() && controller != nullptr)
     {
-        const juce::Component::SafePointer<ControllerListButton> self (this);
+        // The menu waits in a modal loop, and its choice may remove this button's controller.
+        const ModalPrompts::Watched self (this);
         const auto answered = list.showControllerMenu (*this);
 
-        if (self == nullptr)
+        if (self.isGone())
             return;
 
         if (answered)
@@ -218,13 +219,12 @@ bool ControllersList::showControllerMenu (ControllerListButton& button)
     menu.addItem (2, juce::translate ("Controller settings"));
     menu.addItem (3, juce::translate ("Save controller to file"));
 
-    const auto chosen = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&button));
+    const auto chosen = ModalPrompts::showPopupMenu ({ this, &button, controller }, menu, juce::PopupMenu::Options().withTargetComponent (&button));
 
-    // The menu may have run a modal loop: the controller may be gone by now.
+    if (chosen == 0)
+        return false;
+
     auto* target = controller.get();
-
-    if (chosen == 0 || target == nullptr)
-        return chosen != 0;
 
     switch (chosen)
     {

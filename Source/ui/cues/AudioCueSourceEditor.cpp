@@ -121,14 +121,19 @@ void AudioCueSourceEditor::refresh()
 
 void AudioCueSourceEditor::chooseFile()
 {
-    const auto chosen = ModalPrompts::chooseFileToOpen (juce::translate ("Please Select Audio File"),
+    // The file is chosen for the cue, not for this page: a change of the cue list while the
+    // chooser is open rebuilds the editor and deletes this page, and the file still goes to the
+    // cue. Only the cue and the model root (which outlives every view) are used afterwards.
+    const juce::WeakReference<Cue> chosenFor (cue);
+    auto& model = dataModule;
+
+    const auto chosen = ModalPrompts::chooseFileToOpen ({ chosenFor }, juce::translate ("Please Select Audio File"),
                                                         juce::File::getSpecialLocation (juce::File::userHomeDirectory),
                                                         "*.wav; *.aif; *.aiff; *.mp3; *.flac");
 
-    // The cue may have gone while the chooser was open.
-    if (auto* audio = dynamic_cast<AudioCue*> (getCue()); audio != nullptr && chosen != juce::File())
+    if (auto* audio = dynamic_cast<AudioCue*> (chosenFor.get()); audio != nullptr && chosen != juce::File())
     {
-        audio->setFile (&dataModule, chosen);
+        audio->setFile (&model, chosen);
         showFileError (*audio);
     }
 }

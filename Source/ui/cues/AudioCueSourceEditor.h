@@ -42,7 +42,7 @@ private:
     void labelTextChanged (juce::Label*) override;
     void editorHidden (juce::Label*, juce::TextEditor&) override;
     void chooseFile();
-    void showFileError (const AudioCue&);
+    static void showFileError (const AudioCue&);   // may run after this page went
 
     juce::TextButton selectFileButton { juce::translate ("Audio File") };
     juce::Label filePathLabel { "filePathLabel" };

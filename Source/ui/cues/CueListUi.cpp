@@ -141,7 +141,7 @@ void CueListUi::deleteSelectedCues()
 
     const auto question = juce::translate ("Do you want to delete the selected cues?");
 
-    if (! ModalPrompts::showOkCancel (question, question, juce::translate ("Yes"), juce::translate ("No")))
+    if (! ModalPrompts::showOkCancel ({ this }, question, question, juce::translate ("Yes"), juce::translate ("No")))
         return;
 
     const auto cues = getSelectedCues();

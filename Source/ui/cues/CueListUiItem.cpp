@@ -446,12 +446,13 @@ void CueListUiItem::showRowMenu()
     menu.addItem (4, juce::translate ("Expand all cues"));
     menu.addItem (5, juce::translate ("Contract all cues"));
 
-    // The rows may be rebuilt while the menu is open: keep only what outlives this one.
+    // The rows may be rebuilt while the menu is open, deleting this one: only the tree is used
+    // afterwards, and the row's cue where it is still there.
     juce::Component::SafePointer<CueListUi> tree (getCueListUi());
     juce::WeakReference<Cue> rowCue (cue);
-    const auto result = ModalPrompts::showPopupMenu (menu);
+    const auto result = ModalPrompts::showPopupMenu ({ tree.getComponent() }, menu);
 
-    if (tree == nullptr)
+    if (tree == nullptr || result == 0)
         return;
 
     switch (result)
@@ -474,9 +475,8 @@ void CueListUiItem::renameCue (const juce::WeakReference<Cue>& renamed)
 
     auto name = c->getName();
 
-    if (ModalPrompts::runNameBox (juce::translate ("Rename Cue"), juce::translate ("New name:"), name))
-        if (auto* stillThere = renamed.get())
-            stillThere->setName (name);
+    if (ModalPrompts::runNameBox ({ renamed }, juce::translate ("Rename Cue"), juce::translate ("New name:"), name))
+        renamed->setName (name);
 }
 
 //==============================================================================

@@ -264,12 +264,15 @@ void MidiRouteEditor::showInputMenu()
 
     AudioEngine::RoutingMenus (core->getRouter()).addMidiSourceMenuItems (menu, id, true, &routeCue->getMidiPatch());
 
-    const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&midiInputLabel));
+    const auto result = ModalPrompts::showPopupMenu ({ this }, menu, juce::PopupMenu::Options().withTargetComponent (&midiInputLabel));
 
-    // The cue may have gone or changed its processor while the menu was open.
+    if (result == 0)
+        return;
+
+    // The page is still here: its cue may have gone or changed its processor meanwhile.
     routeCue = getTargetedRouteCue();
 
-    if (result == 0 || routeCue == nullptr || routeCue->getPluginId() != id)
+    if (routeCue == nullptr || routeCue->getPluginId() != id)
         return;
 
     auto& patch = routeCue->getMidiPatch();
@@ -312,11 +315,14 @@ void MidiRouteEditor::showOutputMenu()
 
     AudioEngine::RoutingMenus (core->getRouter()).addMidiSourceMenuItems (menu, id, false, &routeCue->getMidiPatch());
 
-    const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&midiOutputLabel));
+    const auto result = ModalPrompts::showPopupMenu ({ this }, menu, juce::PopupMenu::Options().withTargetComponent (&midiOutputLabel));
+
+    if (result == 0)
+        return;
 
     routeCue = getTargetedRouteCue();
 
-    if (result == 0 || routeCue == nullptr || routeCue->getPluginId() != id)
+    if (routeCue == nullptr || routeCue->getPluginId() != id)
         return;
 
     auto& patch = routeCue->getMidiPatch();
@@ -349,11 +355,14 @@ void MidiRouteEditor::showChannelMenu()
     for (int channel = 1; channel <= 16; ++channel)
         menu.addItem (channel, juce::String (channel), true, block.isChannelEnabled (channel));
 
-    const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&chLabel));
+    const auto result = ModalPrompts::showPopupMenu ({ this }, menu, juce::PopupMenu::Options().withTargetComponent (&chLabel));
+
+    if (result <= 0)
+        return;
 
     routeCue = getTargetedRouteCue();
 
-    if (result <= 0 || routeCue == nullptr)
+    if (routeCue == nullptr)
         return;
 
     routeCue->getMidiProperties().selectChannel (result, ! isMultiChoice(), 1);

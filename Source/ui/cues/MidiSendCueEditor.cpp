@@ -232,11 +232,10 @@ void MidiSendCueEditor::showOutputMenu()
         AudioEngine::RoutingMenus (core->getRouter()).addMidiSourceMenuItems (menu, 0, false, &noConnections);
     }
 
-    // The menu runs a modal loop: the page or its cue may be gone when it returns.
-    juce::Component::SafePointer<MidiSendCueEditor> safeThis (this);
-    const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&outputLabel));
+    // The page is used after the menu: a menu answers nothing once the page went meanwhile.
+    const auto result = ModalPrompts::showPopupMenu ({ this }, menu, juce::PopupMenu::Options().withTargetComponent (&outputLabel));
 
-    if (safeThis == nullptr || result == 0)
+    if (result == 0)
         return;
 
     if (auto* sendCue = getSendCue())

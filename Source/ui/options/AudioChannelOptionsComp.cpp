@@ -115,7 +115,7 @@ void AudioChannelOptionsComp::buttonClicked (juce::Button* button)
 
 void AudioChannelOptionsComp::saveSetupToFile()
 {
-    const auto chosen = ModalPrompts::chooseFileToSave (TRANS ("Save Audio Channels Settings"),
+    const auto chosen = ModalPrompts::chooseFileToSave ({ this }, TRANS ("Save Audio Channels Settings"),
                                                         juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.xml");
 
     if (chosen == juce::File())
@@ -129,7 +129,7 @@ void AudioChannelOptionsComp::saveSetupToFile()
 
 void AudioChannelOptionsComp::loadSetupFromFile()
 {
-    const auto chosen = ModalPrompts::chooseFileToOpen (TRANS ("Load Audio Channels Settings"),
+    const auto chosen = ModalPrompts::chooseFileToOpen ({ this }, TRANS ("Load Audio Channels Settings"),
                                                         juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.xml");
 
     if (chosen == juce::File())

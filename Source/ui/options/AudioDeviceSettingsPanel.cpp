@@ -379,7 +379,10 @@ void AudioDeviceSettingsPanel::comboBoxChanged (juce::ComboBox* box)
 void AudioDeviceSettingsPanel::buttonClicked (juce::Button* button)
 {
     if (button == testButton.get())
-        setup.manager->playTestSound();
+    {
+        if (setup.playTestTone)
+            setup.playTestTone();
+    }
     else if (button == controlPanelButton.get())
         showDeviceControlPanel();
     else if (button == resetDeviceButton.get())

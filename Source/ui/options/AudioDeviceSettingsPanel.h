@@ -5,6 +5,8 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 /** The controls of one audio device type on the audio device page (AudioHardwareOptionsComp):
     the output and input device boxes (one "Device:" box for a type without separate inputs and
     outputs), the sample-rate and buffer-size boxes, "Play Test Tone", the input level meter, the
@@ -25,10 +27,13 @@ class AudioDeviceSettingsPanel final : public juce::Component,
                                        private juce::Button::Listener
 {
 public:
-    /** The device manager and the channel limits the panel works with. */
+    /** The device manager and the channel limits the panel works with, and what "Play Test
+        Tone" runs (nothing when empty; the audio core's test tone, AudioCore::playTestTone, in
+        the program). */
     struct SetupDetails
     {
         juce::AudioDeviceManager* manager = nullptr;
+        std::function<void()> playTestTone;
         int minNumInputChannels = 0, maxNumInputChannels = 256;
         int minNumOutputChannels = 0, maxNumOutputChannels = 256;
         bool useStereoPairs = false;

@@ -11,6 +11,7 @@ AudioHardwareOptionsComp::AudioHardwareOptionsComp (AudioCore& core, DataModule&
     setName ("AudioHardwareOptionsComp");
 
     channelLimits.manager = &audioCore;
+    channelLimits.playTestTone = [&core] { core.playTestTone(); };
     channelLimits.minNumInputChannels = 0;
     channelLimits.maxNumInputChannels = 256;
     channelLimits.minNumOutputChannels = 0;

@@ -170,11 +170,12 @@ void MidiOptionsComponent::loadDefaultSetup()
         return;
     }
 
-    if (ModalPrompts::showOkCancel (title,
-                                    TRANS ("Loading the default midi devices will clear all midi routing in the current project\n"
-                                           "Are you sure you want to reset the patch and load the default devices?")))
-        midiHandler.loadDefaultSetupFile();   // a damaged file is reported by the handler
+    if (! ModalPrompts::showOkCancel ({ this }, title,
+                                      TRANS ("Loading the default midi devices will clear all midi routing in the current project\n"
+                                             "Are you sure you want to reset the patch and load the default devices?")))
+        return;
 
+    midiHandler.loadDefaultSetupFile();   // a damaged file is reported by the handler
     updateTables();
 }
 

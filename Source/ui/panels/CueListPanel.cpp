@@ -1,5 +1,6 @@
 #include "ui/panels/CueListPanel.h"
 
+#include "app/services/ModalPrompts.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "app/widgets/ListRowPainting.h"
 #include "cues/CueList.h"
@@ -89,8 +90,12 @@ void CueListPanel::buttonClicked (juce::Button* button)
     }
     else if (button == &renameButton)
     {
+        // The rename asks for the name, and the panel may go while it asks.
+        const ModalPrompts::Watched panel (this);
         cueListManager->renameCueList (row);
-        listBox.repaintRow (row);
+
+        if (! panel.isGone())
+            listBox.repaintRow (row);
     }
     else if (button == &deleteButton)
     {

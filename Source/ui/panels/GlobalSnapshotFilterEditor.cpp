@@ -155,7 +155,7 @@ void GlobalSnapshotFilterEditor::showPresetsMenu()
     menu.addSubMenu ("Load Preset", loadMenu);
     menu.addSubMenu ("Delete Preset", deleteMenu);
 
-    const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&presetsButton));
+    const auto result = ModalPrompts::showPopupMenu ({ this }, menu, juce::PopupMenu::Options().withTargetComponent (&presetsButton));
 
     if (result == 1)
         useAsDefaultFilter();
@@ -205,7 +205,7 @@ void GlobalSnapshotFilterEditor::saveNewPreset()
 
     juce::String name ("Preset");
 
-    if (! ModalPrompts::runNameBox ("Filter Preset", "Name of preset", name))
+    if (! ModalPrompts::runNameBox ({ this }, "Filter Preset", "Name of preset", name))
         return;
 
     preset->setName (name);

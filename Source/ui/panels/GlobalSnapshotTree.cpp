@@ -246,7 +246,7 @@ void GlobalSnapshotTree::deleteSelectedSnapshots()
     if (toDelete.isEmpty())
         return;
 
-    if (! ModalPrompts::showOkCancel ("Delete Global Snapshot", "Do you want to delete the selected snapshots?"))
+    if (! ModalPrompts::showOkCancel ({ this, list }, "Delete Global Snapshot", "Do you want to delete the selected snapshots?"))
         return;
 
     for (auto& snapshot : toDelete)
@@ -309,10 +309,10 @@ void GlobalSnapshotTree::showSnapshotMenu (juce::Component* optionsButton, juce:
     if (optionsButton != nullptr)
         options = options.withTargetComponent (optionsButton);
 
-    const auto result = ModalPrompts::showPopupMenu (menu, options);
+    const auto result = ModalPrompts::showPopupMenu ({ this, list, snapshot }, menu, options);
     auto* live = snapshot.get();
 
-    if (live == nullptr)
+    if (result == 0 || live == nullptr)
         return;
 
     switch (result)
@@ -329,9 +329,8 @@ void GlobalSnapshotTree::showSnapshotMenu (juce::Component* optionsButton, juce:
         case 4: list->updateSnapshot (live); break;
         case 5: list->recallSnapshot (live); break;
         case 6:
-            if (ModalPrompts::showOkCancel ("Delete Global Snapshot", "Do you want to delete the snapshot " + live->getName() + "?"))
-                if (auto* still = snapshot.get())
-                    list->deleteSnapshot (still);
+            if (ModalPrompts::showOkCancel ({ this, list, snapshot }, "Delete Global Snapshot", "Do you want to delete the snapshot " + live->getName() + "?"))
+                list->deleteSnapshot (snapshot.get());
             break;
         default: break;
     }
@@ -390,7 +389,7 @@ void GlobalSnapshotTree::deleteFolder (FolderItem* folder, bool askForConfirmati
         return;
 
     if (askForConfirmation
-        && ! ModalPrompts::showOkCancel ("Delete folder", "Do you want to delete the selected folder and all the snapshots inside?"))
+        && ! ModalPrompts::showOkCancel ({ this, folder }, "Delete folder", "Do you want to delete the selected folder and all the snapshots inside?"))
         return;
 
     juce::Array<juce::TreeViewItem*> items;

@@ -421,7 +421,7 @@ void PluginNavigatorList::deleteFolder (FolderItem* folder, bool askForConfirmat
         return;
 
     if (askForConfirmation
-        && ! ModalPrompts::showOkCancel ("Delete Folder", "Do you want to remove the selected folder and all the plugins inside it?",
+        && ! ModalPrompts::showOkCancel ({ this, folder }, "Delete Folder", "Do you want to remove the selected folder and all the plugins inside it?",
                                          "OK", "Cancel"))
         return;
 
@@ -470,9 +470,9 @@ void PluginNavigatorList::showBackgroundMenu()
     menu.addItem (100, "Add New Chain");
     menu.addItem (200, "Add New Plugin");
 
-    const auto result = ModalPrompts::showPopupMenu (menu);
+    const auto result = ModalPrompts::showPopupMenu ({ this }, menu);
 
-    if (dataModule == nullptr)
+    if (result == 0 || dataModule == nullptr)
         return;
 
     if (result == 100)

@@ -139,14 +139,14 @@ void ViewSetBar::showButtonMenu (int index)
     menu.addItem (2, "Clone View Set");
     menu.addItem (3, "Delete View Set");
 
-    const auto choice = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (button));
+    const auto choice = ModalPrompts::showPopupMenu ({ this, viewSet }, menu, juce::PopupMenu::Options().withTargetComponent (button));
 
     switch (choice)
     {
         case 1:
         {
             auto name = viewSet->getName();
-            if (ModalPrompts::runNameBox ("Rename View Set", "View Set Name:", name))
+            if (ModalPrompts::runNameBox ({ this, viewSet }, "Rename View Set", "View Set Name:", name))
             {
                 viewSet->setName (name);
                 updateButtons();
@@ -157,7 +157,7 @@ void ViewSetBar::showButtonMenu (int index)
         case 4:
         {
             auto number = juce::String (index + 1);
-            if (ModalPrompts::runNameBox ("Change View Set Number", "New number:", number))
+            if (ModalPrompts::runNameBox ({ this, viewSet }, "Change View Set Number", "New number:", number))
             {
                 windows.moveViewSet (viewSet, number.getIntValue() - 1);
                 rebuildButtons();

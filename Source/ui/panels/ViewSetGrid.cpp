@@ -94,12 +94,12 @@ void ViewSetGrid::mouseUp (const juce::MouseEvent& e)
     menu.addItem (2, "Clone View Set");
     menu.addItem (3, "Delete View Set");
 
-    switch (ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (button)))
+    switch (ModalPrompts::showPopupMenu ({ this, viewSet }, menu, juce::PopupMenu::Options().withTargetComponent (button)))
     {
         case 1:
         {
             auto name = viewSet->getName();
-            if (ModalPrompts::runNameBox ("Rename View Set", "View Set Name:", name))
+            if (ModalPrompts::runNameBox ({ this, viewSet }, "Rename View Set", "View Set Name:", name))
             {
                 windows.renameViewSet (viewSet, name);
                 updateButtons();

@@ -116,7 +116,11 @@ void WorkspacePanel::listBoxItemClicked (int, const juce::MouseEvent& e)
     menu.addItem (1, "Rename");
     menu.addItem (2, "Delete");
 
-    const auto chosen = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withMousePosition());
+    const auto chosen = ModalPrompts::showPopupMenu ({ this }, menu, juce::PopupMenu::Options().withMousePosition());
+
+    if (chosen == 0)
+        return;
+
     const auto row = list.getSelectedRow();
 
     switch (chosen)

@@ -81,12 +81,15 @@ void MidiModifiersTab::showChannelMenu()
     for (int channel = 1; channel <= 16; ++channel)
         menu.addItem (channel, juce::String (channel), true, current == channel);
 
-    const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&channelLabel));
+    const auto result = ModalPrompts::showPopupMenu ({ this }, menu, juce::PopupMenu::Options().withTargetComponent (&channelLabel));
 
-    // The block may have gone while the menu was open.
+    if (result == 0)
+        return;
+
+    // The tab is still here; the block it edits may have gone meanwhile.
     block = getMidiProperties();
 
-    if (block == nullptr || result == 0)
+    if (block == nullptr)
         return;
 
     if (result == noChannelChangeItem || juce::isPositiveAndNotGreaterThan (result, 16))

@@ -532,7 +532,7 @@ void PluginManagerComp::showScanMenu()
         if (auto* format = formatManager.getFormat (i); format->canScanForPlugins())
             menu.addItem (i + 10, "Scan for new or updated " + format->getName() + " plug-ins");
 
-    const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&scanButton));
+    const auto result = ModalPrompts::showPopupMenu ({ this }, menu, juce::PopupMenu::Options().withTargetComponent (&scanButton));
 
     if (result >= 10)
         chooseFoldersAndScan (result - 10);
@@ -546,7 +546,7 @@ void PluginManagerComp::showOptionsMenu()
     menu.addItem (8, "Clear Plugin Images (Menu Thumbnails)");
     menu.addItem (9, "Download Plugin Images");
 
-    switch (ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&optionsButton)))
+    switch (ModalPrompts::showPopupMenu ({ this }, menu, juce::PopupMenu::Options().withTargetComponent (&optionsButton)))
     {
         case 1:
             catalogue.getKnownPluginList().clear();

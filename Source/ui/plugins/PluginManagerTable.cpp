@@ -216,7 +216,7 @@ void PluginManagerTable::cellClicked (int row, int, const juce::MouseEvent& even
     menu.addItem (3, "Re-Scan Plugin");
     menu.addItem (4, "Remove plugin-image");
 
-    switch (ModalPrompts::showPopupMenu (menu))
+    switch (ModalPrompts::showPopupMenu ({ this }, menu))
     {
         case 10: hideSelectedPlugins (kind == active); break;
         case 1:  removeSelectedPlugins(); break;

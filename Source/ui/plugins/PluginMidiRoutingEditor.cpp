@@ -275,9 +275,9 @@ void PluginMidiRoutingEditor::showInputMenu()
     dataModule->fillMidiInputMenu (menu, id, true);
     AudioEngine::RoutingMenus (*router).addMidiSourceMenuItems (menu, id, true, nullptr);
 
-    const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&inputLabel));
+    const auto result = ModalPrompts::showPopupMenu ({ this, processor }, menu, juce::PopupMenu::Options().withTargetComponent (&inputLabel));
 
-    if (result == 0 || processor == nullptr)
+    if (result == 0)
         return;
 
     if (result < 0)
@@ -319,9 +319,9 @@ void PluginMidiRoutingEditor::showOutputMenu()
 
     AudioEngine::RoutingMenus (*router).addMidiSourceMenuItems (menu, id, false, nullptr);
 
-    const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&outputLabel));
+    const auto result = ModalPrompts::showPopupMenu ({ this, processor }, menu, juce::PopupMenu::Options().withTargetComponent (&outputLabel));
 
-    if (result == 0 || processor == nullptr)
+    if (result == 0)
         return;
 
     if (result < 0)
@@ -351,11 +351,9 @@ void PluginMidiRoutingEditor::showChannelMenu()
     for (int channel = 1; channel <= 16; ++channel)
         menu.addItem (channel, juce::String (channel), true, p->isMidiChannelEnabled (channel));
 
-    const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (&channelLabel));
+    const auto result = ModalPrompts::showPopupMenu ({ this, processor }, menu, juce::PopupMenu::Options().withTargetComponent (&channelLabel));
 
-    p = processor.get();
-
-    if (result <= 0 || p == nullptr)
+    if (result <= 0)
         return;
 
     p->selectMidiChannel (result, ! isMultiChoice(), true, true);

@@ -171,11 +171,10 @@ void PluginPatchComponent::showChannelMenu (int channel)
     juce::PopupMenu menu;
     menus.addInputSourceMenuItems (menu, processorId, channel, isInput, connectionList.get(), false);
 
-    const juce::Component::SafePointer<PluginPatchComponent> safeThis (this);
-    const auto itemId = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (row));
+    const auto itemId = ModalPrompts::showPopupMenu ({ this, processor }, menu, juce::PopupMenu::Options().withTargetComponent (row));
 
-    // The menu ran modally: the rows or the processor may have gone meanwhile.
-    if (safeThis == nullptr || processor == nullptr || lostStoredPatch())
+    // The stored patch the rows edit may have gone while the menu was open.
+    if (itemId == 0 || lostStoredPatch())
         return;
 
     if (! editsStoredPatch)

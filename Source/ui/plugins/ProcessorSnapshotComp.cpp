@@ -246,7 +246,8 @@ void ProcessorSnapshotComp::showRowMenu()
     menu.addItem (saveItem, juce::translate ("Save To File"));
     menu.addItem (loadItem, juce::translate ("Load From File"));
 
-    runMenuItem (ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withMousePosition()));
+    if (const auto item = ModalPrompts::showPopupMenu ({ this }, menu, juce::PopupMenu::Options().withMousePosition()); item != 0)
+        runMenuItem (item);
 }
 
 void ProcessorSnapshotComp::showPanelMenu()
@@ -256,12 +257,14 @@ void ProcessorSnapshotComp::showPanelMenu()
 
     juce::PopupMenu menu;
     menu.addItem (loadItem, juce::translate ("Load From File"));
-    runMenuItem (ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withMousePosition()));
+
+    if (const auto item = ModalPrompts::showPopupMenu ({ this }, menu, juce::PopupMenu::Options().withMousePosition()); item != 0)
+        runMenuItem (item);
 }
 
 void ProcessorSnapshotComp::runMenuItem (int item)
 {
-    // The processor may have gone while the menu was open.
+    // The panel is still here (a menu answers nothing once it went); the processor may have gone.
     auto* list = getShownList();
 
     if (list == nullptr)
@@ -289,10 +292,12 @@ void ProcessorSnapshotComp::updateSelected()
     if (list == nullptr || ! juce::isPositiveAndBelow (row, list->getNumSnapshots()))
         return;
 
+    // The update may ask first, and the panel may go while it asks.
+    const ModalPrompts::Watched panel (this);
     list->updateSnapshot (row, true);
 
     // The list broadcasts nothing for an update: show the new active row now.
-    if (getShownList() != nullptr)
+    if (! panel.isGone() && getShownList() != nullptr)
         showProcessor();
 }
 

@@ -175,5 +175,6 @@ private:
     juce::OwnedArray<ViewSetItem> items;
     PluginWindowManager* owner = nullptr;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ViewSet)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ViewSet)
 };

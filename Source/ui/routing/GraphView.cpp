@@ -503,7 +503,7 @@ void GraphView::mouseUp (const juce::MouseEvent& e)
     juce::PopupMenu menu;
     menu.addItem (GraphViewIds::addPluginItem, "Add new plugin");
 
-    if (ModalPrompts::showPopupMenu (menu) == GraphViewIds::addPluginItem)
+    if (ModalPrompts::showPopupMenu ({ this }, menu) == GraphViewIds::addPluginItem)
         showAddPluginMenu (e.getMouseDownPosition());
 }
 

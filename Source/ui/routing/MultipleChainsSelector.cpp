@@ -78,7 +78,7 @@ void MultipleChainsSelector::choose (bool input)
     juce::PopupMenu menu;
     AudioEngine::RoutingMenus (router).addInputSourceMenuItems (menu, 0, -1, input, nullptr, true);
 
-    const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (input ? &labelInput : &labelOutput));
+    const auto result = ModalPrompts::showPopupMenu ({ this }, menu, juce::PopupMenu::Options().withTargetComponent (input ? &labelInput : &labelOutput));
 
     if (result == 0)
         return;

@@ -208,12 +208,11 @@ void NodeBase::mouseDown (const juce::MouseEvent& e)
     {
         juce::PopupMenu menu;
         addMenuItems (menu);
-        const auto result = ModalPrompts::showPopupMenu (menu, juce::PopupMenu::Options().withTargetComponent (this));
+        const auto result = ModalPrompts::showPopupMenu ({ this }, menu, juce::PopupMenu::Options().withTargetComponent (this));
 
-        if (safeThis == nullptr)
-            return;
-
-        handleMenuResult (result);
+        // The choice may rearrange or remove nodes, this one among them.
+        if (result != 0)
+            handleMenuResult (result);
     }
     else
     {

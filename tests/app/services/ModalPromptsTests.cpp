@@ -27,12 +27,12 @@ TEST (ModalPrompts, ScriptedAnswersReachTheCallerInOrder)
     menu.addItem (7, "Seven");
     juce::String name ("Untitled");
 
-    EXPECT_TRUE (ModalPrompts::showOkCancel ("Delete chain?", "This cannot be undone."));
-    EXPECT_EQ (ModalPrompts::showYesNoCancel ("Save Project?", "The project has changed."), 2);
-    EXPECT_TRUE (ModalPrompts::askForName ("Chain name", {}, name));
+    EXPECT_TRUE (ModalPrompts::showOkCancel ({}, "Delete chain?", "This cannot be undone."));
+    EXPECT_EQ (ModalPrompts::showYesNoCancel ({}, "Save Project?", "The project has changed."), 2);
+    EXPECT_TRUE (ModalPrompts::askForName ({}, "Chain name", {}, name));
     EXPECT_EQ (name, "Strings");
-    EXPECT_EQ (ModalPrompts::chooseFileToSave ("Save", {}, "*.rack2"), file);
-    EXPECT_EQ (ModalPrompts::showPopupMenu (menu), 7);
+    EXPECT_EQ (ModalPrompts::chooseFileToSave ({}, "Save", {}, "*.rack2"), file);
+    EXPECT_EQ (ModalPrompts::showPopupMenu ({}, menu), 7);
 
     ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, "Load failed", "corrupt");
     EXPECT_EQ (prompts.countOf (Kind::message), 1);
@@ -43,14 +43,14 @@ TEST (ModalPrompts, CancelledNameBoxLeavesTheNameAlone)
 {
     ScriptedPrompts::current().expect (Kind::nameBox, { 0, "ignored", {} });
     juce::String name ("Keep");
-    EXPECT_FALSE (ModalPrompts::askForName ("Name", {}, name));
+    EXPECT_FALSE (ModalPrompts::askForName ({}, "Name", {}, name));
     EXPECT_EQ (name, "Keep");
 }
 
 TEST (ModalPrompts, AnUnscriptedQuestionFailsTheTestAndCountsAsCancel)
 {
     bool answer = true;
-    EXPECT_NONFATAL_FAILURE (answer = ModalPrompts::showOkCancel ("Really?", "unscripted"), "unexpected prompt");
+    EXPECT_NONFATAL_FAILURE (answer = ModalPrompts::showOkCancel ({}, "Really?", "unscripted"), "unexpected prompt");
     EXPECT_FALSE (answer);
 }
 
@@ -142,11 +142,11 @@ TEST (ModalPrompts, TheNameBoxAsksWithTitleLabelAndPresetNameAndKeepsTheNameOnCa
     juce::String name ("Strings");
 
     script.expect (ModalPrompts::Kind::nameBox, { 0, "ignored", {} });
-    EXPECT_FALSE (ModalPrompts::runNameBox ("Rename Workspace", "Workspace Name:", name));
+    EXPECT_FALSE (ModalPrompts::runNameBox ({}, "Rename Workspace", "Workspace Name:", name));
     EXPECT_EQ (name, "Strings");
 
     script.expectName ({});
-    EXPECT_TRUE (ModalPrompts::runNameBox ("Rename Workspace", "Workspace Name:", name));
+    EXPECT_TRUE (ModalPrompts::runNameBox ({}, "Rename Workspace", "Workspace Name:", name));
     EXPECT_EQ (name, juce::String());
 
     const auto& request = script.getRequests().front();
@@ -198,7 +198,7 @@ TEST (GuiModalPrompts, TheRealNameBoxGivesTheEditedTextOnReturnAndLeavesTheNameO
                 static_cast<juce::Component*> (box)->keyPressed (key);
         });
 
-        EXPECT_EQ (ModalPrompts::runNameBox ("Rename Workspace", "Workspace Name:", name), c.answer);
+        EXPECT_EQ (ModalPrompts::runNameBox ({}, "Rename Workspace", "Workspace Name:", name), c.answer);
         EXPECT_EQ (name, juce::String (c.name));
         EXPECT_EQ (shownTitle, "Rename Workspace");
         EXPECT_EQ (shownText, "Strings");

@@ -6,11 +6,14 @@
 #include "app/services/SettingsKeys.h"
 #include "control/LTCreader.h"
 #include "engine/AudioCore.h"
+#include "engine/GraphProcessor.h"
+#include "engine/ProcessingGraph.h"
 #include "engine/Router.h"
 #include "engine/RoutingMenus.h"
 #include "model/DataModule.h"
 #include "rig/CapturingLogger.h"
 #include "rig/JackServer.h"
+#include "rig/JackToneClient.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestAppContext.h"
@@ -136,6 +139,45 @@ TEST (AudioMidiOptionsJack, TheDevicePageShowsWhatJackReportsAndNoDeviceWithoutR
     EXPECT_EQ (panel.getBufferSizeBox(), nullptr);
     EXPECT_EQ (panel.getChannelCountLabel().getText(), "");
     EXPECT_TRUE (ScriptedPrompts::current().getRequests().empty());
+}
+
+// "Play Test Tone" plays the audio core's own tone: a second of 440 Hz at half scale on the
+// outputs, its buffer made before and released after on the message thread (TestTonePlayer),
+// never in the device callback.
+TEST (AudioMidiOptionsJack, PlayTestTonePlaysTheCoresToneOnTheOutputsAndReleasesItOnTheMessageThread)
+{
+    OptionsJackRig rig;
+    ASSERT_TRUE (rig.isReady()) << velunor::test::CapturingLogger::current().getLines().joinIntoString ("\n");
+    auto& core = rig.core();
+    auto& tone = core.getGraphProcessor().getTestTone();
+    ASSERT_TRUE (pumpUntil ([&] { return core.getProcessingGraph().isGraphReady(); }, 10000));
+
+    velunor::test::JackToneClient listener ("velunor-test-tone", 0.0, 0.0f, 60.0);
+    ASSERT_TRUE (listener.isOpen()) << listener.getError();
+    ASSERT_TRUE (listener.connectToProgram());
+
+    AudioHardwareOptionsComp page (core, *rig.model);
+    auto* button = page.getSettingsPanel()->getTestButton();
+    ASSERT_NE (button, nullptr);
+    ASSERT_TRUE (button->isEnabled());
+
+    listener.startRecording();
+    button->triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return tone.holdsTone(); }));
+
+    // The tone comes back from both outputs; then it ends and its buffer is let go.
+    const auto peakOf = [&listener] (int port)
+    {
+        float peak = 0.0f;
+        const auto& recorded = listener.getRecorded (port);
+        for (int i = 0; i < listener.getNumRecorded(); ++i)
+            peak = juce::jmax (peak, std::abs (recorded[(size_t) i]));
+        return peak;
+    };
+
+    EXPECT_TRUE (pumpUntil ([&] { return peakOf (0) > 0.45f && peakOf (1) > 0.45f; }, 10000)) << peakOf (0) << " " << peakOf (1);
+    EXPECT_TRUE (pumpUntil ([&] { return ! tone.isPlaying() && ! tone.holdsTone(); }, 10000));
+    EXPECT_LE (peakOf (0), 0.5001f);
 }
 
 TEST (AudioMidiOptionsJack, UseClicksSwitchTheSelectedRowsOrOneRowAndKeepTheSelection)
