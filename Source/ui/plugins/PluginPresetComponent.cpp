@@ -32,7 +32,10 @@ PluginPresetComponent::PluginPresetComponent (PluginWindowManager* windows, Data
     addAndMakeVisible (treeView);
 
     if (appCommandManager != nullptr)
-        addKeyListener (appCommandManager->getKeyMappings());
+    {
+        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
+        addKeyListener (shortcuts.get());
+    }
 
     setSize (233, 184);
     showNoProcessor();
@@ -41,8 +44,8 @@ PluginPresetComponent::PluginPresetComponent (PluginWindowManager* windows, Data
 
 PluginPresetComponent::~PluginPresetComponent()
 {
-    if (appCommandManager != nullptr)
-        removeKeyListener (appCommandManager->getKeyMappings());
+    if (shortcuts != nullptr)
+        removeKeyListener (shortcuts.get());
 
     treeView.getRoot().clearSubItems();
 }

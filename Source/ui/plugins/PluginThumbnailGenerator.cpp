@@ -1,6 +1,7 @@
 #include "ui/plugins/PluginThumbnailGenerator.h"
 
 #include "app/services/SettingsKeys.h"
+#include "app/widgets/WindowStacking.h"
 #include "model/PluginDatabaseController.h"
 #include "storage/StoredFileWriter.h"
 
@@ -38,6 +39,7 @@ bool PluginThumbnailGenerator::requestThumbnail (juce::Component* windowToCaptur
     manufacturerName = plugin.manufacturerName;
     category = plugin.category;
     version = plugin.version;
+    coveredRetries = 0;
     startTimer (captureDelayMs);
     return true;
 }
@@ -65,8 +67,16 @@ void PluginThumbnailGenerator::timerCallback()
     if (target == nullptr)
         return;
 
+    // A covered window is waited for: its picture would show what stands over it.
+    if (target->isShowing() && WindowStacking::isCovered (*target) && coveredRetries < maxCoveredRetries)
+    {
+        ++coveredRetries;
+        startTimer (coveredRetryMs);
+        return;
+    }
+
     const auto output = pictureFile.withFileExtension ("jpg");
-    const auto written = target->isShowing() && capture (*target, output);
+    const auto written = target->isShowing() && ! WindowStacking::isCovered (*target) && capture (*target, output);
 
     // A busy thread keeps its picture; this one is not sent.
     if (written && settings != nullptr && settings->getBoolValue (SettingsKeys::uploadPluginImages, false))
