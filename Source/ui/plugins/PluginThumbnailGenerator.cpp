@@ -40,6 +40,7 @@ bool PluginThumbnailGenerator::requestThumbnail (juce::Component* windowToCaptur
     category = plugin.category;
     version = plugin.version;
     coveredRetries = 0;
+    wasCovered = false;
     startTimer (captureDelayMs);
     return true;
 }
@@ -67,12 +68,25 @@ void PluginThumbnailGenerator::timerCallback()
     if (target == nullptr)
         return;
 
-    // A covered window is waited for: its picture would show what stands over it.
-    if (target->isShowing() && WindowStacking::isCovered (*target) && coveredRetries < maxCoveredRetries)
+    // A covered window is waited for: its picture would show what stands over it. Once free it
+    // is painted again and photographed a moment later (what was under the other window is
+    // gone from the screen until then).
+    if (target->isShowing() && coveredRetries < maxCoveredRetries)
     {
-        ++coveredRetries;
-        startTimer (coveredRetryMs);
-        return;
+        if (WindowStacking::isCovered (*target))
+        {
+            ++coveredRetries;
+            wasCovered = true;
+            startTimer (coveredRetryMs);
+            return;
+        }
+
+        if (std::exchange (wasCovered, false))
+        {
+            target->getTopLevelComponent()->repaint();
+            startTimer (coveredRetryMs);
+            return;
+        }
     }
 
     const auto output = pictureFile.withFileExtension ("jpg");

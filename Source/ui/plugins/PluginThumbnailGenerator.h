@@ -19,7 +19,8 @@
     A window that another window covers in part (a dialog, a menu, a tooltip, another program's
     window: a picture would show it, or black where the window system keeps nothing) is not
     photographed: the capture waits for it to stand free, every coveredRetryMs for at most
-    maxCoveredRetries tries, and keeps the old picture if it never does (WindowStacking).
+    maxCoveredRetries tries, lets it paint itself again once free, and keeps the old picture if
+    it never stands free (WindowStacking).
 
     An unforced request is accepted once per run and plug-in, and only while the plug-in has no
     picture; a forced one always. With "UploadPluginThumnails" on, a new picture is then sent to
@@ -84,6 +85,7 @@ private:
     juce::String descriptiveName, manufacturerName, category, version;
     juce::Component::SafePointer<juce::Component> window;
     int coveredRetries = 0;
+    bool wasCovered = false;
 
     PluginImageInfo uploadInfo;   // written before the thread starts, read by it alone
 
