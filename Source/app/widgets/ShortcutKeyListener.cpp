@@ -40,6 +40,11 @@ juce::TextEditor* ShortcutKeyListener::findFieldTakingKey (const juce::KeyPress&
     if (field == nullptr || ! field->isShowing() || ! field->isEnabled() || ! isEditingKey (key))
         return nullptr;
 
+    // A read-only field edits nothing: it selects and copies, and the rest stays the shortcuts'
+    // (a GO on the space bar still fires).
+    if (field->isReadOnly() && ! isCommandLetter (key, "AC"))
+        return nullptr;
+
     return field;
 }
 

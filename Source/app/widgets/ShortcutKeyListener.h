@@ -13,8 +13,8 @@
 
     Editing keys: Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X, Ctrl+Z, Ctrl+Y (with or without Shift),
     Delete, Backspace, Left, Right, Home, End (with any modifiers) and printable characters
-    typed without Ctrl or Alt. A read-only field takes them too (and does nothing with most):
-    Delete there removes nothing of the show.
+    typed without Ctrl or Alt. A read-only field takes Ctrl+A and Ctrl+C only: it edits
+    nothing, and a key such as a GO on the space bar still fires there.
 
     Message thread only. */
 class ShortcutKeyListener final : public juce::KeyListener

@@ -106,9 +106,9 @@ TEST (GuiShortcutKeyListener, KeysTypedIntoAFocusedFieldEditItAndNoShortcutFires
         { &panel.editable, "End", 0, [&] { return panel.editable.getCaretPosition() == 9; } },
         { &panel.editable, "Delete", 0, [&] { return panel.editable.getText() == "Verse two"; } },
         { &panel.editable, "BackSpace", 0, [&] { return panel.editable.getText() == "Verse tw"; } },
-        // A read-only field takes them too: Delete removes nothing of the show there.
-        { &panel.readOnly, "Delete", 0, [&] { return panel.readOnly.getText() == "12 plug-ins"; } },
+        // A read-only field selects its text; a key that would edit it stays a shortcut there.
         { &panel.readOnly, "ctrl+a", 0, [&] { return wholeTextSelected (panel.readOnly); } },
+        { &panel.readOnly, "Delete", ShortcutTestCommands::remove, [] { return true; } },
         // A key that edits nothing stays a shortcut; outside a field every key is one.
         { &panel.editable, "ctrl+s", ShortcutTestCommands::save, [] { return true; } },
         { &panel.button, "ctrl+a", ShortcutTestCommands::arm, [] { return true; } },
