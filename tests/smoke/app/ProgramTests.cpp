@@ -1622,7 +1622,7 @@ namespace
         return ok && file.existsAsFile();
     }
 
-    juce::Point<int> centreOf (TestPortClient& port, const juce::String& id)
+    juce::Point<int> programCentreOf (TestPortClient& port, const juce::String& id)
     {
         return programBoundsOf (port, id).getCentre();
     }
@@ -1712,7 +1712,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
     staysAbove ("opened");
 
     // The first "+" under Cue Lists shows its list's window.
-    ASSERT_TRUE (clickOn (screen, centreOf (port, "cue-list-createbutton")));
+    ASSERT_TRUE (clickOn (screen, programCentreOf (port, "cue-list-createbutton")));
     ASSERT_TRUE (waitFor ([&] { return programShows (port, "cue-list-window"); })) << "the new list's window never showed";
     floating.add ("cue-list-window");
     staysAbove ("first-cue-list");
@@ -1727,7 +1727,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
 
     // A pop-up menu of the main window (JUCE names its window "menu"), closed with Escape.
     const auto menuShows = [&] { return runOnDisplay (screen, { "xdotool", "search", "--onlyvisible", "--name", "^menu$" }).trim().isNotEmpty(); };
-    ASSERT_TRUE (clickOn (screen, centreOf (port, "view-set-button-0"), 3));
+    ASSERT_TRUE (clickOn (screen, programCentreOf (port, "view-set-button-0"), 3));
     ASSERT_TRUE (waitFor (menuShows));
     juce::Thread::sleep (300);   // the menu draws itself: for the picture only
     EXPECT_TRUE (saveDisplayPicture (screen, "program-floating-windows-menu-open"));
@@ -1758,7 +1758,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
     };
 
     const Prompt prompts[] = {
-        { "New Snapshot", [&] { return clickOn (screen, centreOf (port, "plugin-snapshot-panel-create-button")); }, {}, "Verse",
+        { "New Snapshot", [&] { return clickOn (screen, programCentreOf (port, "plugin-snapshot-panel-create-button")); }, {}, "Verse",
           [&] { return textOf (port, "plugin-snapshot-panel-active").endsWith ("Verse"); } },
         // Ctrl+A in the field selects its proposed text, and arms nothing.
         { "Rename Snapshot",
@@ -1766,18 +1766,18 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
               // The snapshot's row, then the panel's fourth button (the bar gives each the same
               // width, 3 pixels apart).
               const auto create = programBoundsOf (port, "plugin-snapshot-panel-create-button");
-              return clickOn (screen, centreOf (port, "plugin-snapshot-row-0"))
+              return clickOn (screen, programCentreOf (port, "plugin-snapshot-row-0"))
                      && clickOn (screen, create.getCentre() + juce::Point<int> (3 * (create.getWidth() + 3), 0));
           }, { "ctrl+a" }, "Chorus",
           [&] { return textOf (port, "plugin-snapshot-panel-active").endsWith ("Chorus"); } },
         { "Rename Cue List",
           [&] { return clickOn (screen, programBoundsOf (port, "cueListBox").getPosition() + juce::Point<int> (40, 10))
-                       && clickOn (screen, centreOf (port, "cue-list-renameButton")); }, {}, "Show",
+                       && clickOn (screen, programCentreOf (port, "cue-list-renameButton")); }, {}, "Show",
           [&] { return textOf (port, "cue-list-window") == "Show"; } },
-        { "New Global Snapshot", [&] { return clickOn (screen, centreOf (port, "make-snapshot-button")); }, {}, "Verse A",
+        { "New Global Snapshot", [&] { return clickOn (screen, programCentreOf (port, "make-snapshot-button")); }, {}, "Verse A",
           [&] { return textOf (port, "active-snapshot-label") == "Verse A"; } },
         { "Rename View Set",
-          [&] { return clickOn (screen, centreOf (port, "view-set-button-0"), 3) && waitFor (menuShows)
+          [&] { return clickOn (screen, programCentreOf (port, "view-set-button-0"), 3) && waitFor (menuShows)
                        && xdotoolOn (screen, { "key", "Down", "Return" }); }, {}, "Stage",
           [&] { return textOf (port, "view-set-button-0") == "Stage"; } },
     };
