@@ -24,6 +24,15 @@ juce::DialogWindow* launchDialogWindow (const juce::String& title, std::unique_p
     return options.launchAsync();
 }
 
+void giveDialogKeyboardTo (juce::DialogWindow& window, juce::TextEditor& field)
+{
+    window.setWantsKeyboardFocus (false);
+    field.setExplicitFocusOrder (1);
+    field.setSelectAllWhenFocused (true);
+    field.setEscapeAndReturnKeysConsumed (false);
+    field.grabKeyboardFocus();
+}
+
 juce::DialogWindow* createDialogWindow (const juce::String& title, std::unique_ptr<juce::Component> content,
                                         juce::Component* centreAround, DialogTitleBar titleBar, DialogSizing sizing)
 {

@@ -1755,6 +1755,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
         juce::StringArray keys;    // pressed before the name is typed
         const char* typed;
         std::function<bool()> stored;
+        std::function<bool()> confirm = {};   // Return when none
     };
 
     const Prompt prompts[] = {
@@ -1780,6 +1781,10 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
           [&] { return clickOn (screen, programCentreOf (port, "view-set-button-0"), 3) && waitFor (menuShows)
                        && xdotoolOn (screen, { "key", "Down", "Return" }); }, {}, "Stage",
           [&] { return textOf (port, "view-set-button-0") == "Stage"; } },
+        // A new chain's name in its settings dialog, confirmed with its OK button.
+        { "Chain Settings", [&] { return clickOn (screen, programCentreOf (port, "add-new-chain-button")); }, {}, "Drums",
+          [&] { return exists (port, "add-plugin-button-Drums-1"); },
+          [&] { return clickOn (screen, programCentreOf (port, "ok-button")); } },
     };
 
     for (const auto& p : prompts)
@@ -1793,7 +1798,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
 
         ASSERT_TRUE (xdotoolOn (screen, { "type", "--delay", "60", p.typed }));
         EXPECT_TRUE (saveDisplayPicture (screen, "program-name-box-" + juce::String (p.title).replaceCharacter (' ', '-')));
-        ASSERT_TRUE (xdotoolOn (screen, { "key", "Return" }));
+        ASSERT_TRUE (p.confirm != nullptr ? p.confirm() : xdotoolOn (screen, { "key", "Return" }));
         EXPECT_TRUE (waitFor (p.stored, 10000)) << "typed \"" << p.typed << "\", stored otherwise";
         EXPECT_FALSE ((bool) port.send ("get-component-state", TestPortClient::args ({ { "component-id", "quick-assign-button" } }))["toggled"])
             << "Quick Assign armed";
