@@ -75,15 +75,40 @@ namespace
 }
 
 //==============================================================================
+namespace
+{
+    // Message thread only.
+    bool followingOwner = false;
+    juce::Array<WindowStacking::Ownership*> ownerships;
+
+    int desktopPlaceOf (const juce::Component* component)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (desktop.getComponent (i) == component)
+                return i;
+
+        return -1;
+    }
+}
+
+bool WindowStacking::isFollowingOwner() noexcept
+{
+    return followingOwner;
+}
+
 WindowStacking::Ownership::Ownership (juce::Component& ownedWindow, juce::Component* newOwner)
     : window (ownedWindow)
 {
+    ownerships.add (this);
     window.addComponentListener (this);
     setOwner (newOwner);
 }
 
 WindowStacking::Ownership::~Ownership()
 {
+    ownerships.removeFirstMatchingValue (this);
     window.removeComponentListener (this);
 
     if (auto* o = owner.getComponent())
@@ -116,6 +141,39 @@ void WindowStacking::Ownership::componentParentHierarchyChanged (juce::Component
 {
     // The window or its owner has a new native window (or none).
     apply();
+}
+
+void WindowStacking::Ownership::componentBroughtToFront (juce::Component& component)
+{
+    auto* ownerWindow = owner.getComponent();
+
+    if (&component != ownerWindow || followingOwner)
+        return;
+
+    // The first of the owner's windows to hear of it brings all those now behind it along, in
+    // the order they stand in (the others then find themselves in front already).
+    const auto ownerPlace = desktopPlaceOf (ownerWindow);
+
+    if (desktopPlaceOf (&window) > ownerPlace)
+        return;
+
+    juce::Array<juce::Component::SafePointer<juce::Component>> behind;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < ownerPlace; ++i)
+    {
+        auto* candidate = desktop.getComponent (i);
+
+        for (auto* other : ownerships)
+            if (&other->window == candidate && other->owner.getComponent() == ownerWindow && candidate->isVisible())
+                behind.add (candidate);
+    }
+
+    const juce::ScopedValueSetter<bool> following (followingOwner, true);
+
+    for (auto& follower : behind)
+        if (auto* peer = follower != nullptr ? follower->getPeer() : nullptr)
+            peer->handleBroughtToFront();
 }
 
 void WindowStacking::Ownership::componentBeingDeleted (juce::Component& component)

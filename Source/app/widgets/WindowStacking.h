@@ -23,7 +23,13 @@ class WindowStacking final
 public:
     /** Keeps one desktop window owned by another for as long as it lives: set again whenever
         JUCE gives either of them a new native window (a change of style makes one). The
-        window is not owned while the owner is null, has no native window or is gone. */
+        window is not owned while the owner is null, has no native window or is gone.
+
+        JUCE keeps an order of its desktop windows of its own (Desktop::findComponentAt reads
+        it: the target of a drag and drop between windows), and a click into the owner puts the
+        owner first there. An owned, visible window follows it to the front of that order, as
+        the window manager raises it on the screen; nothing is asked of the window system, and
+        the window's broughtToFront runs with isFollowingOwner() true. */
     class Ownership final : private juce::ComponentListener
     {
     public:
@@ -38,6 +44,7 @@ public:
     private:
         void apply();
         void componentParentHierarchyChanged (juce::Component&) override;
+        void componentBroughtToFront (juce::Component&) override;
         void componentBeingDeleted (juce::Component&) override;
 
         juce::Component& window;
@@ -45,6 +52,10 @@ public:
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Ownership)
     };
+
+    /** True while an owned window follows its owner to the front of JUCE's order (inside its
+        broughtToFront): a window that raises others when it comes to the front leaves them. */
+    static bool isFollowingOwner() noexcept;
 
     /** Whether the desktop has been told that the window is owned by the owner's top-level
         window (X11: its WM_TRANSIENT_FOR names that window). False elsewhere. */

@@ -220,7 +220,8 @@ void PluginHeaderWindow::broughtToFront()
 {
     juce::ResizableWindow::broughtToFront();
 
-    if (editorWindow != nullptr && editorWindow->isOnDesktop())
+    // Following the main window, the editor window follows it by itself.
+    if (editorWindow != nullptr && editorWindow->isOnDesktop() && ! WindowStacking::isFollowingOwner())
         editorWindow->toFront (false);
 }
 

@@ -57,8 +57,32 @@ TEST (GuiWindowStacking, AnOwnedWindowNamesItsOwnerThroughEveryNewNativeWindowUn
             EXPECT_TRUE (WindowStacking::isOwnedOnDesktop (floating, *owner)) << change.what;
         }
 
+        // The owner brought to the front (a click into it does that) takes the owned window
+        // along in JUCE's own order of windows, where a drop between windows finds its target;
+        // let go, it stays behind.
+        const auto inBoth = floating.getScreenBounds().getCentre();
+        ASSERT_TRUE (owner->getScreenBounds().contains (inBoth));
+        owner->toFront (false);
+        EXPECT_EQ (juce::Desktop::getInstance().findComponentAt (inBoth)->getTopLevelComponent(), &floating);
+
+        // Two owned windows keep their order among themselves: the later one stays in front.
+        {
+            StackingTestWindow second ("Second", floating.getBounds().translated (30, 30));
+            WindowStacking::Ownership secondOwnership (second, owner.get());
+            const auto inAll = second.getScreenBounds().getTopLeft() + juce::Point<int> (10, 10);
+            ASSERT_TRUE (floating.getScreenBounds().contains (inAll));
+
+            for (int click = 0; click < 2; ++click)
+            {
+                owner->toFront (false);
+                EXPECT_EQ (juce::Desktop::getInstance().findComponentAt (inAll)->getTopLevelComponent(), &second) << click;
+            }
+        }
+
         // Let go, and taken back; a component inside the owner stands for its window.
         ownership.setOwner (nullptr);
+        owner->toFront (false);
+        EXPECT_EQ (juce::Desktop::getInstance().findComponentAt (inBoth)->getTopLevelComponent(), owner.get());
         EXPECT_FALSE (WindowStacking::isOwnedOnDesktop (floating, *owner));
         juce::Component inside;
         owner->setContentNonOwned (&inside, false);

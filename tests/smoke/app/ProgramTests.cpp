@@ -1756,6 +1756,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
         const char* typed;
         std::function<bool()> stored;
         std::function<bool()> confirm = {};   // Return when none
+        const char* field = "name-box-editor";
     };
 
     const Prompt prompts[] = {
@@ -1784,7 +1785,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
         // A new chain's name in its settings dialog, confirmed with its OK button.
         { "Chain Settings", [&] { return clickOn (screen, programCentreOf (port, "add-new-chain-button")); }, {}, "Drums",
           [&] { return exists (port, "add-plugin-button-Drums-1"); },
-          [&] { return clickOn (screen, programCentreOf (port, "ok-button")); } },
+          [&] { return clickOn (screen, programCentreOf (port, "ok-button")); }, "chain-name-editor" },
     };
 
     for (const auto& p : prompts)
@@ -1792,6 +1793,8 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
         SCOPED_TRACE (p.title);
         ASSERT_TRUE (p.open());
         ASSERT_TRUE (waitForKeyboardOnDisplay (screen, p.title)) << "the box does not have the keyboard";
+        ASSERT_TRUE (waitFor ([&] { return (bool) port.send ("get-component-state", TestPortClient::args ({ { "component-id", p.field } }))["focused"]; }, 5000))
+            << "the box's field does not have the keyboard";
 
         for (const auto& key : p.keys)
             ASSERT_TRUE (xdotoolOn (screen, { "key", key }));
