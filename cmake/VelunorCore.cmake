@@ -116,7 +116,8 @@ function(velunor_add_core target flags graph)
   # A file that asks for JUCE's native X11 declarations (JUCE_GUI_BASICS_INCLUDE_XHEADERS before
   # its first JUCE header) compiles alone and without the precompiled headers, which hold JUCE's
   # headers without them; in a batch, X11's macros (None, Bool, Status) would reach its neighbours.
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/Source/app/ImmediateRepaint.cpp TARGET_DIRECTORY ${target}
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Source/app/ImmediateRepaint.cpp
+                              ${CMAKE_SOURCE_DIR}/Source/app/widgets/WindowStacking.cpp TARGET_DIRECTORY ${target}
     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
   _velunor_add_flags(${target} "${flags}")
 endfunction()

@@ -50,7 +50,8 @@ ApplicationWindow::ApplicationWindow (std::shared_ptr<MidiPorts> midiPorts)
     {
         appCommandManager->registerAllCommandsForTarget (this);
         appCommandManager->setFirstCommandTarget (this);
-        addKeyListener (appCommandManager->getKeyMappings());
+        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
+        addKeyListener (shortcuts.get());
         restoreKeyMappings (*appCommandManager->getKeyMappings(), getAppDataFile ("KeyCommands.xml"));
     }
 
@@ -71,7 +72,9 @@ ApplicationWindow::~ApplicationWindow()
 
     if (appCommandManager != nullptr)
     {
-        removeKeyListener (appCommandManager->getKeyMappings());
+        if (shortcuts != nullptr)
+            removeKeyListener (shortcuts.get());
+
         if (appCommandManager->getFirstCommandTarget (0) == this)
             appCommandManager->setFirstCommandTarget (nullptr);
     }

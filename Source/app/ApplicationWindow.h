@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MainWindow.h"
+#include "app/widgets/ShortcutKeyListener.h"
 #include "model/DataModule.h"
 
 #include <memory>
@@ -88,6 +89,8 @@ private:
     DataModule::Ptr dataModule;
     std::unique_ptr<ApiController> apiController;
     UiComponent* content = nullptr;   // owned by the window as its content component
+
+    std::unique_ptr<ShortcutKeyListener> shortcuts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ApplicationWindow)
 };

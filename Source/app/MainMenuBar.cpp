@@ -3,9 +3,11 @@
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 #include "app/UiComponent.h"
+#include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
 #include "model/ProcessorManager.h"
 #include "project/ProjectManager.h"
+#include "ui/plugins/PluginWindowManager.h"
 
 namespace MainMenuIds
 {
@@ -78,7 +80,8 @@ juce::PopupMenu MainMenuBar::getMenuForIndex (int topLevelMenuIndex, const juce:
                 editors.addCommandItem (commands, id);
             menu.addSubMenu ("Plugin Editors", editors);
             add ({ navigatorPanel, globalSnapshotsPanel, cueListPanel, transportPanel, workspacePanel, audioPerformancePanel,
-                   0, viewChains, viewPatchGrid, viewWires, viewLiveCueList, 0, fullScreen });
+                   0, viewChains, viewPatchGrid, viewWires, viewLiveCueList,
+                   0, PluginWindowManager::bringAllToFrontCommand, PluginWindowManager::sendAllToBackCommand, 0, fullScreen });
             break;
         }
         case 4:
@@ -111,7 +114,28 @@ void MainMenuBar::menuItemSelected (int menuItemId, int topLevelMenuIndex)
         if (auto* window = ui.getTopLevelComponent())
             area = window->localAreaToGlobal (area);
 
-        ui.dataModule->getProcessorManager()->showAddPluginMenu (area);
+        // With a chain's plug-in selected the new plug-in goes into that chain right after it,
+        // with a chain selected to its end; otherwise it stands on its own.
+        auto* processors = ui.dataModule->getProcessorManager();
+        const auto selectedId = (int) ui.getPluginWindowManager().getSelectedProcessorId();
+        const auto selected = selectedId != 0 ? processors->getProcessorById (selectedId) : nullptr;
+
+        if (auto* chain = dynamic_cast<ProcessorChain*> (selected.get()))
+        {
+            chain->showAddPluginMenuAfter (0, area);
+        }
+        else if (selected != nullptr && selected->getProcessorType() == VnProcessorBase::hostedPlugin
+                 && selected->getParentChainId() != 0)
+        {
+            if (auto* parent = dynamic_cast<ProcessorChain*> (processors->getProcessorById (selected->getParentChainId()).get()))
+                parent->showAddPluginMenuAfter (selectedId, area);
+            else
+                processors->showAddPluginMenu (area);
+        }
+        else
+        {
+            processors->showAddPluginMenu (area);
+        }
     }
     else if (topLevelMenuIndex == 5 && menuItemId == MainMenuIds::about)
     {

@@ -122,7 +122,6 @@ UiComponent::UiComponent (DataModule* root)
     programActionControl = std::make_unique<ProgramActionControl> (this, root != nullptr ? root->getControllerManager() : nullptr);
 
     controllersWindow = std::make_unique<ControllerTopWindow> (root != nullptr ? root->getControllerManager() : nullptr, root);
-    controllersWindow->setAlwaysOnTop (true);
 
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
     {
@@ -462,6 +461,7 @@ void UiComponent::showControllersWindow (bool mapping)
     if (controllersWindow->controllersView != nullptr)
         controllersWindow->controllersView->setMappingMode (mapping);
 
+    controllersWindow->keepAbove (getTopLevelComponent());
     controllersWindow->setVisible (true);
 
     if (controllersWindow->getX() == 0)

@@ -85,15 +85,20 @@ VNPanelManager::VNPanelManager (PluginWindowManager& windowManager, DataModule* 
             panel->setRolledUp (spec.start == Start::rolledUp);
 
         if (appCommandManager != nullptr)
-            panel->addKeyListener (appCommandManager->getKeyMappings());
+        {
+            if (shortcuts == nullptr)
+                shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
+
+            panel->addKeyListener (shortcuts.get());
+        }
     }
 }
 
 VNPanelManager::~VNPanelManager()
 {
-    if (appCommandManager != nullptr)
+    if (shortcuts != nullptr)
         for (int i = 0; i < getNumPanels(); ++i)
-            getPanel (i)->removeKeyListener (appCommandManager->getKeyMappings());
+            getPanel (i)->removeKeyListener (shortcuts.get());
 }
 
 void VNPanelManager::detachFromModel()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/DockManager.h"
+#include "app/widgets/ShortcutKeyListener.h"
 
 class CueListWindowManager;
 class DataModule;
@@ -37,6 +38,8 @@ public:
 private:
     PluginWindowManager& windows;
     DataModule* dataModule = nullptr;
+
+    std::unique_ptr<ShortcutKeyListener> shortcuts;   // every panel's
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VNPanelManager)
 };

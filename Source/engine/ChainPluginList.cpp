@@ -409,18 +409,36 @@ void ChainPluginList::applyChainBusLayout()
 //==============================================================================
 void ChainPluginList::showAddPluginMenu (int index, juce::Component* anchor)
 {
-    auto* model = chain.getDataModule();
-
-    if (model == nullptr || anchor == nullptr)
+    if (anchor == nullptr)
         return;
 
     if (index < 0)
         index = containers.size();
 
+    showAddPluginMenu (anchor->getScreenBounds(), [index] (const ProcessorChain&) { return index; });
+}
+
+void ChainPluginList::showAddPluginMenuAfter (int pluginId, juce::Rectangle<int> screenArea)
+{
+    // The place is found when the plug-in is chosen: the chain may have changed meanwhile.
+    showAddPluginMenu (screenArea, [pluginId] (const ProcessorChain& target)
+    {
+        const auto index = target.indexOfPluginId (pluginId);
+        return index >= 0 ? index + 1 : target.getNumPlugins();
+    });
+}
+
+void ChainPluginList::showAddPluginMenu (juce::Rectangle<int> screenArea, std::function<int (const ProcessorChain&)> placeFor)
+{
+    auto* model = chain.getDataModule();
+
+    if (model == nullptr)
+        return;
+
     juce::WeakReference<VnProcessorBase> weakChain (&chain);
 
     PluginMenuComponent::getInstance (model->getPluginTypeManager())
-        .showMenu (anchor->getScreenBounds(), [weakChain, index] (juce::PluginDescription description)
+        .showMenu (screenArea, [weakChain, placeFor] (juce::PluginDescription description)
         {
             auto* target = dynamic_cast<ProcessorChain*> (weakChain.get());
             auto* root = target != nullptr ? target->getDataModule() : nullptr;
@@ -430,7 +448,7 @@ void ChainPluginList::showAddPluginMenu (int index, juce::Component* anchor)
                 return;
 
             if (auto container = processors->createPlugin (description, 0, target, false))
-                target->insertPlugin (container, index);
+                target->insertPlugin (container, placeFor (*target));
             else
                 processors->showLoadError (description);
         });

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 class PluginContainer;
@@ -56,13 +57,21 @@ public:
 
     int getMaxChannelCount() const;
 
+    /** Shows the plug-in chooser at the anchor; the plug-in chosen goes to the index (-1: the
+        end). */
     void showAddPluginMenu (int index, juce::Component* anchor);
+
+    /** Shows the plug-in chooser at the screen area; the plug-in chosen goes right after the
+        plug-in of that id, or to the end when the list holds no plug-in of that id (0, or one
+        that has left the chain meanwhile). */
+    void showAddPluginMenuAfter (int pluginId, juce::Rectangle<int> screenArea);
 
     /** The chain is going: no container listens to it or counts it as its chain any more, and
         the list is emptied. */
     void detachAll();
 
 private:
+    void showAddPluginMenu (juce::Rectangle<int> screenArea, std::function<int (const ProcessorChain&)> placeFor);
     static bool canHost (const PluginContainer& container, const juce::AudioProcessor::BusesLayout& layout);
     juce::AudioProcessor::BusesLayout getFittedLayout (int pluginIndex) const;
 

@@ -251,6 +251,11 @@ public:
         ProcessorManager and inserted at the index (negative: the end). */
     void showAddPluginMenu (int index, juce::Component* anchor)   { pluginList.showAddPluginMenu (index, anchor); }
 
+    /** Opens the plug-in chooser at the screen area; the chosen plug-in goes right after the
+        plug-in of that id, or to the end when the chain holds no plug-in of that id (0, or one
+        that has left the chain meanwhile). */
+    void showAddPluginMenuAfter (int pluginId, juce::Rectangle<int> screenArea)   { pluginList.showAddPluginMenuAfter (pluginId, screenArea); }
+
     /** Moves the chain's strip in the chain view. */
     void moveInChainView (int position);
 

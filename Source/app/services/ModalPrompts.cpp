@@ -21,14 +21,32 @@ namespace
     {
         juce::AlertWindow window (request.title, request.message, juce::MessageBoxIconType::NoIcon);
         window.addTextEditor ("NameBox", request.text, request.label);
+        auto* editor = window.getTextEditor ("NameBox");
 
-        if (auto* editor = window.getTextEditor ("NameBox"))
+        // The field takes the keyboard whenever the box gets it, with its text selected, so
+        // that a typed name replaces the proposed one. The box's buttons come first in JUCE's
+        // focus order (1); the field, above them and of the same order, now comes before them.
+        if (editor != nullptr)
+        {
             editor->setComponentID ("name-box-editor");
+            editor->setExplicitFocusOrder (1);
+            editor->setSelectAllWhenFocused (true);
+        }
 
         window.addButton (juce::translate ("OK"), 1, juce::KeyPress (juce::KeyPress::returnKey));
         if (request.kind == ModalPrompts::Kind::renameBox)
             window.addButton (juce::translate ("Next"), 2, juce::KeyPress (juce::KeyPress::tabKey));
         window.addButton (juce::translate ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+        // Shown first, so that the field can take the keyboard at once where the window system
+        // has already given the box the focus (elsewhere it does so when the focus arrives).
+        window.enterModalState (true);
+
+        if (editor != nullptr)
+        {
+            editor->grabKeyboardFocus();
+            editor->selectAll();
+        }
 
         ModalPrompts::Reply reply;
         reply.result = window.runModalLoop();

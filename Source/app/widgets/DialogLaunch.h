@@ -20,6 +20,11 @@ enum class DialogSizing { resizable, fixed };
 juce::DialogWindow* launchDialogWindow (const juce::String& title, std::unique_ptr<juce::Component> content,
                                         juce::Component* centreAround, DialogTitleBar, DialogSizing);
 
+/** Gives the field the dialog's keyboard whenever the window system gives the dialog the focus
+    (the window passes it on instead of keeping it), with the field's text selected, so that a
+    name typed at once replaces the proposed one; Escape and Return travel on to the dialog. */
+void giveDialogKeyboardTo (juce::DialogWindow& window, juce::TextEditor& field);
+
 /** Makes the dialog's window without showing it (juce::DialogWindow::LaunchOptions::create): the
     caller shows it and owns it. */
 juce::DialogWindow* createDialogWindow (const juce::String& title, std::unique_ptr<juce::Component> content,

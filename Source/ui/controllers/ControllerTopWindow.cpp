@@ -19,6 +19,15 @@ ControllerTopWindow::ControllerTopWindow (ControllerManager* controllerManager, 
 
 ControllerTopWindow::~ControllerTopWindow() = default;
 
+void ControllerTopWindow::keepAbove (juce::Component* mainWindow)
+{
+   #if JUCE_WINDOWS
+    setAlwaysOnTop (true);
+   #endif
+
+    ownership.setOwner (mainWindow);
+}
+
 void ControllerTopWindow::closeButtonPressed()
 {
     setVisible (false);

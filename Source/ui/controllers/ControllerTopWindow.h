@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/widgets/WindowStacking.h"
 #include "ui/controllers/ControllersView.h"
 
 /** The "Controllers" desktop window, created hidden; the close button hides it. Its content is
@@ -19,8 +20,15 @@ public:
     /** The content, owned by the window; null without a model. */
     ControllersView* controllersView = nullptr;
 
+    /** Keeps the window above the main window: on Windows always on top, elsewhere owned by it
+        (WindowStacking), so that it stays above the main window and no other program's. */
+    void keepAbove (juce::Component* mainWindow);
+    juce::Component* getOwnerWindow() const noexcept     { return ownership.getOwner(); }
+
     void closeButtonPressed() override;
 
 private:
+    WindowStacking::Ownership ownership { *this };
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerTopWindow)
 };

@@ -31,13 +31,16 @@ CueListWindow::CueListWindow (CueListWindowManager& manager, CueListManager* cue
         addToDesktop (getDesktopWindowStyleFlags());
 
     if (appCommandManager != nullptr)
-        addKeyListener (appCommandManager->getKeyMappings());
+    {
+        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
+        addKeyListener (shortcuts.get());
+    }
 }
 
 CueListWindow::~CueListWindow()
 {
-    if (appCommandManager != nullptr)
-        removeKeyListener (appCommandManager->getKeyMappings());
+    if (shortcuts != nullptr)
+        removeKeyListener (shortcuts.get());
 
     clearContentComponent();
     content = nullptr;

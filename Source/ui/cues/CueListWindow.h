@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/widgets/ShortcutKeyListener.h"
 #include "app/widgets/ToolBoxStyleWindow.h"
 #include "ui/cues/CueListComponent.h"
 
@@ -38,6 +39,8 @@ public:
 private:
     CueListComponent* content = nullptr;
     CueListWindowManager& windowManager;
+
+    std::unique_ptr<ShortcutKeyListener> shortcuts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListWindow)
 };

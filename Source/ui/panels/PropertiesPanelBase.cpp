@@ -9,15 +9,15 @@ PropertiesPanelBase::PropertiesPanelBase (DataModule* root)
 
     if (appCommandManager != nullptr)
     {
-        shortcuts = appCommandManager->getKeyMappings();
-        addKeyListener (shortcuts);
+        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
+        addKeyListener (shortcuts.get());
     }
 }
 
 PropertiesPanelBase::~PropertiesPanelBase()
 {
     if (shortcuts != nullptr)
-        removeKeyListener (shortcuts);
+        removeKeyListener (shortcuts.get());
 }
 
 void PropertiesPanelBase::paint (juce::Graphics& g)

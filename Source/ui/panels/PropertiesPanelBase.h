@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/widgets/ShortcutKeyListener.h"
+
 class DataModule;
 
 /** The base of every dockable side panel: a component on the panel background that knows the
@@ -22,7 +24,7 @@ protected:
     DataModule* dataModule = nullptr;
 
 private:
-    juce::KeyListener* shortcuts = nullptr;
+    std::unique_ptr<ShortcutKeyListener> shortcuts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PropertiesPanelBase)
 };

@@ -10,6 +10,7 @@ namespace PluginGridLook
 {
     static const juce::Colour background (0xff3b3b3b);
     static const juce::Colour defaultTint (255, 170, 98);
+    static const juce::Colour keyboardMark (0xff29aae1);
     static constexpr int shortNameLength = 5;
 
     static std::unique_ptr<juce::Drawable> createBadge (const juce::String& formatName)
@@ -38,6 +39,7 @@ PluginGrid::PluginGridCell::PluginGridCell (std::unique_ptr<juce::PluginDescript
         addAndMakeVisible (*badge);
 
     setOpaque (true);
+    setTooltip (description->descriptiveName);
     shortName = description->descriptiveName.substring (0, PluginGridLook::shortNameLength);
     tint = PluginGridLook::defaultTint;
 
@@ -83,6 +85,21 @@ void PluginGrid::PluginGridCell::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xffffffff));
     g.setFont (juce::Font (15.0f));
     g.drawFittedText (description->descriptiveName, 1, h - 18, w - 2, 17, juce::Justification::centredBottom, 1);
+
+    if (keyboardMark)
+    {
+        g.setColour (PluginGridLook::keyboardMark);
+        g.drawRect (getLocalBounds(), 3);
+    }
+}
+
+void PluginGrid::PluginGridCell::setKeyboardMark (bool marked)
+{
+    if (keyboardMark != marked)
+    {
+        keyboardMark = marked;
+        repaint();
+    }
 }
 
 void PluginGrid::PluginGridCell::resized()
@@ -150,6 +167,38 @@ void PluginGrid::loadNextThumbnail()
     }
 
     stopTimer();
+}
+
+PluginGrid::PluginGridCell* PluginGrid::getCell (int index) const
+{
+    return dynamic_cast<PluginGridCell*> (getChildComponent (index));
+}
+
+int PluginGrid::getNumColumns() const noexcept
+{
+    // As the layout counts them: the grid's width over a cell's.
+    return juce::jmax (1, getWidth() / juce::jmax (1, getChildComponent (0) != nullptr ? getChildComponent (0)->getWidth() : 1));
+}
+
+void PluginGrid::setKeyboardCell (int index)
+{
+    index = getNumCells() == 0 || index < 0 ? -1 : juce::jmin (index, getNumCells() - 1);
+    keyboardCell = index;
+
+    for (int i = 0; i < getNumCells(); ++i)
+        if (auto* cell = getCell (i))
+            cell->setKeyboardMark (i == index);
+}
+
+bool PluginGrid::pickKeyboardCell()
+{
+    if (auto* cell = getCell (keyboardCell))
+    {
+        sendSelection (cell->getDescription());
+        return true;
+    }
+
+    return false;
 }
 
 void PluginGrid::paint (juce::Graphics& g)

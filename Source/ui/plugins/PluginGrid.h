@@ -9,8 +9,10 @@
 #include <memory>
 
 /** Plug-ins as a grid of cells, each with the plug-in's picture (or a tinted placeholder with
-    its first five letters), its name and a badge for its format. A mouse-up on a cell, with
-    any button, picks that cell's plug-in: the grid tells its selection listeners.
+    its first five letters), its name (in full as its tooltip) and a badge for its format. A
+    mouse-up on a cell, with any button, picks that cell's plug-in: the grid tells its selection
+    listeners. One cell may carry the keyboard's mark (outlined): the list tree moves it with
+    the arrow keys and picks it with Return.
 
     Pictures are read lazily, one cell per 50 ms tick, or at once when the mouse enters a cell.
     They come from the "Thumbnails" folder of the application-data folder: first the image
@@ -49,9 +51,11 @@ public:
     /** The index of the next cell the loading looks at. */
     int getLoadIndex() const noexcept   { return loadIndex; }
 
+
     //==============================================================================
     /** One plug-in of the grid. */
-    class PluginGridCell final : public juce::Component
+    class PluginGridCell final : public juce::Component,
+                                 public juce::SettableTooltipClient
     {
     public:
         explicit PluginGridCell (std::unique_ptr<juce::PluginDescription> description);
@@ -68,6 +72,10 @@ public:
         bool hasTriedPicture() const noexcept         { return triedPicture; }
         const juce::Image& getPicture() const noexcept { return picture; }
 
+        /** Whether the cell carries the keyboard's mark (an outline). */
+        void setKeyboardMark (bool marked);
+        bool hasKeyboardMark() const noexcept         { return keyboardMark; }
+
         void paint (juce::Graphics&) override;
         void resized() override;
         void mouseEnter (const juce::MouseEvent&) override;
@@ -80,9 +88,25 @@ public:
         juce::Image picture;
         juce::Colour tint;
         bool triedPicture = false;
+        bool keyboardMark = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGridCell)
     };
+
+    int getNumCells() const noexcept    { return getNumChildComponents(); }
+
+    /** The cell at the index, or null. */
+    PluginGridCell* getCell (int index) const;
+
+    /** How many cells a row holds at the grid's width (at least 1). */
+    int getNumColumns() const noexcept;
+
+    /** Puts the keyboard's mark on the cell at the index (clamped to the cells); -1 removes it. */
+    void setKeyboardCell (int index);
+    int getKeyboardCell() const noexcept    { return keyboardCell; }
+
+    /** Picks the cell with the keyboard's mark, as a click on it does; false without one. */
+    bool pickKeyboardCell();
 
     /** The picture files tried for a plug-in, in order, all inside the folder: the image
         service's name, then "F-N.jpg", "I.jpg", "F-N-U.jpg" and "F-N-D.jpg" (F the format name,
@@ -106,6 +130,7 @@ private:
     void timerCallback() override;
 
     int loadIndex = 0;
+    int keyboardCell = -1;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PluginGrid)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGrid)

@@ -50,14 +50,15 @@ PluginHeaderWindow::PluginHeaderWindow (PluginContainer& container, PluginWindow
     // The program's shortcuts work while the bar has the focus, as they do in the editor window.
     if (commands != nullptr)
     {
-        keyMappings = commands->getKeyMappings();
-        addKeyListener (keyMappings);
+        keyMappings = std::make_unique<ShortcutKeyListener> (*commands->getKeyMappings());
+        addKeyListener (keyMappings.get());
     }
 
     // The window takes the bar's size, then goes on the desktop (not yet visible).
     setContentNonOwned (header.get(), true);
     setOpaque (true);
     putPairWindowOnDesktop (*this, getDesktopWindowStyleFlags(), mainWindow);
+    setKeptAboveMainWindow (true);
 }
 
 PluginHeaderWindow::~PluginHeaderWindow()
@@ -66,7 +67,7 @@ PluginHeaderWindow::~PluginHeaderWindow()
         editorWindow->clearHeaderWindow();
 
     if (keyMappings != nullptr)
-        removeKeyListener (keyMappings);
+        removeKeyListener (keyMappings.get());
 
     selectionEvents.reset();
     clearContentComponent();
@@ -139,6 +140,15 @@ bool PluginHeaderWindow::isProcessorSelected() const
     return manager.getSelectionSet().isSelected (processorId);
 }
 
+void PluginHeaderWindow::setKeptAboveMainWindow (bool keepAbove)
+{
+    auto* owner = keepAbove ? manager.getMainWindow() : nullptr;
+    ownership.setOwner (owner);
+
+    if (editorWindow != nullptr)
+        editorWindow->setOwner (owner);
+}
+
 void PluginHeaderWindow::placeEditorWindow()
 {
     if (editorWindow != nullptr && header != nullptr)
@@ -149,6 +159,10 @@ void PluginHeaderWindow::placeEditorWindow()
 void PluginHeaderWindow::mouseDown (const juce::MouseEvent& e)
 {
     juce::ResizableWindow::mouseDown (e);
+
+    if (! isKeptAboveMainWindow())
+        setKeptAboveMainWindow (true);
+
     selectOwnProcessor();
 }
 
@@ -206,7 +220,8 @@ void PluginHeaderWindow::broughtToFront()
 {
     juce::ResizableWindow::broughtToFront();
 
-    if (editorWindow != nullptr && editorWindow->isOnDesktop())
+    // Following the main window, the editor window follows it by itself.
+    if (editorWindow != nullptr && editorWindow->isOnDesktop() && ! WindowStacking::isFollowingOwner())
         editorWindow->toFront (false);
 }
 

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/widgets/ShortcutKeyListener.h"
+#include "app/widgets/WindowStacking.h"
 #include "model/ScopedListener.h"
 
 #include <memory>
@@ -21,8 +23,9 @@ class PluginWindowManager;
 
     The pair floats above the main window and stays off the task bar. On Windows both are pop-ups
     owned by the main window; on X11 they are top-level windows without a frame (a child window
-    would be clipped to the main window and its screen position would mean nothing), above the
-    main window because they are mapped after it (docs/plugin-windows.md).
+    would be clipped to the main window and its screen position would mean nothing), which the
+    window manager keeps above the main window as its transient windows (WindowStacking,
+    docs/plugin-windows.md).
 
     The test port finds the pair by the component ids "plugin-header-window-" and
     "plugin-editor-window-" followed by the processor id.
@@ -62,13 +65,19 @@ public:
     /** Whether the plug-in is the selected one (the window's highlight). */
     bool isProcessorSelected() const;
 
+    /** Whether both windows are kept above the main window (owned by it; the default). "Send
+        all to back" lets them go, so that they can stand behind it; showing them in front or a
+        click into them takes them back. */
+    void setKeptAboveMainWindow (bool keepAbove);
+    bool isKeptAboveMainWindow() const noexcept     { return ownership.getOwner() != nullptr; }
+
     /** The style both windows of a pair go on the desktop with: the window's own flags without
         the task-bar and title-bar bits; on Windows with bit 30 added (with the parent handle: an
         owned pop-up). */
     static int pairStyleFlags (int ownFlags) noexcept;
 
-    /** Puts one window of a pair on the desktop (nothing without a display); the main window is
-        the owner on Windows only. */
+    /** Puts one window of a pair on the desktop (nothing without a display). On Windows the main
+        window's native handle makes it owned there; elsewhere the window's Ownership does. */
     static void putPairWindowOnDesktop (juce::Component& window, int styleFlags, juce::Component* mainWindow);
 
     void mouseDown (const juce::MouseEvent&) override;
@@ -91,7 +100,8 @@ private:
     PluginWindowManager& manager;
     std::unique_ptr<PluginUIWindow> editorWindow;
     std::unique_ptr<PluginHeaderComponent> header;
-    juce::KeyListener* keyMappings = nullptr;
+    std::unique_ptr<ShortcutKeyListener> keyMappings;
+    WindowStacking::Ownership ownership { *this };
     std::optional<ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener>> selectionEvents;   // last: goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginHeaderWindow)

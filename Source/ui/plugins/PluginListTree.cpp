@@ -102,7 +102,17 @@ std::unique_ptr<juce::Component> PluginListTree::PluginListThumbnailsItem::creat
 
     grid = newGrid.get();
     storedHeight = newGrid->getRequiredHeight();
+
+    if (isSelected())
+        newGrid->setKeyboardCell (0);
+
     return newGrid;
+}
+
+void PluginListTree::PluginListThumbnailsItem::itemSelectionChanged (bool isNowSelected)
+{
+    if (auto* g = grid.get())
+        g->setKeyboardCell (isNowSelected ? juce::jmax (0, g->getKeyboardCell()) : -1);
 }
 
 void PluginListTree::PluginListThumbnailsItem::componentMovedOrResized (juce::Component&, bool, bool wasResized)
@@ -172,13 +182,19 @@ PluginListTree::~PluginListTree()
 void PluginListTree::setSortType (int newSortType)
 {
     sortType = newSortType;
-    rebuildList ({});
+    rebuildList (searchText);
+
+    if (searchText.isNotEmpty())
+        selectFirstRow();
 }
 
 void PluginListTree::setViewType (int newViewType)
 {
     viewType = newViewType;
-    rebuildList ({});
+    rebuildList (searchText);
+
+    if (searchText.isNotEmpty())
+        selectFirstRow();
 }
 
 void PluginListTree::setSelectionCallback (std::function<void (juce::PluginDescription)> callback)
@@ -193,16 +209,17 @@ void PluginListTree::setPluginManagerAction (std::function<void()> action)
     pluginManagerButton.setVisible (pluginManagerAction != nullptr);
 }
 
-bool PluginListTree::passes (const juce::PluginDescription& d, const juce::String& searchText) const
+bool PluginListTree::passes (const juce::PluginDescription& d, const juce::String& filter) const
 {
-    if (searchText.isNotEmpty() && ! d.descriptiveName.containsIgnoreCase (searchText))
+    if (filter.isNotEmpty() && ! d.descriptiveName.containsIgnoreCase (filter))
         return false;
 
     return ! (catalogue->isVendorException (d) || catalogue->isHidden (d));
 }
 
-void PluginListTree::rebuildList (const juce::String& searchText)
+void PluginListTree::rebuildList (const juce::String& newSearchText)
 {
+    searchText = newSearchText;
     rootItem->clearSubItems();
 
     if (catalogue != nullptr)
@@ -229,7 +246,7 @@ void PluginListTree::rebuildList (const juce::String& searchText)
     rootItem->treeHasChanged();
 }
 
-void PluginListTree::addPluginsToItem (const juce::KnownPluginList::PluginTree& given, juce::TreeViewItem& parent, const juce::String& searchText)
+void PluginListTree::addPluginsToItem (const juce::KnownPluginList::PluginTree& given, juce::TreeViewItem& parent, const juce::String& filter)
 {
     const auto* level = &given;
 
@@ -240,12 +257,12 @@ void PluginListTree::addPluginsToItem (const juce::KnownPluginList::PluginTree& 
     {
         if (sortType == byFolder && sub->plugins.size() == 1 && sub->subFolders.isEmpty())
         {
-            addPluginsToItem (*sub, parent, searchText);
+            addPluginsToItem (*sub, parent, filter);
             continue;
         }
 
         auto folder = std::make_unique<PluginListFolder> (sub->folder);
-        addPluginsToItem (*sub, *folder, searchText);
+        addPluginsToItem (*sub, *folder, filter);
         parent.addSubItem (folder.release());
     }
 
@@ -253,7 +270,7 @@ void PluginListTree::addPluginsToItem (const juce::KnownPluginList::PluginTree& 
     {
         for (const auto& d : level->plugins)
         {
-            if (! passes (d, searchText))
+            if (! passes (d, filter))
                 continue;
 
             auto* item = new PluginListTextItem (d);
@@ -278,7 +295,7 @@ void PluginListTree::addPluginsToItem (const juce::KnownPluginList::PluginTree& 
     }
 
     for (const auto& d : level->plugins)
-        if (passes (d, searchText))
+        if (passes (d, filter))
             thumbnails->addPlugin (d);
 
     if (created != nullptr)
@@ -303,16 +320,117 @@ void PluginListTree::resized()
 void PluginListTree::textEditorTextChanged (juce::TextEditor& editor)
 {
     rebuildList (editor.getText());
-
-    if (auto* first = rootItem->getSubItem (0))
-        if (first->canBeSelected())
-            first->setSelected (true, true, juce::sendNotification);
+    selectFirstRow();
 }
 
 void PluginListTree::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
     if (catalogue != nullptr && source == knownList)
-        rebuildList ({});
+    {
+        rebuildList (searchText);
+
+        if (searchText.isNotEmpty())
+            selectFirstRow();
+    }
+}
+
+void PluginListTree::selectFirstRow()
+{
+    for (int row = 0; row < getNumRowsInTree(); ++row)
+    {
+        if (auto* item = getItemOnRow (row); item != nullptr && item->canBeSelected())
+        {
+            item->setSelected (true, true, juce::sendNotification);
+            scrollToKeepItemVisible (item);
+            return;
+        }
+    }
+}
+
+PluginGrid* PluginListTree::getSelectedGrid() const
+{
+    auto* thumbnails = dynamic_cast<PluginListThumbnailsItem*> (getSelectedItem (0));
+    return thumbnails != nullptr ? thumbnails->getGrid() : nullptr;
+}
+
+bool PluginListTree::pickSelected()
+{
+    auto* selected = getSelectedItem (0);
+
+    if (auto* row = dynamic_cast<PluginListTextItem*> (selected))
+    {
+        row->sendSelection (row->getDescription());
+        return true;
+    }
+
+    auto* grid = getSelectedGrid();
+    return grid != nullptr && grid->pickKeyboardCell();
+}
+
+bool PluginListTree::keyPressed (const juce::KeyPress& key)
+{
+    if (key.isKeyCode (juce::KeyPress::returnKey) && pickSelected())
+        return true;
+
+    if (getSelectedItem (0) == nullptr
+        && (key.isKeyCode (juce::KeyPress::downKey) || key.isKeyCode (juce::KeyPress::upKey)))
+    {
+        selectFirstRow();
+        scrollToKeyboardCell();
+        return true;
+    }
+
+    if (auto* grid = getSelectedGrid(); grid != nullptr && grid->getNumCells() > 0)
+    {
+        const auto cell = juce::jmax (0, grid->getKeyboardCell());
+        const auto columns = grid->getNumColumns();
+        auto target = -1;
+
+        if (key.isKeyCode (juce::KeyPress::leftKey))        target = juce::jmax (0, cell - 1);
+        else if (key.isKeyCode (juce::KeyPress::rightKey))  target = juce::jmin (grid->getNumCells() - 1, cell + 1);
+        else if (key.isKeyCode (juce::KeyPress::upKey) && cell - columns >= 0)                     target = cell - columns;
+        else if (key.isKeyCode (juce::KeyPress::downKey) && cell + columns < grid->getNumCells())  target = cell + columns;
+        else if (key.isKeyCode (juce::KeyPress::downKey) && cell / columns < (grid->getNumCells() - 1) / columns)
+            target = grid->getNumCells() - 1;   // the last row is short: its last cell
+
+        if (target >= 0)
+        {
+            grid->setKeyboardCell (target);
+            scrollToKeyboardCell();
+            return true;
+        }
+    }
+
+    // Up and Down leave a grid for the row above or below; arriving on a grid from below marks
+    // its last cell.
+    auto* before = getSelectedItem (0);
+    const auto used = FolderTree::keyPressed (key);
+
+    if (key.isKeyCode (juce::KeyPress::upKey) && getSelectedItem (0) != before)
+        if (auto* grid = getSelectedGrid())
+            grid->setKeyboardCell (grid->getNumCells() - 1);
+
+    scrollToKeyboardCell();
+    return used;
+}
+
+void PluginListTree::scrollToKeyboardCell()
+{
+    auto* grid = getSelectedGrid();
+    auto* cell = grid != nullptr ? grid->getCell (grid->getKeyboardCell()) : nullptr;
+    auto* view = getViewport();
+    auto* content = view != nullptr ? view->getViewedComponent() : nullptr;
+
+    if (cell == nullptr || content == nullptr || ! content->isParentOf (cell))
+        return;
+
+    const auto area = content->getLocalArea (cell, cell->getLocalBounds());
+    const auto shown = view->getViewArea();
+
+    if (area.getY() < shown.getY())
+        view->setViewPosition (shown.getX(), area.getY());
+    else if (area.getBottom() > shown.getBottom())
+        view->setViewPosition (shown.getX(), area.getBottom() - shown.getHeight());
 }
 
 void PluginListTree::pluginSelected (juce::PluginDescription description)

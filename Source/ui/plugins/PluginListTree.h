@@ -15,6 +15,12 @@ class PluginTypeManager;
 /** The plug-in list of the plug-in chooser: the catalogue's known plug-ins that are not hidden,
     grouped by one of four sort types (or, while a search text is given, one alphabetical level
     of the plug-ins whose descriptive name holds it), shown as text rows or as thumbnail grids.
+    The search text stays in force through changes of sort, view and catalogue.
+
+    The keyboard walks the list: Up and Down step through the rows (a grid is a row whose cells
+    Left and Right step through, and Up and Down by a row of cells), Left and Right open and
+    close folders, and Return picks the text row or the marked cell. Each row and cell has the
+    plug-in's full name as its tooltip.
 
     Every pick (a text row, a grid cell, the chooser's recent panel) reaches pluginSelected:
     the first pick of a showing goes to the selection callback, and every pick closes the
@@ -52,7 +58,23 @@ public:
     /** What the empty catalogue's button does (open the plug-in manager); none hides it. */
     void setPluginManagerAction (std::function<void()> action);
 
-    void rebuildList (const juce::String& searchText);
+    /** Builds the list again, filtered by the text (empty: everything); the text stays in force. */
+    void rebuildList (const juce::String& newSearchText);
+
+    /** The search text the list is filtered by (the chooser's search field). */
+    const juce::String& getSearchText() const noexcept   { return searchText; }
+
+    /** Selects the first row that can be picked or opened (a grid with its first cell marked). */
+    void selectFirstRow();
+
+    /** Picks what Return picks: the selected text row, or the marked cell of the selected grid.
+        False when nothing is selected that can be picked. */
+    bool pickSelected();
+
+    /** The grid of the selected row, when that row is a grid; null otherwise. */
+    PluginGrid* getSelectedGrid() const;
+
+    bool keyPressed (const juce::KeyPress&) override;
 
     /** True once a pick of this showing went to the callback. */
     bool hasChosen() const noexcept     { return chosen; }
@@ -97,6 +119,7 @@ public:
         void renameItem() override {}
         void paintItem (juce::Graphics&, int width, int height) override;
         void itemClicked (const juce::MouseEvent&) override;
+        juce::String getTooltip() override        { return description.descriptiveName; }
 
         /** The tag drawn for a format name ("AudioUnit" is "AU") and its colour. */
         static juce::String formatTag (const juce::String& formatName);
@@ -118,7 +141,10 @@ public:
         PluginGrid* getGrid() const noexcept     { return grid.get(); }
 
         bool mightContainSubItems() override     { return false; }
-        bool canBeSelected() const override      { return false; }
+
+        /** A grid with cells is a row of the keyboard's walk: selected, it marks a cell. */
+        bool canBeSelected() const override      { return ! plugins.isEmpty(); }
+        void itemSelectionChanged (bool isNowSelected) override;
         int getItemHeight() const override;
         void renameItem() override {}
         std::unique_ptr<juce::Component> createItemComponent() override;
@@ -135,9 +161,10 @@ public:
 
 private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
-    void addPluginsToItem (const juce::KnownPluginList::PluginTree& level, juce::TreeViewItem& parent, const juce::String& searchText);
-    bool passes (const juce::PluginDescription&, const juce::String& searchText) const;
+    void addPluginsToItem (const juce::KnownPluginList::PluginTree& level, juce::TreeViewItem& parent, const juce::String& filter);
+    bool passes (const juce::PluginDescription&, const juce::String& filter) const;
     void updateEmptyNotice();
+    void scrollToKeyboardCell();
 
     std::function<void (juce::PluginDescription)> selectionCallback;
     std::function<void()> pluginManagerAction;
@@ -147,6 +174,7 @@ private:
     std::unique_ptr<PluginListFolder> rootItem;
     int viewType = 0;
     bool chosen = false;
+    juce::String searchText;
 
     juce::Component emptyNotice;
     juce::Label emptyText;

@@ -144,6 +144,8 @@ void PluginMenuComponent::buildContent (PluginTypeManager& c)
     searchField->setSelectAllWhenFocused (true);
     searchField->setEscapeAndReturnKeysConsumed (false);
     searchField->addListener (listTree.get());
+    searchField->addKeyListener (this);
+    listTree->addKeyListener (this);
     searchField->setExplicitFocusOrder (1);
 
     setSize (600, 600);
@@ -167,6 +169,12 @@ void PluginMenuComponent::releaseContent()
 
     if (searchField != nullptr && listTree != nullptr)
         searchField->removeListener (listTree.get());
+
+    if (searchField != nullptr)
+        searchField->removeKeyListener (this);
+
+    if (listTree != nullptr)
+        listTree->removeKeyListener (this);
 
     removeAllChildren();
     viewSelector.reset();
@@ -243,6 +251,42 @@ void PluginMenuComponent::showMenu (juce::Rectangle<int> screenArea, std::functi
 
     juce::CallOutBox::launchAsynchronously (std::move (container), screenArea, nullptr);
     searchField->grabKeyboardFocus();
+}
+
+bool PluginMenuComponent::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    if (listTree == nullptr || searchField == nullptr)
+        return false;
+
+    if (origin == searchField.get())
+    {
+        if (key.isKeyCode (juce::KeyPress::returnKey))
+            return listTree->pickSelected();
+
+        if (key.isKeyCode (juce::KeyPress::downKey))
+        {
+            if (listTree->getSelectedItem (0) == nullptr)
+                listTree->selectFirstRow();
+
+            listTree->grabKeyboardFocus();
+            return true;
+        }
+
+        return false;
+    }
+
+    // Typing goes on in the search field.
+    const auto mods = key.getModifiers();
+
+    if (origin == listTree.get() && key.getTextCharacter() > ' ' && ! mods.isCommandDown() && ! mods.isCtrlDown() && ! mods.isAltDown())
+    {
+        searchField->grabKeyboardFocus();
+        searchField->moveCaretToEnd();
+        searchField->insertTextAtCaret (juce::String::charToString (key.getTextCharacter()));
+        return true;
+    }
+
+    return false;
 }
 
 void PluginMenuComponent::comboBoxChanged (juce::ComboBox* box)

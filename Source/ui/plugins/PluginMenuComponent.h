@@ -30,13 +30,21 @@ class RecentPluginsComp;
     Message thread only.
 */
 class PluginMenuComponent final : public juce::Component,
-                                  private juce::ComboBox::Listener
+                                  private juce::ComboBox::Listener,
+                                  private juce::KeyListener
 {
 public:
     /** The one shared chooser, bound to that catalogue (null: it offers nothing). */
     static PluginMenuComponent& getInstance (PluginTypeManager* catalogue);
 
     ~PluginMenuComponent() override;
+
+    /** The keyboard between the search field and the list: Return in the field picks the
+        list's selected row or marked cell, Down takes the keyboard into the list (whose arrow
+        keys then walk it, see PluginListTree), and a character typed in the list goes on into
+        the field. */
+    using juce::Component::keyPressed;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
 
     /** 600 x 600. */
     virtual juce::Point<int> getPreferredSize() const    { return { 600, 600 }; }

@@ -76,7 +76,10 @@ PluginMidiRoutingEditor::PluginMidiRoutingEditor (PluginWindowManager* windows, 
     addAndMakeVisible (*led);
 
     if (appCommandManager != nullptr)
-        addKeyListener (appCommandManager->getKeyMappings());
+    {
+        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
+        addKeyListener (shortcuts.get());
+    }
 
     for (auto* label : { &inputLabel, &outputLabel, &channelLabel })
         label->addMouseListener (this, false);
@@ -96,8 +99,8 @@ PluginMidiRoutingEditor::~PluginMidiRoutingEditor()
     for (auto* label : { &inputLabel, &outputLabel, &channelLabel })
         label->removeMouseListener (this);
 
-    if (appCommandManager != nullptr)
-        removeKeyListener (appCommandManager->getKeyMappings());
+    if (shortcuts != nullptr)
+        removeKeyListener (shortcuts.get());
 
     routerEvents.reset();
     blockEvents.reset();

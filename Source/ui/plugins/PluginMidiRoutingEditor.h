@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/widgets/ShortcutKeyListener.h"
 #include "model/ProcessorMidiProperties.h"
 #include "model/ScopedListener.h"
 #include "ui/plugins/IOBandSeperator.h"
@@ -91,6 +92,8 @@ private:
     // Last, so that they go first:
     std::optional<BlockEvents> blockEvents;
     std::optional<RouterEvents> routerEvents;
+
+    std::unique_ptr<ShortcutKeyListener> shortcuts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginMidiRoutingEditor)
 };

@@ -33,7 +33,10 @@ PluginPresetComponent::PluginPresetComponent (PluginWindowManager* windows, Data
     addAndMakeVisible (treeView);
 
     if (appCommandManager != nullptr)
-        addKeyListener (appCommandManager->getKeyMappings());
+    {
+        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
+        addKeyListener (shortcuts.get());
+    }
 
     setSize (233, 184);
     showNoProcessor();
@@ -42,8 +45,8 @@ PluginPresetComponent::PluginPresetComponent (PluginWindowManager* windows, Data
 
 PluginPresetComponent::~PluginPresetComponent()
 {
-    if (appCommandManager != nullptr)
-        removeKeyListener (appCommandManager->getKeyMappings());
+    if (shortcuts != nullptr)
+        removeKeyListener (shortcuts.get());
 
     treeView.getRoot().clearSubItems();
 }

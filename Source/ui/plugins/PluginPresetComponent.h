@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/widgets/ShortcutKeyListener.h"
 #include "app/widgets/SimpleTreeView.h"
 #include "ui/plugins/PluginEditorBase.h"
 
@@ -44,6 +45,8 @@ private:
 
     SimpleTreeView treeView { "PresetsTree" };
     juce::ValueTree presetTree;
+
+    std::unique_ptr<ShortcutKeyListener> shortcuts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPresetComponent)
 };

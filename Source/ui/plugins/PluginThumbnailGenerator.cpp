@@ -1,6 +1,7 @@
 #include "ui/plugins/PluginThumbnailGenerator.h"
 
 #include "app/services/SettingsKeys.h"
+#include "app/widgets/WindowStacking.h"
 #include "model/PluginDatabaseController.h"
 #include "storage/StoredFileWriter.h"
 
@@ -38,6 +39,8 @@ bool PluginThumbnailGenerator::requestThumbnail (juce::Component* windowToCaptur
     manufacturerName = plugin.manufacturerName;
     category = plugin.category;
     version = plugin.version;
+    coveredRetries = 0;
+    wasCovered = false;
     startTimer (captureDelayMs);
     return true;
 }
@@ -65,8 +68,29 @@ void PluginThumbnailGenerator::timerCallback()
     if (target == nullptr)
         return;
 
+    // A covered window is waited for: its picture would show what stands over it. Once free it
+    // is painted again and photographed a moment later (what was under the other window is
+    // gone from the screen until then).
+    if (target->isShowing() && coveredRetries < maxCoveredRetries)
+    {
+        if (WindowStacking::isCovered (*target))
+        {
+            ++coveredRetries;
+            wasCovered = true;
+            startTimer (coveredRetryMs);
+            return;
+        }
+
+        if (std::exchange (wasCovered, false))
+        {
+            target->getTopLevelComponent()->repaint();
+            startTimer (coveredRetryMs);
+            return;
+        }
+    }
+
     const auto output = pictureFile.withFileExtension ("jpg");
-    const auto written = target->isShowing() && capture (*target, output);
+    const auto written = target->isShowing() && ! WindowStacking::isCovered (*target) && capture (*target, output);
 
     // A busy thread keeps its picture; this one is not sent.
     if (written && settings != nullptr && settings->getBoolValue (SettingsKeys::uploadPluginImages, false))

@@ -16,6 +16,12 @@
     StoredFileWriter: the old picture is replaced only by a complete new one, and a window that
     is hidden or closed by then, a failed picture or a failed write keep the old picture.
 
+    A window that another window covers in part (a dialog, a menu, a tooltip, another program's
+    window: a picture would show it, or black where the window system keeps nothing) is not
+    photographed: the capture waits for it to stand free, every coveredRetryMs for at most
+    maxCoveredRetries tries, lets it paint itself again once free, and keeps the old picture if
+    it never stands free (WindowStacking).
+
     An unforced request is accepted once per run and plug-in, and only while the plug-in has no
     picture; a forced one always. With "UploadPluginThumnails" on, a new picture is then sent to
     the image service on the thread "UploadThread"; while an upload runs, the next picture is not
@@ -30,6 +36,8 @@ class PluginThumbnailGenerator final : private juce::Timer,
 public:
     static constexpr int captureDelayMs = 1500;
     static constexpr int maxPictureSide = 400;
+    static constexpr int coveredRetryMs = 500;
+    static constexpr int maxCoveredRetries = 20;
 
     /** The settings store is read at each capture (null: uploads stay off); the transport is
         the image service's (JUCE's web transport when null). */
@@ -58,7 +66,7 @@ public:
     int getNumAcceptedRequests() const noexcept  { return requestedTags.size(); }
 
     /** Called on the message thread after each capture: the picture file and whether a new
-        picture was written. */
+        picture was written (not while a covered window is waited for). */
     std::function<void (const juce::File&, bool written)> onCaptured;
 
 private:
@@ -76,6 +84,8 @@ private:
     juce::File pictureFile;
     juce::String descriptiveName, manufacturerName, category, version;
     juce::Component::SafePointer<juce::Component> window;
+    int coveredRetries = 0;
+    bool wasCovered = false;
 
     PluginImageInfo uploadInfo;   // written before the thread starts, read by it alone
 

@@ -50,8 +50,8 @@ PluginUIWindow::PluginUIWindow (PluginContainer& plugin, juce::Component* mainWi
 
     if (commands != nullptr)
     {
-        keyMappings = commands->getKeyMappings();
-        addKeyListener (keyMappings);
+        keyMappings = std::make_unique<ShortcutKeyListener> (*commands->getKeyMappings());
+        addKeyListener (keyMappings.get());
     }
 }
 
@@ -60,7 +60,7 @@ PluginUIWindow::~PluginUIWindow()
     removeMouseListener (this);
 
     if (keyMappings != nullptr)
-        removeKeyListener (keyMappings);
+        removeKeyListener (keyMappings.get());
 
     // The editor goes before the window (and long before the plug-in).
     clearContentComponent();
@@ -100,6 +100,9 @@ void PluginUIWindow::raiseHeaderAndSelect()
 {
     if (headerWindow == nullptr)
         return;
+
+    if (! headerWindow->isKeptAboveMainWindow())
+        headerWindow->setKeptAboveMainWindow (true);
 
     if (headerWindow->isOnDesktop())
         headerWindow->toFront (false);

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/widgets/ShortcutKeyListener.h"
+#include "app/widgets/WindowStacking.h"
+
 class PluginContainer;
 class PluginHeaderWindow;
 
@@ -9,10 +12,11 @@ class PluginHeaderWindow;
     plug-in's own editor (owned, sized to it and following its size), or stays an empty 400 x 300
     when the plug-in has no editor or there is no display to show one on.
 
-    Its header window (PluginHeaderWindow) builds, places and deletes it. A click or the keyboard
-    focus inside it (the plug-in's editor, even a native one) raises the header window and selects
-    the plug-in. The program's key mappings are a key listener, so shortcuts work while the editor
-    has the focus.
+    Its header window (PluginHeaderWindow) builds, places and deletes it, and decides whether it
+    is kept above the main window. A click or the keyboard focus inside it (the plug-in's editor,
+    even a native one) raises the header window, keeps the pair above the main window again and
+    selects the plug-in. The program's key mappings are a key listener, so shortcuts work while
+    the editor has the focus.
 
     Message thread only.
 */
@@ -31,6 +35,10 @@ public:
     /** The plug-in's editor shown here, or null. */
     juce::AudioProcessorEditor* getEditor() const;
 
+    /** The window that keeps this one above it (the main window; null: none). Its header
+        window decides. */
+    void setOwner (juce::Component* owner)     { ownership.setOwner (owner); }
+
     void focusGained (FocusChangeType) override;
     void focusOfChildComponentChanged (FocusChangeType) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -40,7 +48,8 @@ private:
     void raiseHeaderAndSelect();
 
     PluginHeaderWindow* headerWindow = nullptr;
-    juce::KeyListener* keyMappings = nullptr;
+    std::unique_ptr<ShortcutKeyListener> keyMappings;
+    WindowStacking::Ownership ownership { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginUIWindow)
 };

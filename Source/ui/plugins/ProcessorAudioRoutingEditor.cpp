@@ -123,7 +123,10 @@ ProcessorAudioRoutingEditor::ProcessorAudioRoutingEditor (PluginWindowManager* w
     viewport.setViewedComponent (&patchComponent, false);
 
     if (appCommandManager != nullptr)
-        addKeyListener (appCommandManager->getKeyMappings());
+    {
+        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
+        addKeyListener (shortcuts.get());
+    }
 
     setSize (233, 250);
     showNoProcessor();
@@ -132,8 +135,8 @@ ProcessorAudioRoutingEditor::ProcessorAudioRoutingEditor (PluginWindowManager* w
 
 ProcessorAudioRoutingEditor::~ProcessorAudioRoutingEditor()
 {
-    if (appCommandManager != nullptr)
-        removeKeyListener (appCommandManager->getKeyMappings());
+    if (shortcuts != nullptr)
+        removeKeyListener (shortcuts.get());
 
     viewport.setViewedComponent (nullptr, false);
 }

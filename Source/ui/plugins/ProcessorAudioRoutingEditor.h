@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/widgets/IconButton.h"
+#include "app/widgets/ShortcutKeyListener.h"
 #include "ui/plugins/AudioPatchComponent.h"
 #include "ui/plugins/PluginEditorBase.h"
 
@@ -63,6 +64,8 @@ private:
     IconButton busConfigButton;
     AudioPatchComponent patchComponent;
     juce::WeakReference<VnProcessorBase> patchedProcessor;
+
+    std::unique_ptr<ShortcutKeyListener> shortcuts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorAudioRoutingEditor)
 };

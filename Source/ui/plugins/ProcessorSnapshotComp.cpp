@@ -94,7 +94,10 @@ ProcessorSnapshotComp::ProcessorSnapshotComp (PluginWindowManager* windows, Data
     }
 
     if (appCommandManager != nullptr)
-        addKeyListener (appCommandManager->getKeyMappings());
+    {
+        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
+        addKeyListener (shortcuts.get());
+    }
 
     setSize (233, 184);
     showNoProcessor();
@@ -103,8 +106,8 @@ ProcessorSnapshotComp::ProcessorSnapshotComp (PluginWindowManager* windows, Data
 
 ProcessorSnapshotComp::~ProcessorSnapshotComp()
 {
-    if (appCommandManager != nullptr)
-        removeKeyListener (appCommandManager->getKeyMappings());
+    if (shortcuts != nullptr)
+        removeKeyListener (shortcuts.get());
 
     listBox.removeMouseListener (this);
     listEvents.reset();

@@ -5,6 +5,7 @@
 #include "app/widgets/DraggableListBoxItem.h"
 #include "app/widgets/IconButton.h"
 #include "app/widgets/LiquidButtonBar.h"
+#include "app/widgets/ShortcutKeyListener.h"
 #include "model/ScopedListener.h"
 #include "model/SnapshotBase.h"
 #include "model/SnapshotListBase.h"
@@ -110,6 +111,8 @@ private:
 
     using ListEvents = ScopedListener<SnapshotListBase, juce::ChangeListener, juce::WeakReference<SnapshotListBase>>;
     std::optional<ListEvents> listEvents;   // last: goes first
+
+    std::unique_ptr<ShortcutKeyListener> shortcuts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorSnapshotComp)
 };

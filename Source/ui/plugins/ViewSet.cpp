@@ -97,8 +97,10 @@ void ViewSet::ViewSetItem::showWindow()
         }
     }
 
-    // Only moved: the editor decides its own size.
+    // Only moved: the editor decides its own size. A window shown is kept above the main
+    // window again (after "Send all to back").
     window->setTopLeftPosition (juce::Point<int> (x, y));
+    window->setKeptAboveMainWindow (true);
     window->setVisible (true);
 }
 
@@ -324,14 +326,18 @@ void ViewSet::sendAllToBack()
     // A desktop window goes behind another desktop window only (JUCE has no "to the back" for
     // them): behind the main window, which the manager then brings to the front.
     auto* mainWindow = owner != nullptr ? owner->getMainWindow() : nullptr;
-
-    if (mainWindow == nullptr || ! mainWindow->isOnDesktop())
-        return;
+    const auto mainOnDesktop = mainWindow != nullptr && mainWindow->isOnDesktop();
 
     for (auto* item : items)
     {
-        if (auto* window = item->getWindow(); window != nullptr && window->isOnDesktop())
+        if (auto* window = item->getWindow())
         {
+            // An owned window stays above its owner: the pair is let go first.
+            window->setKeptAboveMainWindow (false);
+
+            if (! mainOnDesktop || ! window->isOnDesktop())
+                continue;
+
             if (auto* editorWindow = window->getUIWindow(); editorWindow != nullptr && editorWindow->isOnDesktop())
                 editorWindow->toBehind (mainWindow);
 
@@ -342,10 +348,18 @@ void ViewSet::sendAllToBack()
 
 void ViewSet::bringAllToFront()
 {
-    // The header window brings its editor window along.
+    // The header window brings its editor window along; both are kept above the main window
+    // again.
     for (auto* item : items)
-        if (auto* window = item->getWindow(); window != nullptr && window->isOnDesktop())
-            window->toFront (false);
+    {
+        if (auto* window = item->getWindow())
+        {
+            window->setKeptAboveMainWindow (true);
+
+            if (window->isOnDesktop())
+                window->toFront (false);
+        }
+    }
 }
 
 void ViewSet::removeProcessor (const VnProcessorBase* processor)

@@ -136,10 +136,11 @@ public:
     void showAllWindows();
     void closeAllWindows();
 
-    /** Every open window goes behind all other windows. */
+    /** Every open window is no longer kept above the main window and goes behind it. */
     void sendAllToBack();
 
-    /** Every open window comes to the front without taking the focus. */
+    /** Every open window is kept above the main window again and comes to the front without
+        taking the focus. */
     void bringAllToFront();
 
     /** Forgets a removed plug-in: its item and window go, a stored selection of it becomes 0. */

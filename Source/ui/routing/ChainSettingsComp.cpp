@@ -147,8 +147,11 @@ ChainSettingsComp::~ChainSettingsComp()
 
 void ChainSettingsComp::launch (const ProcessorChain::ChainSettings& initial, DataModule* dataModule, bool showMultipleChains, Callback onOk)
 {
-    launchDialogWindow ("Chain Settings", std::make_unique<ChainSettingsComp> (initial, dataModule, showMultipleChains, std::move (onOk)),
-                        nullptr, DialogTitleBar::drawn, DialogSizing::fixed);
+    auto content = std::make_unique<ChainSettingsComp> (initial, dataModule, showMultipleChains, std::move (onOk));
+    auto& name = *content->nameEditor;
+
+    if (auto* window = launchDialogWindow ("Chain Settings", std::move (content), nullptr, DialogTitleBar::drawn, DialogSizing::fixed))
+        giveDialogKeyboardTo (*window, name);
 }
 
 void ChainSettingsComp::closeOpenDialogs()

@@ -40,16 +40,22 @@ namespace
     };
 }
 
-TEST (ToolBoxStyleWindow, IsSemiTransparentOffTheTaskBarAndWithoutATitleBar)
+TEST (ToolBoxStyleWindow, IsSemiTransparentOffTheTaskBarAndHasItsOwnTitleBarOnly)
 {
     ToolBoxStyleWindow window ("Cue List", juce::Colours::black, juce::DocumentWindow::closeButton, nullptr, false);
     juce::DocumentWindow plain ("Cue List", juce::Colours::black, juce::DocumentWindow::closeButton, false);
 
-    const auto flags = window.getDesktopWindowStyleFlags();
-    const auto plainFlags = plain.getDesktopWindowStyleFlags();
-    EXPECT_NE (flags & juce::ComponentPeer::windowIsSemiTransparent, 0);
-    EXPECT_EQ (flags & juce::ComponentPeer::windowAppearsOnTaskbar, (plainFlags & juce::ComponentPeer::windowAppearsOnTaskbar) ^ juce::ComponentPeer::windowAppearsOnTaskbar);
-    EXPECT_EQ (flags & juce::ComponentPeer::windowHasTitleBar, (plainFlags & juce::ComponentPeer::windowHasTitleBar) ^ juce::ComponentPeer::windowHasTitleBar);
+    // Drawn by the window, never a native one besides, also when the window uses none.
+    for (bool nativeTitleBar : { false, true })
+    {
+        plain.setUsingNativeTitleBar (nativeTitleBar);
+        window.setUsingNativeTitleBar (nativeTitleBar);
+        const auto flags = window.getDesktopWindowStyleFlags();
+        const auto plainFlags = plain.getDesktopWindowStyleFlags();
+        EXPECT_NE (flags & juce::ComponentPeer::windowIsSemiTransparent, 0);
+        EXPECT_EQ (flags & juce::ComponentPeer::windowAppearsOnTaskbar, (plainFlags & juce::ComponentPeer::windowAppearsOnTaskbar) ^ juce::ComponentPeer::windowAppearsOnTaskbar);
+        EXPECT_EQ (flags & juce::ComponentPeer::windowHasTitleBar, 0) << nativeTitleBar;
+    }
 }
 
 TEST (SimpleTreeView, ADoubleClickHandsACopyOfTheItemsTreeAndItsFlag)

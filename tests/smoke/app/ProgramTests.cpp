@@ -1596,3 +1596,261 @@ TEST_F (GuiProgramPluginWindowsOnJack, SendAllToBackAndToFrontRestackThePairsAro
     EXPECT_EQ (code, 0) << programLog (program);
     windowManager.stop();
 }
+
+//==============================================================================
+// Floating windows and the keyboard on a desktop with a window manager (openbox), as a user
+// meets them: the real pointer and keys on the program's own display.
+namespace
+{
+    /** A command run on the display with its output (xdotool, xprop, import). */
+    juce::String runOnDisplay (const juce::String& display, const juce::StringArray& command, bool* ok = nullptr)
+    {
+        juce::ChildProcess process;
+        juce::StringArray args { "env", "DISPLAY=" + display };
+        args.addArray (command);
+        auto started = process.start (args);
+        const auto output = started ? process.readAllProcessOutput() : juce::String();
+        started = started && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
+
+        if (ok != nullptr)
+            *ok = started;
+
+        return output;
+    }
+
+    bool xdotoolOn (const juce::String& display, const juce::StringArray& args)
+    {
+        juce::StringArray command ("xdotool");
+        command.addArray (args);
+        bool ok = false;
+        runOnDisplay (display, command, &ok);
+        return ok;
+    }
+
+    /** Clicks at a screen point with the real pointer (a move first, so that the window there
+        sees the pointer arrive) and lets the click reach the program. */
+    bool clickOn (const juce::String& display, juce::Point<int> at, int button = 1)
+    {
+        const auto ok = xdotoolOn (display, { "mousemove", juce::String (at.x), juce::String (at.y) })
+                     && xdotoolOn (display, { "click", juce::String (button) });
+        juce::Thread::sleep (150);   // the click's way to the other process: the test then waits for what it does
+        return ok;
+    }
+
+    /** Waits until the window of that title has the display's keyboard. */
+    bool waitForKeyboardOnDisplay (const juce::String& display, const juce::String& title)
+    {
+        return waitFor ([&] { return runOnDisplay (display, { "xdotool", "getwindowfocus", "getwindowname" }).trim() == title; }, 10000);
+    }
+
+    /** The whole screen of the display into the pictures folder. */
+    bool saveDisplayPicture (const juce::String& display, const juce::String& name)
+    {
+        const auto file = velunor::test::VirtualDisplay::getShotsFolder().getChildFile (name + ".png");
+        bool ok = false;
+        runOnDisplay (display, { "import", "-window", "root", file.getFullPathName() }, &ok);
+        return ok && file.existsAsFile();
+    }
+
+    juce::Point<int> programCentreOf (TestPortClient& port, const juce::String& id)
+    {
+        return programBoundsOf (port, id).getCentre();
+    }
+}
+
+TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainWindowAndNamePromptsTakeWhatIsTyped)
+{
+    velunor::test::ExtraDisplay display (1920, 1080);
+    ASSERT_TRUE (display.isRunning());
+    const auto screen = display.getName();
+
+    velunor::test::ChildProcessRunner windowManager;
+    const auto wmHome = newHome();
+    ASSERT_TRUE (windowManager.start ({ "openbox", "--sm-disable" }, { "DISPLAY=" + screen, "HOME=" + wmHome.getFullPathName() },
+                                      wmHome.getChildFile ("openbox-output.txt")));
+    ASSERT_TRUE (waitFor ([&] { return runOnDisplay (screen, { "xprop", "-root", "_NET_SUPPORTING_WM_CHECK" }).contains ("window id"); }));
+
+    ProgramRun program (newHome());
+    program.presetSettings ({ imagesAnswered, { "ShowSaveDialogOnClose", "0" } });
+    juce::VSTPluginFormat vst;
+    ASSERT_TRUE (velunor::test::writeKnownPluginsFile (vst, { velunor::test::TestPlugins::dpfThreeBandEq() }, program.appData()).isNotEmpty());
+
+    TestPortClient port;
+    ASSERT_TRUE (program.start ({ port.getOption(), "--nosplash" }, { "DISPLAY=" + screen }));
+    ASSERT_TRUE (port.acceptConnection (30000) && port.authenticateWithTokenFile (program.appData().getChildFile ("TestPortToken")))
+        << program.output().loadFileAsString();
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "main-window") && programShows (port, "main-window"); }));
+
+    // The EQ's window pair opens; it is dragged by its bar down to the bottom left of the chain
+    // view, clear of the side panels.
+    const ProgramPluginWindow eq (port, "3 Band EQ");
+    ASSERT_TRUE (eq.id.isNotEmpty());
+    ASSERT_TRUE (waitFor ([&] { return programShows (port, eq.header) && programShows (port, eq.editor); })) << programLog (program);
+    {
+        const auto grip = programBoundsOf (port, eq.header).getPosition() + juce::Point<int> (40, 24);
+        ASSERT_TRUE (xdotoolOn (screen, { "mousemove", juce::String (grip.x), juce::String (grip.y), "mousedown", "1" }));
+        for (int step = 1; step <= 10; ++step)
+        {
+            const auto at = grip + (juce::Point<int> (470, 620) - grip) * step / 10;
+            ASSERT_TRUE (xdotoolOn (screen, { "mousemove", juce::String (at.x), juce::String (at.y) }));
+            juce::Thread::sleep (40);
+        }
+        ASSERT_TRUE (xdotoolOn (screen, { "mouseup", "1" }));
+        ASSERT_TRUE (waitFor ([&] { return programBoundsOf (port, eq.header).getY() > 500; }, 5000)) << programBoundsOf (port, eq.header).toString();
+    }
+
+    // Where each window stands in the window manager's stacking order (-1: not found).
+    const auto stackPlace = [&] (const juce::String& id) { return stackedWindowAreas (screen).indexOf (programBoundsOf (port, id)); };
+
+    juce::StringArray floating { eq.header, eq.editor };
+    const auto describe = [&]
+    {
+        juce::String text;
+        for (auto area : stackedWindowAreas (screen))
+            text << area.toString() << " | ";
+        text << "\nmain " << programBoundsOf (port, "main-window").toString();
+        for (const auto& id : floating)
+            text << "\n" << id << " " << programBoundsOf (port, id).toString();
+        return text;
+    };
+
+    const auto floatingAboveMain = [&]
+    {
+        const auto main = stackPlace ("main-window");
+
+        for (const auto& id : floating)
+            if (const auto place = stackPlace (id); main < 0 || place <= main)
+                return false;
+
+        return true;
+    };
+
+    // Above the main window, and still there a while later: nothing sends them back by itself.
+    const auto staysAbove = [&] (const juce::String& when)
+    {
+        EXPECT_TRUE (waitFor (floatingAboveMain, 5000)) << when << "\n" << describe();
+
+        for (int i = 0; i < 6; ++i)
+        {
+            juce::Thread::sleep (250);
+            EXPECT_TRUE (floatingAboveMain()) << when << ", " << (i + 1) * 250 << " ms later\n" << describe();
+        }
+
+        EXPECT_TRUE (saveDisplayPicture (screen, "program-floating-windows-" + when));
+    };
+
+    staysAbove ("opened");
+
+    // The first "+" under Cue Lists shows its list's window.
+    ASSERT_TRUE (clickOn (screen, programCentreOf (port, "cue-list-createbutton")));
+    ASSERT_TRUE (waitFor ([&] { return programShows (port, "cue-list-window"); })) << "the new list's window never showed";
+    floating.add ("cue-list-window");
+    staysAbove ("first-cue-list");
+
+    // A click into the chain view, where no floating window stands.
+    const auto chains = programBoundsOf (port, "chain-view");
+    const auto cueList = programBoundsOf (port, "cue-list-window");
+    const juce::Point<int> free (juce::jmin (chains.getRight() - 20, cueList.getRight() + 60), chains.getBottom() - 40);
+    ASSERT_FALSE (cueList.contains (free)) << free.toString();
+    ASSERT_TRUE (clickOn (screen, free));
+    staysAbove ("chain-view-clicked");
+
+    // A pop-up menu of the main window (JUCE names its window "menu"), closed with Escape.
+    const auto menuShows = [&] { return runOnDisplay (screen, { "xdotool", "search", "--onlyvisible", "--name", "^menu$" }).trim().isNotEmpty(); };
+    ASSERT_TRUE (clickOn (screen, programCentreOf (port, "view-set-button-0"), 3));
+    ASSERT_TRUE (waitFor (menuShows));
+    juce::Thread::sleep (300);   // the menu draws itself: for the picture only
+    EXPECT_TRUE (saveDisplayPicture (screen, "program-floating-windows-menu-open"));
+    ASSERT_TRUE (xdotoolOn (screen, { "key", "Escape" }));
+    ASSERT_TRUE (waitFor ([&] { return ! menuShows(); }));
+    staysAbove ("menu-closed");
+
+    // A dialog of the main window, closed with Escape.
+    ASSERT_TRUE (runCommand (port, CommandIDs::projectOptions));
+    ASSERT_TRUE (waitForKeyboardOnDisplay (screen, "Project Options"));
+    EXPECT_TRUE (saveDisplayPicture (screen, "program-floating-windows-dialog-open"));
+    ASSERT_TRUE (xdotoolOn (screen, { "key", "Escape" }));
+    ASSERT_TRUE (waitFor ([&] { return runOnDisplay (screen, { "xdotool", "search", "--name", "^Project Options$" }).trim().isEmpty(); }, 10000));
+    staysAbove ("dialog-closed");
+
+    // Name prompts, typed into on the display's keyboard: each stores what was typed. The EQ is
+    // selected first by a click on its bar (the snapshot commands act on the selection).
+    ASSERT_TRUE (clickOn (screen, programBoundsOf (port, eq.header).getPosition() + juce::Point<int> (40, 24)));
+    ASSERT_TRUE (waitFor ([&] { return port.send ("SelectedProcessor")["processorId"].toString() == eq.id; }, 5000));
+
+    struct Prompt
+    {
+        const char* title;
+        std::function<bool()> open;
+        juce::StringArray keys;    // pressed before the name is typed
+        const char* typed;
+        std::function<bool()> stored;
+        std::function<bool()> confirm = {};   // Return when none
+        const char* field = "name-box-editor";
+    };
+
+    const Prompt prompts[] = {
+        { "New Snapshot", [&] { return clickOn (screen, programCentreOf (port, "plugin-snapshot-panel-create-button")); }, {}, "Verse",
+          [&] { return textOf (port, "plugin-snapshot-panel-active").endsWith ("Verse"); } },
+        // Ctrl+A in the field selects its proposed text, and arms nothing.
+        { "Rename Snapshot",
+          [&] {
+              // The snapshot's row, then the panel's fourth button (the bar gives each the same
+              // width, 3 pixels apart).
+              const auto create = programBoundsOf (port, "plugin-snapshot-panel-create-button");
+              return clickOn (screen, programCentreOf (port, "plugin-snapshot-row-0"))
+                     && clickOn (screen, create.getCentre() + juce::Point<int> (3 * (create.getWidth() + 3), 0));
+          }, { "ctrl+a" }, "Chorus",
+          [&] { return textOf (port, "plugin-snapshot-panel-active").endsWith ("Chorus"); } },
+        { "Rename Cue List",
+          [&] { return clickOn (screen, programBoundsOf (port, "cueListBox").getPosition() + juce::Point<int> (40, 10))
+                       && clickOn (screen, programCentreOf (port, "cue-list-renameButton")); }, {}, "Show",
+          [&] { return textOf (port, "cue-list-window") == "Show"; } },
+        { "New Global Snapshot", [&] { return clickOn (screen, programCentreOf (port, "make-snapshot-button")); }, {}, "Verse A",
+          [&] { return textOf (port, "active-snapshot-label") == "Verse A"; } },
+        { "Rename View Set",
+          [&] { return clickOn (screen, programCentreOf (port, "view-set-button-0"), 3) && waitFor (menuShows)
+                       && xdotoolOn (screen, { "key", "Down", "Return" }); }, {}, "Stage",
+          [&] { return textOf (port, "view-set-button-0") == "Stage"; } },
+        // A new chain's name in its settings dialog, confirmed with its OK button.
+        { "Chain Settings", [&] { return clickOn (screen, programCentreOf (port, "add-new-chain-button")); }, {}, "Drums",
+          [&] { return exists (port, "add-plugin-button-Drums-1"); },
+          [&] { return clickOn (screen, programCentreOf (port, "ok-button")); }, "chain-name-editor" },
+    };
+
+    for (const auto& p : prompts)
+    {
+        SCOPED_TRACE (p.title);
+        ASSERT_TRUE (p.open());
+        ASSERT_TRUE (waitForKeyboardOnDisplay (screen, p.title)) << "the box does not have the keyboard";
+        ASSERT_TRUE (waitFor ([&] { return (bool) port.send ("get-component-state", TestPortClient::args ({ { "component-id", p.field } }))["focused"]; }, 5000))
+            << "the box's field does not have the keyboard";
+
+        for (const auto& key : p.keys)
+            ASSERT_TRUE (xdotoolOn (screen, { "key", key }));
+
+        ASSERT_TRUE (xdotoolOn (screen, { "type", "--delay", "60", p.typed }));
+        EXPECT_TRUE (saveDisplayPicture (screen, "program-name-box-" + juce::String (p.title).replaceCharacter (' ', '-')));
+        ASSERT_TRUE (p.confirm != nullptr ? p.confirm() : xdotoolOn (screen, { "key", "Return" }));
+        EXPECT_TRUE (waitFor (p.stored, 10000)) << "typed \"" << p.typed << "\", stored otherwise";
+        EXPECT_FALSE ((bool) port.send ("get-component-state", TestPortClient::args ({ { "component-id", "quick-assign-button" } }))["toggled"])
+            << "Quick Assign armed";
+        EXPECT_TRUE (waitFor (floatingAboveMain, 5000)) << "after the box closed\n" << describe();
+    }
+
+    EXPECT_TRUE (saveDisplayPicture (screen, "program-floating-windows-after-prompts"));
+
+    // The Controllers window too, through a click into the main window beside it.
+    ASSERT_TRUE (runCommand (port, CommandIDs::controllersSetup));
+    ASSERT_TRUE (waitFor ([&] { return programShows (port, "controllers-window"); }));
+    floating.add ("controllers-window");
+    staysAbove ("controllers-opened");
+    const auto beside = juce::Point<int> (programBoundsOf (port, "main-window").getX() + 60, chains.getBottom() - 20);
+    ASSERT_FALSE (programBoundsOf (port, "controllers-window").contains (beside));
+    ASSERT_TRUE (clickOn (screen, beside));
+    staysAbove ("controllers-main-clicked");
+
+    pressKey (port, "ctrl + Q");
+    EXPECT_EQ (program.runner.waitForExit (20000), 0) << programLog (program);
+    windowManager.stop();
+}

@@ -12,6 +12,7 @@
 #include "model/ProcessorManagerTestHelpers.h"
 #include "rig/MessagePump.h"
 #include "rig/RealPointer.h"
+#include "rig/ScreenPixels.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"
 #include "rig/TestAppContext.h"
@@ -292,10 +293,98 @@ TEST (GuiPluginChooser, ATypedSearchAndItsRowPickAndEscapeClosesWithoutAPick)
     velunor::test::pumpFor (200);   // and no second pick after it
     EXPECT_EQ (rig.picked.joinIntoString ("|"), rows[1] + "|" + rows[0]);
 
-    // A sort change lists everything again; the field keeps its text.
+    // A sort change keeps the search in force, as the field keeps its text.
     rig.chooser->getSortSelector()->setSelectedItemIndex (1, juce::sendNotificationSync);
     EXPECT_EQ (rig.chooser->getSearchField()->getText(), "comp");
-    EXPECT_EQ (root->getNumSubItems(), rig.types.size() + 1);
+    EXPECT_EQ (root->getNumSubItems(), rows.size() + 1);
+}
+
+// The chooser from the keyboard alone: a search, Return for the first match, Down into the
+// list and the arrow keys to another, the search still in force in the other view; a tile's
+// full name shown as its tooltip.
+TEST (GuiPluginChooser, TheKeyboardPicksFromTheSearchInBothViewsAndATileShowsItsFullName)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    GuiChooserRig rig (1, guiChooserPlugins());
+    auto* tree = rig.chooser->getListTree();
+    const auto keys = [] (const juce::StringArray& names)
+    {
+        for (const auto& name : names)
+            if (! velunor::test::runXdotool ({ "key", name }))
+                return false;
+        return true;
+    };
+
+    // Thumbnails: the matches' grid is selected with its first cell marked; Return picks it.
+    rig.show();
+    ASSERT_TRUE (velunor::test::runXdotool ({ "type", "--delay", "60", "comp" }));
+    ASSERT_TRUE (pumpUntil ([&] { return tree->getSelectedGrid() != nullptr && tree->getSelectedGrid()->getKeyboardCell() == 0; }));
+    auto* grid = tree->getSelectedGrid();
+    ASSERT_GE (grid->getNumCells(), 3);
+    juce::StringArray matches;
+    for (int i = 0; i < grid->getNumCells(); ++i)
+        matches.add (grid->getCell (i)->getDescription().descriptiveName);
+    velunor::test::pumpFor (200);
+    VirtualDisplay::saveSnapshot (rig.box(), "GuiPluginChooser-KeyboardOnAGrid");
+
+    ASSERT_TRUE (keys ({ "Return" }));
+    EXPECT_TRUE (rig.closes());
+    EXPECT_TRUE (pumpUntil ([&] { return rig.picked.size() == 1; }));
+    EXPECT_EQ (rig.picked[0], matches[0]);
+
+    // Shown again: Down takes the keyboard into the list, Right goes to the next cell.
+    rig.show();
+    ASSERT_TRUE (keys ({ "Down" }));
+    ASSERT_TRUE (pumpUntil ([&] { return tree->hasKeyboardFocus (true); }));
+    ASSERT_TRUE (keys ({ "Right" }));
+    ASSERT_TRUE (pumpUntil ([&] { return tree->getSelectedGrid() != nullptr && tree->getSelectedGrid()->getKeyboardCell() == 1; }));
+    ASSERT_TRUE (keys ({ "Return" }));
+    EXPECT_TRUE (rig.closes());
+    EXPECT_TRUE (pumpUntil ([&] { return rig.picked.size() == 2; }));
+    EXPECT_EQ (rig.picked[1], matches[1]);
+
+    // As text rows: still only the matches; two steps down from the field, then Return.
+    rig.show();
+    rig.chooser->getViewSelector()->setSelectedItemIndex (0, juce::sendNotificationSync);
+    auto* root = tree->getRootItem();
+    juce::StringArray rows;
+    for (int i = 0; i < root->getNumSubItems(); ++i)
+        if (auto* row = dynamic_cast<PluginListTree::PluginListTextItem*> (root->getSubItem (i)))
+            rows.add (row->getDescription().descriptiveName);
+    EXPECT_EQ (rows, matches);
+    rig.chooser->getSearchField()->grabKeyboardFocus();
+    ASSERT_TRUE (pumpUntil ([&] { return rig.chooser->getSearchField()->hasKeyboardFocus (false); }));
+    ASSERT_TRUE (keys ({ "Down", "Down", "Down", "Return" }));
+    EXPECT_TRUE (rig.closes());
+    EXPECT_TRUE (pumpUntil ([&] { return rig.picked.size() == 3; }));
+    EXPECT_EQ (rig.picked[2], matches[2]);
+
+    // A tile whose name is cut off shows it in full under the pointer.
+    rig.chooser->getViewSelector()->setSelectedItemIndex (1, juce::sendNotificationSync);
+    rig.show();
+    juce::TooltipWindow tips (nullptr, 200);
+    ASSERT_TRUE (velunor::test::runXdotool ({ "key", "ctrl+a", "BackSpace" }));
+    ASSERT_TRUE (velunor::test::runXdotool ({ "type", "--delay", "60", "compressor" }));
+    ASSERT_TRUE (pumpUntil ([&] { return tree->getSelectedGrid() != nullptr; }));
+    velunor::test::pumpFor (200);
+    PluginGrid::PluginGridCell* cell = nullptr;
+    for (int i = 0; i < tree->getSelectedGrid()->getNumCells(); ++i)
+        if (auto* c = tree->getSelectedGrid()->getCell (i); cell == nullptr || c->getDescription().descriptiveName.length() > cell->getDescription().descriptiveName.length())
+            cell = c;
+    ASSERT_NE (cell, nullptr);
+    const auto fullName = cell->getDescription().descriptiveName;
+    EXPECT_GT (juce::Font (15.0f).getStringWidth (fullName), cell->getWidth() - 2) << fullName << " fits its tile";
+    ASSERT_TRUE (velunor::test::movePointerTo (cell->getScreenBounds().getCentre()));
+    ASSERT_TRUE (pumpUntil ([&] { return tips.isVisible(); }, 5000)) << "no tooltip";
+    EXPECT_EQ (tips.getTipFor (*cell), fullName);
+    velunor::test::pumpFor (300);
+    const auto around = cell->getScreenBounds().expanded (260, 60)
+                            .getIntersection (juce::Desktop::getInstance().getDisplays().getTotalBounds (true));
+    juce::PNGImageFormat png;
+    juce::FileOutputStream out (VirtualDisplay::getShotsFolder().getChildFile ("GuiPluginChooser-TileTooltip.png"));
+    out.setPosition (0);
+    out.truncate();
+    EXPECT_TRUE (png.writeImageToStream (velunor::test::ScreenPixels::grab (around), out));
 }
 
 TEST (GuiPluginChooser, APickWhoseFileWentReportsTheErrorAndChangesNothing)

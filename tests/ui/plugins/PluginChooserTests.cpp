@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/ApplicationGlobals.h"
 #include "app/services/SettingsKeys.h"
+#include "app/widgets/FolderItem.h"
 #include "app/widgets/MarvessaLookAndFeel.h"
 #include "model/DataModule.h"
 #include "model/PluginDatabaseController.h"
@@ -191,12 +194,28 @@ TEST (PluginListTree, ASearchListsMatchingNamesFlatInAnyCaseAndNeverTheHidden)
     velunor::test::pumpPostedMessages();
     EXPECT_EQ (chooserTreeLines (tree), juce::StringArray ({ "[]" }));
 
-    // A sort change lists everything again, grouped; the field keeps its text.
+    // The search stays in force through a change of sort or view and of the catalogue, with
+    // the first row selected again; an empty field lists everything, grouped.
     field.setText ("comp", true);
     velunor::test::pumpPostedMessages();
-    tree.setSortType (PluginListTree::byName);
+
+    const std::function<void()> changes[] = {
+        [&] { tree.setSortType (PluginListTree::byName); },
+        [&] { tree.setViewType (1); tree.setViewType (0); },
+        [&] { c.catalogue().getKnownPluginList().sendChangeMessage(); velunor::test::pumpPostedMessages(); },
+    };
+
+    for (const auto& change : changes)
+    {
+        change();
+        EXPECT_EQ (chooserTreeLines (tree), juce::StringArray ({ "Big COMPRESSOR", "Comp One", "[]" }));
+        EXPECT_TRUE (tree.getRootItem()->getSubItem (0)->isSelected());
+        EXPECT_EQ (tree.getSearchText(), "comp");
+    }
+
+    field.setText ({}, true);
+    velunor::test::pumpPostedMessages();
     EXPECT_EQ (chooserTreeLines (tree), juce::StringArray ({ "Big COMPRESSOR", "Comp One", "Echo", "Reverb", "Solo", "[]" }));
-    EXPECT_EQ (field.getText(), "comp");
 
     field.removeListener (&tree);
 }
@@ -224,14 +243,101 @@ TEST (PluginListTree, ThumbnailViewEndsEachLevelWithOneGridRow)
         EXPECT_EQ (chooserTreeLines (tree).joinIntoString ("|"), k.lines.joinIntoString ("|"));
     }
 
-    // A search in the thumbnail view selects nothing (a grid row cannot be selected).
+    // A search in the thumbnail view selects the grid of its matches (the trailing empty one
+    // never): the keyboard starts on its first cell.
     juce::TextEditor field;
     field.addListener (&tree);
     field.setText ("comp", true);
     velunor::test::pumpPostedMessages();
     EXPECT_EQ (chooserTreeLines (tree), juce::StringArray ({ "[Big COMPRESSOR,Comp One]", "[]" }));
-    EXPECT_EQ (tree.getNumSelectedItems(), 0);
+    EXPECT_EQ (tree.getNumSelectedItems(), 1);
+    EXPECT_TRUE (tree.getRootItem()->getSubItem (0)->isSelected());
+    EXPECT_FALSE (tree.getRootItem()->getSubItem (1)->canBeSelected());
     field.removeListener (&tree);
+}
+
+TEST (PluginListTree, TheKeyboardWalksRowsAndGridCellsAndReturnPicksWhatItIsOn)
+{
+    ChooserCatalogue c;
+    PluginListTree tree (c.catalogue());
+    tree.setSize (400, 500);
+    juce::StringArray picked;
+    const auto pickNext = [&] { tree.setSelectionCallback ([&picked] (juce::PluginDescription d) { picked.add (d.descriptiveName); }); };
+
+    // Where the keyboard is: the selected text row, or the selected grid's marked cell.
+    const auto position = [&]
+    {
+        auto* grid = tree.getSelectedGrid();
+
+        if (auto* cell = grid != nullptr ? grid->getCell (grid->getKeyboardCell()) : nullptr)
+            return "[" + cell->getDescription().descriptiveName + "]";
+
+        if (auto* row = dynamic_cast<PluginListTree::PluginListTextItem*> (tree.getSelectedItem (0)))
+            return row->getDescription().descriptiveName;
+
+        auto* folder = dynamic_cast<FolderItem*> (tree.getSelectedItem (0));
+        return folder != nullptr ? folder->getName() + "/" : juce::String ("-");
+    };
+
+    struct Step { int key; const char* then; };
+
+    const auto walk = [&] (std::initializer_list<Step> steps)
+    {
+        for (const auto& step : steps)
+        {
+            velunor::test::pumpPostedMessages();   // the tree lays its rows (and grids) out
+            EXPECT_TRUE (tree.keyPressed (juce::KeyPress (step.key)));
+            velunor::test::pumpPostedMessages();
+            EXPECT_EQ (position(), juce::String (step.then)) << juce::KeyPress (step.key).getTextDescription();
+        }
+    };
+
+    // Text rows by name: the first Down selects the first row; Return picks the row it is on.
+    tree.setSortType (PluginListTree::byName);
+    pickNext();
+    walk ({ { juce::KeyPress::downKey, "Big COMPRESSOR" }, { juce::KeyPress::downKey, "Comp One" }, { juce::KeyPress::downKey, "Echo" },
+            { juce::KeyPress::upKey, "Comp One" } });
+    EXPECT_TRUE (tree.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return picked == juce::StringArray ("Comp One"); }));
+
+    // One grid of five cells, three to a row at this width: Left and Right step, Up and Down
+    // go a row (Down into the short last row lands on its last cell), and Up in the top row
+    // stays where there is no row above.
+    tree.clearSelectedItems();
+    tree.setViewType (1);
+    pickNext();
+    walk ({ { juce::KeyPress::downKey, "[Big COMPRESSOR]" }, { juce::KeyPress::rightKey, "[Comp One]" }, { juce::KeyPress::rightKey, "[Echo]" },
+            { juce::KeyPress::downKey, "[Solo]" }, { juce::KeyPress::leftKey, "[Reverb]" }, { juce::KeyPress::upKey, "[Big COMPRESSOR]" },
+            { juce::KeyPress::upKey, "[Big COMPRESSOR]" }, { juce::KeyPress::rightKey, "[Comp One]" }, { juce::KeyPress::leftKey, "[Big COMPRESSOR]" },
+            { juce::KeyPress::leftKey, "[Big COMPRESSOR]" } });
+    ASSERT_EQ (tree.getSelectedGrid()->getNumColumns(), 3);
+    EXPECT_TRUE (tree.getSelectedGrid()->getCell (0)->hasKeyboardMark());
+    EXPECT_TRUE (tree.pickSelected());
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return picked.size() == 2; }));
+    EXPECT_EQ (picked[1], "Big COMPRESSOR");
+
+    // Grids in folders: Right opens a folder, Down leaves a grid for the next folder, Up comes
+    // back to its last cell.
+    tree.clearSelectedItems();
+    tree.setSortType (PluginListTree::byFolder);
+    walk ({ { juce::KeyPress::downKey, "acme/" }, { juce::KeyPress::rightKey, "acme/" }, { juce::KeyPress::downKey, "[Comp One]" },
+            { juce::KeyPress::rightKey, "[Echo]" }, { juce::KeyPress::downKey, "bolt/" }, { juce::KeyPress::upKey, "[Echo]" } });
+
+    // Every row and cell has the plug-in's full name as its tooltip.
+    auto* grid = tree.getSelectedGrid();
+    ASSERT_NE (grid, nullptr);
+    for (int i = 0; i < grid->getNumCells(); ++i)
+        EXPECT_EQ (grid->getCell (i)->getTooltip(), grid->getCell (i)->getDescription().descriptiveName);
+
+    tree.setViewType (0);
+    velunor::test::pumpPostedMessages();
+    for (int row = 0; row < tree.getNumRowsInTree(); ++row)
+    {
+        if (auto* text = dynamic_cast<PluginListTree::PluginListTextItem*> (tree.getItemOnRow (row)))
+        {
+            EXPECT_EQ (text->getTooltip(), text->getDescription().descriptiveName);
+        }
+    }
 }
 
 TEST (PluginListTree, AnEmptyCatalogueShowsTheTrailingRowAndSaysSo)

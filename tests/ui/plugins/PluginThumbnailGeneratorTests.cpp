@@ -291,6 +291,43 @@ TEST (GuiPluginThumbnails, AHiddenClosedOrOffScreenWindowOrAFolderThatCannotBeWr
     EXPECT_EQ (thumbnailTestRead (file).getBounds(), juce::Rectangle<int> (0, 0, 300, 200));
 }
 
+// A window that another covers in part is photographed only once it stands free: a picture then
+// would show the other window (the chooser's recent column showed a black one).
+TEST (GuiPluginThumbnails, ACoveredWindowIsPhotographedOnlyOnceItStandsFree)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    PluginThumbnailGenerator generator;
+    ThumbnailCaptures captures (generator);
+    const auto type = thumbnailTestType ("Covered");
+    const auto file = PluginDatabaseController::getThumbnailFile (type);
+    file.deleteFile();
+
+    ThumbnailTestWindow window (juce::Colours::green, { 10, 10, 300, 200 });
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return window.isShowing(); }));
+    auto cover = std::make_unique<ThumbnailTestWindow> (juce::Colours::magenta, juce::Rectangle<int> (200, 120, 200, 150));
+    ASSERT_TRUE (velunor::test::pumpUntil ([&] { return cover->isShowing(); }));
+
+    // Past its time, still covered: nothing taken, and it keeps waiting.
+    ASSERT_TRUE (generator.requestThumbnail (&window, type, true));
+    velunor::test::pumpFor (PluginThumbnailGenerator::captureDelayMs + 3 * PluginThumbnailGenerator::coveredRetryMs);
+    EXPECT_TRUE (captures.files.isEmpty());
+    EXPECT_TRUE (generator.isCapturePending());
+    EXPECT_FALSE (file.withFileExtension ("jpg").exists());
+
+    // Free: the picture is the window's own colour all over, none of the other's.
+    cover = nullptr;
+    EXPECT_TRUE (captures.waitForOne());
+    const auto picture = thumbnailTestRead (file.withFileExtension ("jpg"));
+    ASSERT_TRUE (picture.isValid());
+
+    for (auto point : { juce::Point<int> (5, 5), juce::Point<int> (290, 190), juce::Point<int> (250, 150) })
+    {
+        const auto pixel = picture.getPixelAt (point.x, point.y);
+        EXPECT_GT (pixel.getGreen(), 100) << point.toString();
+        EXPECT_LT (pixel.getRed(), 60) << point.toString();
+    }
+}
+
 TEST (GuiPluginThumbnails, AnUploadGoesOutOnlyWhenAllowedOneAtATimeAndAStalledOneEndsWithTheGenerator)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
