@@ -5,6 +5,7 @@
 #include "ControllerMap.h"
 #include "ControllerMapPreset.h"
 #include "ControllerMapPresetList.h"
+#include "VnControllable.h"
 #include "app/services/ModalPrompts.h"
 #include "storage/StoredFileWriter.h"
 
