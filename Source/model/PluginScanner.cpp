@@ -1,6 +1,7 @@
 #include "model/PluginScanner.h"
 
 #include "app/services/AppDataFiles.h"
+#include "app/services/ChildProgram.h"
 #include "model/PluginTypeManager.h"
 #include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
@@ -294,12 +295,12 @@ PluginScanner::FileResult PluginScanner::examineInChild (const juce::File& scann
     const auto resultFile = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getChildFile ("VelunorPluginScan-" + juce::Uuid().toString() + ".xml");
 
-    juce::ChildProcess child;
+    ChildProgram child;
     const juce::StringArray arguments { scannerProgram.getFullPathName(), "scanFile", formatName,
                                         fileOrIdentifier, resultFile.getFullPathName() };
 
     // A fork whose program is missing still "starts": look first.
-    if (! scannerProgram.existsAsFile() || ! child.start (arguments, 0))
+    if (! scannerProgram.existsAsFile() || ! child.start (arguments))
     {
         result.outcome = FileResult::Outcome::failed;
         result.message = "The scanner could not be started: " + scannerProgram.getFullPathName();

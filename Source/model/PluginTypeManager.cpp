@@ -270,7 +270,8 @@ void PluginTypeManager::addExaminedTypes (const std::vector<ExaminedFile>& exami
         if (file.result->outcome == PluginScanner::FileResult::Outcome::crashed)
             knownPluginList.addToBlacklist (file.path);
 
-        if (file.result->numForeign > 0 || file.result->numBeyondLimit > 0)
+        if (file.result->outcome != PluginScanner::FileResult::Outcome::found
+             || file.result->numForeign > 0 || file.result->numBeyondLimit > 0)
             juce::Logger::writeToLog ("PluginTypeManager: " + file.path + ": " + file.result->message);
 
         for (auto* type : file.result->types)

@@ -14,9 +14,9 @@ bool BackgroundProcesses::start (const juce::StringArray& arguments)
     if (self == nullptr)
         return false;
 
-    auto process = std::make_unique<juce::ChildProcess>();
+    auto process = std::make_unique<ChildProgram>();
 
-    if (! process->start (arguments, 0))
+    if (! process->start (arguments))
         return false;
 
     self->processes.push_back (std::move (process));

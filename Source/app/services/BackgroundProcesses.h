@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/services/ChildProgram.h"
+
 #include <juce_events/juce_events.h>
 
 #include <memory>
@@ -30,7 +32,7 @@ private:
     BackgroundProcesses() = default;
     void timerCallback() override;
 
-    std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+    std::vector<std::unique_ptr<ChildProgram>> processes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BackgroundProcesses)
 };

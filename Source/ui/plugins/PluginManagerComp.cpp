@@ -85,10 +85,7 @@ PluginManagerComp::~PluginManagerComp()
 //==============================================================================
 bool PluginManagerComp::isScanning() const
 {
-    // juce::ChildProcess::isRunning waits for a process that has ended and keeps its exit code,
-    // but a later call reads the code as 0 (the process is gone): a scan complete (100) would be
-    // taken for a scanner that gave up, and started again. The process is asked until it has
-    // ended, and its exit code kept from then on.
+    // The process is asked until it has ended, and its exit code kept from then on.
     if (scanner == nullptr || scannerExitCode.has_value())
         return false;
 
@@ -195,11 +192,11 @@ void PluginManagerComp::launchScanner()
     if (! isScanning())
     {
         const auto program = PluginScanner::getProgram();
-        auto process = std::make_unique<juce::ChildProcess>();
+        auto process = std::make_unique<ChildProgram>();
 
         // The fork of a missing program would still start: look first.
         if (! program.existsAsFile()
-             || ! process->start (PluginScanner::getScanArguments (program, format->getName()), 0))
+             || ! process->start (PluginScanner::getScanArguments (program, format->getName())))
         {
             stopScanWithMessage ("The plug-in scanner could not be started:\n" + program.getFullPathName());
             return;

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "app/services/ChildProgram.h"
 #include "model/ScopedListener.h"
 #include "ui/plugins/PluginManagerTable.h"
 
@@ -127,7 +128,7 @@ private:
 
     PluginTypeManager& catalogue;
     bool cancelled = false;
-    std::unique_ptr<juce::ChildProcess> scanner;
+    std::unique_ptr<ChildProgram> scanner;
     mutable std::optional<int> scannerExitCode;   // once the scanner has been seen to end
     int reloadCountdown = 0;
     int formatIndex = 0;
