@@ -277,14 +277,14 @@ void AudioCore::chooseDeviceType (const juce::String& typeName)
         return;
 
     auto setup = getAudioDeviceSetup();
-    const auto outputs = type->getDeviceNames (false);
-    const auto inputs = type->hasSeparateInputsAndOutputs() ? type->getDeviceNames (true) : outputs;
+    const auto outputNames = type->getDeviceNames (false);
+    const auto inputNames = type->hasSeparateInputsAndOutputs() ? type->getDeviceNames (true) : outputNames;
 
     if (setup.outputDeviceName.isEmpty())
-        setup.outputDeviceName = outputs[juce::jmax (0, type->getDefaultDeviceIndex (false))];
+        setup.outputDeviceName = outputNames[juce::jmax (0, type->getDefaultDeviceIndex (false))];
 
     if (setup.inputDeviceName.isEmpty())
-        setup.inputDeviceName = type->hasSeparateInputsAndOutputs() ? inputs[juce::jmax (0, type->getDefaultDeviceIndex (true))]
+        setup.inputDeviceName = type->hasSeparateInputsAndOutputs() ? inputNames[juce::jmax (0, type->getDefaultDeviceIndex (true))]
                                                                     : setup.outputDeviceName;
 
     setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;

@@ -41,7 +41,7 @@ namespace AudioEngine
     int Router::removeConnectionsWhere (Predicate&& shouldRemove)
     {
         int removed = 0;
-        auto kept = connections.begin();
+        auto remaining = connections.begin();
 
         for (auto it = connections.begin(); it != connections.end(); ++it)
         {
@@ -52,14 +52,14 @@ namespace AudioEngine
             }
             else
             {
-                if (kept != it)
-                    *kept = *it;
+                if (remaining != it)
+                    *remaining = *it;
 
-                ++kept;
+                ++remaining;
             }
         }
 
-        connections.erase (kept, connections.end());
+        connections.erase (remaining, connections.end());
         return removed;
     }
 
