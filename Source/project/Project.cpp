@@ -288,14 +288,86 @@ void Project::writeState (juce::ValueTree& root)
 }
 
 //==============================================================================
+const std::vector<Project::LoadStep>& Project::getLoadSteps()
+{
+    using Needs = LoadStepNeeds;
+
+    // A step with a crash-guard name is logged under it before it runs; one that crashed the
+    // previous load is offered for skipping.
+    static const std::vector<LoadStep> steps {
+        { nullptr,                 Needs::nothing,     &Project::markLoadStarted },
+        { nullptr,                 Needs::model,       &Project::forgetRestoredIdChanges },
+        { nullptr,                 Needs::nothing,     &Project::readDescriptionAndGainFix },
+        { "Audio & Midi settings", Needs::model,       &Project::restoreAudioAndMidiDevices },
+        { nullptr,                 Needs::model,       &Project::restoreProjectSettings },
+        { nullptr,                 Needs::model,       &Project::loadStandalonePlugins },
+        { nullptr,                 Needs::model,       &Project::restoreChains },
+        { "PluginWindowManager",   Needs::model,       &Project::restorePluginWindows },
+        { nullptr,                 Needs::model,       &Project::restoreTempoAndSync },
+        { "Globalsnapshots",       Needs::model,       &Project::loadGlobalSnapshots },
+        { "Global OSC controller", Needs::model,       &Project::loadRemoteControl },
+        { "Cuelists",              Needs::model,       &Project::loadCueLists },
+        { "Controllers",           Needs::model,       &Project::loadControllers },
+        { nullptr,                 Needs::model,       &Project::reportLoadCuts },
+        { nullptr,                 Needs::model,       &Project::resumePlugins },
+        { "Last state",            Needs::model,       &Project::recallLastState },
+        { nullptr,                 Needs::model,       &Project::applyGainFix },
+        { nullptr,                 Needs::model,       &Project::startCueTimer },
+        { nullptr,                 Needs::model,       &Project::activateMeters },
+        { nullptr,                 Needs::nothing,     &Project::clearChangedFlag },
+        { nullptr,                 Needs::model,       &Project::startAudio },
+        { "User interface",        Needs::mainContent, &Project::restoreUserInterface },
+        { nullptr,                 Needs::nothing,     &Project::announceLoadFinished },
+        { nullptr,                 Needs::model,       &Project::forgetRestoredIdChanges },
+        { nullptr,                 Needs::nothing,     &Project::markLoadFinished },
+    };
+
+    return steps;
+}
+
+bool Project::canRun (const LoadStep& step) const
+{
+    switch (step.needs)
+    {
+        case LoadStepNeeds::nothing:      return true;
+        case LoadStepNeeds::model:        return dataModule != nullptr;
+        case LoadStepNeeds::mainContent:  return dataModule != nullptr && dataModule->getUiComponent() != nullptr;
+    }
+
+    return false;
+}
+
 void Project::loadProject (const juce::ValueTree& root, bool silent)
 {
     if (! isProjectTree (root))
         return;
 
+    LoadRun run { root, silent, {} };
+
+    for (const auto& step : getLoadSteps())
+    {
+        if (! canRun (step))
+            continue;
+
+        if (step.crashGuardName != nullptr)
+        {
+            const juce::String name (step.crashGuardName);
+            loadLogger.logAction (name);
+
+            if (loadLogger.shouldSkip (name))
+                continue;
+        }
+
+        (this->*step.run) (run);
+    }
+}
+
+//==============================================================================
+void Project::markLoadStarted (LoadRun& run)
+{
     loadState = loading;
 
-    const auto path = readText (root, filePathKey);
+    const auto path = readText (run.root, filePathKey);
     file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
     markProjectLoading (settingsOf (dataModule), true);
@@ -306,178 +378,50 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
     if (statusCallback)
         statusCallback ("Loading project");
 
-    loadLogger.beginLoad (silent);
+    loadLogger.beginLoad (run.silent);
+}
 
+void Project::forgetRestoredIdChanges (LoadRun&)
+{
     // What the project names by processor id follows a processor whose stored id was taken on
     // load (ProcessorManager::findRestoredProcessorId) while the load runs, and only then.
-    if (dataModule != nullptr)
-        dataModule->getProcessorManager()->clearRestoredIdChanges();
-
-    description = readText (root, ProjectTree::description);
-    const auto versionNumber = getProjectVersionNumber (readText (root, ProjectTree::appVersion));
-    fixGainBug = readBool (root, ProjectTree::fixGainBug, isGainBugVersion (versionNumber));
-
-    if (dataModule != nullptr)
-    {
-        auto* core = dataModule->getAudioCore();
-
-        const juce::String audioStep ("Audio & Midi settings");
-        loadLogger.logAction (audioStep);
-        juce::StringArray cuts;
-
-        if (! loadLogger.shouldSkip (audioStep))
-        {
-            auto* midi = dataModule->getMidiHandler();
-
-            if (midi != nullptr)
-                midi->clearLastLoadCuts();
-
-            core->restoreIODeviceProperties (childOf (root, ProjectTree::audioMidiHardware),
-                                             readSetting (settingsOf (dataModule), SettingsKeys::loadAudioDeviceSettings), silent);
-
-            if (midi != nullptr)
-                cuts.addArray (midi->getLastLoadCuts());
-        }
-
-        const auto settings = childOf (root, ProjectTree::projectSettings);
-
-        if (settings.isValid())
-            restoreProjectSettings (settings, silent);
-
-        loadStandalonePlugins (childOf (root, ProjectTree::plugins));
-
-        dataModule->getProcessorManager()->getChainManager()
-            ->restoreChains (onlyChildrenOfType (childOf (root, ProjectTree::chains), ProjectTree::chain), &loadLogger);
-        cuts.addArray (dataModule->getProcessorManager()->getChainManager()->getLastLoadCuts());
-
-        // A step that crashed the previous load is offered for skipping.
-        const auto runStep = [this] (const juce::String& step, const std::function<void()>& restore)
-        {
-            loadLogger.logAction (step);
-
-            if (! loadLogger.shouldSkip (step))
-                restore();
-        };
-
-        runStep ("PluginWindowManager", [&]
-        {
-            if (auto* windows = dataModule->getPluginWindowManager())
-                windows->restoreFromValueTree (childOf (root, ProjectTree::windowManager));
-        });
-
-        core->restoreTempoAndSync (childOf (root, ProjectTree::tempoAndSync));
-
-        runStep ("Globalsnapshots", [&]
-        {
-            if (auto* snapshots = dataModule->getGlobalSnapshotList())
-            {
-                const auto block = childOf (root, ProjectTree::globalSnapshots);
-
-                if (block.isValid())
-                    snapshots->loadFromValueTree (block);
-            }
-        });
-
-        runStep ("Global OSC controller", [&]
-        {
-            dataModule->getGlobalOscController()->loadState (childOf (root, ProjectTree::globalOscController));
-        });
-
-        runStep ("Cuelists", [&]
-        {
-            dataModule->getCueListManager()->loadFromValueTree (childOf (root, ProjectTree::cueLists));
-        });
-
-        runStep ("Controllers", [&]
-        {
-            dataModule->getControllerManager()->loadState (childOf (root, ProjectTree::hardwareControllers));
-            cuts.addArray (dataModule->getControllerManager()->getLastLoadCuts());
-        });
-        reportLoadCuts (cuts, silent);
-
-        for (auto& container : dataModule->getProcessorManager()->getPlugins())
-            if (container != nullptr)
-                container->setSuspended (false);
-
-        runStep ("Last state", [&]
-        {
-            saveIsolateStates();
-            recallLastState (childOf (root, ProjectTree::globalSnapshot));
-            restoreIsolateStates();
-        });
-
-        if (fixGainBug)
-            for (auto& container : dataModule->getProcessorManager()->getPlugins())
-                if (container != nullptr)
-                    container->setApplyInputGainTwice (true);
-
-        dataModule->getCueListManager()->startTimer();
-
-        if (auto* meters = dataModule->getContext().meterUpdater)
-            meters->setActive (true);
-    }
-
-    changed = false;
-
-    if (dataModule != nullptr)
-    {
-        auto* core = dataModule->getAudioCore();
-
-        if (readSetting (settingsOf (dataModule), SettingsKeys::resetAudioOnProjectLoad))
-        {
-            core->closeAudioDevice();
-            core->restartLastAudioDevice();
-        }
-
-        core->startAudio();
-
-        if (auto* content = dataModule->getUiComponent())
-        {
-            const juce::String uiStep ("User interface");
-            loadLogger.logAction (uiStep);
-
-            if (! loadLogger.shouldSkip (uiStep))
-                content->loadUiState (root);
-        }
-    }
-
-    if (loadStateCallback)
-        loadStateCallback (true);
-
-    if (dataModule != nullptr)
-        dataModule->getProcessorManager()->clearRestoredIdChanges();
-
-    // What the load built is the project as it was saved; edits from here on count.
-    markAsSaved();
-
-    loadLogger.endLoad();
-    loadState = idle;
-
-    markProjectLoading (settingsOf (dataModule), false);
+    dataModule->getProcessorManager()->clearRestoredIdChanges();
 }
 
-void Project::reportLoadCuts (const juce::StringArray& cuts, bool silent)
+void Project::readDescriptionAndGainFix (LoadRun& run)
 {
-    if (cuts.isEmpty())
-        return;
-
-    juce::Logger::writeToLog ("Project: loaded with parts left out: " + cuts.joinIntoString ("; "));
-
-    if (silent || loadLogger.isSilentLoad() || readSetting (settingsOf (dataModule), SettingsKeys::silentProjectLoad))
-        return;
-
-    ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, loadCutsTitle,
-                                    "This project holds more than the program loads; the rest of it was loaded.\n\n"
-                                        + cuts.joinIntoString ("\n"));
+    description = readText (run.root, ProjectTree::description);
+    const auto versionNumber = getProjectVersionNumber (readText (run.root, ProjectTree::appVersion));
+    fixGainBug = readBool (run.root, ProjectTree::fixGainBug, isGainBugVersion (versionNumber));
 }
 
-void Project::restoreProjectSettings (const juce::ValueTree& settings, bool silent)
+void Project::restoreAudioAndMidiDevices (LoadRun& run)
 {
+    auto* midi = dataModule->getMidiHandler();
+
+    if (midi != nullptr)
+        midi->clearLastLoadCuts();
+
+    dataModule->getAudioCore()->restoreIODeviceProperties (childOf (run.root, ProjectTree::audioMidiHardware),
+                                                           readSetting (settingsOf (dataModule), SettingsKeys::loadAudioDeviceSettings),
+                                                           run.silent);
+
+    if (midi != nullptr)
+        run.cuts.addArray (midi->getLastLoadCuts());
+}
+
+void Project::restoreProjectSettings (LoadRun& run)
+{
+    const auto settings = childOf (run.root, ProjectTree::projectSettings);
+
+    if (! settings.isValid())
+        return;
+
     auto* core = dataModule->getAudioCore();
     const int current = core->getBufferSize();
     const int saved = readInt (settings, ProjectTree::bufferSize, current, 1, 1 << 20);
 
-    if (saved != current && ! silent)
+    if (saved != current && ! run.silent)
     {
         const bool change = ModalPrompts::showOkCancel ({}, "Audio Buffer Size Mismatch",
             "This project was last saved with a buffer size of " + juce::String (saved)
@@ -500,13 +444,169 @@ void Project::restoreProjectSettings (const juce::ValueTree& settings, bool sile
     useSIPmode = readBool (settings, ProjectTree::useSIPmode, false);
 }
 
-void Project::loadStandalonePlugins (const juce::ValueTree& plugins)
+void Project::loadStandalonePlugins (LoadRun& run)
 {
     auto* processors = dataModule->getProcessorManager();
 
-    for (const auto& child : plugins)
+    for (const auto& child : childOf (run.root, ProjectTree::plugins))
         if (child.hasType (ProjectTree::plugin))
             processors->loadPlugin (child, true, true, nullptr, &loadLogger);
+}
+
+void Project::restoreChains (LoadRun& run)
+{
+    auto* chains = dataModule->getProcessorManager()->getChainManager();
+    chains->restoreChains (onlyChildrenOfType (childOf (run.root, ProjectTree::chains), ProjectTree::chain), &loadLogger);
+    run.cuts.addArray (chains->getLastLoadCuts());
+}
+
+void Project::restorePluginWindows (LoadRun& run)
+{
+    if (auto* windows = dataModule->getPluginWindowManager())
+        windows->restoreFromValueTree (childOf (run.root, ProjectTree::windowManager));
+}
+
+void Project::restoreTempoAndSync (LoadRun& run)
+{
+    dataModule->getAudioCore()->restoreTempoAndSync (childOf (run.root, ProjectTree::tempoAndSync));
+}
+
+void Project::loadGlobalSnapshots (LoadRun& run)
+{
+    if (auto* snapshots = dataModule->getGlobalSnapshotList())
+    {
+        const auto block = childOf (run.root, ProjectTree::globalSnapshots);
+
+        if (block.isValid())
+            snapshots->loadFromValueTree (block);
+    }
+}
+
+void Project::loadRemoteControl (LoadRun& run)
+{
+    dataModule->getGlobalOscController()->loadState (childOf (run.root, ProjectTree::globalOscController));
+}
+
+void Project::loadCueLists (LoadRun& run)
+{
+    dataModule->getCueListManager()->loadFromValueTree (childOf (run.root, ProjectTree::cueLists));
+}
+
+void Project::loadControllers (LoadRun& run)
+{
+    dataModule->getControllerManager()->loadState (childOf (run.root, ProjectTree::hardwareControllers));
+    run.cuts.addArray (dataModule->getControllerManager()->getLastLoadCuts());
+}
+
+void Project::reportLoadCuts (LoadRun& run)
+{
+    const auto& cuts = run.cuts;
+
+    if (cuts.isEmpty())
+        return;
+
+    juce::Logger::writeToLog ("Project: loaded with parts left out: " + cuts.joinIntoString ("; "));
+
+    if (run.silent || loadLogger.isSilentLoad() || readSetting (settingsOf (dataModule), SettingsKeys::silentProjectLoad))
+        return;
+
+    ModalPrompts::showMessageAsync (juce::MessageBoxIconType::WarningIcon, loadCutsTitle,
+                                    "This project holds more than the program loads; the rest of it was loaded.\n\n"
+                                        + cuts.joinIntoString ("\n"));
+}
+
+void Project::resumePlugins (LoadRun&)
+{
+    for (auto& container : dataModule->getProcessorManager()->getPlugins())
+        if (container != nullptr)
+            container->setSuspended (false);
+}
+
+void Project::recallLastState (LoadRun& run)
+{
+    // A project without a stored last state has nothing to recall: an empty snapshot applied
+    // would only undo what the steps before restored. The isolation of chains and plug-ins is
+    // what the steps before restored, whatever the last state holds.
+    const auto lastState = childOf (run.root, ProjectTree::globalSnapshot);
+
+    saveIsolateStates();
+
+    if (lastState.isValid())
+    {
+        GlobalSnapshot snapshot (*dataModule, nullptr);
+        snapshot.loadFromValueTree (lastState);
+
+        if (auto* snapshots = dataModule->getGlobalSnapshotList())
+        {
+            snapshot.recall();
+            snapshots->clearActiveSnapshot();
+        }
+        else
+        {
+            snapshot.apply();
+        }
+    }
+
+    restoreIsolateStates();
+}
+
+void Project::applyGainFix (LoadRun&)
+{
+    if (fixGainBug)
+        for (auto& container : dataModule->getProcessorManager()->getPlugins())
+            if (container != nullptr)
+                container->setApplyInputGainTwice (true);
+}
+
+void Project::startCueTimer (LoadRun&)
+{
+    dataModule->getCueListManager()->startTimer();
+}
+
+void Project::activateMeters (LoadRun&)
+{
+    if (auto* meters = dataModule->getContext().meterUpdater)
+        meters->setActive (true);
+}
+
+void Project::clearChangedFlag (LoadRun&)
+{
+    changed = false;
+}
+
+void Project::startAudio (LoadRun&)
+{
+    auto* core = dataModule->getAudioCore();
+
+    if (readSetting (settingsOf (dataModule), SettingsKeys::resetAudioOnProjectLoad))
+    {
+        core->closeAudioDevice();
+        core->restartLastAudioDevice();
+    }
+
+    core->startAudio();
+}
+
+void Project::restoreUserInterface (LoadRun& run)
+{
+    dataModule->getUiComponent()->loadUiState (run.root);
+}
+
+void Project::announceLoadFinished (LoadRun&)
+{
+    if (loadStateCallback)
+        loadStateCallback (true);
+}
+
+void Project::markLoadFinished (LoadRun&)
+{
+    // What the load built is the project as it was saved; edits from here on count.
+    markAsSaved();
+
+    loadLogger.endLoad();
+    loadState = idle;
+
+    markProjectLoading (settingsOf (dataModule), false);
 }
 
 void Project::saveIsolateStates()
@@ -551,27 +651,6 @@ void Project::restoreIsolateStates()
 
     chainIsolateStates.clear();
     pluginIsolateStates.clear();
-}
-
-void Project::recallLastState (const juce::ValueTree& lastState)
-{
-    // A project without a stored last state has nothing to recall: an empty snapshot applied
-    // would only undo what the steps before restored.
-    if (! lastState.isValid())
-        return;
-
-    GlobalSnapshot snapshot (*dataModule, nullptr);
-    snapshot.loadFromValueTree (lastState);
-
-    if (auto* snapshots = dataModule->getGlobalSnapshotList())
-    {
-        snapshot.recall();
-        snapshots->clearActiveSnapshot();
-    }
-    else
-    {
-        snapshot.apply();
-    }
 }
 
 //==============================================================================

@@ -155,13 +155,66 @@ public:
     static inline const juce::String loadCutsTitle { "Project Loaded With Limits" };
 
 private:
-    /** Logs what a load left out and, unless the load is silent, shows it in one message. */
-    void reportLoadCuts (const juce::StringArray& cuts, bool silent);
-    void restoreProjectSettings (const juce::ValueTree& settings, bool silent);
-    void loadStandalonePlugins (const juce::ValueTree& plugins);
+    /** What the steps of one load share: the tree, whether the load is silent, and what the
+        steps left out of the project so far. */
+    struct LoadRun
+    {
+        const juce::ValueTree& root;
+        bool silent;
+        juce::StringArray cuts;
+    };
+
+    /** What a step of the load needs; a step whose need is not met is neither logged nor run. */
+    enum class LoadStepNeeds
+    {
+        nothing,
+        model,          /**< the model root */
+        mainContent     /**< the model root with the main content */
+    };
+
+    /** One step of loadProject. A step with a crash-guard name is logged under that name before
+        it runs, and left out when the crash guard skips it. */
+    struct LoadStep
+    {
+        const char* crashGuardName;
+        LoadStepNeeds needs;
+        void (Project::*run) (LoadRun&);
+    };
+
+    /** The steps of loadProject, in the order they run. */
+    static const std::vector<LoadStep>& getLoadSteps();
+    bool canRun (const LoadStep& step) const;
+
+    void markLoadStarted (LoadRun&);
+    void forgetRestoredIdChanges (LoadRun&);
+    void readDescriptionAndGainFix (LoadRun&);
+    void restoreAudioAndMidiDevices (LoadRun&);
+    /** Asks about a buffer-size mismatch unless the load is silent. */
+    void restoreProjectSettings (LoadRun&);
+    void loadStandalonePlugins (LoadRun&);
+    void restoreChains (LoadRun&);
+    void restorePluginWindows (LoadRun&);
+    void restoreTempoAndSync (LoadRun&);
+    void loadGlobalSnapshots (LoadRun&);
+    void loadRemoteControl (LoadRun&);
+    void loadCueLists (LoadRun&);
+    void loadControllers (LoadRun&);
+    /** Logs what the load left out and, unless the load is silent, shows it in one message. */
+    void reportLoadCuts (LoadRun&);
+    void resumePlugins (LoadRun&);
+    /** Recalls the rig's last state, keeping the isolation the steps before restored. */
+    void recallLastState (LoadRun&);
+    void applyGainFix (LoadRun&);
+    void startCueTimer (LoadRun&);
+    void activateMeters (LoadRun&);
+    void clearChangedFlag (LoadRun&);
+    void startAudio (LoadRun&);
+    void restoreUserInterface (LoadRun&);
+    void announceLoadFinished (LoadRun&);
+    void markLoadFinished (LoadRun&);
+
     void saveIsolateStates();
     void restoreIsolateStates();
-    void recallLastState (const juce::ValueTree& lastState);
     juce::MemoryBlock fingerprintOfCurrentState();
     static juce::MemoryBlock fingerprintOf (const juce::ValueTree& writtenRoot);
 
