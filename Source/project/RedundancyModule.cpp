@@ -551,7 +551,21 @@ void RedundancyModule::checkPeer()
         return;
 
     followBondedPeer();
+    announceBackupLinkChange();
 
+    const auto now = clock();
+
+    if (bondedPeer.id.isEmpty())
+        return;
+
+    if (role == 1)
+        checkBackup (now);
+    else if (role == 2 && state == backupSyncing)
+        checkPrimary (now);
+}
+
+void RedundancyModule::announceBackupLinkChange()
+{
     // The backup's short status tells whether its link is up; the primary and the views hear
     // of a change at once.
     const auto backupLinkUp = role == 2 && state == backupSyncing && syncer->isConnected();
@@ -561,122 +575,145 @@ void RedundancyModule::checkPeer()
         discovery->broadcastIdMessage();
         sendChangeMessage();
     }
+}
 
-    const auto now = clock();
+void RedundancyModule::setBackupActive (bool active)
+{
+    if (backupActive == active)
+        return;
 
-    if (role == 1 && bondedPeer.id.isNotEmpty())
+    backupActive = active;
+    sendChangeMessage();
+}
+
+//==============================================================================
+void RedundancyModule::checkBackup (juce::uint32 now)
+{
+    NetworkDevice device;
+
+    if (findDevice (bondedPeer, device) && device.online)
     {
-        NetworkDevice device;
-
-        if (findDevice (bondedPeer, device) && device.online)
-        {
-            if (device.statusCode != backupTakeOver)
-            {
-                backupTakenOver = false;
-
-                if (! syncer->isConnected())
-                {
-                    if (backupActive)
-                    {
-                        backupActive = false;
-                        sendChangeMessage();
-                    }
-
-                    // A repeated request leaves a connection on its way up alone (see
-                    // connectToBackup and acceptPrimary).
-                    if (now - lastConnectAttempt >= requestIntervalMilliseconds)
-                        connectToBackup (device);
-                }
-                else if (! backupActive)
-                {
-                    backupActive = true;
-                    sendChangeMessage();
-                }
-            }
-            else if (! backupTakenOver || backupActive)
-            {
-                backupActive = false;
-                backupTakenOver = true;
-                sendChangeMessage();
-            }
-        }
-        else if (isLinkAlive())
-        {
-            // Discovery lost it (datagrams lost or drowned) but the link still hears it.
-            if (! backupActive)
-            {
-                backupActive = true;
-                sendChangeMessage();
-            }
-        }
+        if (device.statusCode == backupTakeOver)
+            noteBackupTookOver();
         else
-        {
-            if (backupActive)
-            {
-                backupActive = false;
-                sendChangeMessage();
-            }
-
-            // Gone from discovery and silent on the link (power cut, pulled cable): the link is
-            // closed, and opened again when the backup is back.
-            if (syncer->isConnected())
-                resetLink();
-        }
+            keepLinkToBackup (device, now);
     }
-    else if (role == 2 && state == backupSyncing && bondedPeer.id.isNotEmpty())
+    else if (isLinkAlive())
     {
-        // A check that comes late (this machine stalled, or the program was stopped) says
-        // nothing of the primary in between: what it sent meanwhile may still wait in the
-        // discovery reader and the link. The silence then counts from this check, so the
-        // backup's own stall never reads as the primary's.
-        if (lastBackupCheck != 0 && (juce::uint32) (now - lastBackupCheck) > 2 * (juce::uint32) checkIntervalMilliseconds)
-            lastHeardFromPrimary = now;
-
-        lastBackupCheck = now;
-
-        NetworkDevice device;
-        const auto discoveryHears = findDevice (bondedPeer, device) && device.online;
-        const auto linkHears = isLinkAlive();
-
-        // The primary counts as silent only when discovery and the sync link both are: a flood
-        // of datagrams can make discovery miss it, not the authenticated link's heartbeat.
-        if (discoveryHears || linkHears)
-        {
-            if (probeMisses > 0)
-            {
-                probeMisses = 0;
-                sendChangeMessage();
-            }
-
-            // Last heard when discovery or the link last heard it, not at this tick: the
-            // take-over then follows the primary's silence by 3 s, not by 3 s plus the time to
-            // notice it.
-            const auto ago = linkHears ? (juce::int64) syncer->getMillisecondsSinceHeard()
-                                       : juce::jlimit ((juce::int64) 0, (juce::int64) MarvessaNetworkDiscovery::offlineMilliseconds,
-                                                       (juce::Time::getCurrentTime() - device.lastSeen).inMilliseconds());
-            lastHeardFromPrimary = now - (juce::uint32) ago;
-            return;
-        }
-
-        if (syncer->isConnected())
-        {
-            // The link was heard later than discovery: the silence counts from then.
-            const auto linkHeard = now - juce::jmin (syncer->getMillisecondsSinceHeard(), (juce::uint32) 0x7fffffff);
-
-            if (lastHeardFromPrimary == 0 || (juce::int32) (linkHeard - lastHeardFromPrimary) > 0)
-                lastHeardFromPrimary = linkHeard;
-        }
-
-        lastProbeSent = now;
-        sendToPeer ("AreYouThere", bondedPeer.address);
-        probeMisses = lastHeardFromPrimary != 0 ? (int) ((juce::uint32) (now - lastHeardFromPrimary) / (juce::uint32) checkIntervalMilliseconds)
-                                                : probeMisses + 1;
-
-        if (probeMisses < takeOverMisses)
-            sendChangeMessage();
-        else
-            takeOver();
+        // Discovery lost it (datagrams lost or drowned) but the link still hears it.
+        setBackupActive (true);
     }
+    else
+    {
+        dropSilentBackup();
+    }
+}
+
+void RedundancyModule::keepLinkToBackup (const NetworkDevice& device, juce::uint32 now)
+{
+    backupTakenOver = false;
+
+    if (syncer->isConnected())
+    {
+        setBackupActive (true);
+        return;
+    }
+
+    setBackupActive (false);
+
+    // A repeated request leaves a connection on its way up alone (see connectToBackup and
+    // acceptPrimary).
+    if (now - lastConnectAttempt >= requestIntervalMilliseconds)
+        connectToBackup (device);
+}
+
+void RedundancyModule::noteBackupTookOver()
+{
+    if (backupTakenOver && ! backupActive)
+        return;
+
+    backupActive = false;
+    backupTakenOver = true;
+    sendChangeMessage();
+}
+
+void RedundancyModule::dropSilentBackup()
+{
+    setBackupActive (false);
+
+    // Gone from discovery and silent on the link (power cut, pulled cable): the link is closed,
+    // and opened again when the backup is back.
+    if (syncer->isConnected())
+        resetLink();
+}
+
+//==============================================================================
+void RedundancyModule::checkPrimary (juce::uint32 now)
+{
+    restartSilenceAfterLateCheck (now);
+
+    if (! isPrimaryHeard (now))
+        probeSilentPrimary (now);
+}
+
+void RedundancyModule::restartSilenceAfterLateCheck (juce::uint32 now)
+{
+    // A check that comes late (this machine stalled, or the program was stopped) says nothing
+    // of the primary in between: what it sent meanwhile may still wait in the discovery reader
+    // and the link. The silence then counts from this check, so the backup's own stall never
+    // reads as the primary's.
+    if (lastBackupCheck != 0 && (juce::uint32) (now - lastBackupCheck) > 2 * (juce::uint32) checkIntervalMilliseconds)
+        lastHeardFromPrimary = now;
+
+    lastBackupCheck = now;
+}
+
+bool RedundancyModule::isPrimaryHeard (juce::uint32 now)
+{
+    NetworkDevice device;
+    const auto discoveryHears = findDevice (bondedPeer, device) && device.online;
+    const auto linkHears = isLinkAlive();
+
+    // The primary counts as silent only when discovery and the sync link both are: a flood of
+    // datagrams can make discovery miss it, not the authenticated link's heartbeat.
+    if (! discoveryHears && ! linkHears)
+        return false;
+
+    if (probeMisses > 0)
+    {
+        probeMisses = 0;
+        sendChangeMessage();
+    }
+
+    // Last heard when discovery or the link last heard it, not at this tick: the take-over then
+    // follows the primary's silence by 3 s, not by 3 s plus the time to notice it.
+    const auto ago = linkHears ? (juce::int64) syncer->getMillisecondsSinceHeard()
+                               : juce::jlimit ((juce::int64) 0, (juce::int64) MarvessaNetworkDiscovery::offlineMilliseconds,
+                                               (juce::Time::getCurrentTime() - device.lastSeen).inMilliseconds());
+    lastHeardFromPrimary = now - (juce::uint32) ago;
+    return true;
+}
+
+void RedundancyModule::probeSilentPrimary (juce::uint32 now)
+{
+    if (syncer->isConnected())
+    {
+        // The link was heard later than discovery: the silence counts from then.
+        const auto linkHeard = now - juce::jmin (syncer->getMillisecondsSinceHeard(), (juce::uint32) 0x7fffffff);
+
+        if (lastHeardFromPrimary == 0 || (juce::int32) (linkHeard - lastHeardFromPrimary) > 0)
+            lastHeardFromPrimary = linkHeard;
+    }
+
+    lastProbeSent = now;
+    sendToPeer ("AreYouThere", bondedPeer.address);
+    probeMisses = lastHeardFromPrimary != 0 ? (int) ((juce::uint32) (now - lastHeardFromPrimary) / (juce::uint32) checkIntervalMilliseconds)
+                                            : probeMisses + 1;
+
+    if (probeMisses < takeOverMisses)
+        sendChangeMessage();
+    else
+        takeOver();
 }
 
 void RedundancyModule::takeOver()

@@ -158,6 +158,25 @@ private:
     void connectToBackup (const NetworkDevice& device);
     void acceptPrimary (const NetworkDevice& device, bool force);
     void takeOver();
+
+    // The checks of checkPeer, in the order it runs them.
+    /** A backup tells of its link going up or down at once (identity message, change message). */
+    void announceBackupLinkChange();
+    /** A primary's check of its bonded backup: asks it again while the link is down, notes its
+        take-over, and closes the link when it is gone from discovery and silent on the link. */
+    void checkBackup (juce::uint32 now);
+    void keepLinkToBackup (const NetworkDevice& device, juce::uint32 now);
+    void noteBackupTookOver();
+    void dropSilentBackup();
+    /** A syncing backup's check of its bonded primary: counts the primary's silence in check
+        intervals, probes it ("AreYouThere") and takes over after takeOverMisses. */
+    void checkPrimary (juce::uint32 now);
+    void restartSilenceAfterLateCheck (juce::uint32 now);
+    /** Whether discovery or the link hears the primary; then the misses start again. */
+    bool isPrimaryHeard (juce::uint32 now);
+    void probeSilentPrimary (juce::uint32 now);
+    /** Sets backupActive, with a change message when it changes. */
+    void setBackupActive (bool active);
     bool isLinkAlive() const;
     bool isFromBondedPeer (const NetworkDevice& sender) const;
     void followBondedPeer();
