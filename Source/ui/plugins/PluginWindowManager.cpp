@@ -11,17 +11,16 @@
 #include "model/PluginContainer.h"
 #include "model/PluginDatabaseController.h"
 #include "model/ProcessorManager.h"
-#include "model/SnapshotListBase.h"
 #include "storage/RegularFileReader.h"
 #include "storage/StoredFileReader.h"
 #include "ui/panels/PluginNavigator.h"
 #include "ui/plugins/PluginHeaderWindow.h"
+#include "ui/plugins/PluginWindowCommands.h"
 #include "ui/plugins/PluginUIWindow.h"
 
 namespace
 {
     const juce::Identifier windowManagerTreeType ("WindowManager");
-    const juce::Identifier windowManagerViewSetType ("ViewSet");
     const juce::Identifier storedViewSetIdKey ("storedViewSetId");
     const juce::Identifier navigatorOpennessProperty ("navigatorOpenness");
 
@@ -41,6 +40,7 @@ namespace
 //==============================================================================
 PluginWindowManager::PluginWindowManager (DataModule* root)
     : dataModule (root),
+      commands (std::make_unique<PluginWindowCommands> (*this)),
       thumbnails (std::make_unique<PluginThumbnailGenerator> (windowManagerSettings (root)))
 {
     if (auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr)
@@ -55,7 +55,6 @@ PluginWindowManager::~PluginWindowManager()
 {
     detachFromModel();
     stopTimer();
-    currentViewSet = nullptr;
     viewSets.clear();
 }
 
@@ -79,116 +78,17 @@ void PluginWindowManager::selectProcessor (unsigned int processorId)
         selection.selectOnly (processorId);
 }
 
-bool PluginWindowManager::selectFirstWhenNothingSelected()
-{
-    if (getSelectedProcessorId() != 0)
-        return false;
-
-    auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr;
-
-    if (processors != nullptr && ! processors->getProcessors().isEmpty())
-        selectProcessor ((unsigned int) processors->getProcessors().getFirst()->getProcessorId());
-
-    return true;
-}
-
-void PluginWindowManager::selectNextChain()       { stepChain (true); }
-void PluginWindowManager::selectPreviousChain()   { stepChain (false); }
-
-void PluginWindowManager::stepChain (bool forwards)
-{
-    if (selectFirstWhenNothingSelected())
-        return;
-
-    auto* processors = dataModule->getProcessorManager();
-    const auto id = (int) getSelectedProcessorId();
-    auto processor = processors->getProcessorById (id);
-
-    if (processor == nullptr)
-        return;
-
-    if (processor->getProcessorType() == VnProcessorBase::chain)
-    {
-        auto* chains = processors->getChainManager();
-        selectProcessor ((unsigned int) (forwards ? chains->getNextChainId (id) : chains->getPreviousChainId (id)));
-    }
-    else if (processor->isPartOfChain())
-    {
-        selectProcessor ((unsigned int) processor->getParentChainId());
-    }
-}
-
-void PluginWindowManager::selectNextPlugin()       { stepPlugin (true); }
-void PluginWindowManager::selectPreviousPlugin()   { stepPlugin (false); }
-
-void PluginWindowManager::stepPlugin (bool forwards)
-{
-    if (selectFirstWhenNothingSelected())
-        return;
-
-    auto* processors = dataModule->getProcessorManager();
-    auto* chains = processors->getChainManager();
-    const auto id = (int) getSelectedProcessorId();
-    auto processor = processors->getProcessorById (id);
-
-    if (processor == nullptr)
-        return;
-
-    // From a chain both steps go to its first plug-in.
-    if (processor->getProcessorType() == VnProcessorBase::chain)
-    {
-        auto chain = chains->getChainForNodeId (id);
-        selectProcessor (chain != nullptr ? (unsigned int) chain->getNextPluginId (0) : 0u);
-        return;
-    }
-
-    if (processor->isPartOfChain())
-    {
-        auto chain = chains->getChainForNodeId (processor->getParentChainId());
-
-        if (chain == nullptr)
-            return;
-
-        if (forwards)
-        {
-            selectProcessor ((unsigned int) chain->getNextPluginId (id));
-        }
-        else
-        {
-            const auto previous = chain->getPreviousPluginId (id);
-            selectProcessor ((unsigned int) (previous != 0 ? previous : chain->getProcessorId()));
-        }
-
-        return;
-    }
-
-    selectProcessor ((unsigned int) (forwards ? processors->getNextProcessorId (id)
-                                              : processors->getPreviousProcessorId (id)));
-}
-
 //==============================================================================
-ViewSet* PluginWindowManager::getOrMakeCurrentViewSet()
-{
-    if (currentViewSet == nullptr)
-    {
-        if (viewSets.isEmpty())
-            viewSets.add (new ViewSet ("View Set 1", this))->setId (1);
-
-        currentViewSet = viewSets.getFirst();
-    }
-
-    return currentViewSet;
-}
-
 bool PluginWindowManager::isWindowOpen (int processorId) const
 {
-    return currentViewSet != nullptr && currentViewSet->isWindowOpen ((unsigned int) processorId);
+    auto* current = viewSets.getCurrent();
+    return current != nullptr && current->isWindowOpen ((unsigned int) processorId);
 }
 
 void PluginWindowManager::showWindow (int processorId, bool select)
 {
     windowsHidden = false;
-    getOrMakeCurrentViewSet()->showWindow ((unsigned int) processorId);
+    viewSets.getOrMakeCurrent()->showWindow ((unsigned int) processorId);
 
     if (select)
         selection.selectOnly ((unsigned int) processorId);
@@ -198,7 +98,7 @@ void PluginWindowManager::showWindow (int processorId, bool select)
 
 void PluginWindowManager::hideWindow (int processorId)
 {
-    getOrMakeCurrentViewSet()->setWindowVisible ((unsigned int) processorId, false);
+    viewSets.getOrMakeCurrent()->setWindowVisible ((unsigned int) processorId, false);
     sendChangeMessage();
 }
 
@@ -207,21 +107,21 @@ void PluginWindowManager::toggleWindow (int processorId)
     if (processorId == 0)
         return;
 
-    getOrMakeCurrentViewSet()->setWindowVisible ((unsigned int) processorId, ! isWindowOpen (processorId));
+    viewSets.getOrMakeCurrent()->setWindowVisible ((unsigned int) processorId, ! isWindowOpen (processorId));
     sendChangeMessage();
 }
 
 void PluginWindowManager::showAllWindows()
 {
     windowsHidden = false;
-    getOrMakeCurrentViewSet()->showAllWindows();
+    viewSets.getOrMakeCurrent()->showAllWindows();
     sendChangeMessage();
 }
 
 void PluginWindowManager::hideAllWindows()
 {
     windowsHidden = true;
-    getOrMakeCurrentViewSet()->closeAllWindows();
+    viewSets.getOrMakeCurrent()->closeAllWindows();
     sendChangeMessage();
 }
 
@@ -235,20 +135,21 @@ void PluginWindowManager::toggleAllWindows()
 
 void PluginWindowManager::centreWindow (int processorId)
 {
-    auto* set = getOrMakeCurrentViewSet();
+    auto* set = viewSets.getOrMakeCurrent();
     set->setWindowVisible ((unsigned int) processorId, true);
     set->centreWindow ((unsigned int) processorId);
 }
 
 PluginHeaderWindow* PluginWindowManager::getWindow (int processorId) const
 {
-    return currentViewSet != nullptr ? currentViewSet->getWindow ((unsigned int) processorId) : nullptr;
+    auto* current = viewSets.getCurrent();
+    return current != nullptr ? current->getWindow ((unsigned int) processorId) : nullptr;
 }
 
 void PluginWindowManager::sendAllToBack()
 {
-    if (currentViewSet != nullptr)
-        currentViewSet->sendAllToBack();
+    if (auto* current = viewSets.getCurrent())
+        current->sendAllToBack();
 
     if (auto* mainWindow = getMainWindow())
         mainWindow->toFront (true);
@@ -256,8 +157,8 @@ void PluginWindowManager::sendAllToBack()
 
 void PluginWindowManager::bringAllToFront()
 {
-    if (currentViewSet != nullptr)
-        currentViewSet->bringAllToFront();
+    if (auto* current = viewSets.getCurrent())
+        current->bringAllToFront();
 }
 
 juce::Component* PluginWindowManager::getMainWindow() const
@@ -284,11 +185,7 @@ bool PluginWindowManager::canHaveWindow (unsigned int processorId) const
 
 bool PluginWindowManager::findStoredBounds (unsigned int processorId, juce::Point<int>& position, juce::Point<int>& size) const
 {
-    for (auto* set : viewSets)
-        if (set->findStoredBounds (processorId, position, size))
-            return true;
-
-    return false;
+    return viewSets.findStoredBounds (processorId, position, size);
 }
 
 juce::Point<int> PluginWindowManager::getMainWindowCentre() const
@@ -357,27 +254,9 @@ void PluginWindowManager::requestThumbnail (int processorId, bool force)
 }
 
 //==============================================================================
-void PluginWindowManager::drawUnusedViewSetId (ViewSet& set) const
-{
-    // Ids are random: one that another set has already is drawn again, so that a recall by id
-    // (view-set cues, workspaces) never finds two sets.
-    const auto isTaken = [this, &set]
-    {
-        for (auto* other : viewSets)
-            if (other != &set && other->getId() == set.getId())
-                return true;
-
-        return false;
-    };
-
-    while (isTaken())
-        set.setId (newProcessorId());
-}
-
 ViewSet* PluginWindowManager::addViewSet (bool recall)
 {
-    auto* set = viewSets.add (new ViewSet ({}, this));
-    drawUnusedViewSetId (*set);
+    auto* set = viewSets.add ({});
 
     if (recall)
         recallViewSetById (set->getId());
@@ -390,8 +269,7 @@ ViewSet* PluginWindowManager::addViewSet (bool recall)
 
 ViewSet* PluginWindowManager::addViewSet (const juce::String& name)
 {
-    auto* set = viewSets.add (new ViewSet (name, this));
-    drawUnusedViewSetId (*set);
+    auto* set = viewSets.add (name);
     sendChangeMessage();
     sendActionMessage ("ViewSetAdded");
     return set;
@@ -421,12 +299,12 @@ void PluginWindowManager::recallViewSet (int index)
     else if (index == viewSets.size())
         index = viewSets.size() - 1;
 
-    auto* next = viewSets[index];
+    auto* next = viewSets.getSet (index);
 
-    if (next == nullptr || next == currentViewSet)
+    if (next == nullptr || next == viewSets.getCurrent())
         return;
 
-    if (auto* previous = currentViewSet)
+    if (auto* previous = viewSets.getCurrent())
     {
         const auto selected = selection.getFirstSelectedId();
         previous->setSelectedProcessorId (selected);
@@ -438,7 +316,7 @@ void PluginWindowManager::recallViewSet (int index)
         previous->closeAllWindows();
     }
 
-    currentViewSet = next;
+    viewSets.setCurrent (next);
 
     if (next->getSelectedProcessorId() != 0)
         selection.selectOnly (next->getSelectedProcessorId());
@@ -453,7 +331,7 @@ void PluginWindowManager::recallViewSet (int index)
 void PluginWindowManager::recallViewSetById (int viewSetId)
 {
     for (int i = 0; i < viewSets.size(); ++i)
-        if (viewSets.getUnchecked (i)->getId() == viewSetId)
+        if (viewSets.getSet (i)->getId() == viewSetId)
             recallViewSet (i);
 }
 
@@ -462,19 +340,15 @@ ViewSet* PluginWindowManager::recallStoredViewSet (int viewSetId, const juce::Va
     if (! stored.isValid() || ! stored.hasProperty (storedViewSetIdKey))
         return nullptr;
 
-    for (auto* set : viewSets)
+    if (auto* set = viewSets.findById (viewSetId))
     {
-        if (set->getId() == viewSetId)
-        {
-            recallViewSetById (viewSetId);
-            set->restoreFromValueTree (stored, true, true);
-            sendChangeMessage();
-            return set;
-        }
+        recallViewSetById (viewSetId);
+        set->restoreFromValueTree (stored, true, true);
+        sendChangeMessage();
+        return set;
     }
 
-    auto* rebuilt = viewSets.add (new ViewSet ({}, this));
-    rebuilt->restoreFromValueTree (stored, false, true);
+    auto* rebuilt = viewSets.addStored (stored);
     sendChangeMessage();
     sendActionMessage ("ViewSetAdded");
     recallViewSet (viewSets.size() - 1);
@@ -487,16 +361,11 @@ void PluginWindowManager::removeViewSet (ViewSet* set)
 
     if (index >= 0)
     {
-        if (set == currentViewSet)
+        if (set == viewSets.getCurrent())
             recallViewSet (index > 0 ? index - 1 : index + 1);
 
         if (viewSets.size() > 1)
-        {
-            if (set == currentViewSet)
-                currentViewSet = nullptr;
-
-            viewSets.removeObject (set);
-        }
+            viewSets.remove (set);
     }
 
     sendChangeMessage();
@@ -515,20 +384,12 @@ void PluginWindowManager::renameViewSet (ViewSet* set, const juce::String& newNa
 
 void PluginWindowManager::moveViewSet (ViewSet* set, int newIndex)
 {
-    const auto index = viewSets.indexOf (set);
-
-    if (! juce::isPositiveAndBelow (newIndex, viewSets.size()))
-        newIndex = viewSets.size() - 1;
-
-    if (index >= 0 && index != newIndex)
-        viewSets.move (index, newIndex);
-
+    viewSets.move (set, newIndex);
     sendChangeMessage();
 }
 
 void PluginWindowManager::clearViewSets (bool notify)
 {
-    currentViewSet = nullptr;
     viewSets.clear();
 
     addViewSet (false);
@@ -544,13 +405,7 @@ void PluginWindowManager::clearViewSets (bool notify)
 //==============================================================================
 void PluginWindowManager::saveToValueTree (juce::ValueTree& tree) const
 {
-    for (auto* set : viewSets)
-    {
-        juce::ValueTree entry (windowManagerViewSetType);
-        set->saveToValueTree (entry);
-        tree.appendChild (entry, nullptr);
-    }
-
+    viewSets.saveToValueTree (tree);
     saveNavigatorOpenness (tree);
 }
 
@@ -568,30 +423,15 @@ void PluginWindowManager::restoreFromValueTree (const juce::ValueTree& storedTre
         ViewSet::remapStoredProcessorIds (tree, [processors] (int id) { return processors->findRestoredProcessorId (id); });
     }
 
-    int index = 0;
-
-    for (const auto& entry : tree)
-    {
-        if (! entry.hasType (windowManagerViewSetType))
-            continue;
-
-        auto* set = index < viewSets.size() ? viewSets.getUnchecked (index)
-                                            : viewSets.add (new ViewSet ({}, this));
-        set->restoreFromValueTree (entry, false, true);
-        ++index;
-    }
+    const auto numStored = viewSets.restoreFromValueTree (tree);
 
     // The stored sets are all there is: sets beyond them belong to no stored state.
-    if (index > 0)
+    if (numStored > 0)
     {
-        if (viewSets.indexOf (currentViewSet) >= index)
+        if (viewSets.indexOf (viewSets.getCurrent()) >= numStored)
             recallViewSet (0);
 
-        for (int i = viewSets.size(); --i >= index;)
-        {
-            viewSets.getUnchecked (i)->closeAllWindows();
-            viewSets.remove (i);
-        }
+        viewSets.removeFrom (numStored);
     }
 
     restoreNavigatorOpenness (tree);
@@ -649,22 +489,6 @@ void PluginWindowManager::restoreNavigatorOpenness (const juce::ValueTree& tree)
         pluginNavigator->getList().restoreOpennessStateLater (std::move (state));
 }
 
-juce::ValueTree PluginWindowManager::getViewSetsStructure() const
-{
-    juce::ValueTree structure ("ViewSetsStructure");
-
-    for (int i = 0; i < viewSets.size(); ++i)
-    {
-        juce::ValueTree entry (windowManagerViewSetType);
-        entry.setProperty ("name", viewSets.getUnchecked (i)->getName(), nullptr);
-        entry.setProperty ("id", (juce::int64) viewSets.getUnchecked (i)->getId(), nullptr);
-        entry.setProperty ("index", i, nullptr);
-        structure.appendChild (entry, nullptr);
-    }
-
-    return structure;
-}
-
 //==============================================================================
 void PluginWindowManager::processorRemoved (VnProcessorBase* processor)
 {
@@ -681,8 +505,7 @@ void PluginWindowManager::processorRemoved (VnProcessorBase* processor)
         pendingProcessorId = 0;
     }
 
-    for (auto* set : viewSets)
-        set->removeProcessor (processor);
+    viewSets.removeProcessor (processor);
 
     selection.deselectAll();
 
@@ -725,122 +548,17 @@ void PluginWindowManager::timerCallback()
 }
 
 //==============================================================================
-void PluginWindowManager::getAllCommands (juce::Array<juce::CommandID>& commands)
+void PluginWindowManager::getAllCommands (juce::Array<juce::CommandID>& ids)
 {
-    commands.addArray ({ toggleSelectedWindowCommand,
-                         toggleProcessingCommand, toggleBypassCommand, toggleAudioMuteCommand, toggleMidiMuteCommand, toggleIsolateCommand,
-                         updateActiveSnapshotCommand, createSnapshotCommand, renameActiveSnapshotCommand,
-                         addViewSetCommand, toggleWindowsCommand, sendAllToBackCommand, bringAllToFrontCommand,
-                         selectNextChainCommand, selectPreviousChainCommand, selectNextPluginCommand, selectPreviousPluginCommand });
-
-    for (int n = 0; n < 10; ++n)
-        commands.add (firstRecallCommand + n);
+    PluginWindowCommands::getAllCommands (ids);
 }
 
 void PluginWindowManager::getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& info)
 {
-    struct Entry { juce::CommandID id; const char* name; const char* description; const char* category; int key; int modifiers; };
-
-    constexpr auto ctrl = juce::ModifierKeys::commandModifier;
-    constexpr auto ctrlShift = juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier;
-    constexpr auto windowsCategory = "Plugin Windows";
-    constexpr auto selectedCategory = "Selected Plugin";
-
-    static const Entry entries[] = {
-        { toggleSelectedWindowCommand, "Show/Hide selected plugin", "Show/Hide selected plugin's editor", windowsCategory, 'e', ctrl },
-        { toggleWindowsCommand, "Toggle Plugin Windows", "Show or hide all the plugin windows in the current View Set", windowsCategory, 't', ctrl },
-        { sendAllToBackCommand, "Send all to back", "Make all the plugin windows go behind other windows", windowsCategory, 0, 0 },
-        { bringAllToFrontCommand, "Send all to front", "Bring all the plugin windows to the foreground", windowsCategory, 0, 0 },
-        { updateActiveSnapshotCommand, "Update Active Snapshot", "Update the active snapshot of the selected plugin", selectedCategory, 'u', ctrl },
-        { renameActiveSnapshotCommand, "Rename Active Snapshot", "Rename the active snapshot of the selected plugin", selectedCategory, 0, 0 },
-        { createSnapshotCommand, "Create New Plugin Snapshot", "Create a new plugin snapshot with the current settings of the selected plugin", selectedCategory, 'm', ctrlShift },
-        { selectNextChainCommand, "Select Next Chain", "Select the next chain", windowsCategory, juce::KeyPress::downKey, ctrl },
-        { selectPreviousChainCommand, "Select Previous Chain", "Select the chain above", windowsCategory, juce::KeyPress::upKey, ctrl },
-        { selectNextPluginCommand, "Select Next Plugin", "Select Next Plugin", windowsCategory, juce::KeyPress::rightKey, ctrl },
-        { selectPreviousPluginCommand, "Select Previous Plugin", "Select Previous Plugin", windowsCategory, juce::KeyPress::leftKey, ctrl },
-        { toggleProcessingCommand, "Enable Processing on selected plugin", "Enable/Disable processing on selected plugin", selectedCategory, 0, 0 },
-        { toggleBypassCommand, "Enable Bypass on selected plugin", "Enable/Disable bypass on selected plugin", selectedCategory, 0, 0 },
-        { toggleAudioMuteCommand, "Enable Audio Mute on selected plugin", "Enable/Disable Audio Mute on selected plugin", selectedCategory, 0, 0 },
-        { toggleMidiMuteCommand, "Enable MIDI Mute on selected plugin", "Enable/Disable MIDI Mute on selected plugin", selectedCategory, 0, 0 },
-        { toggleIsolateCommand, "Enable ISO-Mode on selected plugin", "Enable/Disable ISO-Mode on selected plugin", selectedCategory, 0, 0 },
-        { addViewSetCommand, "Add a new ViewSet", "Create a new ViewSet. A ViewSet can save and recall the position and visibility of plugin windows", selectedCategory, 'm', ctrlShift },
-    };
-
-    for (const auto& entry : entries)
-    {
-        if (entry.id != commandId)
-            continue;
-
-        info.setInfo (entry.name, entry.description, entry.category, 0);
-
-        if (entry.key != 0)
-            info.addDefaultKeypress (entry.key, entry.modifiers);
-
-        return;
-    }
-
-    if (commandId >= firstRecallCommand && commandId < firstRecallCommand + 10)
-    {
-        const auto n = (int) (commandId - firstRecallCommand) + 1;
-        info.setInfo ("Recall View Set " + juce::String (n), "Recall The Settings Of View Set #" + juce::String (n), "View Sets", 0);
-        info.addDefaultKeypress ('0' + (n % 10), ctrl);
-    }
+    PluginWindowCommands::getCommandInfo (commandId, info);
 }
 
 bool PluginWindowManager::perform (const InvocationInfo& info)
 {
-    const auto commandId = info.commandID;
-
-    if (commandId >= firstRecallCommand && commandId < firstRecallCommand + 10)
-    {
-        const auto index = (int) (commandId - firstRecallCommand);
-
-        if (index < viewSets.size())
-            recallViewSet (index);
-
-        return true;
-    }
-
-    auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr;
-    const auto selectedId = (int) getSelectedProcessorId();
-
-    // The snapshot commands act on a selected plug-in only; a chain or nothing is no error.
-    const auto withSnapshots = [processors, selectedId] (auto&& action)
-    {
-        if (auto plugin = processors != nullptr ? processors->getPluginById (selectedId) : nullptr)
-            if (auto* snapshots = plugin->getSnapshotList())
-                action (*snapshots);
-    };
-
-    const auto toggleFlag = [processors, selectedId] (int parameterId)
-    {
-        if (processors != nullptr && selectedId != 0)
-            processors->setProcessorParameter (selectedId, parameterId, false, true, true);
-    };
-
-    switch (commandId)
-    {
-        case toggleSelectedWindowCommand:  toggleSelectedWindow(); return true;
-        case toggleWindowsCommand:         toggleAllWindows();     return true;
-        case sendAllToBackCommand:         sendAllToBack();        return true;
-        case bringAllToFrontCommand:       bringAllToFront();      return true;
-        case addViewSetCommand:            addViewSet (true);      return true;
-
-        case updateActiveSnapshotCommand:  withSnapshots ([] (SnapshotListBase& list) { list.updateActiveSnapshot(); });   return true;
-        case renameActiveSnapshotCommand:  withSnapshots ([] (SnapshotListBase& list) { list.renameActiveSnapshot(); });   return true;
-        case createSnapshotCommand:        withSnapshots ([] (SnapshotListBase& list) { list.addNewSnapshot ({}); });      return true;
-
-        case selectNextChainCommand:       selectNextChain();      return true;
-        case selectPreviousChainCommand:   selectPreviousChain();  return true;
-        case selectNextPluginCommand:      selectNextPlugin();     return true;
-        case selectPreviousPluginCommand:  selectPreviousPlugin(); return true;
-
-        case toggleProcessingCommand:      toggleFlag (VnProcessorBase::enableProcessingId); return true;
-        case toggleBypassCommand:          toggleFlag (VnProcessorBase::bypassProcessingId); return true;
-        case toggleAudioMuteCommand:       toggleFlag (VnProcessorBase::audioMuteId);  return true;
-        case toggleMidiMuteCommand:        toggleFlag (VnProcessorBase::midiMuteId);   return true;
-        case toggleIsolateCommand:         toggleFlag (VnProcessorBase::isolateId);    return true;
-
-        default:                           return false;
-    }
+    return commands->perform (info.commandID);
 }

@@ -8,21 +8,25 @@
 #include "ui/plugins/PluginThumbnailGenerator.h"
 #include "ui/plugins/ProcessorSelectionSet.h"
 #include "ui/plugins/ViewSet.h"
+#include "ui/plugins/ViewSetList.h"
 
 #include <optional>
 
 class DataModule;
 class PluginHeaderWindow;
 class PluginNavigator;
+class PluginWindowCommands;
 class ProcessorManager;
 
 /** The plug-in windows, the view sets and the processor selection of the whole user interface.
 
-    It keeps the ordered list of view sets and the current one; window operations act on the
-    current set. It broadcasts a change message when a window opens or closes and whenever a view
-    set is added, removed, renamed, moved or recalled, and the action messages "ViewSetAdded",
-    "ViewSetRemoved", "ViewSetRename", "ViewSetsClear" and "ViewSetRecalled" after the change
-    message of the same operation.
+    The view sets are a ViewSetList it owns (the list, the current set and their stored form);
+    the manager opens, closes and hands over the windows of the sets, and window operations act
+    on the current set. Its commands are a PluginWindowCommands it owns, with the manager as
+    their command target. It broadcasts a change message when a window opens or closes and
+    whenever a view set is added, removed, renamed, moved or recalled, and the action messages
+    "ViewSetAdded", "ViewSetRemoved", "ViewSetRename", "ViewSetsClear" and "ViewSetRecalled"
+    after the change message of the same operation.
 
     The owner adds the first view set (addViewSet (false), recallViewSet (0), id 1); a window
     operation before that makes that first set itself.
@@ -45,9 +49,10 @@ public:
         processors added and removed and no longer tells it of the selection. */
     void detachFromModel();
 
-    /** The manager's 27 commands: windows, view sets (recall n is firstRecallCommand + n - 1,
-        n = 1 to 10), the active snapshot of the selected plug-in, the selection's steps through
-        chains and plug-ins, and the processing flags of the selected processor. */
+    /** The ids of the manager's 27 commands (PluginWindowCommands): windows, view sets (recall n
+        is firstRecallCommand + n - 1, n = 1 to 10), the active snapshot of the selected plug-in,
+        the selection's steps through chains and plug-ins, and the processing flags of the
+        selected processor. */
     enum CommandIds
     {
         toggleSelectedWindowCommand = 0x100600,
@@ -80,17 +85,6 @@ public:
 
     /** Selects only that processor; 0 deselects all. */
     void selectProcessor (unsigned int processorId);
-
-    /** Steps the selection. With nothing selected each selects the first processor of the
-        processor manager (chain or plug-in). The chain steps go from a chain to the next or
-        previous one (wrapping) and from a plug-in in a chain to its chain; the plug-in steps go
-        from a chain to its first plug-in (none for an empty chain: nothing stays selected),
-        through the plug-ins of a chain (from the first one back up to its chain) and through the
-        stand-alone plug-ins. */
-    void selectNextChain();
-    void selectPreviousChain();
-    void selectNextPlugin();
-    void selectPreviousPlugin();
 
     //==============================================================================
     bool isWindowOpen (int processorId) const;
@@ -154,14 +148,18 @@ public:
     PluginThumbnailGenerator& getThumbnailGenerator() noexcept   { return *thumbnails; }
 
     //==============================================================================
+    /** The view sets; change them through the manager's calls below, which move the windows
+        and tell the listeners. */
+    const ViewSetList& getViewSetList() const noexcept  { return viewSets; }
+
     int getNumViewSets() const noexcept                 { return viewSets.size(); }
 
     /** Null out of range. */
-    ViewSet* getViewSet (int index) const noexcept      { return viewSets[index]; }
+    ViewSet* getViewSet (int index) const noexcept      { return viewSets.getSet (index); }
 
-    ViewSet* getCurrentViewSet() const noexcept         { return currentViewSet; }
-    int getCurrentViewSetId() const noexcept            { return currentViewSet != nullptr ? currentViewSet->getId() : -1; }
-    int getCurrentViewSetIndex() const noexcept         { return viewSets.indexOf (currentViewSet); }
+    ViewSet* getCurrentViewSet() const noexcept         { return viewSets.getCurrent(); }
+    int getCurrentViewSetId() const noexcept            { return getCurrentViewSet() != nullptr ? getCurrentViewSet()->getId() : -1; }
+    int getCurrentViewSetIndex() const noexcept         { return viewSets.indexOf (getCurrentViewSet()); }
 
     /** Appends a view set named "View Set " and the new count, recalls it when asked. Its id is
         random and none of the other sets'. */
@@ -198,7 +196,8 @@ public:
     /** Deletes every set, then adds and recalls one empty set. */
     void clearViewSets (bool notify);
 
-    /** Writes one "ViewSet" child per view set into a "WindowManager" tree. */
+    /** Writes one "ViewSet" child per view set and the navigator's openness into a
+        "WindowManager" tree. */
     void saveToValueTree (juce::ValueTree& tree) const;
 
     /** Reads a "WindowManager" tree into the sets by index, adding sets as needed and removing
@@ -227,7 +226,7 @@ public:
     std::unique_ptr<juce::XmlElement> readNavigatorOpenness (bool reportRefusal) const;
 
     /** "ViewSetsStructure" with one "ViewSet" child ("name", "id", "index") per view set. */
-    juce::ValueTree getViewSetsStructure() const;
+    juce::ValueTree getViewSetsStructure() const   { return viewSets.getStructure(); }
 
     //==============================================================================
     void processorAdded (std::shared_ptr<VnProcessorBase>) override {}
@@ -239,27 +238,20 @@ public:
     void newProcessorCreated (unsigned int processorId) override;
 
     juce::ApplicationCommandTarget* getNextCommandTarget() override   { return nullptr; }
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getAllCommands (juce::Array<juce::CommandID>& ids) override;
     void getCommandInfo (juce::CommandID commandId, juce::ApplicationCommandInfo& info) override;
     bool perform (const InvocationInfo& info) override;
 
+    /** The commands this target hands on. */
+    PluginWindowCommands& getCommands() noexcept   { return *commands; }
+
 private:
     void timerCallback() override;
-    ViewSet* getOrMakeCurrentViewSet();
     void requestThumbnail (int processorId, bool force);
 
-    /** Selects the first processor when nothing is selected; true when it did (or there is
-        nothing to select). */
-    bool selectFirstWhenNothingSelected();
-    void stepChain (bool forwards);
-    void stepPlugin (bool forwards);
-
-    /** Draws the set a new id while another set has its id. */
-    void drawUnusedViewSetId (ViewSet& set) const;
-
     DataModule* dataModule = nullptr;
-    juce::OwnedArray<ViewSet> viewSets;
-    ViewSet* currentViewSet = nullptr;
+    ViewSetList viewSets { this };
+    std::unique_ptr<PluginWindowCommands> commands;
     ProcessorSelectionSet selection;
     bool windowsHidden = false;
     unsigned int pendingProcessorId = 0;
