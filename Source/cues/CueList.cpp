@@ -1,6 +1,6 @@
 #include "cues/CueList.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 
 #include "control/GlobalOscController.h"
 #include "control/LTCreader.h"

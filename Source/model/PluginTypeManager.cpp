@@ -1,8 +1,8 @@
 #include "model/PluginTypeManager.h"
 
-#include "app/services/AppDataFiles.h"
-#include "app/services/ModalPrompts.h"
-#include "app/services/SettingsStore.h"
+#include "services/AppDataFiles.h"
+#include "services/ModalPrompts.h"
+#include "services/SettingsStore.h"
 #include "model/DataModule.h"
 #include "model/PluginDatabaseController.h"
 #include "model/PluginScanner.h"

@@ -2,10 +2,10 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
-#include "app/services/ModalPrompts.h"
-#include "app/services/SettingsKeys.h"
-#include "app/services/SettingsStore.h"
-#include "app/UiComponent.h"
+#include "services/MeterClock.h"
+#include "services/ModalPrompts.h"
+#include "services/SettingsKeys.h"
+#include "services/SettingsStore.h"
 #include "control/ControllerManager.h"
 #include "control/GlobalOscController.h"
 #include "control/MidiHandler.h"
@@ -16,14 +16,13 @@
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
+#include "model/MainContent.h"
 #include "model/PluginContainer.h"
 #include "model/PluginDatabaseController.h"
 #include "model/ProcessorManager.h"
 #include "project/AutoSave.h"
 #include "project/ProjectManager.h"
 #include "storage/StoredNumber.h"
-#include "ui/panels/MeterUpdater.h"
-#include "ui/plugins/PluginWindowManager.h"
 
 namespace ProjectTree
 {
@@ -245,10 +244,10 @@ void Project::writeState (juce::ValueTree& root)
 
     dataModule->getProcessorManager()->savePluginsAndChains (root);
 
-    if (auto* windows = dataModule->getPluginWindowManager())
+    if (auto* windows = dataModule->getMainContent())
     {
         juce::ValueTree viewSets (ProjectTree::windowManager);
-        windows->saveToValueTree (viewSets);
+        windows->saveViewSets (viewSets);
         root.appendChild (viewSets, nullptr);
     }
 
@@ -283,7 +282,7 @@ void Project::writeState (juce::ValueTree& root)
     dataModule->getControllerManager()->saveState (controllers);
     root.appendChild (controllers, nullptr);
 
-    if (auto* content = dataModule->getUiComponent())
+    if (auto* content = dataModule->getMainContent())
         content->saveUiState (root);
 }
 
@@ -361,8 +360,8 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
 
         runStep ("PluginWindowManager", [&]
         {
-            if (auto* windows = dataModule->getPluginWindowManager())
-                windows->restoreFromValueTree (childOf (root, ProjectTree::windowManager));
+            if (auto* windows = dataModule->getMainContent())
+                windows->restoreViewSets (childOf (root, ProjectTree::windowManager));
         });
 
         core->restoreTempoAndSync (childOf (root, ProjectTree::tempoAndSync));
@@ -431,7 +430,7 @@ void Project::loadProject (const juce::ValueTree& root, bool silent)
 
         core->startAudio();
 
-        if (auto* content = dataModule->getUiComponent())
+        if (auto* content = dataModule->getMainContent())
         {
             const juce::String uiStep ("User interface");
             loadLogger.logAction (uiStep);
@@ -635,14 +634,14 @@ juce::MemoryBlock Project::fingerprintOf (const juce::ValueTree& writtenRoot)
 bool Project::initEmptyProject()
 {
     loadState = emptying;
-    auto* content = dataModule != nullptr ? dataModule->getUiComponent() : nullptr;
+    auto* content = dataModule != nullptr ? dataModule->getMainContent() : nullptr;
 
     if (content != nullptr)
-        content->setEnabled (false);
+        content->setContentEnabled (false);
 
     if (dataModule != nullptr)
     {
-        if (auto* windows = dataModule->getPluginWindowManager())
+        if (auto* windows = dataModule->getMainContent())
             windows->selectProcessor (0);
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -669,7 +668,7 @@ bool Project::initEmptyProject()
     }
 
     if (content != nullptr)
-        content->setEnabled (true);
+        content->setContentEnabled (true);
 
     file = juce::File();
     fixGainBug = false;

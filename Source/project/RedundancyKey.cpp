@@ -1,7 +1,7 @@
 #include "project/RedundancyKey.h"
 
 #include "storage/OwnerOnlyFile.h"
-#include "app/services/SettingsStore.h"
+#include "services/SettingsStore.h"
 #include "project/SecureRandom.h"
 #include "project/HmacSha256.h"
 #include "storage/RegularFileReader.h"

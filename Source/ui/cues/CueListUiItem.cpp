@@ -1,7 +1,7 @@
 #include "ui/cues/CueListUiItem.h"
 
 #include "BinaryData.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "cues/AudioCue.h"
 #include "cues/CueFactory.h"
 #include "cues/CueList.h"

@@ -1,6 +1,6 @@
 #include "ui/cues/MidiRouteEditor.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "control/MidiHandler.h"
 #include "control/MidiInputDevice.h"
 #include "control/MidiInputDeviceList.h"

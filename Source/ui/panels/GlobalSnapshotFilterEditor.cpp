@@ -1,9 +1,9 @@
 #include "ui/panels/GlobalSnapshotFilterEditor.h"
 
 #include "BinaryData.h"
-#include "app/services/AppDataFiles.h"
+#include "services/AppDataFiles.h"
 #include "app/ApplicationGlobals.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"

@@ -1,9 +1,9 @@
 #include "ui/plugins/PluginManagerTable.h"
 
-#include "app/services/AppDataFiles.h"
-#include "app/services/BackgroundProcesses.h"
-#include "app/services/ModalPrompts.h"
-#include "app/widgets/ListRowPainting.h"
+#include "services/AppDataFiles.h"
+#include "services/BackgroundProcesses.h"
+#include "services/ModalPrompts.h"
+#include "services/ListRowPainting.h"
 #include "model/PluginDatabaseController.h"
 #include "model/PluginTypeManager.h"
 

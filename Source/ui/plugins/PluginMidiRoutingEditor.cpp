@@ -1,7 +1,7 @@
 #include "ui/plugins/PluginMidiRoutingEditor.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "control/MidiHandler.h"
 #include "control/MidiOutputDevice.h"

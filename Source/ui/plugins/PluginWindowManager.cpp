@@ -1,7 +1,7 @@
 #include "ui/plugins/PluginWindowManager.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "app/UiComponent.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"

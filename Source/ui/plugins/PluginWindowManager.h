@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "model/ProcessorAddRemoveListener.h"
+#include "model/ViewSetBroadcaster.h"
 #include "model/ScopedListener.h"
 #include "ui/plugins/PluginThumbnailGenerator.h"
 #include "ui/plugins/ProcessorSelectionSet.h"
@@ -29,7 +30,7 @@ class ProcessorManager;
 
     Message thread only.
 */
-class PluginWindowManager final : public juce::ActionBroadcaster,
+class PluginWindowManager final : public ViewSetBroadcaster,
                                   public juce::ChangeBroadcaster,
                                   public ProcessorAddRemoveListener,
                                   public juce::ApplicationCommandTarget,
@@ -161,7 +162,7 @@ public:
 
     ViewSet* getCurrentViewSet() const noexcept         { return currentViewSet; }
     int getCurrentViewSetId() const noexcept            { return currentViewSet != nullptr ? currentViewSet->getId() : -1; }
-    int getCurrentViewSetIndex() const noexcept         { return viewSets.indexOf (currentViewSet); }
+    int getCurrentViewSetIndex() const noexcept override   { return viewSets.indexOf (currentViewSet); }
 
     /** Appends a view set named "View Set " and the new count, recalls it when asked. Its id is
         random and none of the other sets'. */

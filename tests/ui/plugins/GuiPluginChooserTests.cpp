@@ -4,7 +4,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/UiComponent.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "model/DataModule.h"
 #include "model/PluginDatabaseController.h"
 #include "model/PluginTypeManager.h"

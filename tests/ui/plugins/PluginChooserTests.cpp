@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "app/widgets/FolderItem.h"
 #include "app/widgets/MarvessaLookAndFeel.h"
 #include "model/DataModule.h"
