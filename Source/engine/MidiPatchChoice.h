@@ -12,7 +12,7 @@ namespace AudioEngine
         (the "MIDI" side panel) and on a MIDI patch cue's stored patch (its "Midi Routing" page),
         and what a choice in their MIDI channel menus does.
 
-        A plain choice replaces what the pin had. With Shift or Ctrl held, and once the pin has
+        A plain choice replaces what the pin had. With Shift or Ctrl held, or once the pin has
         two or more connections, a choice toggles instead: the chosen source (destination) leaves
         when it is connected, else joins. A plain channel choice selects that channel alone, one
         with Shift or Ctrl held toggles it.
