@@ -228,6 +228,20 @@ void CueList::resetToFirstCue()
     setNextCue (getCue (0));
 }
 
+CueGroup* CueList::addNewGroupAt (int index)
+{
+    index = juce::jlimit (0, getNumCues(), index);
+    auto* group = addNewGroup (index);
+
+    if (getCue (index) != group)
+    {
+        removeCue (group, false);
+        insertCue (group, index, false);
+    }
+
+    return group;
+}
+
 void CueList::setNextCue (Cue* cue)
 {
     if (auto* old = nextCue.get())

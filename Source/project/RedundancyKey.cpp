@@ -77,6 +77,16 @@ juce::MemoryBlock RedundancyKey::loadMacKey (const juce::File& file, juce::Strin
     return getMacKey (load (file, problem));
 }
 
+RedundancyKey::SaveResult RedundancyKey::save (const juce::File& file, const juce::String& typedKey)
+{
+    const auto text = typedKey.trim();
+
+    if (text.length() < minCharacters)
+        return SaveResult::tooShort;
+
+    return OwnerOnlyFile::write (file, text) ? SaveResult::saved : SaveResult::notWritten;
+}
+
 bool RedundancyKey::createNew (const juce::File& file, juce::String& problem)
 {
     problem.clear();

@@ -142,8 +142,8 @@ public:
         nothing for an id that is no processor. */
     void showProcessorMenu (int processorId, juce::Component* target);
 
-    /** The plug-in's stored picture (the image service's thumbnail file, through JUCE's image
-        cache), or an invalid image when there is no such file. */
+    /** The plug-in's stored picture (PluginPictureStore::readCached), or an invalid image when
+        there is no such file. */
     static juce::Image loadThumbnailImage (const juce::PluginDescription& description);
 
     /** Asks for a new picture of the processor's open editor window as its plug-in's image

@@ -7,6 +7,7 @@
 #include "services/SettingsKeys.h"
 #include "model/DataModule.h"
 #include "model/PluginDatabaseController.h"
+#include "model/PluginPictureStore.h"
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
 #include "model/ProcessorManagerTestHelpers.h"
@@ -97,7 +98,7 @@ namespace
 
         velunor::test::ScriptedPrompts& prompts = velunor::test::ScriptedPrompts::current();
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
-        juce::File thumbnails = PluginGrid::getThumbnailsFolder();
+        juce::File thumbnails = PluginPictureStore::getFolder();
         juce::Array<juce::PluginDescription> types;
         PluginMenuComponent* chooser = nullptr;
         juce::StringArray picked;
