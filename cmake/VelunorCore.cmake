@@ -1,6 +1,6 @@
 # The program's own code as static libraries. The plain build makes velunor_graph,
-# velunor_storage and velunor_core; the sanitizer test builds make instrumented copies of them,
-# linking the plain JUCE libraries unless they name their own.
+# velunor_storage, velunor_model and velunor_views; the sanitizer test builds make instrumented
+# copies of them, linking the plain JUCE libraries unless they name their own.
 
 # The node player (Source/engine/graph) depends on JUCE's core and audio-basics modules alone.
 # Its files include each other by plain name and see no other folder of the program, so a
@@ -27,6 +27,22 @@ set(VELUNOR_STORAGE_INCLUDE_DIR ${CMAKE_BINARY_DIR}/storage-include)
 file(MAKE_DIRECTORY ${VELUNOR_STORAGE_INCLUDE_DIR})
 file(CREATE_LINK ${CMAKE_SOURCE_DIR}/Source/storage ${VELUNOR_STORAGE_INCLUDE_DIR}/storage
      SYMBOLIC COPY_ON_ERROR)
+
+# The model (every folder of the program below the views) and the views (the shell in app/ and the
+# views in ui/). The model is compiled with an include folder that holds links to its own folders
+# alone, so a header of app/ or ui/ included from it does not compile, and it does not link the
+# views library: a call from the model into a view fails to link.
+set(VELUNOR_MODEL_FOLDERS services model engine control cues project)
+set(VELUNOR_VIEWS_SOURCES ${VELUNOR_CORE_SOURCES})
+list(FILTER VELUNOR_VIEWS_SOURCES INCLUDE REGEX "/Source/(app|ui)/")
+set(VELUNOR_MODEL_SOURCES ${VELUNOR_CORE_SOURCES})
+list(REMOVE_ITEM VELUNOR_MODEL_SOURCES ${VELUNOR_VIEWS_SOURCES})
+set(VELUNOR_MODEL_INCLUDE_DIR ${CMAKE_BINARY_DIR}/model-include)
+file(MAKE_DIRECTORY ${VELUNOR_MODEL_INCLUDE_DIR})
+foreach(_folder storage ${VELUNOR_MODEL_FOLDERS})
+  file(CREATE_LINK ${CMAKE_SOURCE_DIR}/Source/${_folder} ${VELUNOR_MODEL_INCLUDE_DIR}/${_folder}
+       SYMBOLIC COPY_ON_ERROR)
+endforeach()
 
 # The include table of docs/architecture.md, checked before the program's code compiles, and again
 # whenever a file of Source/ or the table changes (cmake/VelunorLayers.cmake).
@@ -98,19 +114,29 @@ set(VELUNOR_JUCE_PRECOMPILED_HEADERS
   <juce_gui_extra/juce_gui_extra.h>
   <juce_osc/juce_osc.h>)
 
-# velunor_add_core(<target> <extra compile/link flags> <graph library> [<JUCE library>]): the
-# core library and its storage library (named velunor_storage... after it)
-function(velunor_add_core target flags graph)
+# velunor_add_libraries(<suffix> <extra compile/link flags> <graph library> [<JUCE library>]):
+# velunor_storage<suffix>, velunor_model<suffix> on it and velunor_views<suffix> on the model.
+function(velunor_add_libraries suffix flags graph)
   set(juce_lib velunor_juce)
   if(ARGC GREATER 3)
     set(juce_lib ${ARGV3})
   endif()
-  string(REPLACE "velunor_core" "velunor_storage" storage ${target})
+  set(storage velunor_storage${suffix})
+  set(model velunor_model${suffix})
+  set(target velunor_views${suffix})
   velunor_add_storage(${storage} "${flags}" ${juce_lib})
-  add_library(${target} STATIC ${VELUNOR_CORE_SOURCES})
+
+  add_library(${model} STATIC ${VELUNOR_MODEL_SOURCES})
+  target_include_directories(${model} PRIVATE ${VELUNOR_MODEL_INCLUDE_DIR} INTERFACE ${CMAKE_SOURCE_DIR}/Source)
+  target_link_libraries(${model} PUBLIC ${graph} ${storage} ${juce_lib} velunor_images PkgConfig::LTC PkgConfig::SNDFILE
+                                 PRIVATE juce::juce_recommended_warning_flags)
+  add_dependencies(${model} velunor_layers)
+  velunor_compile_in_batches(${model} ${VELUNOR_JUCE_PRECOMPILED_HEADERS})
+  _velunor_add_flags(${model} "${flags}")
+
+  add_library(${target} STATIC ${VELUNOR_VIEWS_SOURCES})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/Source)
-  target_link_libraries(${target} PUBLIC ${graph} ${storage} ${juce_lib} velunor_images PkgConfig::LTC PkgConfig::SNDFILE
-                                  PRIVATE juce::juce_recommended_warning_flags)
+  target_link_libraries(${target} PUBLIC ${model} PRIVATE juce::juce_recommended_warning_flags)
   add_dependencies(${target} velunor_layers)
   velunor_compile_in_batches(${target} ${VELUNOR_JUCE_PRECOMPILED_HEADERS})
   # A file that asks for JUCE's native X11 declarations (JUCE_GUI_BASICS_INCLUDE_XHEADERS before

@@ -5,14 +5,15 @@
 #
 # A row is a markdown table line after the line "<!-- include table -->", up to the first line that
 # is not a table line:
-#   | `folder` | `lower`, `folders` | `folder/Header.h`, ... | why |
+#   | `folder` | `lower`, `folders` | `folder/File.cpp → other/Header.h`, ... | why |
 # A row whose first two cells are empty names more exceptions of the folder above it.
 # The second cell lists the folders it may include, each from a row above it ("*" is every row
-# above it, "-" none), so the folders alone never form a cycle; the third names the headers of
-# folders not listed (upward includes) that it may include all the same, each a named exception.
+# above it, "-" none), so the folders alone never form a cycle; the third names the includes of
+# headers of folders not listed (upward includes) that are allowed all the same, each a named
+# exception: the file that includes it, an arrow, and the header.
 #
 # A file's folder is its first path component below the root, or its first two for the folders
-# app, engine and ui when the file sits in a sub-folder of theirs (app/services, engine/graph,
+# app, engine and ui when the file sits in a sub-folder of theirs (engine/graph,
 # ui/panels, ...). An include with ".." in it is refused everywhere.
 #
 # Used at configure time (CMakeLists.txt) on Source/, and as a script by the build test with the
@@ -49,7 +50,7 @@ endfunction()
 # UNUSED_EXCEPTIONS also every exception of the table that no file under <root> needs, so the
 # table names no more than the code does.
 function(velunor_check_layers table_file root out_errors)
-  file(STRINGS "${table_file}" lines)
+  file(STRINGS "${table_file}" lines ENCODING UTF-8)
   set(in_table FALSE)
   set(folders "")
   set(errors "")
@@ -83,6 +84,12 @@ function(velunor_check_layers table_file root out_errors)
     _velunor_backticked("${name_cell}" name)
     _velunor_backticked("${allowed_cell}" allowed)
     _velunor_backticked("${exception_cell}" exceptions)
+    foreach(exception ${exceptions})
+      if(NOT exception MATCHES "^[^ ]+ → [^ ]+$")
+        message(FATAL_ERROR "${table_file}: an exception names the file that needs it and the "
+                            "header (`from/File.cpp → to/Header.h`): `${exception}`")
+      endif()
+    endforeach()
 
     if(NOT name)
       if(NOT folders OR allowed)
@@ -136,8 +143,8 @@ function(velunor_check_layers table_file root out_errors)
       if(NOT from IN_LIST folders)
         list(APPEND errors "${file}: \"${header}\" (folder `${from}` has no row in the include table)")
       elseif(NOT to IN_LIST _allowed_${key})
-        if(header IN_LIST _exceptions_${key})
-          list(APPEND _used_${key} "${header}")
+        if("${file} → ${header}" IN_LIST _exceptions_${key})
+          list(APPEND _used_${key} "${file} → ${header}")
         else()
           list(APPEND errors "${file}: \"${header}\" (`${from}` may not include `${to}`)")
         endif()
@@ -147,9 +154,9 @@ function(velunor_check_layers table_file root out_errors)
   if("UNUSED_EXCEPTIONS" IN_LIST ARGN)
     foreach(folder ${folders})
       string(REPLACE "/" "_" key "${folder}")
-      foreach(header ${_exceptions_${key}})
-        if(NOT header IN_LIST _used_${key})
-          list(APPEND errors "docs/architecture.md: `${folder}` names \"${header}\", which it no longer includes")
+      foreach(exception ${_exceptions_${key}})
+        if(NOT exception IN_LIST _used_${key})
+          list(APPEND errors "docs/architecture.md: `${folder}` names `${exception}`, an include no file makes any more")
         endif()
       endforeach()
     endforeach()

@@ -1,12 +1,16 @@
 // The test main: a private environment for the process, JUCE started for GUI code, and for each
 // test a fresh application-data folder with its settings store (the model's through
 // TestAppContext, the views' through the program-wide global), a capturing logger and scripted
-// prompts.
+// prompts. An executable with the views (VELUNOR_TEST_WITH_VIEWS) installs the views the model
+// opens, as the application does; the model's own tests run without them.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <X11/Xlib.h>
 
-#include "app/ApplicationGlobals.h"
+#if VELUNOR_TEST_WITH_VIEWS
+ #include "app/ApplicationGlobals.h"
+ #include "app/ModelViews.h"
+#endif
 #include "model/PluginScanner.h"
 #include "rig/CapturingLogger.h"
 #include "rig/JackServer.h"
@@ -34,7 +38,9 @@ namespace
             logger = std::make_unique<velunor::test::CapturingLogger>();
             prompts = std::make_unique<velunor::test::ScriptedPrompts>();
             velunor::test::TestAppContext::openSettings();
+           #if VELUNOR_TEST_WITH_VIEWS
             appProperties = &velunor::test::TestAppContext::settings();
+           #endif
         }
 
         void OnTestEnd (const testing::TestInfo& info) override
@@ -44,7 +50,9 @@ namespace
 
             if (prompts != nullptr && prompts->numUnanswered() > 0)
                 ADD_FAILURE() << prompts->numUnanswered() << " scripted prompt answer(s) were never asked for";
+           #if VELUNOR_TEST_WITH_VIEWS
             appProperties = nullptr;
+           #endif
             velunor::test::TestAppContext::closeSettings();
             prompts.reset();
             logger.reset();
@@ -102,6 +110,10 @@ int main (int argc, char** argv)
 
     // Plug-ins are examined by the scanner program the build puts beside the program.
     PluginScanner::setProgram (juce::File (VELUNOR_PLUGIN_SCANNER));
+
+   #if VELUNOR_TEST_WITH_VIEWS
+    ModelViews::install();
+   #endif
 
     if (! listingOnly && selectionNeedsDisplay())
     {

@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
-#include "app/services/SettingsStore.h"
+#include "services/SettingsStore.h"
 
 namespace juce
 {

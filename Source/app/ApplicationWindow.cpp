@@ -2,13 +2,14 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
-#include "app/services/ModalPrompts.h"
-#include "app/services/SettingsKeys.h"
+#include "services/ModalPrompts.h"
+#include "services/SettingsKeys.h"
 #include "app/UiComponent.h"
 #include "control/GlobalOscController.h"
 #include "engine/AudioCore.h"
 #include "project/ApiController.h"
 #include "project/ProjectManager.h"
+#include "ui/panels/MeterUpdater.h"
 
 ApplicationWindow::ApplicationWindow (std::shared_ptr<MidiPorts> midiPorts)
     : MainWindow ("Velunor", juce::Colour (0xFFD3D3D3), juce::DocumentWindow::allButtons, true)

@@ -1,7 +1,7 @@
 #include "app/CommandTable.h"
 
-#include "app/services/AppDataFiles.h"
-#include "app/services/ModalPrompts.h"
+#include "services/AppDataFiles.h"
+#include "services/ModalPrompts.h"
 #include "storage/StoredFileWriter.h"
 
 #include <map>

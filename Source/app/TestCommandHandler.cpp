@@ -1,7 +1,7 @@
 #include "app/TestCommandHandler.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
 #include "control/OSCcontroller.h"

@@ -2,7 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "app/services/FileChoiceScript.h"
+#include "services/FileChoiceScript.h"
 #include "app/TestHarnessCentre.h"
 #include "model/DataModule.h"
 

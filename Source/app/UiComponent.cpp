@@ -4,12 +4,13 @@
 #include "app/ApplicationGlobals.h"
 #include "app/ApplicationWindow.h"
 #include "app/CommandLineArguments.h"
+#include "app/CommandTable.h"
 #include "app/ImmediateRepaint.h"
 #include "app/MainWindow.h"
 #include "app/ProjectProgressWindow.h"
 #include "app/VNPanelManager.h"
 #include "app/DockablePanelComponent.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "app/MainCommands.h"
 #include "app/MainMenuBar.h"
 #include "app/Workspace.h"
@@ -633,4 +634,95 @@ void UiComponent::recallWorkspaceViewSet (const juce::ValueTree& stored)
     Workspace workspace (this);
     workspace.restoreFromTree (stored);
     workspace.recallViewSet();
+}
+
+//==============================================================================
+void UiComponent::setContentEnabled (bool shouldBeEnabled)
+{
+    setEnabled (shouldBeEnabled);
+}
+
+void UiComponent::selectProcessor (unsigned int processorId)
+{
+    pluginWindowManager->selectProcessor (processorId);
+}
+
+void UiComponent::deselectProcessor (unsigned int processorId)
+{
+    pluginWindowManager->getSelectionSet().deselect (processorId);
+}
+
+bool UiComponent::isPluginWindowOpen (int processorId) const
+{
+    return pluginWindowManager->isWindowOpen (processorId);
+}
+
+void UiComponent::showPluginWindow (int processorId)
+{
+    pluginWindowManager->showWindow (processorId, false);
+}
+
+void UiComponent::hidePluginWindow (int processorId)
+{
+    pluginWindowManager->hideWindow (processorId);
+}
+
+void UiComponent::centrePluginWindow (int processorId)
+{
+    pluginWindowManager->centreWindow (processorId);
+}
+
+void UiComponent::updatePluginThumbnail (int processorId)
+{
+    pluginWindowManager->updateThumbnail (processorId);
+}
+
+void UiComponent::recallViewSet (int index)
+{
+    pluginWindowManager->recallViewSet (index);
+}
+
+void UiComponent::recallViewSetById (int viewSetId)
+{
+    pluginWindowManager->recallViewSetById (viewSetId);
+}
+
+juce::ValueTree UiComponent::getViewSetsStructure() const
+{
+    return pluginWindowManager->getViewSetsStructure();
+}
+
+void UiComponent::saveViewSets (juce::ValueTree& tree) const
+{
+    pluginWindowManager->saveToValueTree (tree);
+}
+
+void UiComponent::restoreViewSets (const juce::ValueTree& tree)
+{
+    pluginWindowManager->restoreFromValueTree (tree);
+}
+
+ViewSetBroadcaster& UiComponent::getViewSetEvents()
+{
+    return *pluginWindowManager;
+}
+
+void UiComponent::recallWorkspaceById (int workspaceId)
+{
+    workspaceManager->recallWorkspaceById (workspaceId);
+}
+
+juce::ApplicationCommandTarget& UiComponent::getCommandTarget()
+{
+    return *this;
+}
+
+void UiComponent::describeCommand (juce::CommandID commandId, juce::ApplicationCommandInfo& info) const
+{
+    fillCommandInfo (commandId, info);
+}
+
+VnControllable* UiComponent::getProgramActions() const
+{
+    return programActionControl.get();
 }

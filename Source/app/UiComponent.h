@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/WorkspaceHost.h"
+#include "model/MainContent.h"
 #include "project/ProjectFileListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -49,7 +49,7 @@ class UiComponent final : public juce::Component,
                           public juce::ApplicationCommandTarget,
                           public juce::MenuBarModel,
                           public ProjectFileListener,
-                          public WorkspaceHost
+                          public MainContent
 {
 public:
     /** Creates the plug-in window manager and the program-command controllable, attaches itself
@@ -69,10 +69,10 @@ public:
     /** Appends the user-interface state to a project tree: "Workspaces" (the workspaces),
         "uiComp" (the folders of the global-snapshot tree) and "WireView" (the wire view's node
         positions), in that order. */
-    void saveUiState (juce::ValueTree& projectTree) const;
+    void saveUiState (juce::ValueTree& projectTree) const override;
 
     /** Restores from those children; a project without "Workspaces" keeps the workspaces. */
-    void loadUiState (const juce::ValueTree& projectTree);
+    void loadUiState (const juce::ValueTree& projectTree) override;
 
     /** The controllable of the program's commands; null only while the component is deleted. */
     ProgramActionControl* getProgramActionControl() const noexcept   { return programActionControl.get(); }
@@ -80,13 +80,13 @@ public:
 
     /** Called by the model root as it is deleted: the component stops listening to it and
         no longer uses it; the views, side panels and windows that read it are deleted. */
-    void detachFromModel();
+    void detachFromModel() override;
 
     /** A chain moved to a new position in the chain view. */
-    void chainMoved (ProcessorChain* chain, int newIndex);
+    void chainMoved (ProcessorChain* chain, int newIndex) override;
 
     /** The empty-project step of the project: the view state of the old project goes. */
-    void clearForNewProject();
+    void clearForNewProject() override;
 
     /** Opens the project named on a command line (see chooseProjectToOpen). */
     void openFromCommandLine (const CommandLineArguments& commandLine);
@@ -107,7 +107,7 @@ public:
     void projectLoaded (Project&) override;
 
     /** Opens the bus-layout editor of a plug-in in a call-out box at the mouse. */
-    void showIOConfigurationWindow (PluginContainer& processor);
+    void showIOConfigurationWindow (PluginContainer& processor) override;
 
     /** Opens the "About" dialog. */
     void showAboutBox();
@@ -160,6 +160,27 @@ public:
     bool isFullScreen() const;
 
     //==============================================================================
+    // MainContent: what the model asks of the windows, passed to the plug-in window manager,
+    // the workspace manager and the command table.
+    void setContentEnabled (bool shouldBeEnabled) override;
+    void selectProcessor (unsigned int processorId) override;
+    void deselectProcessor (unsigned int processorId) override;
+    bool isPluginWindowOpen (int processorId) const override;
+    void showPluginWindow (int processorId) override;
+    void hidePluginWindow (int processorId) override;
+    void centrePluginWindow (int processorId) override;
+    void updatePluginThumbnail (int processorId) override;
+    void recallViewSet (int index) override;
+    void recallViewSetById (int viewSetId) override;
+    juce::ValueTree getViewSetsStructure() const override;
+    void saveViewSets (juce::ValueTree& tree) const override;
+    void restoreViewSets (const juce::ValueTree& tree) override;
+    ViewSetBroadcaster& getViewSetEvents() override;
+    void recallWorkspaceById (int workspaceId) override;
+    juce::ApplicationCommandTarget& getCommandTarget() override;
+    void describeCommand (juce::CommandID commandId, juce::ApplicationCommandInfo& info) const override;
+    VnControllable* getProgramActions() const override;
+
     /** The window layout of global snapshots, each stored workspace read, captured and
         recalled through a Workspace of this component. */
     juce::ValueTree readWorkspaceTree (const juce::ValueTree& stored) override;

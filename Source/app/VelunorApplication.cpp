@@ -2,14 +2,15 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/ApplicationWindow.h"
+#include "app/ModelViews.h"
 #include "app/CommandLineArguments.h"
 #include "app/InstanceSocket.h"
-#include "app/services/ModalPrompts.h"
-#include "app/services/SettingsKeys.h"
+#include "services/ModalPrompts.h"
+#include "services/SettingsKeys.h"
 #include "app/widgets/SpecialLooks.h"
 #include "app/TestCommandHandler.h"
 #include "app/TestHarnessCentre.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "app/UiComponent.h"
 #include "app/VnSplashScreen.h"
 #include "engine/AudioCore.h"
@@ -116,6 +117,9 @@ void VelunorApplication::initialise (const juce::String&)
     }
 
     testCentre = std::make_unique<TestHarnessCentre> (commandLine.getTestPort());
+
+    // The plug-in chooser and the controllers' dialogs, which the model opens.
+    ModelViews::install();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     appSpecialLooks = new SpecialLooks();

@@ -1,6 +1,6 @@
 #include "app/WorkspaceManager.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "model/DataModule.h"
 #include "model/ProcessorManager.h"
 #include "ui/plugins/ViewSet.h"

@@ -2,6 +2,7 @@
 
 #include "CompanionController.h"
 #include "ControlAssignment.h"
+#include "ControllerEditorFactory.h"
 #include "ControllerIds.h"
 #include "ControllerMap.h"
 #include "MackieMCU.h"
@@ -11,17 +12,15 @@
 #include "VnControl.h"
 #include "VnControllable.h"
 #include "VnController.h"
-#include "app/services/ModalPrompts.h"
-#include "app/UiComponent.h"
+#include "services/ModalPrompts.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
+#include "model/MainContent.h"
 #include "model/PluginContainer.h"
 #include "model/PluginSnapshot.h"
 #include "model/ProcessorManager.h"
 #include "storage/StoredFileReader.h"
-#include "ui/controllers/MidiControllerSettingsComp.h"
-#include "ui/controllers/OSCcontrollerSettings.h"
 
 namespace
 {
@@ -291,7 +290,12 @@ void ControllerManager::showNewMidiControllerDialog()
 {
     const juce::WeakReference<ControllerManager> manager (this);
 
-    MidiControllerSettingsComp::launchNewControllerDialog (dataModule, [manager] (MidiControllerSettingsComp::MidiControllerSettings settings)
+    auto* editors = ControllerEditorFactory::getInstalled();
+
+    if (editors == nullptr)
+        return;
+
+    editors->launchNewMidiControllerDialog (dataModule, [manager] (ControllerEditorFactory::NewMidiController settings)
     {
         auto* self = manager.get();
 
@@ -310,7 +314,12 @@ void ControllerManager::showNewOscControllerDialog()
 {
     const juce::WeakReference<ControllerManager> manager (this);
 
-    OSCcontrollerSettings::launchNewControllerDialog (dataModule, [manager] (OSCcontrollerSettings& dialog)
+    auto* editors = ControllerEditorFactory::getInstalled();
+
+    if (editors == nullptr)
+        return;
+
+    editors->launchNewOscControllerDialog (dataModule, [manager] (const std::function<void (OSCcontroller*)>& applyTo)
     {
         auto* self = manager.get();
 
@@ -318,7 +327,7 @@ void ControllerManager::showNewOscControllerDialog()
             return;
 
         auto* controller = static_cast<OSCcontroller*> (self->controllers.add (createBuiltInController (OSCcontroller::typeName, *self).release()));
-        dialog.applyTo (controller);
+        applyTo (controller);
         self->sendChangeMessage();
     });
 }
@@ -400,8 +409,8 @@ VnControllable* ControllerManager::findControllable (const juce::String& control
     if (dataModule == nullptr)
         return nullptr;
 
-    if (auto* ui = dataModule->getUiComponent())
-        if (auto* commands = ui->getProgramActionControl())
+    if (auto* ui = dataModule->getMainContent())
+        if (auto* commands = ui->getProgramActions())
             if (auto* found = commands->findControllable (controllableId))
                 return found;
 
@@ -442,8 +451,8 @@ juce::ValueTree ControllerManager::createControllableTree() const
     commands.setProperty (ControllerIds::ctrlControllableId, "ProgramActions", nullptr);
 
     if (dataModule != nullptr)
-        if (auto* ui = dataModule->getUiComponent())
-            if (auto* programActions = ui->getProgramActionControl())
+        if (auto* ui = dataModule->getMainContent())
+            if (auto* programActions = ui->getProgramActions())
                 programActions->fillParameterTree (commands);
 
     root.appendChild (commands, nullptr);

@@ -5,7 +5,7 @@
 #include "ControllerMapPreset.h"
 #include "VnControllable.h"
 #include "VnController.h"
-#include "app/widgets/ListRowPainting.h"
+#include "services/ListRowPainting.h"
 
 
 ControllerMapPresetList::ControllerMapPresetList (VnController& controller)

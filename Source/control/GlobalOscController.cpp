@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "control/OscDatagramReceiver.h"
 #include "control/OscRemoteRoutes.h"
 #include "cues/CueListManager.h"

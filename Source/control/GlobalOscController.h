@@ -3,7 +3,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_osc/juce_osc.h>
 
-#include "app/services/AppContext.h"
+#include "services/AppContext.h"
 #include "cues/CueListListener.h"
 #include "cues/GlobalSnapshotListener.h"
 

@@ -5,8 +5,7 @@
 #include "MidiHandler.h"
 #include "MidiMessagesMatch.h"
 #include "MidiOutputDevice.h"
-#include "ui/controllers/MidiControllerInputEditor.h"
-#include "ui/controllers/MidiControllerSettingsComp.h"
+#include "control/ControllerEditorFactory.h"
 
 namespace
 {
@@ -47,15 +46,14 @@ VnControl* MidiController::createControl (int style)
 
 std::unique_ptr<juce::Component> MidiController::createInputEditor()
 {
-    return std::make_unique<MidiControllerInputEditor>();
+    auto* editors = ControllerEditorFactory::getInstalled();
+    return editors != nullptr ? editors->createMidiInputEditor() : nullptr;
 }
 
 std::unique_ptr<juce::Component> MidiController::createSettingsComponent()
 {
-    auto settings = std::make_unique<MidiControllerSettingsComp> (getDataModule(), MidiControllerSettingsComp::Callback(),
-                                                                  MidiControllerSettingsComp::editController);
-    settings->setValues (getName(), inputDeviceId, outputDeviceId, this);
-    return settings;
+    auto* editors = ControllerEditorFactory::getInstalled();
+    return editors != nullptr ? editors->createMidiSettings (*this) : nullptr;
 }
 
 void MidiController::sendFeedback (VnControl* control, float value)

@@ -1,8 +1,8 @@
 #include "control/MidiDeviceList.h"
 
-#include "app/widgets/ListRowPainting.h"
-#include "app/services/ModalPrompts.h"
-#include "app/widgets/tableEditLabel.h"
+#include "services/ListRowPainting.h"
+#include "services/ModalPrompts.h"
+#include "services/tableEditLabel.h"
 #include "control/MidiInputDevice.h"
 #include "control/MidiOutputDevice.h"
 

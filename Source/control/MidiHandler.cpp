@@ -1,8 +1,8 @@
 #include "control/MidiHandler.h"
 
-#include "app/services/AppDataFiles.h"
-#include "app/services/ModalPrompts.h"
-#include "app/services/SettingsStore.h"
+#include "services/AppDataFiles.h"
+#include "services/ModalPrompts.h"
+#include "services/SettingsStore.h"
 #include "control/JuceMidiPorts.h"
 #include "control/MidiListener.h"
 #include "engine/Router.h"

@@ -5,14 +5,13 @@
 #include "GlobalOscController.h"
 #include "OSCcontrol.h"
 #include "OscDatagramReceiver.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "cues/CueListManager.h"
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"
-#include "ui/controllers/OSCcontrollerInputEditor.h"
-#include "ui/controllers/OSCcontrollerSettings.h"
-#include "ui/plugins/PluginWindowManager.h"
+#include "control/ControllerEditorFactory.h"
+#include "model/MainContent.h"
 
 #if JUCE_WINDOWS
  #include <winsock2.h>
@@ -113,7 +112,8 @@ OSCcontroller::OSCcontroller (ControllerManager* manager)
         manager->addChangeListener (changeForwarder.get());
 
     if (auto* model = manager != nullptr ? manager->getDataModule() : nullptr)
-        followViewSets (model->getPluginWindowManager());
+        if (auto* content = model->getMainContent())
+            followViewSets (&content->getViewSetEvents());
 }
 
 OSCcontroller::~OSCcontroller()
@@ -137,15 +137,14 @@ OSCcontroller::~OSCcontroller()
 //==============================================================================
 std::unique_ptr<juce::Component> OSCcontroller::createInputEditor()
 {
-    return std::make_unique<OSCcontrollerInputEditor>();
+    auto* editors = ControllerEditorFactory::getInstalled();
+    return editors != nullptr ? editors->createOscInputEditor() : nullptr;
 }
 
 std::unique_ptr<juce::Component> OSCcontroller::createSettingsComponent()
 {
-    auto settings = std::make_unique<OSCcontrollerSettings> (getDataModule(), OSCcontrollerSettings::editController,
-                                                             OSCcontrollerSettings::Callback());
-    settings->setValues (getName(), hostIp, inputPort, outputPort, this);
-    return settings;
+    auto* editors = ControllerEditorFactory::getInstalled();
+    return editors != nullptr ? editors->createOscSettings (*this) : nullptr;
 }
 
 VnControl* OSCcontroller::createControl (int style)
@@ -361,13 +360,13 @@ void OSCcontroller::publishState()
         GlobalOscController::sendInitialState (contextOf (*this), sender);
 }
 
-void OSCcontroller::followViewSets (PluginWindowManager* windows)
+void OSCcontroller::followViewSets (ViewSetBroadcaster* windows)
 {
     viewSetEvents.reset();
 
     if (windows != nullptr)
         viewSetEvents.emplace (*windows, static_cast<juce::ActionListener&> (*viewSetForwarder),
-                               &PluginWindowManager::addActionListener, &PluginWindowManager::removeActionListener);
+                               &ViewSetBroadcaster::addActionListener, &ViewSetBroadcaster::removeActionListener);
 }
 
 void OSCcontroller::handleViewSetMessage (const juce::String& message)

@@ -11,7 +11,7 @@
 #include <optional>
 
 class DataModule;
-class PluginWindowManager;
+class ViewSetBroadcaster;
 class OSCcontrol;
 class OscDatagramReceiver;
 
@@ -93,9 +93,9 @@ public:
     virtual void publishState();
 
     /** Reports the view-set changes of that window manager (held by weak reference; null: of
-        none). The constructor follows the model's window manager when the user interface is
+        none). The constructor follows the model's window manager when the main content is
         attached. */
-    void followViewSets (PluginWindowManager* windows);
+    void followViewSets (ViewSetBroadcaster* windows);
 
     /** A view-set action message of the window manager: the report it calls for, if any. */
     void handleViewSetMessage (const juce::String& message);
@@ -208,7 +208,7 @@ private:
     std::unique_ptr<OscDatagramReceiver> receiver;
     std::unique_ptr<ChangeForwarder> changeForwarder;
     std::unique_ptr<ViewSetForwarder> viewSetForwarder;
-    std::optional<ScopedListener<PluginWindowManager, juce::ActionListener, juce::WeakReference<PluginWindowManager>>> viewSetEvents;
+    std::optional<ScopedListener<ViewSetBroadcaster, juce::ActionListener, juce::WeakReference<ViewSetBroadcaster>>> viewSetEvents;
 
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OSCcontroller)

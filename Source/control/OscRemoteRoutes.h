@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/services/AppContext.h"
+#include "services/AppContext.h"
 
 /** The remote-control dispatcher's table: every address the OSC remote control answers, with
     the arguments it takes and what it does, in the order the dispatcher tries them.

@@ -3,9 +3,7 @@
 #include "ControllerIds.h"
 #include "ControllerManager.h"
 #include "ControllerTransformOptions.h"
-#include "app/CommandTable.h"
-#include "app/UiComponent.h"
-#include "ui/plugins/PluginWindowManager.h"
+#include "model/MainContent.h"
 
 namespace
 {
@@ -20,7 +18,7 @@ namespace
 
 const juce::String ProgramActionControl::controllableIdText ("ProgramActions");
 
-ProgramActionControl::ProgramActionControl (UiComponent* target, ControllerManager* manager)
+ProgramActionControl::ProgramActionControl (MainContent* target, ControllerManager* manager)
     : VnControllable (manager),
       commandTarget (target)
 {
@@ -42,13 +40,14 @@ void ProgramActionControl::fillParameterTree (juce::ValueTree& parent)
 {
     if (commandTarget != nullptr)
     {
+        auto& target = commandTarget->getCommandTarget();
         juce::Array<juce::CommandID> commands;
-        commandTarget->getAllCommands (commands);
+        target.getAllCommands (commands);
 
         for (auto id : commands)
         {
             juce::ApplicationCommandInfo info (id);
-            commandTarget->getCommandInfo (id, info);
+            target.getCommandInfo (id, info);
 
             auto group = findCommandGroup (parent, info.categoryName);
 
@@ -95,7 +94,7 @@ bool ProgramActionControl::setParameterValue (int parameterId, float value, Cont
         if (viewSet >= 0)
         {
             if (commandTarget != nullptr)
-                commandTarget->getPluginWindowManager().recallViewSet (viewSet);
+                commandTarget->recallViewSet (viewSet);
         }
         else if (parameterId == ControllerManager::touchAndTurnParameterId)
         {
@@ -113,7 +112,7 @@ bool ProgramActionControl::setParameterValue (int parameterId, float value, Cont
         // The first target in the chain that has the command active performs it later, on the
         // message thread; an inactive command does nothing.
         juce::ApplicationCommandTarget::InvocationInfo info (parameterId);
-        commandTarget->invoke (info, true);
+        commandTarget->getCommandTarget().invoke (info, true);
     }
 
     return true;
@@ -142,6 +141,9 @@ const juce::String ProgramActionControl::getParameterName (int parameterId)
     }
 
     juce::ApplicationCommandInfo info (parameterId);
-    fillCommandInfo (parameterId, info);
+
+    if (commandTarget != nullptr)
+        commandTarget->describeCommand (parameterId, info);
+
     return info.shortName;
 }

@@ -2,7 +2,7 @@
 
 #include "VnControllable.h"
 
-class UiComponent;
+class MainContent;
 
 /** The program's commands as controller targets: the controllable "ProgramActions".
 
@@ -29,7 +29,7 @@ public:
     /** The number of view-set nodes the parameter tree lists (11 to 32). */
     static constexpr int numViewSetNodes = 22;
 
-    ProgramActionControl (UiComponent* commandTarget, ControllerManager* manager);
+    ProgramActionControl (MainContent* commandTarget, ControllerManager* manager);
     ~ProgramActionControl() override;
 
     /** The 0-based index of the view set a parameter recalls, or -1 for other parameters. */
@@ -58,7 +58,7 @@ public:
     const juce::String getParameterName (int parameterId) override;
 
 private:
-    UiComponent* const commandTarget;
+    MainContent* const commandTarget;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgramActionControl)
 };

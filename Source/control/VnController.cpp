@@ -6,7 +6,7 @@
 #include "ControllerMapPreset.h"
 #include "ControllerMapPresetList.h"
 #include "VnControllable.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "storage/StoredFileWriter.h"
 
 

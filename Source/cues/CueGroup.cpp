@@ -228,6 +228,79 @@ CueGroup* CueGroup::addNewGroup (int index)
     return group;
 }
 
+Cue* CueGroup::insertNewCue (std::unique_ptr<Cue> cue, int index)
+{
+    if (cue == nullptr)
+        return nullptr;
+
+    CueGroup* into = this;
+
+    if (auto* list = dynamic_cast<CueList*> (this); list != nullptr && ! cue->isGroup())
+    {
+        into = list->addNewGroupAt (index);
+        index = 0;
+    }
+
+    auto* inserted = cue.release();
+    into->insertCue (inserted, index, true);
+    return inserted;
+}
+
+void CueGroup::moveCues (const juce::Array<Cue*>& cues, int index, bool copy)
+{
+    juce::Array<Cue*> moving;
+
+    for (auto* c : cues)
+        if (c != nullptr && c->hasParent() && c != this && ! isChildOf (dynamic_cast<CueGroup*> (c)))
+            moving.add (c);
+
+    if (moving.isEmpty())
+        return;
+
+    auto position = juce::jlimit (0, getNumCues(), index);
+
+    if (! copy)
+    {
+        // The index counts the children as they stand without the moved ones.
+        const auto before = position;
+
+        for (auto* c : moving)
+            if (c->getParent() == this && children.indexOf (c) < before)
+                --position;
+
+        for (auto* c : moving)
+            c->getParent()->removeCue (c, false);
+    }
+
+    auto* list = dynamic_cast<CueList*> (this);
+    CueGroup* wrapper = nullptr;
+
+    for (auto* c : moving)
+    {
+        CueGroup* into = this;
+        auto at = position;
+
+        // An action never stands in the list itself: it goes into one new group at the place.
+        if (list != nullptr && ! c->isGroup())
+        {
+            if (wrapper == nullptr)
+                wrapper = list->addNewGroupAt (position++);
+
+            into = wrapper;
+            at = wrapper->getNumCues();
+        }
+        else
+        {
+            ++position;
+        }
+
+        if (copy)
+            into->duplicateCue (c, at);
+        else
+            into->insertCue (c, at, false);
+    }
+}
+
 int CueGroup::indexOfCue (int cueUid) const noexcept
 {
     for (int i = 0; i < children.size(); ++i)

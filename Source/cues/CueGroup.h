@@ -73,6 +73,23 @@ public:
         "Cue " + (index + 1), inserted before index + 1. */
     CueGroup* addNewGroup (int index);
 
+    /** Takes ownership of a new cue and inserts it before index, renumbered (insertCue). An
+        action never stands in a cue list itself: inserted into a list it goes, as the first cue,
+        into a new group made at the index (CueList::addNewGroupAt). Returns the inserted cue;
+        null for a null cue. */
+    Cue* insertNewCue (std::unique_ptr<Cue> cue, int index);
+
+    /** Moves the cues (with copy: inserts copies, see duplicateCue) into this group before
+        index, in their order; the index is first limited to the children. Skipped: null cues,
+        cues without a parent (a cue list), this group, and the groups this group is in (a group
+        never goes into its own child).
+
+        A move counts the index among the children as they stand without the moved ones: each
+        moved child that stood before the index lowers it by one. Moved cues keep their numbers.
+        Into a cue list, groups land at the index while every action goes into one new group
+        made there (CueList::addNewGroupAt), in their order. */
+    void moveCues (const juce::Array<Cue*>& cues, int index, bool copy);
+
     /** The child at index, or null. */
     Cue* getCue (int index) const noexcept              { return children[index]; }
 

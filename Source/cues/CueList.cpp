@@ -1,6 +1,6 @@
 #include "cues/CueList.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 
 #include "control/GlobalOscController.h"
 #include "control/LTCreader.h"
@@ -226,6 +226,20 @@ bool CueList::selectPreviousCue()
 void CueList::resetToFirstCue()
 {
     setNextCue (getCue (0));
+}
+
+CueGroup* CueList::addNewGroupAt (int index)
+{
+    index = juce::jlimit (0, getNumCues(), index);
+    auto* group = addNewGroup (index);
+
+    if (getCue (index) != group)
+    {
+        removeCue (group, false);
+        insertCue (group, index, false);
+    }
+
+    return group;
 }
 
 void CueList::setNextCue (Cue* cue)

@@ -57,6 +57,10 @@ public:
     void load (const juce::ValueTree& tree, bool newUid) override;
     bool isInnerGroup() const noexcept override          { return false; }
 
+    /** A new group, numbered and named after the next position (addNewGroup), standing at index
+        (limited to the list's cues): where an action dropped or inserted into the list goes. */
+    CueGroup* addNewGroupAt (int index);
+
     /** Whether the next cue moved since the last call. One reader only: it clears what it
         reads. Views of the list (several may show it) compare getNumNextCueMoves with their own
         copy instead. */

@@ -1,6 +1,6 @@
 #include "cues/CueListManager.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "control/LTCreader.h"
 #include "cues/CueList.h"
 #include "cues/CueTrigger.h"

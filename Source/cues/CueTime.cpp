@@ -1,6 +1,6 @@
 #include "cues/CueTime.h"
 
-#include "app/services/TypedNumber.h"
+#include "services/TypedNumber.h"
 
 #include <cmath>
 

@@ -12,7 +12,7 @@
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
 #include "model/WorkspaceHost.h"
-#include "ui/plugins/ViewSet.h"
+#include "model/StoredViewSet.h"
 
 #include <cmath>
 #include <limits>
@@ -491,7 +491,7 @@ void GlobalSnapshot::remapProcessorIds (const std::function<int (int)>& newIdOf)
     filter.remapProcessorIds (newIdOf);
 
     // The stored layout's view set names plug-ins too, also where it is kept as it was read.
-    ViewSet::remapStoredProcessorIds (workspaceTree, newIdOf);
+    StoredViewSet::remapProcessorIds (workspaceTree, newIdOf);
 }
 
 //==============================================================================

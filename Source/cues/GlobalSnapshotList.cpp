@@ -1,6 +1,6 @@
 #include "cues/GlobalSnapshotList.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "control/MidiHandler.h"
 #include "control/MidiMessagesMatch.h"
 #include "engine/ProcessorChain.h"
@@ -96,7 +96,7 @@ juce::uint32 GlobalSnapshotList::GlobalSnapshotMidiTrigger::getSnapshotId() cons
 }
 
 //==============================================================================
-GlobalSnapshotList::GlobalSnapshotList (DataModule* root, UiComponent* ui)
+GlobalSnapshotList::GlobalSnapshotList (DataModule* root, MainContent* ui)
     : dataModule (root),
       uiComponent (ui)
 {

@@ -11,7 +11,7 @@
 #include "model/ProcessorAddRemoveListener.h"
 
 class DataModule;
-class UiComponent;
+class MainContent;
 
 /** Owns the project's global snapshots in user order, knows the active one, holds the default
     filter that new snapshots copy, recalls snapshots on MIDI trigger messages, keeps filters and
@@ -59,7 +59,7 @@ public:
     //==============================================================================
     /** Default filter with "workspace", "audioPatch", "midiPatch" and "chainOrder" included;
         listens to the MIDI handler's device changes; the trigger timer runs at 100 ms. */
-    GlobalSnapshotList (DataModule* dataModule, UiComponent* uiComponent);
+    GlobalSnapshotList (DataModule* dataModule, MainContent* mainContent);
     ~GlobalSnapshotList() override;
 
     /** Null and duplicates are ignored; removing during a notification is safe. */
@@ -170,7 +170,7 @@ private:
     void notifyChanged();
 
     DataModule* dataModule = nullptr;
-    UiComponent* uiComponent = nullptr;
+    MainContent* uiComponent = nullptr;
     juce::WeakReference<GlobalSnapshot> activeSnapshot;
     juce::OwnedArray<GlobalSnapshot> snapshots;
     juce::ListenerList<GlobalSnapshotListener> listeners;

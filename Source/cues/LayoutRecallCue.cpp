@@ -1,6 +1,7 @@
 #include "cues/LayoutRecallCue.h"
 
 #include "model/DataModule.h"
+#include "model/MainContent.h"
 
 LayoutRecallCue::LayoutRecallCue (int kind, const juce::Identifier& key, const juce::String& nameWithoutLayout)
     : CueAction (kind),
@@ -31,7 +32,7 @@ bool LayoutRecallCue::tickAction (CueListManager*, DataModule* dataModule)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (auto* ui = dataModule != nullptr ? dataModule->getUiComponent() : nullptr)
+    if (auto* ui = dataModule != nullptr ? dataModule->getMainContent() : nullptr)
         recall (*ui, recalledId);
 
     return true;

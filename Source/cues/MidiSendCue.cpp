@@ -1,6 +1,6 @@
 #include "cues/MidiSendCue.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "control/AuxMidiInput.h"
 #include "engine/AudioCore.h"
 #include "engine/Router.h"

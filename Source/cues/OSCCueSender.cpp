@@ -1,6 +1,6 @@
 #include "cues/OSCCueSender.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "cues/CueIds.h"
 
 #include <algorithm>

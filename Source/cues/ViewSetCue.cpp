@@ -1,7 +1,6 @@
 #include "cues/ViewSetCue.h"
 
-#include "app/UiComponent.h"
-#include "ui/plugins/PluginWindowManager.h"
+#include "model/MainContent.h"
 
 ViewSetCue::ViewSetCue()
     : LayoutRecallCue (CueTypeIds::viewSet, CueIds::viewSetId, "Recall View Set")
@@ -17,15 +16,15 @@ std::unique_ptr<Cue> ViewSetCue::clone() const
     return copy;
 }
 
-void ViewSetCue::setViewSetId (ViewSet* viewSet)
+void ViewSetCue::setViewSetId (int viewSetId, const juce::String& viewSetName)
 {
-    if (viewSet != nullptr)
-        setRecalled (viewSet->getId(), "Recall View Set: " + viewSet->getName());
+    if (viewSetId != 0)
+        setRecalled (viewSetId, "Recall View Set: " + viewSetName);
     else
         setRecalled (0, {});
 }
 
-void ViewSetCue::recall (UiComponent& ui, int id)
+void ViewSetCue::recall (MainContent& ui, int id)
 {
-    ui.getPluginWindowManager().recallViewSetById (id);
+    ui.recallViewSetById (id);
 }

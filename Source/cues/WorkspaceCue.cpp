@@ -1,7 +1,6 @@
 #include "cues/WorkspaceCue.h"
 
-#include "app/UiComponent.h"
-#include "app/WorkspaceManager.h"
+#include "model/MainContent.h"
 
 WorkspaceCue::WorkspaceCue()
     : LayoutRecallCue (CueTypeIds::workspace, CueIds::workspaceId, "Recall Workspace")
@@ -17,15 +16,15 @@ std::unique_ptr<Cue> WorkspaceCue::clone() const
     return copy;
 }
 
-void WorkspaceCue::setWorkspaceId (Workspace* workspace)
+void WorkspaceCue::setWorkspaceId (int workspaceId, const juce::String& workspaceName)
 {
-    if (workspace != nullptr)
-        setRecalled (workspace->getId(), "Recall Workspace " + workspace->getName());
+    if (workspaceId != 0)
+        setRecalled (workspaceId, "Recall Workspace " + workspaceName);
     else
         setRecalled (0, {});
 }
 
-void WorkspaceCue::recall (UiComponent& ui, int id)
+void WorkspaceCue::recall (MainContent& ui, int id)
 {
-    ui.getWorkspaceManager().recallWorkspaceById (id);
+    ui.recallWorkspaceById (id);
 }

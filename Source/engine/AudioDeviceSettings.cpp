@@ -1,8 +1,8 @@
 #include "engine/AudioDeviceSettings.h"
 
-#include "app/services/AppDataFiles.h"
-#include "app/services/ModalPrompts.h"
-#include "app/services/SettingsStore.h"
+#include "services/AppDataFiles.h"
+#include "services/ModalPrompts.h"
+#include "services/SettingsStore.h"
 #include "control/MidiHandler.h"
 #include "engine/AudioChannelModel.h"
 #include "engine/AudioCore.h"

@@ -1,6 +1,6 @@
 #include "engine/ChainFile.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainSettingsContainer.h"
 #include "engine/ChainSnapshotsList.h"

@@ -1,6 +1,6 @@
 #include "engine/ChainManager.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "engine/AudioCore.h"
 #include "engine/ProcessorChain.h"
 #include "engine/Router.h"

@@ -2,9 +2,9 @@
 
 #include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
+#include "model/PluginChooser.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
-#include "ui/plugins/PluginMenuComponent.h"
 
 namespace
 {
@@ -437,19 +437,18 @@ void ChainPluginList::showAddPluginMenu (juce::Rectangle<int> screenArea, std::f
 
     juce::WeakReference<VnProcessorBase> weakChain (&chain);
 
-    PluginMenuComponent::getInstance (model->getPluginTypeManager())
-        .showMenu (screenArea, [weakChain, placeFor] (juce::PluginDescription description)
-        {
-            auto* target = dynamic_cast<ProcessorChain*> (weakChain.get());
-            auto* root = target != nullptr ? target->getDataModule() : nullptr;
-            auto* processors = root != nullptr ? root->getProcessorManager() : nullptr;
+    PluginChooser::show (model->getPluginTypeManager(), screenArea, [weakChain, placeFor] (juce::PluginDescription description)
+    {
+        auto* target = dynamic_cast<ProcessorChain*> (weakChain.get());
+        auto* root = target != nullptr ? target->getDataModule() : nullptr;
+        auto* processors = root != nullptr ? root->getProcessorManager() : nullptr;
 
-            if (processors == nullptr)
-                return;
+        if (processors == nullptr)
+            return;
 
-            if (auto container = processors->createPlugin (description, 0, target, false))
-                target->insertPlugin (container, placeFor (*target));
-            else
-                processors->showLoadError (description);
-        });
+        if (auto container = processors->createPlugin (description, 0, target, false))
+            target->insertPlugin (container, placeFor (*target));
+        else
+            processors->showLoadError (description);
+    });
 }

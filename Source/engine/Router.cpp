@@ -1,6 +1,6 @@
 #include "engine/Router.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "cues/GlobalSnapshotFilter.h"
 #include "engine/AudioCore.h"
 #include "engine/PatchContainer.h"

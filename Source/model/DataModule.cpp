@@ -1,6 +1,5 @@
 #include "model/DataModule.h"
 
-#include "app/UiComponent.h"
 #include "control/ControllerManager.h"
 #include "control/GlobalOscController.h"
 #include "control/LTCreader.h"
@@ -13,13 +12,13 @@
 #include "engine/ProcessorChain.h"
 #include "engine/Router.h"
 #include "model/LibraryController.h"
+#include "model/MainContent.h"
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
 #include "model/VnProcessorBase.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/RedundancyModule.h"
-#include "ui/plugins/PluginWindowManager.h"
 
 namespace
 {
@@ -87,7 +86,7 @@ DataModule::DataModule (const AppContext& contextToUse)
 DataModule::~DataModule()
 {
     // A user interface that outlives the model stops using it now.
-    if (auto* ui = uiComponent.getComponent())
+    if (auto* ui = getMainContent())
         ui->detachFromModel();
 
     globalOscController->setEnabled (false);
@@ -119,7 +118,7 @@ DataModule::~DataModule()
 }
 
 //==============================================================================
-void DataModule::attachUi (UiComponent* component)
+void DataModule::attachUi (MainContent* component)
 {
     if (globalSnapshotList != nullptr)
     {
@@ -134,7 +133,8 @@ void DataModule::attachUi (UiComponent* component)
     globalSnapshotList->addListener (projectManager.get());
     logStep ("ProjectManager listens to GlobalSnapshotList");
 
-    uiComponent = component;
+    mainContent = component;
+    mainContentComponent = dynamic_cast<juce::Component*> (component);
     logStep ("UiComponent attached");
 
     processorManager->addProcessorListener (globalSnapshotList.get());
@@ -195,22 +195,14 @@ AudioCueEngine* DataModule::getAudioCueEngine() const noexcept
     return audioCore != nullptr ? audioCore->getAudioCueEngine().get() : nullptr;
 }
 
-UiComponent* DataModule::getUiComponent() const noexcept
+MainContent* DataModule::getMainContent() const noexcept
 {
-    return uiComponent.getComponent();
+    return mainContentComponent != nullptr ? mainContent : nullptr;
 }
 
 WorkspaceHost* DataModule::getWorkspaceHost() const noexcept
 {
-    return getUiComponent();
-}
-
-PluginWindowManager* DataModule::getPluginWindowManager() const noexcept
-{
-    if (auto* ui = getUiComponent())
-        return &ui->getPluginWindowManager();
-
-    return nullptr;
+    return getMainContent();
 }
 
 //==============================================================================
@@ -277,7 +269,7 @@ bool DataModule::isListenActive (const VnProcessorBase* processor) const
 //==============================================================================
 void DataModule::refreshChainViews (ProcessorChain* chain, int newIndex)
 {
-    if (auto* ui = getUiComponent())
+    if (auto* ui = getMainContent())
         ui->chainMoved (chain, newIndex);
 }
 
@@ -286,7 +278,7 @@ void DataModule::selectProcessor (VnProcessorBase* processor)
     if (processor == nullptr)
         return;
 
-    if (auto* windows = getPluginWindowManager())
+    if (auto* windows = getMainContent())
         windows->selectProcessor ((unsigned int) processor->getProcessorId());
 }
 
@@ -295,38 +287,38 @@ void DataModule::deselectProcessor (VnProcessorBase* processor)
     if (processor == nullptr)
         return;
 
-    if (auto* windows = getPluginWindowManager())
-        windows->getSelectionSet().deselect ((unsigned int) processor->getProcessorId());
+    if (auto* windows = getMainContent())
+        windows->deselectProcessor ((unsigned int) processor->getProcessorId());
 }
 
 bool DataModule::isPluginWindowOpen (int processorId) const
 {
-    if (auto* windows = getPluginWindowManager())
-        return windows->isWindowOpen (processorId);
+    if (auto* windows = getMainContent())
+        return windows->isPluginWindowOpen (processorId);
 
     return false;
 }
 
 void DataModule::setPluginWindowVisible (int processorId, bool show)
 {
-    if (auto* windows = getPluginWindowManager())
+    if (auto* windows = getMainContent())
     {
         if (show)
-            windows->showWindow (processorId, false);
+            windows->showPluginWindow (processorId);
         else
-            windows->hideWindow (processorId);
+            windows->hidePluginWindow (processorId);
     }
 }
 
 void DataModule::recallViewSet (int index)
 {
-    if (auto* windows = getPluginWindowManager())
+    if (auto* windows = getMainContent())
         windows->recallViewSet (index);
 }
 
 juce::ValueTree DataModule::getViewSetsState() const
 {
-    if (auto* windows = getPluginWindowManager())
+    if (auto* windows = getMainContent())
         return windows->getViewSetsStructure();
 
     return {};

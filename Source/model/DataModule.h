@@ -3,7 +3,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/services/AppContext.h"
+#include "services/AppContext.h"
 
 #include <functional>
 #include <memory>
@@ -15,6 +15,7 @@ class CueListManager;
 class GlobalOscController;
 class GlobalSnapshotList;
 class LibraryController;
+class MainContent;
 class MidiHandler;
 class PluginTypeManager;
 class PluginWindowManager;
@@ -31,9 +32,10 @@ class WorkspaceHost;
     The main window creates exactly one and holds it by reference count; every manager,
     processor, editor and panel gets the raw pointer. It creates the managers of every subsystem
     in a fixed order, wires the project manager to what it must hear, opens and starts the audio
-    device, and later receives the main content component so that model code can reach the
-    plug-in windows and the selection. It also owns the listen fan-out, the project reset and the
-    pass-throughs to the user interface, which do nothing while no component is attached.
+    device, and later receives the main content (MainContent, a component that the views
+    implement) so that model code can reach the plug-in windows and the selection. It also owns
+    the listen fan-out, the project reset and the pass-throughs to the user interface, which do
+    nothing while no main content is attached.
 
     Every call runs on the message thread.
 */
@@ -52,8 +54,9 @@ public:
 
     //==============================================================================
     /** Called once by the main content component's constructor: creates the global snapshot
-        list (replacing any earlier one) and completes the wiring. */
-    void attachUi (UiComponent* uiComponent);
+        list (replacing any earlier one) and completes the wiring. The main content is a
+        juce::Component; once it is deleted the model sees none. */
+    void attachUi (MainContent* mainContent);
 
     /** Empties the model for a new or closed project. Audio stays stopped. */
     void clearProject();
@@ -82,6 +85,13 @@ public:
     GlobalOscController* getGlobalOscController() const noexcept   { return globalOscController.get(); }
     LibraryController* getLibraryController() const noexcept       { return libraryController.get(); }
     RedundancyModule* getRedundancyModule() const noexcept         { return redundancyModule.get(); }
+
+    /** What the model asks of the main content; null while none is attached. */
+    MainContent* getMainContent() const noexcept;
+
+    /** The main content and its plug-in window manager themselves, for the views; null while
+        none is attached. They are compiled into the views library (app/DataModuleViews.cpp):
+        the model's own code asks getMainContent. */
     UiComponent* getUiComponent() const noexcept;
     PluginWindowManager* getPluginWindowManager() const noexcept;
 
@@ -129,7 +139,8 @@ private:
     std::unique_ptr<GlobalOscController> globalOscController;
     std::unique_ptr<LibraryController> libraryController;
     std::unique_ptr<RedundancyModule> redundancyModule;
-    juce::Component::SafePointer<UiComponent> uiComponent;
+    MainContent* mainContent = nullptr;
+    juce::Component::SafePointer<juce::Component> mainContentComponent;   // null once it is deleted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DataModule)
 };

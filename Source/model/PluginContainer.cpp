@@ -5,16 +5,15 @@
 #include "engine/ListenProcessor.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
+#include "model/MainContent.h"
 #include "model/PluginSettingsContainer.h"
 #include "model/PluginSnapshotList.h"
 #include "model/PluginTreeIds.h"
 #include "model/PluginTypeManager.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "control/ControllerTransformOptions.h"
 #include "engine/ProcessorChain.h"
 #include "model/ProcessorManager.h"
-#include "app/UiComponent.h"
-#include "ui/plugins/PluginWindowManager.h"
 
 //==============================================================================
 PluginContainer::PluginContainer (std::unique_ptr<juce::AudioPluginInstance> instance, DataModule* root)
@@ -583,22 +582,22 @@ void PluginContainer::showContextMenu (juce::Component* invoker)
         case pasteItem:           manager->pastePluginSettings (id); break;
 
         case centreWindowItem:
-            if (auto* windows = model->getPluginWindowManager())
-                windows->centreWindow (id);
+            if (auto* windows = model->getMainContent())
+                windows->centrePluginWindow (id);
             break;
 
         case updateThumbnailItem:
-            if (auto* windows = model->getPluginWindowManager())
-                windows->updateThumbnail (id);
+            if (auto* windows = model->getMainContent())
+                windows->updatePluginThumbnail (id);
             break;
 
         case ioConfigurationItem:
             // The plug-in is suspended while its buses change: its window goes first.
-            if (auto* windows = model->getPluginWindowManager())
-                windows->hideWindow (id);
-
-            if (auto* ui = model->getUiComponent())
+            if (auto* ui = model->getMainContent())
+            {
+                ui->hidePluginWindow (id);
                 ui->showIOConfigurationWindow (*self);
+            }
             break;
 
         default:

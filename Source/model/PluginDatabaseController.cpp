@@ -1,6 +1,6 @@
 #include "model/PluginDatabaseController.h"
 
-#include "app/services/SettingsStore.h"
+#include "services/SettingsStore.h"
 #include "model/PluginImageServiceAddress.h"
 
 #include <juce_graphics/juce_graphics.h>

@@ -1,7 +1,7 @@
 #include "model/PluginScanner.h"
 
-#include "app/services/AppDataFiles.h"
-#include "app/services/ChildProgram.h"
+#include "services/AppDataFiles.h"
+#include "services/ChildProgram.h"
 #include "model/PluginTypeManager.h"
 #include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"

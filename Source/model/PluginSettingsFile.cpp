@@ -1,6 +1,6 @@
 #include "model/PluginSettingsFile.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "model/PluginContainer.h"
 #include "model/PluginSnapshot.h"
 #include "model/PluginTreeIds.h"

@@ -1,6 +1,6 @@
 #include "model/PluginSnapshot.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/SnapshotListBase.h"

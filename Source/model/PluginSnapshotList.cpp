@@ -1,6 +1,6 @@
 #include "model/PluginSnapshotList.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 

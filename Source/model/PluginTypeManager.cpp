@@ -1,10 +1,11 @@
 #include "model/PluginTypeManager.h"
 
-#include "app/services/AppDataFiles.h"
-#include "app/services/ModalPrompts.h"
-#include "app/services/SettingsStore.h"
+#include "services/AppDataFiles.h"
+#include "services/ModalPrompts.h"
+#include "services/SettingsStore.h"
 #include "model/DataModule.h"
 #include "model/PluginDatabaseController.h"
+#include "model/PluginPictureStore.h"
 #include "model/PluginScanner.h"
 #include "storage/StoredFileWriter.h"
 
@@ -492,9 +493,7 @@ void PluginTypeManager::clearPluginThumbnails()
                                       juce::translate ("Do you want to clear the plugin images in the plugin menu?")))
         return;
 
-    const auto folder = getAppDataFile ("Thumbnails/");
-    folder.deleteRecursively (false);
-    folder.createDirectory();
+    PluginPictureStore::clear();
 }
 
 void PluginTypeManager::checkThumbnails()

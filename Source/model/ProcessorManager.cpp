@@ -1,6 +1,6 @@
 #include "model/ProcessorManager.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "engine/PatchContainer.h"
@@ -8,6 +8,8 @@
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/DummyPlugin.h"
+#include "model/MainContent.h"
+#include "model/PluginChooser.h"
 #include "model/PluginContainer.h"
 #include "model/PluginInstanceDisposal.h"
 #include "model/PluginSettingsClipboard.h"
@@ -20,8 +22,6 @@
 #include "model/processorSettingsContainer.h"
 #include "project/ProjectLoadLogger.h"
 #include "storage/StoredNumber.h"
-#include "ui/plugins/PluginMenuComponent.h"
-#include "ui/plugins/PluginWindowManager.h"
 
 namespace
 {
@@ -243,8 +243,8 @@ void ProcessorManager::showLoadError (const juce::PluginDescription& description
 
 void ProcessorManager::showAddPluginMenu (juce::Rectangle<int> screenArea)
 {
-    PluginMenuComponent::getInstance (catalogueOf (dataModule))
-        .showMenu (screenArea, [this] (juce::PluginDescription chosen) { addPluginFromMenu (chosen); });
+    PluginChooser::show (catalogueOf (dataModule), screenArea,
+                         [this] (juce::PluginDescription chosen) { addPluginFromMenu (chosen); });
 }
 
 std::shared_ptr<PluginContainer> ProcessorManager::addPluginFromMenu (const juce::PluginDescription& description)
@@ -408,8 +408,8 @@ std::shared_ptr<PluginContainer> ProcessorManager::duplicatePlugin (int processo
 
 void ProcessorManager::showReplacePluginMenu (int processorId, juce::Rectangle<int> screenArea)
 {
-    PluginMenuComponent::getInstance (catalogueOf (dataModule))
-        .showMenu (screenArea, [this, processorId] (juce::PluginDescription chosen) { replacePlugin (processorId, chosen); });
+    PluginChooser::show (catalogueOf (dataModule), screenArea,
+                         [this, processorId] (juce::PluginDescription chosen) { replacePlugin (processorId, chosen); });
 }
 
 std::shared_ptr<PluginContainer> ProcessorManager::replacePlugin (int processorId, const juce::PluginDescription& description)
@@ -506,11 +506,11 @@ void ProcessorManager::replacePluginInstances (const FailedPluginEntry& entry, c
             continue;
 
         const auto id = container->getProcessorId();
-        auto* windows = dataModule->getPluginWindowManager();
-        const bool windowWasOpen = windows != nullptr && windows->isWindowOpen (id);
+        auto* windows = dataModule->getMainContent();
+        const bool windowWasOpen = windows != nullptr && windows->isPluginWindowOpen (id);
 
         if (windowWasOpen)
-            windows->hideWindow (id);
+            windows->hidePluginWindow (id);
 
         juce::MemoryBlock state;
         container->getStateInformation (state);
@@ -545,8 +545,8 @@ void ProcessorManager::replacePluginInstances (const FailedPluginEntry& entry, c
         }
 
         if (windowWasOpen)
-            if (auto* stillThere = dataModule->getPluginWindowManager())
-                stillThere->showWindow (id, false);
+            if (auto* stillThere = dataModule->getMainContent())
+                stillThere->showPluginWindow (id);
 
         // instance now holds the placeholder, which goes here.
         instance.reset();

@@ -4,7 +4,7 @@
 
 #include "model/FailedPluginEntry.h"
 #include "model/ProcessorAddRemoveListener.h"
-#include "ui/plugins/ProcessorSelectionListener.h"
+#include "model/ProcessorSelectionListener.h"
 
 #include <functional>
 #include <memory>

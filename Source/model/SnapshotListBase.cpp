@@ -1,6 +1,6 @@
 #include "model/SnapshotListBase.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "cues/Cue.h"
 #include "model/DataModule.h"
 #include "model/VnProcessorBase.h"

@@ -1,6 +1,6 @@
 #include "model/VnProcessorBase.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerTransformOptions.h"
 #include "cues/Cue.h"

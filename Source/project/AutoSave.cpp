@@ -1,6 +1,6 @@
 #include "project/AutoSave.h"
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "project/ProjectManager.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "project/MarvessaNetworkDiscovery.h"
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "project/DiscoveryDatagram.h"
 #include "project/SecureRandom.h"
 

@@ -2,10 +2,10 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
-#include "app/services/ModalPrompts.h"
-#include "app/services/SettingsKeys.h"
-#include "app/services/SettingsStore.h"
-#include "app/UiComponent.h"
+#include "services/MeterClock.h"
+#include "services/ModalPrompts.h"
+#include "services/SettingsKeys.h"
+#include "services/SettingsStore.h"
 #include "control/ControllerManager.h"
 #include "control/GlobalOscController.h"
 #include "control/MidiHandler.h"
@@ -16,14 +16,13 @@
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
+#include "model/MainContent.h"
 #include "model/PluginContainer.h"
 #include "model/PluginDatabaseController.h"
 #include "model/ProcessorManager.h"
 #include "project/AutoSave.h"
 #include "project/ProjectManager.h"
 #include "storage/StoredNumber.h"
-#include "ui/panels/MeterUpdater.h"
-#include "ui/plugins/PluginWindowManager.h"
 
 namespace ProjectTree
 {
@@ -245,10 +244,10 @@ void Project::writeState (juce::ValueTree& root)
 
     dataModule->getProcessorManager()->savePluginsAndChains (root);
 
-    if (auto* windows = dataModule->getPluginWindowManager())
+    if (auto* windows = dataModule->getMainContent())
     {
         juce::ValueTree viewSets (ProjectTree::windowManager);
-        windows->saveToValueTree (viewSets);
+        windows->saveViewSets (viewSets);
         root.appendChild (viewSets, nullptr);
     }
 
@@ -283,7 +282,7 @@ void Project::writeState (juce::ValueTree& root)
     dataModule->getControllerManager()->saveState (controllers);
     root.appendChild (controllers, nullptr);
 
-    if (auto* content = dataModule->getUiComponent())
+    if (auto* content = dataModule->getMainContent())
         content->saveUiState (root);
 }
 
@@ -331,7 +330,7 @@ bool Project::canRun (const LoadStep& step) const
     {
         case LoadStepNeeds::nothing:      return true;
         case LoadStepNeeds::model:        return dataModule != nullptr;
-        case LoadStepNeeds::mainContent:  return dataModule != nullptr && dataModule->getUiComponent() != nullptr;
+        case LoadStepNeeds::mainContent:  return dataModule != nullptr && dataModule->getMainContent() != nullptr;
     }
 
     return false;
@@ -462,8 +461,8 @@ void Project::restoreChains (LoadRun& run)
 
 void Project::restorePluginWindows (LoadRun& run)
 {
-    if (auto* windows = dataModule->getPluginWindowManager())
-        windows->restoreFromValueTree (childOf (run.root, ProjectTree::windowManager));
+    if (auto* windows = dataModule->getMainContent())
+        windows->restoreViewSets (childOf (run.root, ProjectTree::windowManager));
 }
 
 void Project::restoreTempoAndSync (LoadRun& run)
@@ -589,7 +588,7 @@ void Project::startAudio (LoadRun&)
 
 void Project::restoreUserInterface (LoadRun& run)
 {
-    dataModule->getUiComponent()->loadUiState (run.root);
+    dataModule->getMainContent()->loadUiState (run.root);
 }
 
 void Project::announceLoadFinished (LoadRun&)
@@ -714,14 +713,14 @@ juce::MemoryBlock Project::fingerprintOf (const juce::ValueTree& writtenRoot)
 bool Project::initEmptyProject()
 {
     loadState = emptying;
-    auto* content = dataModule != nullptr ? dataModule->getUiComponent() : nullptr;
+    auto* content = dataModule != nullptr ? dataModule->getMainContent() : nullptr;
 
     if (content != nullptr)
-        content->setEnabled (false);
+        content->setContentEnabled (false);
 
     if (dataModule != nullptr)
     {
-        if (auto* windows = dataModule->getPluginWindowManager())
+        if (auto* windows = dataModule->getMainContent())
             windows->selectProcessor (0);
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
@@ -748,7 +747,7 @@ bool Project::initEmptyProject()
     }
 
     if (content != nullptr)
-        content->setEnabled (true);
+        content->setContentEnabled (true);
 
     file = juce::File();
     fixGainBug = false;

@@ -1,8 +1,8 @@
 #include "project/ProjectLoadLogger.h"
 
-#include "app/services/ModalPrompts.h"
-#include "app/services/SettingsKeys.h"
-#include "app/services/SettingsStore.h"
+#include "services/ModalPrompts.h"
+#include "services/SettingsKeys.h"
+#include "services/SettingsStore.h"
 #include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
 

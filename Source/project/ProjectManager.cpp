@@ -1,16 +1,17 @@
 #include "project/ProjectManager.h"
 
-#include "app/services/AppDataFiles.h"
-#include "app/services/ModalPrompts.h"
-#include "app/services/SettingsKeys.h"
-#include "app/services/SettingsStore.h"
-#include "app/UiComponent.h"
+#include "services/AppDataFiles.h"
+#include "services/MeterClock.h"
+#include "services/ModalPrompts.h"
+#include "services/SettingsKeys.h"
+#include "services/SettingsStore.h"
 #include "control/MidiHandler.h"
 #include "cues/GlobalSnapshot.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
+#include "model/MainContent.h"
 #include "model/ProcessorManager.h"
 #include "model/VnProcessorBase.h"
 #include "project/ProjectFileReader.h"
@@ -18,7 +19,6 @@
 #include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
 #include "storage/TreeDataReader.h"
-#include "ui/panels/MeterUpdater.h"
 
 namespace RecentProjectsTree
 {
@@ -595,14 +595,14 @@ void ProjectManager::showStatusMessage (const juce::String& text)
 //==============================================================================
 void ProjectManager::projectLoadStateChanged (bool finished)
 {
-    auto* content = dataModule != nullptr ? dataModule->getUiComponent() : nullptr;
+    auto* content = dataModule != nullptr ? dataModule->getMainContent() : nullptr;
 
     if (! finished)
     {
         autoSave->setPaused (false);
 
         if (content != nullptr)
-            content->setEnabled (false);
+            content->setContentEnabled (false);
 
         if (dataModule != nullptr)
             dataModule->getAudioCore()->muteAndStopAudio();
@@ -617,7 +617,7 @@ void ProjectManager::projectLoadStateChanged (bool finished)
     settleRoutingOfNewProject();
 
     if (content != nullptr)
-        content->setEnabled (true);
+        content->setContentEnabled (true);
 
     callFileListeners ([this] (ProjectFileListener& l) { l.projectLoaded (project); });
     sendChangeMessage();

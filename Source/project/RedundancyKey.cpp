@@ -1,7 +1,7 @@
 #include "project/RedundancyKey.h"
 
 #include "storage/OwnerOnlyFile.h"
-#include "app/services/SettingsStore.h"
+#include "services/SettingsStore.h"
 #include "project/SecureRandom.h"
 #include "project/HmacSha256.h"
 #include "storage/RegularFileReader.h"
@@ -75,6 +75,16 @@ juce::MemoryBlock RedundancyKey::getMacKey (const juce::MemoryBlock& keyText)
 juce::MemoryBlock RedundancyKey::loadMacKey (const juce::File& file, juce::String& problem)
 {
     return getMacKey (load (file, problem));
+}
+
+RedundancyKey::SaveResult RedundancyKey::save (const juce::File& file, const juce::String& typedKey)
+{
+    const auto text = typedKey.trim();
+
+    if (text.length() < minCharacters)
+        return SaveResult::tooShort;
+
+    return OwnerOnlyFile::write (file, text) ? SaveResult::saved : SaveResult::notWritten;
 }
 
 bool RedundancyKey::createNew (const juce::File& file, juce::String& problem)

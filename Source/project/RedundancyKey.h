@@ -48,6 +48,18 @@ public:
     /** True for the form createNew writes: exactly 64 lower-case hex digits. */
     static bool isGenerated (const juce::MemoryBlock& keyText);
 
+    /** What save did with a typed key. */
+    enum class SaveResult
+    {
+        saved,
+        tooShort,     // fewer than minCharacters once trimmed: nothing was written
+        notWritten    // the file could not be written
+    };
+
+    /** Writes a typed key (trimmed) to the file, owner-only, replacing what was there; a key
+        shorter than minCharacters is not written. */
+    static SaveResult save (const juce::File& file, const juce::String& typedKey);
+
     /** Writes a new random key (32 bytes from the system's secure source, as hex) to the file,
         owner-only, replacing what was there; the file is then copied to the other machine.
         False, and the reason in problem, when that failed. */

@@ -1,6 +1,6 @@
 #include "project/RedundancyModule.h"
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "model/DataModule.h"
 #include "project/DataModuleSyncModel.h"
 #include "project/RedundancyKey.h"

@@ -4,7 +4,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/ApplicationWindow.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "app/UiComponent.h"
 #include "app/VelunorApplication.h"
 #include "cues/CueListManager.h"

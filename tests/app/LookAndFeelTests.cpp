@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "app/widgets/ListRowPainting.h"
+#include "services/ListRowPainting.h"
 #include "app/MainWindow.h"
 #include "app/widgets/SpecialLooks.h"
 #include "app/VelunorLook.h"

@@ -6,7 +6,7 @@
 #include "../control/ControllerTestRig.h"
 #include "app/ApplicationGlobals.h"
 #include "app/TestCommandHandler.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "app/UiComponent.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"

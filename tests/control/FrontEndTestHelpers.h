@@ -7,7 +7,7 @@
 #include "control/MidiInputDevice.h"
 #include "control/MidiOutputDevice.h"
 #include "engine/Router.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 
 #include <functional>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "control/MidiLearnerObject.h"
 #include "control/MidiListener.h"
 #include "engine/Router.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 
 #include <atomic>

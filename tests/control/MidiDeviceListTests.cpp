@@ -2,10 +2,10 @@
 // made in them, the enable switch, label editing, and both tables drawn on a display.
 #include <gtest/gtest.h>
 
-#include "app/widgets/tableEditLabel.h"
+#include "services/tableEditLabel.h"
 #include "control/MidiHandler.h"
 #include "engine/Router.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"

@@ -5,7 +5,7 @@
 #include "control/MidiInputDevice.h"
 #include "control/MidiOutputDevice.h"
 #include "rig/CapturingLogger.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 
 #include <functional>
 

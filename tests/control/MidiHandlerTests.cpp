@@ -12,7 +12,7 @@
 #include "engine/Router.h"
 #include "engine/RoutingMenus.h"
 #include "rig/CapturingLogger.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 #include "rig/ScriptedPrompts.h"

@@ -7,7 +7,7 @@
 
 #include "control/MidiInputDevice.h"
 #include "control/MidiOutputDevice.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/RealtimeGuard.h"
 
 using velunor::test::midiBytesOf;

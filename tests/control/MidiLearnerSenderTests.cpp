@@ -4,7 +4,7 @@
 #include "control/MidiLearnerObject.h"
 #include "control/MidiLearnerSender.h"
 #include "engine/Router.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 

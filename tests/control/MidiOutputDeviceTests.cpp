@@ -5,7 +5,7 @@
 #include "control/MidiDeviceTestHelpers.h"
 
 #include "control/MidiOutputDevice.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/RealtimeGuard.h"
 
 using velunor::test::midiBytesOf;

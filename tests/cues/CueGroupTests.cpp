@@ -1,6 +1,7 @@
 // Cue groups: inserting and numbering, searches, the depth-first successor that moves a list's
 // next cue, the stored form, copies with fresh uids at every depth, and what removing a cue
-// takes out of its list.
+// takes out of its list; the structure rules of the cue tree's drops: where a new cue lands,
+// moves and copies with the index correction, and no group into itself or its own child.
 #include <gtest/gtest.h>
 
 #include "cues/AudioCue.h"
@@ -22,6 +23,71 @@ namespace
         group.forEachNestedCue ([&] (Cue& c) { uids.push_back (c.getUid()); });
         return uids;
     }
+
+    /** A list "G1[a1,a2] G2[a3,a4] G3[a5,a6]": groups numbered 1 to 3 holding named actions. */
+    struct CueMoveRig
+    {
+        CueMoveRig()
+        {
+            for (int g = 1; g <= 3; ++g)
+            {
+                auto* group = addGroup (*list, juce::String (g));
+                group->setName ("G" + juce::String (g));
+
+                for (int a = 2 * g - 1; a <= 2 * g; ++a)
+                    addAction (*group, "a" + juce::String (a));
+            }
+        }
+
+        static Cue* addAction (CueGroup& group, const juce::String& name)
+        {
+            auto* cue = addCountingCue (group, {});
+            cue->setName (name);
+            return cue;
+        }
+
+        /** The cue of that name in the list (the list itself for "list"). */
+        Cue* find (const juce::String& name) const
+        {
+            if (name == "list")
+                return list;
+
+            Cue* found = nullptr;
+            list->forEachNestedCue ([&] (Cue& c) { if (found == nullptr && c.getName() == name) found = &c; });
+            return found;
+        }
+
+        CueGroup* group (const juce::String& name) const   { return dynamic_cast<CueGroup*> (find (name)); }
+
+        static juce::String describe (const Cue& c)
+        {
+            auto* asGroup = dynamic_cast<const CueGroup*> (&c);
+
+            if (asGroup == nullptr)
+                return c.getName();
+
+            juce::StringArray children;
+
+            for (int i = 0; i < asGroup->getNumCues(); ++i)
+                children.add (describe (*asGroup->getCue (i)));
+
+            return c.getName() + "[" + children.joinIntoString (",") + "]";
+        }
+
+        /** The list as "G1[a1,a2] G2[a3,a4] ...". */
+        juce::String structure() const
+        {
+            juce::StringArray parts;
+
+            for (int i = 0; i < list->getNumCues(); ++i)
+                parts.add (describe (*list->getCue (i)));
+
+            return parts.joinIntoString (" ");
+        }
+
+        ManualTick tick;
+        CueList* list = tick.manager.addCueList();
+    };
 
     /** The cue numbers in the group, depth first. */
     juce::StringArray allNumbersOfGroupForGroupTests (const CueGroup& group)
@@ -356,4 +422,168 @@ TEST (CueGroup, ListCuesOfOneKindDepthFirst)
     juce::ValueTree tree ("Cues");
     root.listCues (CueTypeIds::audio, false, tree);
     EXPECT_EQ ((juce::int64) tree.getChild (1)["Id"], (juce::int64) CueIds::storeId (second->getUid()));
+}
+
+//==============================================================================
+TEST (CueGroup, ANewCueLandsAtTheIndexAndAnActionInAListGetsAGroupOfItsOwn)
+{
+    struct Case
+    {
+        const char* name;
+        const char* into;
+        bool isGroup;
+        int index;
+        const char* expected;
+    };
+
+    const Case cases[] {
+        { "an action into a group, at the index",            "G2",   false, 1,  "G1[a1,a2] G2[a3,new,a4] G3[a5,a6]" },
+        { "an action into a group, past its end",            "G2",   false, 9,  "G1[a1,a2] G2[a3,a4,new] G3[a5,a6]" },
+        { "an action into the list: first in a new group",   "list", false, 1,  "G1[a1,a2] Cue 2[new] G2[a3,a4] G3[a5,a6]" },
+        { "an action into the list, at its start",           "list", false, 0,  "Cue 1[new] G1[a1,a2] G2[a3,a4] G3[a5,a6]" },
+        { "an action into the list, past its end",           "list", false, 9,  "G1[a1,a2] G2[a3,a4] G3[a5,a6] Cue 4[new]" },
+        { "a group into the list stands there itself",       "list", true,  2,  "G1[a1,a2] G2[a3,a4] new[] G3[a5,a6]" },
+        { "a group into a group",                            "G1",   true,  0,  "G1[new[],a1,a2] G2[a3,a4] G3[a5,a6]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CueMoveRig rig;
+        std::unique_ptr<Cue> made;
+
+        if (c.isGroup)
+            made = std::make_unique<CueGroup>();
+        else
+            made = std::make_unique<CountingCue>();
+
+        made->setName ("new");
+        auto* expectedCue = made.get();
+
+        EXPECT_EQ (rig.group (c.into)->insertNewCue (std::move (made), c.index), expectedCue);
+        EXPECT_EQ (rig.structure(), c.expected);
+    }
+
+    CueMoveRig rig;
+    EXPECT_EQ (rig.list->insertNewCue (nullptr, 0), nullptr);
+    EXPECT_EQ (rig.structure(), "G1[a1,a2] G2[a3,a4] G3[a5,a6]");
+}
+
+TEST (CueGroup, NewGroupOfAListStandsAtTheIndexNumberedAfterTheNextPosition)
+{
+    struct Case { int index; int expectedPosition; const char* expectedNumber; };
+    const Case cases[] {
+        { 1,  1, "2" },
+        { 0,  0, "1" },
+        { 3,  3, "4" },
+        { 9,  3, "4" },   // limited to the list's cues
+        { -4, 0, "1" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.index);
+        CueMoveRig rig;
+        auto* made = rig.list->addNewGroupAt (c.index);
+        ASSERT_NE (made, nullptr);
+        EXPECT_EQ (rig.list->getCue (c.expectedPosition), made);
+        EXPECT_EQ (made->getCueNumber(), c.expectedNumber);
+        EXPECT_EQ (made->getName(), juce::String ("Cue ") + c.expectedNumber);
+        EXPECT_EQ (rig.list->getNumCues(), 4);
+    }
+}
+
+TEST (CueGroup, MovesAndCopiesLandAtTheIndexCountedWithoutTheMovedCues)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> cues;
+        const char* into;
+        int index;
+        bool copy;
+        const char* expected;
+    };
+
+    const Case cases[] {
+        { "an action down within its group",                 { "a1" },       "G1",   2,  false, "G1[a2,a1] G2[a3,a4] G3[a5,a6]" },
+        { "an action up within its group",                   { "a2" },       "G1",   0,  false, "G1[a2,a1] G2[a3,a4] G3[a5,a6]" },
+        { "an action dropped where it stands",               { "a1" },       "G1",   1,  false, "G1[a1,a2] G2[a3,a4] G3[a5,a6]" },
+        { "an action into another group: no correction",     { "a1" },       "G2",   1,  false, "G1[a2] G2[a3,a1,a4] G3[a5,a6]" },
+        { "an action up into an earlier group",              { "a6" },       "G1",   0,  false, "G1[a6,a1,a2] G2[a3,a4] G3[a5]" },
+        { "an index past the end appends",                   { "a1" },       "G2",   9,  false, "G1[a2] G2[a3,a4,a1] G3[a5,a6]" },
+        { "a group down the list: the index lowered by one", { "G1" },       "list", 2,  false, "G2[a3,a4] G1[a1,a2] G3[a5,a6]" },
+        { "two groups down the list, in their order",        { "G1", "G2" }, "list", 3,  false, "G3[a5,a6] G1[a1,a2] G2[a3,a4]" },
+        { "the order given, not the list's",                 { "G2", "G1" }, "list", 3,  false, "G3[a5,a6] G2[a3,a4] G1[a1,a2]" },
+        { "a group up the list",                             { "G3" },       "list", 0,  false, "G3[a5,a6] G1[a1,a2] G2[a3,a4]" },
+        { "a group into another group",                      { "G1" },       "G2",   1,  false, "G2[a3,G1[a1,a2],a4] G3[a5,a6]" },
+        { "actions into the list: one new group there",      { "a1", "a4" }, "list", 2,  false, "G1[a2] G2[a3] Cue 3[a1,a4] G3[a5,a6]" },
+        { "an action and a group into the list",             { "a1", "G3" }, "list", 1,  false, "G1[a2] Cue 2[a1] G3[a5,a6] G2[a3,a4]" },
+        { "a group into itself: nothing",                    { "G1" },       "G1",   0,  false, "G1[a1,a2] G2[a3,a4] G3[a5,a6]" },
+        { "the list has no parent: nothing",                 { "list" },     "G1",   0,  false, "G1[a1,a2] G2[a3,a4] G3[a5,a6]" },
+        { "only the movable ones move",                      { "G2", "a1" }, "G2",   0,  false, "G1[a2] G2[a1,a3,a4] G3[a5,a6]" },
+        { "a copy leaves the source: no correction",         { "a1" },       "G1",   2,  true,  "G1[a1,a2,a1] G2[a3,a4] G3[a5,a6]" },
+        { "a copied group",                                  { "G3" },       "list", 0,  true,  "G3[a5,a6] G1[a1,a2] G2[a3,a4] G3[a5,a6]" },
+        { "an action copied into the list: into a new group", { "a5" },      "list", 0,  true,  "Cue 1[a5] G1[a1,a2] G2[a3,a4] G3[a5,a6]" },
+        { "a group copied into itself: nothing",             { "G1" },       "G1",   2,  true,  "G1[a1,a2] G2[a3,a4] G3[a5,a6]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        CueMoveRig rig;
+        juce::Array<Cue*> cues;
+
+        for (auto* name : c.cues)
+            cues.add (rig.find (name));
+
+        rig.group (c.into)->moveCues (cues, c.index, c.copy);
+        EXPECT_EQ (rig.structure(), c.expected);
+    }
+}
+
+TEST (CueGroup, AGroupNeverMovesIntoItsOwnChild)
+{
+    for (bool copy : { false, true })
+    {
+        SCOPED_TRACE (copy ? "copy" : "move");
+        CueMoveRig rig;
+        auto* inner = addGroup (*rig.group ("G1"), {});
+        inner->setName ("inner");
+        auto* deeper = addGroup (*inner, {});
+        deeper->setName ("deeper");
+
+        for (auto* target : { inner, deeper })
+            target->moveCues ({ rig.find ("G1") }, 0, copy);
+
+        EXPECT_EQ (rig.structure(), "G1[a1,a2,inner[deeper[]]] G2[a3,a4] G3[a5,a6]");
+
+        // Its sibling may go there.
+        deeper->moveCues ({ rig.find ("G2") }, 0, copy);
+        EXPECT_EQ (rig.structure(), copy ? "G1[a1,a2,inner[deeper[G2[a3,a4]]]] G2[a3,a4] G3[a5,a6]"
+                                         : "G1[a1,a2,inner[deeper[G2[a3,a4]]]] G3[a5,a6]");
+    }
+}
+
+TEST (CueGroup, MovedCuesKeepTheirNumbersAndTriggersWhileCopiesAreRenumbered)
+{
+    CueMoveRig rig;
+    auto* a1 = rig.find ("a1");
+    a1->setCueNumber ("1.0");
+    a1->setTriggerActive (CueTrigger::midiKind, true);
+    ASSERT_EQ (rig.list->getNumRegisteredTriggers(), 1);
+
+    rig.group ("G2")->moveCues ({ a1 }, 0, false);
+    EXPECT_EQ (a1->getParent(), rig.group ("G2"));
+    EXPECT_EQ (a1->getCueNumber(), "1.0");
+    EXPECT_TRUE (rig.list->isTriggerRegistered (&a1->getMidiTrigger()));
+
+    rig.group ("G3")->moveCues ({ a1 }, 1, true);
+    auto* copy = rig.group ("G3")->getCue (1);
+    ASSERT_NE (copy, nullptr);
+    EXPECT_NE (copy, a1);
+    EXPECT_NE (copy->getUid(), a1->getUid());
+    EXPECT_EQ (copy->getCueNumber(), "3.1");
+    EXPECT_EQ (rig.list->getNumRegisteredTriggers(), 2);
+    EXPECT_EQ (a1->getParent(), rig.group ("G2"));
 }

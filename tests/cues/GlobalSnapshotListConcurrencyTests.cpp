@@ -8,7 +8,7 @@
 #include "cues/GlobalSnapshotList.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/RealtimeGuard.h"
 #include "rig/TestAppContext.h"
 

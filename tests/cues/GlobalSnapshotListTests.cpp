@@ -8,7 +8,7 @@
 #include "cues/GlobalSnapshotList.h"
 #include "cues/GlobalSnapshotTestRig.h"
 #include "project/ApiController.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestAppContext.h"
 

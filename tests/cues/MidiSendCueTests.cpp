@@ -10,7 +10,7 @@
 #include "cues/MidiSendCue.h"
 #include "engine/Router.h"
 #include "rig/ChangeCounter.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/RealtimeGuard.h"
 #include "rig/ScriptedPrompts.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/AudioCoreTestHelpers.h"
 
-#include "app/services/SettingsStore.h"
+#include "services/SettingsStore.h"
 #include "control/MidiHandler.h"
 #include "engine/AudioDeviceSettings.h"
 #include "engine/Router.h"

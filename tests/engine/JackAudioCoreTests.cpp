@@ -5,7 +5,7 @@
 
 #include "engine/AudioCoreTestHelpers.h"
 
-#include "app/services/SettingsStore.h"
+#include "services/SettingsStore.h"
 #include "engine/JackDeviceType.h"
 #include "engine/ProcessingGraph.h"
 #include "engine/Router.h"

@@ -34,7 +34,7 @@
 #include "model/SnapshotListBase.h"
 #include "project/ApiController.h"
 #include "rig/CapturingLogger.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 
 #include <cstdio>

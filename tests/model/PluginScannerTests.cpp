@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/services/AppDataFiles.h"
+#include "services/AppDataFiles.h"
 #include "model/PluginScanner.h"
 #include "model/PluginTypeManager.h"
 #include "rig/AddPluginTypes.h"

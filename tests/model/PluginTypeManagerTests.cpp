@@ -4,7 +4,7 @@
 // files are gone, and clearing the plug-in images.
 #include <gtest/gtest.h>
 
-#include "app/services/SettingsStore.h"
+#include "services/SettingsStore.h"
 #include "model/PluginTypeManager.h"
 #include "rig/AddPluginTypes.h"
 #include "rig/ChangeCounter.h"

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "project/AutoSave.h"
 #include "project/ProjectManager.h"

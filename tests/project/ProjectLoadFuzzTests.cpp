@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "app/UiComponent.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "project/Project.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "project/AutoSave.h"
 #include "project/ProjectManager.h"

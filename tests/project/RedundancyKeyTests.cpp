@@ -1,5 +1,5 @@
 // The pair's key file: missing or short keys pair nothing and say why (without the key);
-// a created key is private to its owner and reads back.
+// a created or typed key is private to its owner and reads back; a short typed key is not saved.
 #include <gtest/gtest.h>
 
 #include "project/RedundancyKey.h"
@@ -123,4 +123,52 @@ TEST (RedundancyKey, ATypedKeyIsStretchedAndAGeneratedOneIsUsedAsItIs)
     ASSERT_TRUE (file.replaceWithText ("  the pair's shared key, for tests\n"));
     const auto typed = RedundancyKey::loadMacKey (file, problem);
     EXPECT_EQ (juce::String::toHexString (typed.getData(), (int) typed.getSize(), 0), cases[0].macKey);
+}
+
+TEST (RedundancyKey, ATypedKeyIsSavedTrimmedAndOwnerOnlyOrNotAtAll)
+{
+    using Result = RedundancyKey::SaveResult;
+    const auto scratch = TestEnvironment::getScratchFolder();
+
+    struct Case
+    {
+        const char* name;
+        juce::String typed;
+        Result expected;
+        const char* fileText;   // what the key file holds afterwards
+    };
+
+    // The file holds "the old key of this pair" before each case.
+    const Case cases[] = {
+        { "16 characters",           "0123456789abcdef",                      Result::saved,    "0123456789abcdef" },
+        { "padded",                  "  a key that both machines share \n",   Result::saved,    "a key that both machines share" },
+        { "15 characters",           "0123456789abcde",                       Result::tooShort, "the old key of this pair" },
+        { "16 with blanks, 8 inside", "    shortkey    ",                     Result::tooShort, "the old key of this pair" },
+        { "empty",                   "",                                      Result::tooShort, "the old key of this pair" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = scratch.getChildFile ("RedundancyKey");
+        ASSERT_TRUE (file.replaceWithText ("the old key of this pair"));
+
+        EXPECT_EQ (RedundancyKey::save (file, c.typed), c.expected);
+        EXPECT_EQ (file.loadFileAsString(), c.fileText);
+
+        if (c.expected == Result::saved)
+        {
+            EXPECT_EQ (redundancyKeyFileMode (file), 0600u);
+            juce::String problem;
+            EXPECT_EQ (RedundancyKey::load (file, problem).toString(), c.fileText) << problem;
+        }
+    }
+
+    // A folder with something in it stands where the file goes: nothing is written over it.
+    const auto blocked = scratch.getChildFile ("BlockedKey");
+    ASSERT_TRUE (blocked.createDirectory());
+    ASSERT_TRUE (blocked.getChildFile ("inside").replaceWithText ("kept"));
+    EXPECT_EQ (RedundancyKey::save (blocked, "a key that both machines share"), Result::notWritten);
+    EXPECT_TRUE (blocked.isDirectory());
+    EXPECT_EQ (blocked.getChildFile ("inside").loadFileAsString(), "kept");
 }

@@ -5,7 +5,7 @@
 // replayer's address.
 #include <gtest/gtest.h>
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "project/DiscoveryDatagram.h"
 #include "project/NullSyncModel.h"
 #include "project/RedundancyModule.h"

@@ -6,7 +6,7 @@
 // quitting primary's leave.
 #include <gtest/gtest.h>
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "project/FakeRedundancyParts.h"
 #include "project/NullSyncModel.h"
 #include "project/RedundancyModule.h"

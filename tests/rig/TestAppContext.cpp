@@ -1,6 +1,6 @@
 #include "rig/TestAppContext.h"
 
-#include "app/services/SettingsStore.h"
+#include "services/SettingsStore.h"
 
 namespace velunor::test
 {

@@ -2,7 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include "app/services/AppContext.h"
+#include "services/AppContext.h"
 
 namespace velunor::test
 {

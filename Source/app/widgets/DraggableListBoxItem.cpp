@@ -1,6 +1,6 @@
 #include "app/widgets/DraggableListBoxItem.h"
 
-#include "app/widgets/ListRowPainting.h"
+#include "services/ListRowPainting.h"
 
 DraggableListBoxItem::DraggableListBoxItem (juce::ListBox& owner)
     : listBox (owner)

@@ -1,7 +1,7 @@
 #include "app/widgets/FolderItem.h"
 
 #include "BinaryData.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "app/widgets/FolderTree.h"
 
 namespace FolderLayoutIds

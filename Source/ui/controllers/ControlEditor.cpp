@@ -1,7 +1,7 @@
 #include "ui/controllers/ControlEditor.h"
 
 #include "BinaryData.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "control/VnController.h"
 #include "ui/controllers/ControllerEditor.h"
 #include "ui/controllers/ControllerInputEditor.h"

@@ -1,6 +1,6 @@
 #include "ui/controllers/ControlTransformationEditor.h"
 
-#include "app/services/TypedNumber.h"
+#include "services/TypedNumber.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "ui/controllers/ControllerEditor.h"
 
 #include "BinaryData.h"
-#include "app/services/ModalPrompts.h"
-#include "app/widgets/ListRowPainting.h"
+#include "services/ModalPrompts.h"
+#include "services/ListRowPainting.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
 #include "ui/controllers/ControlListItem.h"

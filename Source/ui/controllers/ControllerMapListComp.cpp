@@ -2,8 +2,8 @@
 
 #include "BinaryData.h"
 #include "app/ApplicationGlobals.h"
-#include "app/widgets/ListRowPainting.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ListRowPainting.h"
+#include "services/ModalPrompts.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
 

@@ -1,7 +1,7 @@
 #include "ui/controllers/ControllersList.h"
 
 #include "BinaryData.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "control/CompanionController.h"
 #include "control/ControllerManager.h"
 #include "control/MackieMCU.h"

@@ -1,6 +1,6 @@
 #include "ui/controllers/OSCcontrollerInputEditor.h"
 
-#include "app/services/AppContext.h"
+#include "services/AppContext.h"
 #include "control/OSCcontrol.h"
 #include "control/VnController.h"
 #include "model/DataModule.h"

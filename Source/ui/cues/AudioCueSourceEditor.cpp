@@ -1,6 +1,6 @@
 #include "ui/cues/AudioCueSourceEditor.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "cues/AudioCue.h"
 #include "cues/CueTime.h"

@@ -1,6 +1,6 @@
 #include "ui/cues/ControllerMapCueEditor.h"
 
-#include "app/widgets/ListRowPainting.h"
+#include "services/ListRowPainting.h"
 #include "control/ControllerManager.h"
 #include "control/ControllerMap.h"
 #include "cues/ControllerMapCue.h"

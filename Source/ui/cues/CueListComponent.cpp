@@ -2,6 +2,7 @@
 
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
+#include "storage/StoredFileReader.h"
 #include "ui/cues/CueListWindow.h"
 
 namespace CueListComponentIds
@@ -118,7 +119,13 @@ void CueListComponent::restoreOpennessState (const juce::ValueTree& windowState)
     if (text.isEmpty())
         return;
 
-    if (auto xml = juce::parseXML (text))
+    // The text comes from a project file or a peer: it is read as the program's plain XML only,
+    // so a document type, entities or deep nesting in it cannot hang or crash the load.
+    PlainXmlParser::Limits limits;
+    limits.maxBytes = 16 * 1024 * 1024;
+    juce::String error;
+
+    if (auto xml = StoredFileReader::parseXmlText (text, error, limits))
     {
         tree->restoreOpennessState (*xml, true);
 

@@ -1,6 +1,6 @@
 #include "ui/cues/CueListUi.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "cues/CueList.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "ui/cues/CueListUiItem.h"
 
 #include "BinaryData.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "cues/AudioCue.h"
 #include "cues/CueFactory.h"
 #include "cues/CueList.h"
@@ -515,7 +515,9 @@ void CueListUiItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& d
         {
             const bool copy = juce::ModifierKeys::currentModifiers.isCtrlDown();
             juce::WeakReference<CueListUiItem> self (this);
-            moveCues (sourceTree->getSelectedCues(), cue.get(), insertIndex, copy);
+
+            if (auto* group = dynamic_cast<CueGroup*> (cue.get()))
+                group->moveCues (sourceTree->getSelectedCues(), insertIndex, copy);
 
             if (self != nullptr)
                 rebuildChildren();
@@ -585,21 +587,6 @@ Cue* CueListUiItem::insertSnapshotCue (const juce::DragAndDropTarget::SourceDeta
     return nullptr;
 }
 
-CueGroup* CueListUiItem::makeGroupAt (CueList& list, int index)
-{
-    // A new group is numbered and named after the next position; it stands at the drop place.
-    index = juce::jlimit (0, list.getNumCues(), index);
-    auto* group = list.addNewGroup (index);
-
-    if (list.getCue (index) != group)
-    {
-        list.removeCue (group, false);
-        list.insertCue (group, index, false);
-    }
-
-    return group;
-}
-
 Cue* CueListUiItem::insertNewCue (std::unique_ptr<Cue> newCue, int insertIndex)
 {
     auto* rowCue = cue.get();
@@ -608,86 +595,5 @@ Cue* CueListUiItem::insertNewCue (std::unique_ptr<Cue> newCue, int insertIndex)
         return nullptr;
 
     auto* target = rowCue->isGroup() ? dynamic_cast<CueGroup*> (rowCue) : rowCue->getParent();
-
-    if (target == nullptr)
-        return nullptr;
-
-    if (! target->isInnerGroup() && ! newCue->isGroup())
-    {
-        if (auto* list = dynamic_cast<CueList*> (target))
-        {
-            target = makeGroupAt (*list, insertIndex);
-            insertIndex = 0;
-        }
-    }
-
-    auto* inserted = newCue.release();
-    target->insertCue (inserted, insertIndex, true);
-    return inserted;
-}
-
-void CueListUiItem::moveCues (const juce::Array<Cue*>& cues, Cue* targetCue, int insertIndex, bool copy)
-{
-    auto* target = dynamic_cast<CueGroup*> (targetCue);
-
-    if (target == nullptr)
-        return;
-
-    juce::Array<Cue*> moving;
-
-    for (auto* c : cues)
-    {
-        auto* asGroup = dynamic_cast<CueGroup*> (c);
-
-        if (c == nullptr || ! c->hasParent() || c == targetCue || (asGroup != nullptr && target->isChildOf (asGroup)))
-            continue;
-
-        moving.add (c);
-    }
-
-    if (moving.isEmpty())
-        return;
-
-    auto position = juce::jlimit (0, target->getNumCues(), insertIndex);
-
-    if (! copy)
-    {
-        // The index counts the target's children as they stand without the moved ones.
-        const auto before = position;
-
-        for (auto* c : moving)
-            if (c->getParent() == target && target->indexOfCue (c->getUid()) < before)
-                --position;
-
-        for (auto* c : moving)
-            c->getParent()->removeCue (c, false);
-    }
-
-    auto* list = dynamic_cast<CueList*> (target);
-    CueGroup* wrapper = nullptr;
-
-    for (auto* c : moving)
-    {
-        auto* into = target;
-        auto at = position;
-
-        // An action never stands in the list itself: it goes into one new group at the place.
-        if (list != nullptr && ! c->isGroup())
-        {
-            if (wrapper == nullptr)
-                wrapper = makeGroupAt (*list, position++);
-
-            into = wrapper;
-            at = wrapper->getNumCues();
-        }
-        else
-        {
-            ++position;
-        }
-
-        if (copy)
-            into->duplicateCue (c, at);
-        else
-            into->insertCue (c, at, false);
-    }
+    return target != nullptr ? target->insertNewCue (std::move (newCue), insertIndex) : nullptr;
 }

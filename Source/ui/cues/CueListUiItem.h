@@ -9,15 +9,14 @@
 #include <optional>
 
 class Cue;
-class CueGroup;
-class CueList;
 class CueListUi;
 
 /** A row of the cue tree: one cue (held weakly, listened to), drawn by its row component. A
     group's row keeps one sub-item per child cue and rebuilds them when the children differ from
     its sub-items in number or order (a move in another view of the list); the tree's openness
     state, keyed by cue uids, keeps open groups and the selection through every rebuild. The row
-    also decides what may be dropped on it and where it lands.
+    also decides what may be dropped on it and into which group and at which index it lands; the
+    group then inserts, moves or copies by its own rules (CueGroup::insertNewCue, moveCues).
 
     Message thread only.
 */
@@ -76,9 +75,9 @@ public:
         action). */
     bool subItemsMatchChildren() const;
 
-    /** Inserts a new cue by the insertion rule: into this group, or into this action's group;
-        an action at list level goes into a new group made at the index. Returns the inserted
-        cue (null for a null cue or a row without a cue). */
+    /** Inserts a new cue into this group, or into this action's group, at the index
+        (CueGroup::insertNewCue: an action at list level goes into a new group made there).
+        Returns the inserted cue (null for a null cue or a row without a cue). */
     Cue* insertNewCue (std::unique_ptr<Cue> newCue, int insertIndex);
 
     /** A plug-in snapshot cue or a global snapshot cue made from a snapshot row, with the row's
@@ -90,13 +89,6 @@ public:
 
     /** Repaints the rows whose cues ask for it or whose action progress runs, here and below. */
     void refreshRunState();
-
-    /** Moves (or copies) the cues into the target group at the index, in their order. Cues
-        without a parent, the target itself and cues that hold the target are skipped, and all
-        when the target is no group. A move counts the index among the target's children as they
-        stand without the moved ones (a cue moved from before the index lowers it by one); an
-        action that would land in the list itself goes into a new group made there. */
-    static void moveCues (const juce::Array<Cue*>& cues, Cue* targetCue, int insertIndex, bool copy);
 
     /** The tree that shows the row, or null. */
     CueListUi* getCueListUi() const;
@@ -119,9 +111,6 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void showRowMenu();
     static void renameCue (const juce::WeakReference<Cue>& cue);
-
-    /** A new group for an action dropped into the list at the index, standing at that index. */
-    static CueGroup* makeGroupAt (CueList& list, int index);
 
     juce::WeakReference<Cue> cue;
     juce::Component::SafePointer<CueListUiItemContent> content;   // the tree's row component, while it shows one

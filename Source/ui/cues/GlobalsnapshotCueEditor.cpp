@@ -1,6 +1,6 @@
 #include "ui/cues/GlobalsnapshotCueEditor.h"
 
-#include "app/widgets/ListRowPainting.h"
+#include "services/ListRowPainting.h"
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotCue.h"
 #include "cues/GlobalSnapshotList.h"

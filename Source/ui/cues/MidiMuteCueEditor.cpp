@@ -1,6 +1,6 @@
 #include "ui/cues/MidiMuteCueEditor.h"
 
-#include "app/widgets/ListRowPainting.h"
+#include "services/ListRowPainting.h"
 #include "cues/MidiMuteCue.h"
 #include "engine/ChainManager.h"
 #include "model/DataModule.h"

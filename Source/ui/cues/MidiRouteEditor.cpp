@@ -1,6 +1,6 @@
 #include "ui/cues/MidiRouteEditor.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "control/MidiHandler.h"
 #include "control/MidiInputDevice.h"
 #include "control/MidiInputDeviceList.h"
@@ -8,6 +8,7 @@
 #include "control/MidiOutputDeviceList.h"
 #include "cues/MidiRouteCue.h"
 #include "engine/AudioCore.h"
+#include "engine/MidiPatchChoice.h"
 #include "engine/Router.h"
 #include "engine/RoutingMenus.h"
 #include "model/DataModule.h"
@@ -148,12 +149,6 @@ juce::ToggleButton* MidiRouteEditor::findRecallButton (const juce::String& name)
     return nullptr;
 }
 
-bool MidiRouteEditor::isMultiChoice()
-{
-    const auto mods = juce::ModifierKeys::getCurrentModifiers();
-    return mods.isShiftDown() || mods.isCtrlDown();
-}
-
 //==============================================================================
 void MidiRouteEditor::refresh()
 {
@@ -279,12 +274,8 @@ void MidiRouteEditor::showInputMenu()
 
     if (result < 0)
         patch.removeInputConnection (id, pin, false);
-    else if (patch.getNumSources (id, pin) < 2 && ! isMultiChoice())
-        patch.connectMidiReplacingInput (result, id, true, false);
-    else if (patch.isConnected (result, pin, id, pin))
-        patch.removeConnection (result, pin, id, pin);
     else
-        patch.connectMidiReplacingInput (result, id, false, false);
+        AudioEngine::MidiPatchChoice::chooseSource (patch, id, result, juce::ModifierKeys::getCurrentModifiers());
 
     refresh();
 }
@@ -329,12 +320,8 @@ void MidiRouteEditor::showOutputMenu()
 
     if (result < 0)
         patch.removeOutputPoint (id, pin, false);
-    else if (patch.getNumDestinations (id, pin) < 2 && ! isMultiChoice())
-        patch.connectMidiReplacingOutput (id, result, true, false);
-    else if (patch.isConnected (id, pin, result, pin))
-        patch.removeConnection (id, pin, result, pin);
     else
-        patch.connectMidiReplacingOutput (id, result, false, false);
+        AudioEngine::MidiPatchChoice::chooseDestination (patch, id, result, juce::ModifierKeys::getCurrentModifiers());
 
     refresh();
 }
@@ -365,7 +352,7 @@ void MidiRouteEditor::showChannelMenu()
     if (routeCue == nullptr)
         return;
 
-    routeCue->getMidiProperties().selectChannel (result, ! isMultiChoice(), 1);
+    routeCue->getMidiProperties().selectChannel (result, ! AudioEngine::MidiPatchChoice::toggles (juce::ModifierKeys::getCurrentModifiers()), 1);
     refresh();
 }
 

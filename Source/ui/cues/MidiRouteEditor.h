@@ -17,8 +17,8 @@ class VnProcessorBase;
 
     A click on the input, output or channel text opens its menu: a plain choice replaces the
     sources (destinations, channels), a choice with Shift or Ctrl held adds or removes just that
-    one, and so does any choice once two or more are connected. "Not Connected" removes the first
-    source, or every destination. Everything edits the cue's own patch and settings; the
+    one, and so does any choice once two or more are connected (AudioEngine::MidiPatchChoice).
+    "Not Connected" removes the first source, or every destination. Everything edits the cue's own patch and settings; the
     processor changes when the cue fires. Choosing a processor takes its present MIDI setup into
     the cue. Message thread only. */
 class MidiRouteEditor final : public PluginCueEditorContentBase,
@@ -66,7 +66,6 @@ private:
     /** The cue while it is a MIDI patch cue aimed at a processor id (not 0), else null. */
     MidiRouteCue* getTargetedRouteCue() const;
     std::shared_ptr<VnProcessorBase> getChosenProcessor() const;
-    static bool isMultiChoice();
 
     void buttonClicked (juce::Button*) override;
     void comboBoxChanged (juce::ComboBox*) override;

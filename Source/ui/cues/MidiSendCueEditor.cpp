@@ -1,6 +1,6 @@
 #include "ui/cues/MidiSendCueEditor.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "control/MidiHandler.h"
 #include "control/MidiOutputDeviceList.h"
 #include "cues/MidiSendCue.h"

@@ -1,7 +1,7 @@
 #include "ui/cues/OscDestinationEditor.h"
 
-#include "app/services/ModalPrompts.h"
-#include "app/widgets/ListRowPainting.h"
+#include "services/ModalPrompts.h"
+#include "services/ListRowPainting.h"
 #include "cues/Cue.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"

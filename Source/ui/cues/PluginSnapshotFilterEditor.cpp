@@ -1,6 +1,6 @@
 #include "ui/cues/PluginSnapshotFilterEditor.h"
 
-#include "app/widgets/ListRowPainting.h"
+#include "services/ListRowPainting.h"
 #include "cues/PluginSnapshotCue.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"

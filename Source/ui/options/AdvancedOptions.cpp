@@ -1,6 +1,6 @@
 #include "ui/options/AdvancedOptions.h"
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
 

@@ -1,6 +1,6 @@
 #include "ui/options/AudioChannelOptionsComp.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "engine/AudioCore.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "ui/options/AudioChannelSelectionList.h"
 
-#include "app/widgets/ListRowPainting.h"
-#include "app/widgets/tableEditLabel.h"
+#include "services/ListRowPainting.h"
+#include "services/tableEditLabel.h"
 #include "engine/AudioCore.h"
 
 /** The "Use" cell: takes the click itself, so that the row's selection stays as it was and a

@@ -1,6 +1,6 @@
 #include "ui/options/AudioDeviceSettingsPanel.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "engine/AudioCore.h"
 #include "ui/options/AudioHardwareOptionsComp.h"
 #include "ui/options/SimpleDeviceManagerInputLevelMeter.h"

@@ -1,6 +1,6 @@
 #include "ui/options/AutoSaveOptions.h"
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "model/DataModule.h"
 #include "project/AutoSave.h"
 #include "project/ProjectManager.h"

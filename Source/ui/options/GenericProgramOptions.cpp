@@ -1,6 +1,6 @@
 #include "ui/options/GenericProgramOptions.h"
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 
 struct GenericProgramOptions::Row
 {

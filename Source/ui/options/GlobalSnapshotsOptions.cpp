@@ -1,6 +1,6 @@
 #include "ui/options/GlobalSnapshotsOptions.h"
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 
 namespace
 {

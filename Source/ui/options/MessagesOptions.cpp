@@ -1,6 +1,6 @@
 #include "ui/options/MessagesOptions.h"
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 
 struct MessagesOptions::Row
 {

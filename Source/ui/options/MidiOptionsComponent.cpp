@@ -1,7 +1,7 @@
 #include "ui/options/MidiOptionsComponent.h"
 
 #include "BinaryData.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "control/MidiHandler.h"
 
 namespace

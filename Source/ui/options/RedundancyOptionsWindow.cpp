@@ -1,6 +1,5 @@
 #include "ui/options/RedundancyOptionsWindow.h"
 
-#include "storage/OwnerOnlyFile.h"
 #include "project/RedundancyKey.h"
 
 namespace
@@ -346,24 +345,25 @@ void RedundancyOptionsWindow::updateForgetButton()
 //==============================================================================
 void RedundancyOptionsWindow::saveKey()
 {
-    const auto text = keyEditor.getText().trim();
+    const auto result = RedundancyKey::save (keyFile, keyEditor.getText());
     keyEditor.clear();
     keyStatusIsOwn = true;
 
-    if (text.length() < RedundancyKey::minCharacters)
+    switch (result)
     {
-        keyStatusLabel.setText (TRANS ("The key needs at least ") + juce::String (RedundancyKey::minCharacters)
-                                    + TRANS (" characters; nothing was saved."), juce::dontSendNotification);
-        return;
-    }
+        case RedundancyKey::SaveResult::tooShort:
+            keyStatusLabel.setText (TRANS ("The key needs at least ") + juce::String (RedundancyKey::minCharacters)
+                                        + TRANS (" characters; nothing was saved."), juce::dontSendNotification);
+            break;
 
-    if (! OwnerOnlyFile::write (keyFile, text))
-    {
-        keyStatusLabel.setText (TRANS ("The key file cannot be written: ") + keyFile.getFullPathName(), juce::dontSendNotification);
-        return;
-    }
+        case RedundancyKey::SaveResult::notWritten:
+            keyStatusLabel.setText (TRANS ("The key file cannot be written: ") + keyFile.getFullPathName(), juce::dontSendNotification);
+            break;
 
-    keyStatusLabel.setText (TRANS ("Key saved; it is used from the next start of the program."), juce::dontSendNotification);
+        case RedundancyKey::SaveResult::saved:
+            keyStatusLabel.setText (TRANS ("Key saved; it is used from the next start of the program."), juce::dontSendNotification);
+            break;
+    }
 }
 
 void RedundancyOptionsWindow::createKey()

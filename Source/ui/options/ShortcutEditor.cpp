@@ -2,8 +2,8 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
-#include "app/services/ModalPrompts.h"
-#include "app/services/SettingsStore.h"
+#include "services/ModalPrompts.h"
+#include "services/SettingsStore.h"
 
 ShortcutEditor::ShortcutEditor()
 {

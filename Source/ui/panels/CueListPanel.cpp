@@ -1,8 +1,8 @@
 #include "ui/panels/CueListPanel.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "app/widgets/EmbeddedDrawable.h"
-#include "app/widgets/ListRowPainting.h"
+#include "services/ListRowPainting.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
 #include "ui/cues/CueListWindowManager.h"

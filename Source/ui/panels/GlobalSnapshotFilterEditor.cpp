@@ -1,22 +1,12 @@
 #include "ui/panels/GlobalSnapshotFilterEditor.h"
 
 #include "BinaryData.h"
-#include "app/services/AppDataFiles.h"
 #include "app/ApplicationGlobals.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "cues/GlobalSnapshot.h"
+#include "cues/GlobalSnapshotFilterPresets.h"
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"
-
-namespace FilterPresetIds
-{
-    static const juce::Identifier presets ("GlobalSnapshotFilterPresets");
-    static const juce::Identifier filter ("GlobalSnapshotFilter");
-    static const juce::Identifier pluginFilter ("PluginFilter");
-    static const juce::Identifier processor ("Processor");
-    static const juce::Identifier id ("id");
-    static const juce::Identifier filtered ("filtered");
-}
 
 namespace
 {
@@ -84,7 +74,7 @@ GlobalSnapshotList* GlobalSnapshotFilterEditor::getList() const
 
 juce::File GlobalSnapshotFilterEditor::getPresetsFile()
 {
-    return getAppDataFile ("filterPresets.xml");
+    return GlobalSnapshotFilterPresets::getDefaultFile();
 }
 
 void GlobalSnapshotFilterEditor::setSnapshot (juce::WeakReference<GlobalSnapshot> newSnapshot)
@@ -222,109 +212,17 @@ void GlobalSnapshotFilterEditor::deletePreset (int index)
 }
 
 //==============================================================================
-juce::ValueTree GlobalSnapshotFilterEditor::toPresetsFileForm (const juce::ValueTree& filterNode)
-{
-    auto result = filterNode.createCopy();
-
-    for (auto switches : result)
-    {
-        auto plugins = switches.getChildWithName (FilterPresetIds::pluginFilter);
-
-        if (! plugins.isValid())
-            continue;
-
-        juce::ValueTree rewritten (FilterPresetIds::pluginFilter);
-
-        for (int i = 0; i < plugins.getNumProperties(); ++i)
-        {
-            const auto key = plugins.getPropertyName (i);
-            juce::ValueTree entry (FilterPresetIds::processor);
-            entry.setProperty (FilterPresetIds::id, key.toString(), nullptr);
-            entry.setProperty (FilterPresetIds::filtered, (bool) plugins[key] ? 1 : 0, nullptr);
-            rewritten.appendChild (entry, nullptr);
-        }
-
-        switches.removeChild (plugins, nullptr);
-        switches.appendChild (rewritten, nullptr);
-    }
-
-    return result;
-}
-
-juce::ValueTree GlobalSnapshotFilterEditor::fromPresetsFileForm (const juce::ValueTree& fileNode)
-{
-    auto result = fileNode.createCopy();
-
-    for (auto switches : result)
-    {
-        auto plugins = switches.getChildWithName (FilterPresetIds::pluginFilter);
-
-        if (! plugins.isValid())
-            continue;
-
-        for (int i = plugins.getNumChildren(); --i >= 0;)
-        {
-            const auto entry = plugins.getChild (i);
-
-            if (! entry.hasType (FilterPresetIds::processor))
-                continue;
-
-            const auto id = entry[FilterPresetIds::id].toString().trim();
-
-            if (id.isNotEmpty() && id.containsOnly ("0123456789"))
-                plugins.setProperty (id, (bool) entry[FilterPresetIds::filtered], nullptr);
-
-            plugins.removeChild (i, nullptr);
-        }
-    }
-
-    return result;
-}
-
 void GlobalSnapshotFilterEditor::savePresets()
 {
-    juce::ValueTree tree (FilterPresetIds::presets);
+    auto* list = getList();
+    const auto result = GlobalSnapshotFilterPresets::write (getPresetsFile(), list != nullptr ? &list->getDefaultFilter() : nullptr, presets);
 
-    const auto addFilter = [&tree] (const GlobalSnapshotFilter& filter)
-    {
-        juce::ValueTree node (FilterPresetIds::filter);
-        filter.saveToValueTree (node);
-        tree.appendChild (toPresetsFileForm (node), nullptr);
-    };
-
-    if (auto* list = getList())
-        addFilter (list->getDefaultFilter());
-
-    for (auto* preset : presets)
-        addFilter (*preset);
-
-    if (auto xml = tree.createXml())
-        xml->writeTo (getPresetsFile());
+    if (result.failed())
+        juce::Logger::writeToLog ("The global snapshot filter presets were not saved: " + result.getErrorMessage());
 }
 
 void GlobalSnapshotFilterEditor::loadPresets()
 {
-    auto xml = AppDataFiles::readXml (getPresetsFile(), {});
-
-    if (xml == nullptr)
-        return;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-
-    for (int i = 0; i < tree.getNumChildren(); ++i)
-    {
-        const auto node = fromPresetsFileForm (tree.getChild (i));
-
-        if (i == 0)
-        {
-            if (auto* list = getList())
-                list->getDefaultFilter().loadFromValueTree (node);
-
-            continue;
-        }
-
-        auto preset = std::make_unique<GlobalSnapshotFilter>();
-        preset->loadFromValueTree (node);
-        presets.add (preset.release());
-    }
+    auto* list = getList();
+    GlobalSnapshotFilterPresets::read (getPresetsFile(), list != nullptr ? &list->getDefaultFilter() : nullptr, presets);
 }

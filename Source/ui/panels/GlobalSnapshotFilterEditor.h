@@ -13,7 +13,8 @@ class GlobalSnapshotList;
 
 /** The editor of one global snapshot's filter: the function switches on the left, the
     processors on the right, All (nothing is recalled) and None (everything is), and the
-    filter presets kept in "filterPresets.xml" with the list's default filter.
+    filter presets kept in "filterPresets.xml" with the list's default filter
+    (GlobalSnapshotFilterPresets).
 
     Every change goes straight into the snapshot's filter. Bound to no snapshot (or to one that
     was deleted) the editor is disabled and its actions do nothing. Message thread only.
@@ -53,13 +54,8 @@ public:
     int getNumPresets() const noexcept                          { return presets.size(); }
     const GlobalSnapshotFilter* getPreset (int index) const     { return presets[index]; }
 
+    /** The presets file (GlobalSnapshotFilterPresets::getDefaultFile). */
     static juce::File getPresetsFile();
-
-    /** The presets file's form of a filter node written by GlobalSnapshotFilter::saveToValueTree:
-        processor switches become "Processor" children with "id" and "filtered", since XML names
-        cannot start with a digit. fromPresetsFileForm reads it back. */
-    static juce::ValueTree toPresetsFileForm (const juce::ValueTree& filterNode);
-    static juce::ValueTree fromPresetsFileForm (const juce::ValueTree& fileNode);
 
     GsFilterTree& getFunctionsTree() noexcept               { return functionsTree; }
     GSFilterProcessorsTree& getProcessorsTree() noexcept    { return processorsTree; }

@@ -1,7 +1,7 @@
 #include "ui/panels/GlobalSnapshotTree.h"
 
 #include "BinaryData.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"

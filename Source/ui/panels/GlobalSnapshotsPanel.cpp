@@ -3,7 +3,7 @@
 #include "BinaryData.h"
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"
 

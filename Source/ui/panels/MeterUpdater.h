@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include "services/MeterClock.h"
+
 class LevelMeter;
 
 /** The one clock of all level meters: a timer that, while active, asks every registered
@@ -15,7 +17,8 @@ class LevelMeter;
     Message thread. The meters are held weakly, so a meter that is gone is skipped; the list is
     guarded by a lock so that meters may come and go while the clock runs.
 */
-class MeterUpdater final : private juce::Timer
+class MeterUpdater final : public MeterClock,
+                           private juce::Timer
 {
 public:
     /** Stores the rate; the clock does not run until setActive (true). */
@@ -27,7 +30,7 @@ public:
     void setUpdateRate (int updatesPerSecond);
 
     /** On starts the clock at the stored interval, off stops it. */
-    void setActive (bool shouldBeActive);
+    void setActive (bool shouldBeActive) override;
     bool isActive() const                 { return isTimerRunning(); }
 
     int getIntervalMs() const noexcept    { return intervalMs; }

@@ -1,7 +1,7 @@
 #include "ui/panels/PluginNavigatorList.h"
 
 #include "app/widgets/EmbeddedDrawable.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "model/DataModule.h"

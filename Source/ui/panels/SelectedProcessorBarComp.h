@@ -4,7 +4,7 @@
 
 #include "model/ScopedListener.h"
 #include "model/vnProcessorListener.h"
-#include "ui/plugins/ProcessorSelectionListener.h"
+#include "model/ProcessorSelectionListener.h"
 
 #include <optional>
 

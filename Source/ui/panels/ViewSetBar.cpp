@@ -1,7 +1,7 @@
 #include "ui/panels/ViewSetBar.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "ui/panels/AppBarIcons.h"
 #include "ui/panels/ViewSetGrid.h"
 #include "ui/plugins/PluginWindowManager.h"

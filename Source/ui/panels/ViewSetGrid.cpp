@@ -1,6 +1,6 @@
 #include "ui/panels/ViewSetGrid.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 ViewSetGridButton::ViewSetGridButton (int setId, const juce::String& name, const juce::String& buttonText, const juce::String& tooltip)

@@ -2,7 +2,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/widgets/EmbeddedDrawable.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "app/WorkspaceManager.h"
 
 namespace

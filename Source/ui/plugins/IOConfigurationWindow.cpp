@@ -1,6 +1,6 @@
 #include "ui/plugins/IOConfigurationWindow.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"

@@ -1,6 +1,6 @@
 #include "ui/plugins/MidiFilterEditor.h"
 
-#include "app/widgets/ListRowPainting.h"
+#include "services/ListRowPainting.h"
 #include "model/ProcessorMidiProperties.h"
 #include "ui/plugins/MidiSettingsTab.h"
 

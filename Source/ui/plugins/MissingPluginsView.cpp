@@ -1,6 +1,6 @@
 #include "ui/plugins/MissingPluginsView.h"
 
-#include "app/widgets/ListRowPainting.h"
+#include "services/ListRowPainting.h"
 #include "model/DataModule.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"

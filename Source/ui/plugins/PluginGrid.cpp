@@ -2,9 +2,7 @@
 
 #include "BinaryData.h"
 #include "app/widgets/MarvessaLookAndFeel.h"
-#include "model/PluginDatabaseController.h"
-#include "storage/RegularFileReader.h"
-#include "storage/StoredFileWriter.h"
+#include "model/PluginPictureStore.h"
 
 namespace PluginGridLook
 {
@@ -57,7 +55,7 @@ void PluginGrid::PluginGridCell::loadThumbnail()
         return;
 
     triedPicture = true;
-    picture = readPicture (*description, getThumbnailsFolder());
+    picture = PluginPictureStore::read (*description, PluginPictureStore::getFolder());
     repaint();
 }
 
@@ -211,67 +209,4 @@ void PluginGrid::mouseUp (const juce::MouseEvent& e)
     if (auto* cell = dynamic_cast<PluginGridCell*> (e.eventComponent))
         if (cell->getParentComponent() == this)
             sendSelection (cell->getDescription());
-}
-
-//==============================================================================
-juce::File PluginGrid::getThumbnailsFolder()
-{
-    const auto appData = StoredFileWriter::getOwnedFolder();
-    const auto folder = appData.getChildFile ("Thumbnails");
-
-    if (appData.isDirectory() && ! folder.isDirectory())
-        folder.createDirectory();
-
-    return folder;
-}
-
-juce::Array<juce::File> PluginGrid::getPictureCandidates (const juce::PluginDescription& d, const juce::File& folder)
-{
-    const auto hex = [] (int value) { return juce::String::toHexString (value); };
-    const auto legal = [] (const juce::String& part) { return juce::File::createLegalFileName (part); };
-
-    const auto format = legal (d.pluginFormatName);
-    const auto nameHash = hex (d.descriptiveName.hashCode());
-
-    const juce::StringArray names {
-        PluginDatabaseController::getThumbnailFileName (d),
-        format + "-" + nameHash + ".jpg",
-        legal (d.createIdentifierString()) + ".jpg",
-        format + "-" + nameHash + "-" + hex (d.uniqueId) + ".jpg",
-        format + "-" + nameHash + "-" + hex (d.deprecatedUid) + ".jpg"
-    };
-
-    juce::Array<juce::File> files;
-
-    for (const auto& name : names)
-    {
-        if (name.isEmpty() || name.containsAnyOf ("/\\") || name == "." || name == "..")
-            continue;
-
-        const auto file = folder.getChildFile (name);
-
-        if (file.getParentDirectory() == folder)
-            files.add (file);
-    }
-
-    return files;
-}
-
-juce::Image PluginGrid::readPicture (const juce::PluginDescription& description, const juce::File& folder)
-{
-    for (const auto& file : getPictureCandidates (description, folder))
-    {
-        if (! file.existsAsFile())
-            continue;
-
-        // The first name that is there decides: a bad file there leaves the placeholder.
-        juce::MemoryBlock bytes;
-
-        if (! RegularFileReader::read (file, maxPictureFileBytes, bytes).wasOk())
-            return {};
-
-        return juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
-    }
-
-    return {};
 }

@@ -14,11 +14,9 @@
     listeners. One cell may carry the keyboard's mark (outlined): the list tree moves it with
     the arrow keys and picks it with Return.
 
-    Pictures are read lazily, one cell per 50 ms tick, or at once when the mouse enters a cell.
-    They come from the "Thumbnails" folder of the application-data folder: first the image
-    service's file, then four older names (see getPictureCandidates). Every picture is read
-    as a regular file of at most maxPictureFileBytes; a missing, oversized, special or
-    undecodable file leaves the placeholder.
+    Pictures are read lazily, one cell per 50 ms tick, or at once when the mouse enters a cell,
+    from the plug-in picture store (PluginPictureStore::read: the image service's file, then four
+    older names); a missing, oversized, special or undecodable file leaves the placeholder.
 
     The grid owns its cells (its children). Message thread only.
 */
@@ -29,7 +27,6 @@ class PluginGrid final : public GridLayout,
 {
 public:
     static constexpr int loadIntervalMs = 50;
-    static constexpr juce::int64 maxPictureFileBytes = 4 * 1024 * 1024;
 
     PluginGrid();
     ~PluginGrid() override;
@@ -107,21 +104,6 @@ public:
 
     /** Picks the cell with the keyboard's mark, as a click on it does; false without one. */
     bool pickKeyboardCell();
-
-    /** The picture files tried for a plug-in, in order, all inside the folder: the image
-        service's name, then "F-N.jpg", "I.jpg", "F-N-U.jpg" and "F-N-D.jpg" (F the format name,
-        N the hex hash of the descriptive name, I the identifier string, U and D the unique and
-        deprecated unique ids in hex). The parts a plug-in reports about itself are made legal
-        file names first; a name that would still lead outside the folder is left out. */
-    static juce::Array<juce::File> getPictureCandidates (const juce::PluginDescription&, const juce::File& thumbnailsFolder);
-
-    /** The "Thumbnails" folder; created when the application-data folder exists (and no other
-        folder is created). */
-    static juce::File getThumbnailsFolder();
-
-    /** The first candidate that is a regular file of bounded size and decodes; an invalid image
-        when there is none. Never blocks on a FIFO or device. */
-    static juce::Image readPicture (const juce::PluginDescription&, const juce::File& thumbnailsFolder);
 
     void paint (juce::Graphics&) override;
     void mouseUp (const juce::MouseEvent&) override;

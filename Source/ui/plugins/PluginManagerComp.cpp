@@ -1,7 +1,7 @@
 #include "ui/plugins/PluginManagerComp.h"
 
-#include "app/services/AppDataFiles.h"
-#include "app/services/ModalPrompts.h"
+#include "services/AppDataFiles.h"
+#include "services/ModalPrompts.h"
 #include "app/widgets/DialogLaunch.h"
 #include "model/PluginScanner.h"
 #include "model/PluginTypeManager.h"

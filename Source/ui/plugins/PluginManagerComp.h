@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "app/services/ChildProgram.h"
+#include "services/ChildProgram.h"
 #include "model/ScopedListener.h"
 #include "ui/plugins/PluginManagerTable.h"
 

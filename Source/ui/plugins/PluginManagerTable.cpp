@@ -1,10 +1,11 @@
 #include "ui/plugins/PluginManagerTable.h"
 
-#include "app/services/AppDataFiles.h"
-#include "app/services/BackgroundProcesses.h"
-#include "app/services/ModalPrompts.h"
-#include "app/widgets/ListRowPainting.h"
+#include "services/AppDataFiles.h"
+#include "services/BackgroundProcesses.h"
+#include "services/ModalPrompts.h"
+#include "services/ListRowPainting.h"
 #include "model/PluginDatabaseController.h"
+#include "model/PluginPictureStore.h"
 #include "model/PluginTypeManager.h"
 
 namespace PluginManagerTableColumns
@@ -342,16 +343,13 @@ void PluginManagerTable::removePluginImages()
     for (int i = selected.size(); --i >= 0;)
     {
         const auto row = rows.getChild (selected[i]);
-        auto name = row["descriptiveName"].toString();
+        juce::PluginDescription type;
+        type.manufacturerName = row["manufacturerName"].toString();
+        type.descriptiveName = row["descriptiveName"].toString();
+        type.name = row["name"].toString();
 
-        // The name the catalogue files a type's picture under.
-        if (name.isEmpty())
-            name = row["name"].toString();
-
-        const auto picture = PluginDatabaseController::makeThumbnailFile (row["manufacturerName"].toString(), name);
-
-        if (picture.existsAsFile() && ! picture.deleteFile())
-            juce::Logger::writeToLog ("PluginManagerTable: could not delete " + picture.getFullPathName());
+        if (! PluginPictureStore::remove (type))
+            juce::Logger::writeToLog ("PluginManagerTable: could not delete the picture of " + type.manufacturerName + " " + type.name);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "ui/plugins/PluginMenuComponent.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/ModalPrompts.h"
-#include "app/services/SettingsKeys.h"
+#include "services/ModalPrompts.h"
+#include "services/SettingsKeys.h"
 #include "model/PluginTypeManager.h"
 #include "ui/plugins/PluginListTree.h"
 #include "ui/plugins/RecentPluginsComp.h"

@@ -1,11 +1,12 @@
 #include "ui/plugins/PluginMidiRoutingEditor.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "control/MidiHandler.h"
 #include "control/MidiOutputDevice.h"
 #include "control/MidiOutputDeviceList.h"
+#include "engine/MidiPatchChoice.h"
 #include "engine/Router.h"
 #include "engine/RoutingMenus.h"
 #include "model/DataModule.h"
@@ -245,12 +246,6 @@ void PluginMidiRoutingEditor::resized()
 }
 
 //==============================================================================
-bool PluginMidiRoutingEditor::isMultiChoice()
-{
-    const auto mods = juce::ModifierKeys::currentModifiers;
-    return mods.isShiftDown() || mods.isCtrlDown();
-}
-
 void PluginMidiRoutingEditor::mouseDown (const juce::MouseEvent& e)
 {
     if (processor == nullptr)
@@ -272,7 +267,6 @@ void PluginMidiRoutingEditor::showInputMenu()
         return;
 
     const auto id = p->getProcessorId();
-    const auto midiPin = AudioEngine::Router::midiChannelIndex;
 
     juce::PopupMenu menu;
     dataModule->fillMidiInputMenu (menu, id, true);
@@ -289,12 +283,7 @@ void PluginMidiRoutingEditor::showInputMenu()
         return;
     }
 
-    const auto multi = isMultiChoice() || router->getNumSources (id, midiPin) >= 2;
-
-    if (multi && router->isConnected (result, midiPin, id, midiPin))
-        router->disconnectMidiFrom (id, result, true);
-    else
-        router->connectMidi (result, id, ! multi, true);
+    AudioEngine::MidiPatchChoice::chooseSource (*router, id, result, juce::ModifierKeys::currentModifiers);
 }
 
 void PluginMidiRoutingEditor::showOutputMenu()
@@ -333,12 +322,7 @@ void PluginMidiRoutingEditor::showOutputMenu()
         return;
     }
 
-    const auto multi = isMultiChoice() || router->getNumDestinations (id, midiPin) >= 2;
-
-    if (multi && router->isConnected (id, midiPin, result, midiPin))
-        router->disconnectMidiTo (id, result, true);
-    else
-        router->connectMidiReplacingOutput (id, result, ! multi, true);
+    AudioEngine::MidiPatchChoice::chooseDestination (*router, id, result, juce::ModifierKeys::currentModifiers);
 }
 
 void PluginMidiRoutingEditor::showChannelMenu()
@@ -359,7 +343,7 @@ void PluginMidiRoutingEditor::showChannelMenu()
     if (result <= 0)
         return;
 
-    p->selectMidiChannel (result, ! isMultiChoice(), true, true);
+    p->selectMidiChannel (result, ! AudioEngine::MidiPatchChoice::toggles (juce::ModifierKeys::currentModifiers), true, true);
     channelLabel.setText (p->getMidiChannelsText(), juce::dontSendNotification);
 }
 

@@ -22,7 +22,7 @@ class MIDILedMeter;
 
     A click on the input, output or channel text opens its menu: a plain choice replaces the
     connections (or channels), a choice with Shift or Ctrl held adds or removes just that one,
-    and so does any choice once two or more are connected.
+    and so does any choice once two or more are connected (AudioEngine::MidiPatchChoice).
 
     The panel follows the router, the processor and its MIDI settings through their change
     messages. Message thread only.
@@ -71,7 +71,6 @@ private:
     void refreshFromProcessor();
     void refreshConnectionLabels();
     void layOutAndFit();
-    static bool isMultiChoice();
 
     AudioEngine::Router* router = nullptr;
 

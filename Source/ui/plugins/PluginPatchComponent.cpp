@@ -1,6 +1,6 @@
 #include "ui/plugins/PluginPatchComponent.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "engine/AudioCore.h"
 #include "engine/PatchContainer.h"
 #include "engine/Router.h"

@@ -1,7 +1,7 @@
 #include "ui/plugins/PluginPresetComponent.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "model/DataModule.h"
 #include "model/LibraryController.h"
 #include "model/PluginContainer.h"

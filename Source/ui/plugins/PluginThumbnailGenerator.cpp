@@ -1,6 +1,6 @@
 #include "ui/plugins/PluginThumbnailGenerator.h"
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "app/widgets/WindowStacking.h"
 #include "model/PluginDatabaseController.h"
 #include "storage/StoredFileWriter.h"

@@ -1,7 +1,7 @@
 #include "ui/plugins/PluginWindowManager.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "app/UiComponent.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
@@ -9,9 +9,9 @@
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
-#include "model/PluginDatabaseController.h"
+#include "model/PluginPictureStore.h"
 #include "model/ProcessorManager.h"
-#include "storage/RegularFileReader.h"
+#include "model/SnapshotListBase.h"
 #include "storage/StoredFileReader.h"
 #include "ui/panels/PluginNavigator.h"
 #include "ui/plugins/PluginHeaderWindow.h"
@@ -215,24 +215,7 @@ void PluginWindowManager::showProcessorMenu (int processorId, juce::Component* t
 
 juce::Image PluginWindowManager::loadThumbnailImage (const juce::PluginDescription& description)
 {
-    const auto file = PluginDatabaseController::getThumbnailFile (description);
-    const auto hashCode = file.getFullPathName().hashCode64();
-
-    if (auto cached = juce::ImageCache::getFromHashCode (hashCode); cached.isValid())
-        return cached;
-
-    // Read as every stored file is: a regular file of bounded size (a picture is far smaller).
-    juce::MemoryBlock bytes;
-
-    if (! RegularFileReader::read (file, 16 * 1024 * 1024, bytes).wasOk())
-        return {};
-
-    auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
-
-    if (image.isValid())
-        juce::ImageCache::addImageToCache (image, hashCode);
-
-    return image;
+    return PluginPictureStore::readCached (description);
 }
 
 void PluginWindowManager::updateThumbnail (int processorId)

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "model/ProcessorAddRemoveListener.h"
+#include "model/ViewSetBroadcaster.h"
 #include "model/ScopedListener.h"
 #include "ui/plugins/PluginThumbnailGenerator.h"
 #include "ui/plugins/ProcessorSelectionSet.h"
@@ -33,7 +34,7 @@ class ProcessorManager;
 
     Message thread only.
 */
-class PluginWindowManager final : public juce::ActionBroadcaster,
+class PluginWindowManager final : public ViewSetBroadcaster,
                                   public juce::ChangeBroadcaster,
                                   public ProcessorAddRemoveListener,
                                   public juce::ApplicationCommandTarget,
@@ -135,8 +136,8 @@ public:
         nothing for an id that is no processor. */
     void showProcessorMenu (int processorId, juce::Component* target);
 
-    /** The plug-in's stored picture (the image service's thumbnail file, through JUCE's image
-        cache), or an invalid image when there is no such file. */
+    /** The plug-in's stored picture (PluginPictureStore::readCached), or an invalid image when
+        there is no such file. */
     static juce::Image loadThumbnailImage (const juce::PluginDescription& description);
 
     /** Asks for a new picture of the processor's open editor window as its plug-in's image
@@ -159,7 +160,7 @@ public:
 
     ViewSet* getCurrentViewSet() const noexcept         { return viewSets.getCurrent(); }
     int getCurrentViewSetId() const noexcept            { return getCurrentViewSet() != nullptr ? getCurrentViewSet()->getId() : -1; }
-    int getCurrentViewSetIndex() const noexcept         { return viewSets.indexOf (getCurrentViewSet()); }
+    int getCurrentViewSetIndex() const noexcept override   { return viewSets.indexOf (getCurrentViewSet()); }
 
     /** Appends a view set named "View Set " and the new count, recalls it when asked. Its id is
         random and none of the other sets'. */

@@ -2,7 +2,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/UiComponent.h"
-#include "app/services/TypedNumber.h"
+#include "services/TypedNumber.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "engine/ProcessorChain.h"
 #include "model/DataModule.h"

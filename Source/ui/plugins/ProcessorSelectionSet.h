@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "ui/plugins/ProcessorSelectionListener.h"
+#include "model/ProcessorSelectionListener.h"
 
 /** The processor ids selected in the user interface (0 is never a processor and means none).
 

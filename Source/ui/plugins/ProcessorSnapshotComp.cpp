@@ -1,7 +1,7 @@
 #include "ui/plugins/ProcessorSnapshotComp.h"
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "model/ProcessorWithSnapshot.h"
 #include "model/VnProcessorBase.h"

@@ -3,25 +3,14 @@
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
+#include "model/StoredViewSet.h"
 #include "ui/plugins/PluginHeaderWindow.h"
 #include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
 
 #include <vector>
 
-namespace ViewSetIds
-{
-    static const juce::Identifier name       ("storedViewSetName");
-    static const juce::Identifier id         ("storedViewSetId");
-    static const juce::Identifier items      ("storedViewSetItems");
-    static const juce::Identifier item       ("storedViewSetItem");
-    static const juce::Identifier pluginId   ("storedViewSetItemPluginId");
-    static const juce::Identifier posX       ("storedViewSetItemPosX");
-    static const juce::Identifier posY       ("storedViewSetItemPosY");
-    static const juce::Identifier width      ("storedViewSetItemWidth");
-    static const juce::Identifier height     ("storedViewSetItemHeight");
-    static const juce::Identifier hidden     ("storedViewSetItemWindowHidden");
-}
+namespace ViewSetIds = StoredViewSet;
 
 namespace
 {
@@ -442,28 +431,5 @@ void ViewSet::restoreFromValueTree (const juce::ValueTree& tree, bool showAfter,
 
 void ViewSet::remapStoredProcessorIds (juce::ValueTree tree, const std::function<int (int)>& newIdOf)
 {
-    // Walked without recursion: the tree comes from a file and may be nested arbitrarily deep.
-    std::vector<juce::ValueTree> pending { tree };
-
-    while (! pending.empty())
-    {
-        const auto next = pending.back();
-        pending.pop_back();
-
-        for (auto child : next)
-        {
-            if (child.hasType (ViewSetIds::item) && next.hasType (ViewSetIds::items) && child.hasProperty (ViewSetIds::pluginId))
-            {
-                const auto storedId = (int) (unsigned int) (juce::int64) child.getProperty (ViewSetIds::pluginId);
-                const auto newId = newIdOf (storedId);
-
-                if (newId != storedId)
-                    child.setProperty (ViewSetIds::pluginId, (juce::int64) (unsigned int) newId, nullptr);
-            }
-            else if (child.getNumChildren() > 0)
-            {
-                pending.push_back (child);
-            }
-        }
-    }
+    StoredViewSet::remapProcessorIds (tree, newIdOf);
 }

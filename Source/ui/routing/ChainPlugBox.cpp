@@ -1,6 +1,6 @@
 #include "ui/routing/ChainPlugBox.h"
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "engine/ProcessorChain.h"
 #include "model/DataModule.h"

@@ -1,6 +1,6 @@
 #include "ui/routing/GraphView.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "control/LTCreader.h"
 #include "control/MidiHandler.h"
 #include "engine/AudioCore.h"

@@ -1,6 +1,6 @@
 #include "ui/routing/MultipleChainsSelector.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "engine/AudioCore.h"
 #include "engine/Router.h"
 #include "engine/RoutingMenus.h"

@@ -1,6 +1,6 @@
 #include "ui/routing/NodeBase.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "engine/Router.h"
 #include "model/VnProcessorBase.h"
 #include "ui/routing/GraphView.h"

@@ -1,6 +1,6 @@
 #include "ui/routing/PatchGridLabelArea.h"
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"

@@ -1,6 +1,6 @@
 #include "ui/routing/PatchGridView.h"
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "app/widgets/IconButton.h"
 #include "control/LTCreader.h"

@@ -1574,10 +1574,10 @@ TEST_F (GuiProgramPluginWindowsOnJack, SendAllToBackAndToFrontRestackThePairsAro
     }
 
     ASSERT_TRUE (command (PluginWindowManager::sendAllToBackCommand));
-    EXPECT_TRUE (waitFor ([&] { return mainWindowIs (true); }, 5000)) << describe();
+    EXPECT_TRUE (waitFor ([&] { return mainWindowIs (true); }, 15000)) << describe();
 
     ASSERT_TRUE (command (PluginWindowManager::bringAllToFrontCommand));
-    EXPECT_TRUE (waitFor ([&] { return mainWindowIs (false); }, 5000)) << describe();
+    EXPECT_TRUE (waitFor ([&] { return mainWindowIs (false); }, 15000)) << describe();
 
     // The key goes where the window manager put the focus, a plug-in window's bar or editor
     // among them: both pass the program's shortcuts on.

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "control/ControlAssignment.h"
 #include "control/ControllerMapPreset.h"
 #include "control/ControllerMapPresetList.h"

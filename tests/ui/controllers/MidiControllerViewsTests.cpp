@@ -8,7 +8,7 @@
 #include "control/MidiController.h"
 #include "control/MidiHandler.h"
 #include "engine/Router.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/RealPointer.h"
 #include "ui/controllers/ControllersWindowRig.h"
 #include "ui/controllers/MidiControllerInputEditor.h"

@@ -500,8 +500,9 @@ TEST (GuiCueTree, OpennessIsSavedRebuiltAndRestoredAlsoAfterALoadAndAWorkspaceRe
     rig.view.restoreOpennessState (state);
     EXPECT_TRUE (pumpUntil ([&] { return shownState (rig) == expected; })) << shownState (rig);
 
-    // Bad or missing text changes nothing.
-    for (auto* bad : { "", "<not xml", "just words" })
+    // Bad or missing text changes nothing, nor does a document with a document type (read as
+    // every stored text is; parsed, it would clear the selection).
+    for (auto* bad : { "", "<not xml", "just words", "<!DOCTYPE OPEN [<!ENTITY e \"x\">]><OPEN/>" })
     {
         juce::ValueTree badState ("CueListWindowState");
         badState.setProperty ("CueListOpennessState", bad, nullptr);

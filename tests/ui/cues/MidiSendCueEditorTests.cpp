@@ -13,7 +13,7 @@
 #include "rig/MidiMessageHelpers.h"
 #include "rig/RealKeyboard.h"
 #include "rig/RealPointer.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/ScriptedPrompts.h"
 #include "ui/cues/SendPagesTestRig.h"
 #include "ui/cues/MidiMessageEditor.h"

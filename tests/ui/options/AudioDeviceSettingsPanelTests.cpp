@@ -3,7 +3,7 @@
 // page's own offline button and sample-rate toggle.
 #include <gtest/gtest.h>
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "engine/AudioCoreTestHelpers.h"
 #include "model/DataModule.h"
 #include "rig/ScriptedPrompts.h"

@@ -3,7 +3,7 @@
 // setup files), the thread options while audio runs and the timecode reader's input.
 #include <gtest/gtest.h>
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "control/LTCreader.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"

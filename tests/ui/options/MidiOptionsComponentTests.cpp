@@ -6,7 +6,7 @@
 
 #include "control/MidiHandler.h"
 #include "engine/Router.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "ui/options/MidiOptionsComponent.h"

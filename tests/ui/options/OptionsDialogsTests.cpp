@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "engine/AudioCore.h"
 #include "model/DataModule.h"
 #include "model/PluginTypeManager.h"

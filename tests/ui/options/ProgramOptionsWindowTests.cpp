@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "model/DataModule.h"
 #include "project/AutoSave.h"
 #include "project/ProjectManager.h"

@@ -14,7 +14,7 @@
 #include "project/Project.h"
 #include "project/ProjectFileReader.h"
 #include "project/ProjectManager.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/TestAppContext.h"
 #include "rig/TestEnvironment.h"

@@ -6,7 +6,7 @@
 // entry, and a picture of each state.
 #include <gtest/gtest.h>
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "project/FakeRedundancyParts.h"
 #include "project/NullSyncModel.h"
 #include "rig/MessagePump.h"

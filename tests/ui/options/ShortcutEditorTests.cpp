@@ -6,8 +6,8 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
-#include "app/services/ModalPrompts.h"
-#include "app/services/SettingsStore.h"
+#include "services/ModalPrompts.h"
+#include "services/SettingsStore.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/VirtualDisplay.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "app/UiComponent.h"
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"

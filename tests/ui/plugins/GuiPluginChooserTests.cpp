@@ -4,9 +4,10 @@
 
 #include "app/ApplicationGlobals.h"
 #include "app/UiComponent.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "model/DataModule.h"
 #include "model/PluginDatabaseController.h"
+#include "model/PluginPictureStore.h"
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
 #include "model/ProcessorManagerTestHelpers.h"
@@ -97,7 +98,7 @@ namespace
 
         velunor::test::ScriptedPrompts& prompts = velunor::test::ScriptedPrompts::current();
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
-        juce::File thumbnails = PluginGrid::getThumbnailsFolder();
+        juce::File thumbnails = PluginPictureStore::getFolder();
         juce::Array<juce::PluginDescription> types;
         PluginMenuComponent* chooser = nullptr;
         juce::StringArray picked;

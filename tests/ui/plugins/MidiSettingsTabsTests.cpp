@@ -8,7 +8,7 @@
 #include "engine/Router.h"
 #include "model/ProcessorMidiProperties.h"
 #include "rig/ChangeCounter.h"
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 #include "rig/ScriptedPrompts.h"

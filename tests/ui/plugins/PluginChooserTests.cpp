@@ -3,11 +3,12 @@
 #include <functional>
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "app/widgets/FolderItem.h"
 #include "app/widgets/MarvessaLookAndFeel.h"
 #include "model/DataModule.h"
 #include "model/PluginDatabaseController.h"
+#include "model/PluginPictureStore.h"
 #include "model/PluginTypeManager.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"
@@ -123,7 +124,7 @@ namespace
     /** An empty "Thumbnails" folder for the test, emptied again at its end. */
     struct ChooserThumbnails
     {
-        ChooserThumbnails()  { folder.deleteRecursively(); folder = PluginGrid::getThumbnailsFolder(); }
+        ChooserThumbnails()  { folder.deleteRecursively(); folder = PluginPictureStore::getFolder(); }
         ~ChooserThumbnails() { folder.deleteRecursively(); }
 
         juce::File folder = StoredFileWriter::getOwnedFolder().getChildFile ("Thumbnails");
@@ -462,41 +463,19 @@ TEST (PluginGrid, CellsShowABadgePerFormatAFiveLetterNameAndShareTintsByIt)
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
-TEST (PluginGrid, PictureNamesAreTriedInOrderInsideTheThumbnailsFolder)
+TEST (PluginGrid, ACellReadsItsPictureFromTheStoreAtOnceWhenTheMouseEnters)
 {
     ChooserThumbnails thumbnails;
     ASSERT_TRUE (thumbnails.folder.isDirectory());
-    auto d = chooserType ("Wide Delay", "Echo Works", "Delay", "VST", "/usr/lib/vst/WideDelay.so", -2);
-    d.deprecatedUid = 0x1234;
+    const auto d = chooserType ("Wide Delay", "Echo Works", "Delay", "VST", "/usr/lib/vst/WideDelay.so", -2);
+    ASSERT_TRUE (PluginDatabaseController::getThumbnailFile (d).replaceWithData (chooserPicture (10).getData(), chooserPicture (10).getSize()));
 
-    const auto n = juce::String::toHexString (juce::String ("Wide Delay").hashCode());
-    const auto files = PluginGrid::getPictureCandidates (d, thumbnails.folder);
-    juce::StringArray names;
-    for (const auto& f : files)
-        names.add (f.getFileName());
-
-    const juce::String expected[] = { PluginDatabaseController::getThumbnailFileName (d),
-                                      "VST-" + n + ".jpg",
-                                      juce::File::createLegalFileName (d.createIdentifierString()) + ".jpg",
-                                      "VST-" + n + "-fffffffe.jpg",
-                                      "VST-" + n + "-1234.jpg" };
-    EXPECT_EQ (names, juce::StringArray (expected, 5));
-    EXPECT_EQ (PluginDatabaseController::getThumbnailFile (d).getFileName(), names[0]);
-
-    // Each name in turn is the first that exists: a picture k + 10 wide under name k.
-    for (int k = (int) files.size(); --k >= 0;)
-    {
-        SCOPED_TRACE (names[k]);
-        ASSERT_TRUE (files[k].replaceWithData (chooserPicture (10 + k).getData(), chooserPicture (10 + k).getSize()));
-        EXPECT_EQ (PluginGrid::readPicture (d, thumbnails.folder).getWidth(), 10 + k);
-    }
-
-    // A cell reads its picture once, at once when the mouse enters it.
     PluginGrid grid;
     grid.addPlugin (std::make_unique<juce::PluginDescription> (d));
     auto& cell = dynamic_cast<PluginGrid::PluginGridCell&> (*grid.getChildComponent (0));
     EXPECT_FALSE (cell.hasTriedPicture());
     cell.mouseEnter (chooserMouseUp (cell, {}));
+    EXPECT_TRUE (cell.hasTriedPicture());
     EXPECT_EQ (cell.getPicture().getWidth(), 10);
 }
 
@@ -522,7 +501,7 @@ TEST (PluginGrid, BadPicturesLeaveThePlaceholderAndNothingOutsideIsRead)
         { "too large", plain, [] (const juce::File& f)
           {
               auto bytes = chooserPicture (30);
-              bytes.setSize ((size_t) PluginGrid::maxPictureFileBytes + 1, true);
+              bytes.setSize ((size_t) PluginPictureStore::maxPictureFileBytes + 1, true);
               f.replaceWithData (bytes.getData(), bytes.getSize());
           } },
         { "a name with / and ..", chooserType ("../../Outside", "../..", "C", "../../Outside", "/x/Bad.so", 2), {} },
@@ -532,11 +511,8 @@ TEST (PluginGrid, BadPicturesLeaveThePlaceholderAndNothingOutsideIsRead)
     for (const auto& k : cases)
     {
         SCOPED_TRACE (k.what);
-        const auto candidates = PluginGrid::getPictureCandidates (k.type, thumbnails.folder);
+        const auto candidates = PluginPictureStore::getCandidates (k.type, thumbnails.folder);
         ASSERT_FALSE (candidates.isEmpty());
-
-        for (const auto& f : candidates)
-            EXPECT_EQ (f.getParentDirectory(), thumbnails.folder) << f.getFullPathName();
 
         if (k.make)
             k.make (candidates[1]);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"

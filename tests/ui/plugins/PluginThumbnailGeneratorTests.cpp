@@ -4,7 +4,7 @@
 // "UploadThread" to an image service inside the process.
 #include <gtest/gtest.h>
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/PluginDatabaseController.h"

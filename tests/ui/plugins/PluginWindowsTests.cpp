@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/UiComponent.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"

@@ -11,7 +11,7 @@
 #include "model/ProcessorManager.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "model/SnapshotListBase.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "rig/MessagePump.h"
 #include "rig/RealPointer.h"
 #include "rig/ScriptedPrompts.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/UiComponent.h"
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "app/widgets/MarvessaLookAndFeel.h"
 #include "model/SnapshotListBase.h"
 #include "project/ProjectManager.h"

@@ -4,7 +4,7 @@
 // together. The model has no device: 8 virtual inputs and 8 virtual outputs are its hardware.
 #include <gtest/gtest.h>
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "app/widgets/IconButton.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"

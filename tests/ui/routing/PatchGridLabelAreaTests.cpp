@@ -3,7 +3,7 @@
 // processor went before its removal.
 #include <gtest/gtest.h>
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/services/SettingsKeys.h"
+#include "services/SettingsKeys.h"
 #include "engine/AudioCore.h"
 #include "engine/Router.h"
 #include "engine/RoutingTestHelpers.h"

@@ -1,3 +1,3 @@
-// Refused: app/widgets/IconButton.h (allowed beside it: app/widgets/ListRowPainting.h).
-#include "app/widgets/ListRowPainting.h"
+// Refused: app/widgets/IconButton.h (allowed beside it: services/ListRowPainting.h).
+#include "services/ListRowPainting.h"
 #include "app/widgets/IconButton.h"

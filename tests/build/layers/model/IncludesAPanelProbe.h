@@ -1,3 +1,3 @@
-// Refused: ui/panels/MeterUpdater.h (allowed beside it: engine/Router.h).
-#include "engine/Router.h"
+// Refused: ui/panels/MeterUpdater.h (allowed beside it: services/ModalPrompts.h).
+#include "services/ModalPrompts.h"
 #include "ui/panels/MeterUpdater.h"

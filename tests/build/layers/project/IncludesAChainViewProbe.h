@@ -1,3 +1,3 @@
-// Refused: ui/routing/ChainViewComp.h (allowed beside it: ui/panels/MeterUpdater.h).
-#include "ui/panels/MeterUpdater.h"
+// Refused: ui/routing/ChainViewComp.h (allowed beside it: cues/CueListManager.h).
+#include "cues/CueListManager.h"
 #include "ui/routing/ChainViewComp.h"

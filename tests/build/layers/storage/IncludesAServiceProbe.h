@@ -1,3 +1,3 @@
-// Refused: app/services/ModalPrompts.h (allowed beside it: storage/StoredFileReader.h).
+// Refused: services/ModalPrompts.h (allowed beside it: storage/StoredFileReader.h).
 #include "storage/StoredFileReader.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"

@@ -1,3 +1,3 @@
-// Refused: engine/AudioCore.h (allowed beside it: app/services/SettingsKeys.h).
-#include "app/services/SettingsKeys.h"
+// Refused: engine/AudioCore.h (allowed beside it: services/SettingsKeys.h).
+#include "services/SettingsKeys.h"
 #include "engine/AudioCore.h"

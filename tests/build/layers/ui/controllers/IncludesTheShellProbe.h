@@ -1,3 +1,3 @@
-// Refused: app/UiComponent.h (allowed beside it: app/ApplicationGlobals.h).
-#include "app/ApplicationGlobals.h"
+// Refused: app/UiComponent.h (allowed beside it: model/DataModule.h).
+#include "model/DataModule.h"
 #include "app/UiComponent.h"

@@ -1,3 +1,3 @@
-// Refused: app/MainWindow.h (allowed beside it: app/ApplicationWindow.h).
-#include "app/ApplicationWindow.h"
+// Refused: app/MainWindow.h (allowed beside it: ui/controllers/ControllerEditor.h).
+#include "ui/controllers/ControllerEditor.h"
 #include "app/MainWindow.h"

@@ -1,3 +1,3 @@
-// Refused: app/DockManager.h (allowed beside it: app/CommandTable.h).
-#include "app/CommandTable.h"
+// Refused: app/DockManager.h (allowed beside it: ui/cues/CueListEditor.h).
+#include "ui/cues/CueListEditor.h"
 #include "app/DockManager.h"

@@ -1,3 +1,3 @@
-// Refused: ui/routing/WireView.h (allowed beside it: ui/panels/PluginNavigator.h).
-#include "ui/panels/PluginNavigator.h"
+// Refused: ui/routing/WireView.h (allowed beside it: ui/options/AudioMidiOptionsWindow.h).
+#include "ui/options/AudioMidiOptionsWindow.h"
 #include "ui/routing/WireView.h"

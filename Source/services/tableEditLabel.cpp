@@ -1,6 +1,6 @@
-#include "app/widgets/tableEditLabel.h"
+#include "services/tableEditLabel.h"
 
-#include "app/widgets/ListRowPainting.h"
+#include "services/ListRowPainting.h"
 
 tableEditLabel::tableEditLabel()
 {

@@ -1,4 +1,4 @@
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 
 #include <algorithm>
 #include <atomic>

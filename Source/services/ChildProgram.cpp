@@ -1,4 +1,4 @@
-#include "app/services/ChildProgram.h"
+#include "services/ChildProgram.h"
 
 #if ! JUCE_WINDOWS
  #include <fcntl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 
 #include <deque>
 

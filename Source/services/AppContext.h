@@ -10,7 +10,7 @@ namespace juce
 }
 
 class ApiController;
-class MeterUpdater;
+class MeterClock;
 class MidiPorts;
 
 /** What the model needs of the program around it, handed down from the main window through the
@@ -30,7 +30,7 @@ struct AppContext
     juce::ApplicationCommandManager* commandManager = nullptr;
 
     /** The one clock of all level meters: stopped while a project loads. */
-    MeterUpdater* meterUpdater = nullptr;
+    MeterClock* meterUpdater = nullptr;
 
     /** The undo manager of edits that can be undone (global snapshot filters). */
     juce::UndoManager* undoManager = nullptr;

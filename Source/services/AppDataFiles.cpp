@@ -1,6 +1,6 @@
-#include "app/services/AppDataFiles.h"
+#include "services/AppDataFiles.h"
 
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "storage/StoredFileWriter.h"
 
 #include <cstdio>

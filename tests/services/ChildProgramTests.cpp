@@ -2,7 +2,7 @@
 // and starts that never hang while other threads of this process allocate.
 #include <gtest/gtest.h>
 
-#include "app/services/ChildProgram.h"
+#include "services/ChildProgram.h"
 
 #include <atomic>
 #include <thread>

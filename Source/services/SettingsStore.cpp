@@ -1,6 +1,6 @@
-#include "app/services/SettingsStore.h"
+#include "services/SettingsStore.h"
 
-#include "app/services/AppDataFiles.h"
+#include "services/AppDataFiles.h"
 #include "storage/StoredFileWriter.h"
 
 juce::File getAppDataFile (const juce::String& relativePath)

@@ -1,4 +1,4 @@
-#include "app/services/FileChoiceScript.h"
+#include "services/FileChoiceScript.h"
 
 FileChoiceScript::~FileChoiceScript()
 {

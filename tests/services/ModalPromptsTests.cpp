@@ -3,7 +3,7 @@
 #include <gtest/gtest-spi.h>
 
 #include "app/ApplicationGlobals.h"
-#include "app/services/ModalPrompts.h"
+#include "services/ModalPrompts.h"
 #include "rig/CapturingLogger.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"

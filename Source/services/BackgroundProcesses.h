@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/services/ChildProgram.h"
+#include "services/ChildProgram.h"
 
 #include <juce_events/juce_events.h>
 

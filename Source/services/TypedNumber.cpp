@@ -1,4 +1,4 @@
-#include "app/services/TypedNumber.h"
+#include "services/TypedNumber.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "app/TestMidiPorts.h"
+#include "control/TestMidiPorts.h"
 
 #include <deque>
 

@@ -1,4 +1,4 @@
-#include "app/services/BackgroundProcesses.h"
+#include "services/BackgroundProcesses.h"
 
 JUCE_IMPLEMENT_SINGLETON (BackgroundProcesses)
 

@@ -2,7 +2,7 @@
 // beside it and reported once; what the program writes afterwards never replaces it.
 #include <gtest/gtest.h>
 
-#include "app/services/AppDataFiles.h"
+#include "services/AppDataFiles.h"
 #include "app/ApplicationGlobals.h"
 #include "project/ProjectLoadLogger.h"
 #include "rig/ScriptedPrompts.h"

@@ -1,4 +1,4 @@
-#include "app/widgets/ListRowPainting.h"
+#include "services/ListRowPainting.h"
 
 juce::Font getListFont()
 {
