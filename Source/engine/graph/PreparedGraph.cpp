@@ -250,7 +250,11 @@ namespace graph
         blockNumSamples = numSamples;
         blockRange = range;
 
-        if (pool.getNumThreads() == 0 || numUsefulWorkers == 0)
+        // Workers help only where a processor is free for them: with one allowed processor the
+        // audio thread renders alone, as without workers.
+        const auto helpers = juce::jmin (numUsefulWorkers, pool.getMaxHelpingWorkers());
+
+        if (pool.getNumThreads() == 0 || helpers == 0)
         {
             pool.setNumUsefulWorkers (0);
             renderInOrder (threadMidiBuffer);
@@ -284,7 +288,7 @@ namespace graph
             counters[i].unfinishedInputs.store (numInputs[i], std::memory_order_relaxed);
         }
 
-        pool.setNumUsefulWorkers (numUsefulWorkers);
+        pool.setNumUsefulWorkers (helpers);
         pool.setActiveGraph (this);
 
         for (std::size_t i = 1; i < startNodes.size(); ++i)

@@ -35,6 +35,12 @@ namespace graph
         int index = 0;
         std::int64_t lateNanos = 0;   // how late timed wake-ups came lately; the worker's own
         std::atomic<int> processor { -1 };   // where it last woke for a block (Linux), -1 unknown
+        std::atomic<bool> staying { false }; // kept on that processor by its affinity (Linux)
+        bool moveDue = false;                // the worker's own: move once the block is rendered
+        int lateWakeUpsInARow = 0;           // the worker's own, while it stays on one processor
+       #if JUCE_LINUX
+        cpu_set_t allowed;                   // its processors before it first stayed on one
+       #endif
     };
 
     //==============================================================================
@@ -59,6 +65,10 @@ namespace graph
     static constexpr std::int64_t hybridMinLateGraceNanos = 200000;
     static constexpr std::int64_t hybridMinSleepNanos = 20000;
     static constexpr std::int64_t longestPacedPeriodNanos = 50000000;
+
+    // A worker that stays on one processor leaves it after this many timed wake-ups in a row
+    // that came later than the least lead: something else runs there now.
+    static constexpr int lateWakeUpsBeforeLeaving = 4;
 
     std::int64_t ThreadPool::nowNanos() noexcept
     {
@@ -171,6 +181,9 @@ namespace graph
         w.hazard.store (nullptr);
         w.lateNanos = 0;
         w.processor.store (-1);
+        w.staying.store (false);
+        w.moveDue = false;
+        w.lateWakeUpsInARow = 0;
         w.midi.ensureSize ((size_t) ProcessContext::threadMidiBufferBytes);
         w.thread = std::thread ([this, &w] { runWorker (w); });
     }
@@ -221,8 +234,16 @@ namespace graph
         activeGraph.store (graph);
     }
 
+    int ThreadPool::getMaxHelpingWorkers() const noexcept
+    {
+        const auto allowed = numAllowedProcessors.load (std::memory_order_relaxed);
+        return allowed > 0 ? allowed - 1 : maxNumThreads;
+    }
+
     void ThreadPool::setNumUsefulWorkers (int count) noexcept
     {
+        count = juce::jmin (count, getMaxHelpingWorkers());
+
         if (numUsefulWorkers.load (std::memory_order_relaxed) != count)
             numUsefulWorkers.store (count, std::memory_order_relaxed);
     }
@@ -275,6 +296,16 @@ namespace graph
             renderingPriority.store (param.sched_priority, std::memory_order_relaxed);
             schedulingGeneration.fetch_add (1, std::memory_order_release);
         }
+       #endif
+
+       #if JUCE_LINUX
+        // One more system call: the processors this thread may run on bound how many workers
+        // can help it at once.
+        cpu_set_t allowed;
+        CPU_ZERO (&allowed);
+
+        if (sched_getaffinity (0, sizeof (allowed), &allowed) == 0)
+            numAllowedProcessors.store (juce::jmax (1, CPU_COUNT (&allowed)), std::memory_order_relaxed);
        #endif
     }
 
@@ -492,6 +523,8 @@ namespace graph
 
         if (wakeAt - now > hybridMinSleepNanos)
         {
+            // The block is rendered: the time for a move, if one is due (no block waits for it).
+            settleProcessor (w);
             sleepUntilDue (w, searching, wakeAt);
             return true;
         }
@@ -570,7 +603,7 @@ namespace graph
 
         const auto late = juce::jmax ((std::int64_t) 0, nowNanos() - wakeAtNanos);
         w.lateNanos = juce::jmax (late, w.lateNanos - w.lateNanos / 64);   // the worst lately, slowly forgotten
-        moveOffSharedProcessor (w);
+        noteWakeUpProcessor (w, late);
 
         // Back to looking, unless a waker has just switched this worker to running: then its
         // post is on the way and must be taken.
@@ -589,6 +622,86 @@ namespace graph
         searching = true;
     }
 
+    void ThreadPool::noteWakeUpProcessor (Worker& w, std::int64_t late) noexcept
+    {
+       #if JUCE_LINUX
+        // Only a note (sched_getcpu reads it without a system call): a block is due any moment,
+        // and a move would hold this worker off it (a move takes 0.1 ms and more on a busy
+        // machine). The move, if one is due, is made once the block is rendered.
+        const auto here = sched_getcpu();
+
+        if (here < 0 || here >= CPU_SETSIZE)
+            return;
+
+        w.processor.store (here, std::memory_order_relaxed);
+        const auto staying = w.staying.load (std::memory_order_relaxed);
+
+        // Staying, it leaves only on a measured conflict: its wake-ups there keep coming late
+        // (the processor is busy with something else), or the rendering thread runs there.
+        if (staying)
+        {
+            w.lateWakeUpsInARow = late > hybridWakeLeadNanos ? w.lateWakeUpsInARow + 1 : 0;
+
+            if (w.lateWakeUpsInARow >= lateWakeUpsBeforeLeaving)
+                w.moveDue = true;
+        }
+
+        if (renderingProcessor.load (std::memory_order_relaxed) == here)
+            w.moveDue = true;
+
+        // Another of the graph's workers woke here: one that stays keeps the processor, the
+        // other moves (of two staying, the later one).
+        const auto n = juce::jmin (numThreads.load (std::memory_order_acquire), numUsefulWorkers.load (std::memory_order_relaxed));
+
+        for (int i = 0; i < n; ++i)
+        {
+            auto& other = workers[(size_t) i];
+
+            if (i == w.index || other.processor.load (std::memory_order_relaxed) != here)
+                continue;
+
+            const auto otherStays = other.staying.load (std::memory_order_relaxed);
+
+            if (! staying || (otherStays && i < w.index))
+                w.moveDue = true;
+        }
+       #else
+        juce::ignoreUnused (w, late);
+       #endif
+    }
+
+    void ThreadPool::settleProcessor (Worker& w) noexcept
+    {
+        if (! processorMoves.load (std::memory_order_relaxed))
+        {
+            if (w.staying.load (std::memory_order_relaxed))
+                leaveProcessor (w);
+
+            w.moveDue = false;
+            return;
+        }
+
+        if (! w.moveDue)
+            return;
+
+        w.moveDue = false;
+        w.lateWakeUpsInARow = 0;
+        moveOffSharedProcessor (w);
+    }
+
+    void ThreadPool::leaveProcessor (Worker& w) noexcept
+    {
+       #if JUCE_LINUX
+        if (w.staying.load (std::memory_order_relaxed) && sched_setaffinity (0, sizeof (w.allowed), &w.allowed) == 0)
+        {
+            w.staying.store (false, std::memory_order_relaxed);
+            numProcessorMoves.fetch_add (1, std::memory_order_relaxed);
+        }
+       #else
+        juce::ignoreUnused (w);
+       #endif
+    }
+
     void ThreadPool::moveOffSharedProcessor (Worker& w) noexcept
     {
        #if JUCE_LINUX
@@ -596,20 +709,28 @@ namespace graph
         // only if it looks for an idle processor then, which it stops doing once the machine
         // is busy. Two workers that came to sleep on one processor then keep waking there
         // together, and share it block after block (yielding it to each other) while another
-        // stands idle: the pool helps with a worker less. So a worker that wakes where another
-        // one of the graph's woke last moves itself, once, to a processor of its allowed set
-        // that no worker and not the rendering thread used last, and is allowed its whole set
-        // again at once (the system keeps it where it now runs).
-        const auto here = sched_getcpu();
+        // stands idle: the pool helps with a worker less. So a worker that woke where another
+        // one of the graph's workers or the rendering thread was moves itself, after the
+        // block, to a processor of its allowed set that none of them used last, and stays
+        // there (its affinity that one processor): a worker that only moved would be put back
+        // among the others by the system, and move again, block after block. It leaves only
+        // when staying costs it (noteWakeUpProcessor); with no free processor it is allowed
+        // its whole set again.
+        if (! w.staying.load (std::memory_order_relaxed))
+        {
+            CPU_ZERO (&w.allowed);
 
-        if (here < 0 || here >= CPU_SETSIZE)
-            return;
-
-        w.processor.store (here, std::memory_order_relaxed);
+            if (sched_getaffinity (0, sizeof (w.allowed), &w.allowed) != 0)
+                return;
+        }
 
         cpu_set_t taken;
         CPU_ZERO (&taken);
-        bool shared = false;
+        const auto here = w.processor.load (std::memory_order_relaxed);
+
+        if (here >= 0 && here < CPU_SETSIZE)
+            CPU_SET ((size_t) here, &taken);
+
         const auto n = juce::jmin (numThreads.load (std::memory_order_acquire), numUsefulWorkers.load (std::memory_order_relaxed));
 
         for (int i = 0; i < n; ++i)
@@ -617,29 +738,17 @@ namespace graph
             const auto other = workers[(size_t) i].processor.load (std::memory_order_relaxed);
 
             if (i != w.index && other >= 0 && other < CPU_SETSIZE)
-            {
                 CPU_SET ((size_t) other, &taken);
-                shared = shared || other == here;
-            }
         }
-
-        if (! shared)
-            return;
 
         const auto rendering = renderingProcessor.load (std::memory_order_relaxed);
 
         if (rendering >= 0 && rendering < CPU_SETSIZE)
             CPU_SET ((size_t) rendering, &taken);
 
-        cpu_set_t allowed;
-        CPU_ZERO (&allowed);
-
-        if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
-            return;
-
         for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
         {
-            if (! CPU_ISSET ((size_t) cpu, &allowed) || CPU_ISSET ((size_t) cpu, &taken))
+            if (! CPU_ISSET ((size_t) cpu, &w.allowed) || CPU_ISSET ((size_t) cpu, &taken))
                 continue;
 
             cpu_set_t one;
@@ -648,12 +757,15 @@ namespace graph
 
             if (sched_setaffinity (0, sizeof (one), &one) == 0)
             {
-                sched_setaffinity (0, sizeof (allowed), &allowed);
+                w.staying.store (true, std::memory_order_relaxed);
                 w.processor.store (cpu, std::memory_order_relaxed);
+                numProcessorMoves.fetch_add (1, std::memory_order_relaxed);
             }
 
             return;
         }
+
+        leaveProcessor (w);
        #else
         juce::ignoreUnused (w);
        #endif
