@@ -369,6 +369,17 @@ namespace graph
                     copyRenderingThreadScheduling();
             }
 
+            // The graph playing cannot keep this worker busy (it has fewer parallel branches
+            // than there are workers, or the rendering thread fewer processors): sleep instead
+            // of spinning beside the ones it needs, and leave its nodes to them. Checked before
+            // taking work, so that a worker that was late to notice takes no node either.
+            if (w.index >= numUsefulWorkers.load (std::memory_order_relaxed))
+            {
+                sleepUntilWoken (w, searching, false);
+                idleRounds = 0;
+                continue;
+            }
+
             if (runAvailableWork (w, searching))
             {
                 idleRounds = 0;
@@ -383,15 +394,6 @@ namespace graph
 
             if (idleRounds++ == 0)
                 idleSince = nowNanos();
-
-            // The graph playing cannot keep this worker busy (it has fewer parallel branches
-            // than there are workers): sleep instead of spinning beside the ones it needs.
-            if (w.index >= numUsefulWorkers.load (std::memory_order_relaxed))
-            {
-                sleepUntilWoken (w, searching);
-                idleRounds = 0;
-                continue;
-            }
 
             switch (strategy)
             {
@@ -550,7 +552,7 @@ namespace graph
             sleepUntilWoken (w, searching);
     }
 
-    bool ThreadPool::announceSleep (Worker& w, bool& searching) noexcept
+    bool ThreadPool::announceSleep (Worker& w, bool& searching, bool lookForWork) noexcept
     {
         if (searching)
         {
@@ -561,7 +563,13 @@ namespace graph
         w.state.store (Worker::sleeping);
         numSleeping.fetch_add (1);   // pairs with the read-modify-writes in notifyWorkAdded
 
-        if (w.shouldExit.load() || hasWorkWaiting (w))
+        // A worker the graph cannot use leaves waiting nodes to the others; but it may have
+        // counted as looking for work when they were pushed, so that the pusher woke nobody:
+        // then it wakes one of the others now.
+        if (! lookForWork && hasWorkWaiting (w))
+            notifyWorkAdded();
+
+        if (w.shouldExit.load() || (lookForWork && hasWorkWaiting (w)))
         {
             auto expected = (int) Worker::sleeping;
 
@@ -579,9 +587,9 @@ namespace graph
         return true;
     }
 
-    void ThreadPool::sleepUntilWoken (Worker& w, bool& searching) noexcept
+    void ThreadPool::sleepUntilWoken (Worker& w, bool& searching, bool lookForWork) noexcept
     {
-        if (! announceSleep (w, searching))
+        if (! announceSleep (w, searching, lookForWork))
             return;
 
         numSleepingUntilWoken.fetch_add (1, std::memory_order_relaxed);
@@ -592,7 +600,7 @@ namespace graph
 
     void ThreadPool::sleepUntilDue (Worker& w, bool& searching, std::int64_t wakeAtNanos) noexcept
     {
-        if (! announceSleep (w, searching))
+        if (! announceSleep (w, searching, true))
             return;
 
         if (w.semaphore.waitUntil (wakeAtNanos))

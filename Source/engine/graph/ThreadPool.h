@@ -166,8 +166,8 @@ namespace graph
         bool runAvailableWork (Worker&, bool& searching) noexcept;
         void yieldProcessor (bool& searching) noexcept;
         bool hasWorkWaiting (Worker&) noexcept;
-        void sleepUntilWoken (Worker&, bool& searching) noexcept;
-        bool announceSleep (Worker&, bool& searching) noexcept;
+        void sleepUntilWoken (Worker&, bool& searching, bool lookForWork = true) noexcept;
+        bool announceSleep (Worker&, bool& searching, bool lookForWork) noexcept;
         void sleepUntilDue (Worker&, bool& searching, std::int64_t wakeAtNanos) noexcept;
         bool waitBeforeNextBlock (Worker&, bool& searching, std::int64_t idleSince) noexcept;
         void sleepUntilLateBlockOrWoken (Worker&, bool& searching, std::int64_t now, std::int64_t lastBlockStart, std::int64_t period) noexcept;
