@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 #include <unordered_map>
 
 namespace graph
@@ -10,6 +11,10 @@ namespace graph
     // Latency nodes are inserted in one pass; more passes are only for nodes of other kinds
     // whose transform changes the graph again.
     static constexpr int maxTransformPasses = 16;
+
+    // Idle rounds (a CPU pause and a look at the queue each, some tens of microseconds in all)
+    // before the audio thread, waiting for a worker's node, yields its processor.
+    static constexpr juce::uint32 renderSpinRoundsBeforeYielding = 1024;
 
     std::unique_ptr<PreparedGraph> PreparedGraph::create (std::unique_ptr<Node> rootNode, double rate, int size)
     {
@@ -303,17 +308,31 @@ namespace graph
 
         runFrom (startNodes.front(), pool, threadMidiBuffer);
 
-        // Every node feeds the root: once it has run, the whole block has.
+        // Every node feeds the root: once it has run, the whole block has. Waiting for a node
+        // a worker holds, the audio thread spins a while, then yields its processor on every
+        // round: that worker may have been put on this processor, and behind a real-time audio
+        // thread (a worker of the same priority, a first-in-first-out class) it would never run
+        // there while this thread spins, and the block would never end.
         const auto& rootNode = *nodes.back();
+        juce::uint32 idleRounds = 0;
 
         while (! rootNode.hasProcessed())
         {
             int index = 0;
 
             if (queue.pop (index))
+            {
                 runFrom (index, pool, threadMidiBuffer);
-            else
+                idleRounds = 0;
+            }
+            else if (++idleRounds < renderSpinRoundsBeforeYielding)
+            {
                 ThreadPool::pauseCpu();
+            }
+            else
+            {
+                std::this_thread::yield();
+            }
         }
 
         pool.setActiveGraph (nullptr);
