@@ -500,7 +500,9 @@ TEST (NodePlayerConcurrency, UsesNoMoreWorkersThanTheRenderingThreadHasProcessor
 
             // Behind a semaphore pool the graph may be rendered alone, when that was as fast.
             if (strategy != ThreadPool::Strategy::semaphore)
+            {
                 EXPECT_EQ ((int) workerThreads.size(), allowed - 1);
+            }
         }
     }
 }

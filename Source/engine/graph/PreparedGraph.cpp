@@ -233,6 +233,24 @@ namespace graph
             maxParallelism = std::max (maxParallelism, ++nodesPerLevel[(size_t) l]);
         }
 
+        // The longest path from each node to the root, in nodes. A block ends with its longest
+        // path, so of the nodes that become ready together the one with the longest path ahead
+        // goes first: the thread that finished their input runs it itself, and the others are
+        // pushed longest first (the queue hands them out in that order), as are the nodes
+        // without inputs. Node counts stand in for costs, which the player does not know.
+        std::vector<int> pathAhead ((size_t) numNodes, 1);
+
+        for (int i = numNodes - 1; i >= 0; --i)
+            for (auto r = firstReader[(size_t) i]; r < firstReader[(size_t) i + 1]; ++r)
+                pathAhead[(size_t) i] = std::max (pathAhead[(size_t) i], pathAhead[(size_t) readers[(size_t) r]] + 1);
+
+        const auto longestAheadFirst = [&pathAhead] (int a, int b) { return pathAhead[(size_t) a] > pathAhead[(size_t) b]; };
+
+        for (int i = 0; i < numNodes; ++i)
+            std::stable_sort (readers.begin() + firstReader[(size_t) i], readers.begin() + firstReader[(size_t) i + 1], longestAheadFirst);
+
+        std::stable_sort (startNodes.begin(), startNodes.end(), longestAheadFirst);
+
         // Sharing pays when the nodes off the longest path are at least half as many as on it.
         const auto longestPath = juce::jmax (1, (int) nodesPerLevel.size());
 
@@ -394,8 +412,8 @@ namespace graph
             jassert (n->isReadyToProcess());
             n->processBlock (blockNumSamples, blockRange, threadMidiBuffer);
 
-            // The first reader that became ready runs next on this thread; the others are
-            // published for whoever is free.
+            // The readers come longest path ahead first: the first that became ready runs next
+            // on this thread; the others are published for whoever is free, in that order.
             int next = -1;
             bool pushedAny = false;
 
