@@ -2,14 +2,17 @@
 // juce::AudioProcessorGraph, on parallel chains and on a serial chain of light nodes; a rebuild
 // of a 500-node graph while another thread renders; and, the main measure, graphs of several
 // shapes and weights paced at a device's period with every contestant (the ideal loop, JUCE's
-// graph, the player with no workers and with 4 in each pool mode) rendering in turn, round by
-// round, in one process, with the CPU the pool spends; and the making and hand-over of a layered
-// graph of 500 nodes and 1000 connections in three orders.
+// graph, the player with no workers and with 4 in each pool mode, the hybrid pool with its
+// processor moves off, and two players with 4 hybrid workers each rendering at once) rendering in
+// turn, round by round, in one process, with the CPU the pool spends, each graph without and with
+// a neighbour load on the processors outside the benchmark's set; and the making and hand-over of
+// a layered graph of 500 nodes and 1000 connections in three orders.
 //
 // Every node does a fixed amount of work (a number of filter passes, not calibrated at start),
 // so that runs compare. Every figure is per audio block. Run: velunor_bench
 // --benchmark_filter=NodePlayer; summary tables follow Google Benchmark's own output. The paced
-// runs take VELUNOR_BENCH_RUNS (3), VELUNOR_BENCH_ROUNDS (8) and VELUNOR_BENCH_ROUND_BLOCKS (400)
+// runs take VELUNOR_BENCH_RUNS (3), VELUNOR_BENCH_ROUNDS (8), VELUNOR_BENCH_ROUND_BLOCKS (400),
+// VELUNOR_BENCH_PACED_GRAPHS (all) and VELUNOR_BENCH_NEIGHBOUR_LOAD (0 none, 1 only with it, 2 both)
 // from the environment. With VELUNOR_BENCH_REALTIME=1 the rendering threads run in the real-time
 // class (SCHED_FIFO 60) as a device's audio thread would, and the player's workers follow them;
 // that needs the right to do so.
