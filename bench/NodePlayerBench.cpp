@@ -3,7 +3,8 @@
 // of a 500-node graph while another thread renders; and, the main measure, graphs of several
 // shapes and weights paced at a device's period with every contestant (the ideal loop, JUCE's
 // graph, the player with no workers and with 4 in each pool mode, the hybrid pool with its
-// processor moves off, and two players with 4 hybrid workers each rendering at once) rendering in
+// processor moves always on, and two players with 4 hybrid workers each rendering at once, with
+// and without moves) rendering in
 // turn, round by round, in one process, with the CPU the pool spends, each graph without and with
 // a neighbour load on the processors outside the benchmark's set; and the making and hand-over of
 // a layered graph of 500 nodes and 1000 connections in three orders.
@@ -1466,7 +1467,10 @@ namespace
 
         cs.reserve (16);   // the partners point into it
 
-        auto addPlayer = [&] (const juce::String& name, graph::ThreadPool::Strategy mode, int workers, bool moves = true)
+        using Moves = graph::ThreadPool::ProcessorMoves;
+
+        auto addPlayer = [&] (const juce::String& name, graph::ThreadPool::Strategy mode, int workers,
+                              Moves moves = Moves::besideAnotherPlayer)
         {
             players.push_back (std::make_unique<Player> (makeDagGraph (d, noise), d.blockSize, mode, workers));
             auto* p = players.back().get();
@@ -1481,16 +1485,22 @@ namespace
         for (auto mode : { graph::ThreadPool::Strategy::hybrid, graph::ThreadPool::Strategy::realtime, graph::ThreadPool::Strategy::semaphore })
             addPlayer (juce::String ("player ") + modeName (mode) + " 4 workers", mode, 4);
 
-        // The same hybrid pool with its workers never moving, in the same rounds.
-        addPlayer ("player hybrid 4 workers, moves off", graph::ThreadPool::Strategy::hybrid, 4, false);
+        // The same hybrid pool with its workers moving off shared processors also alone in the
+        // process (by default they move only beside another player), in the same rounds.
+        addPlayer ("player hybrid 4 workers, moves always", graph::ThreadPool::Strategy::hybrid, 4, Moves::always);
 
         // Two players in one process on the same processors, each with its own rendering
-        // thread and four hybrid workers, their blocks due at the same moments.
-        addPlayer ("two players hybrid 4 workers: first", graph::ThreadPool::Strategy::hybrid, 4);
-        const auto first = cs.size() - 1;
-        addPlayer ("two players hybrid 4 workers: second", graph::ThreadPool::Strategy::hybrid, 4);
-        cs.back().passive = true;
-        cs[first].partner = &cs.back();
+        // thread and four hybrid workers, their blocks due at the same moments: with the
+        // default moves (made, as another player renders) and without.
+        for (auto moves : { Moves::besideAnotherPlayer, Moves::never })
+        {
+            const juce::String suffix (moves == Moves::never ? ", moves off" : "");
+            addPlayer ("two players hybrid 4 workers" + suffix + ": first", graph::ThreadPool::Strategy::hybrid, 4, moves);
+            const auto first = cs.size() - 1;
+            addPlayer ("two players hybrid 4 workers" + suffix + ": second", graph::ThreadPool::Strategy::hybrid, 4, moves);
+            cs.back().passive = true;
+            cs[first].partner = &cs.back();
+        }
 
         WakeUpProbe probe;
         cs.push_back ({ "wake-up probe", {}, -1, [] (auto&) {} });

@@ -53,9 +53,9 @@ namespace graph
         /** Awake workers counted as looking for work (see ThreadPool). Any thread; a snapshot. */
         int getNumWorkersLookingForWork() const noexcept      { return pool.getNumWorkersLookingForWork(); }
 
-        /** Whether hybrid workers move off a processor they share (see ThreadPool); on by
-            default. Any thread. */
-        void setProcessorMoves (bool shouldMove) noexcept     { pool.setProcessorMoves (shouldMove); }
+        /** When hybrid workers move off a processor they share (see ThreadPool); by default
+            only while another player of the process renders too. Any thread. */
+        void setProcessorMoves (ThreadPool::ProcessorMoves m) noexcept   { pool.setProcessorMoves (m); }
 
         /** How often the pool's workers moved to or left a processor (see ThreadPool). */
         juce::int64 getNumProcessorMoves() const noexcept     { return pool.getNumProcessorMoves(); }

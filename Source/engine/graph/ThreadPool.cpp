@@ -48,6 +48,13 @@ namespace graph
     static std::atomic<ThreadPool::WorkerLoopHook> workerLoopEndHook { nullptr };
     static std::atomic<ThreadPool::WorkerLoopHook> workerYieldHook { nullptr };
 
+    // When each pool of the process last began a block (0: none), so that a pool knows whether
+    // another player renders beside it. A pool takes a slot when it is made and gives it back
+    // when it goes; pools beyond the slots are not counted.
+    static constexpr int maxCountedPools = 32;
+    static std::atomic<bool> playingSlotTaken[maxCountedPools] {};
+    static std::atomic<std::int64_t> playingSlotBlockStart[maxCountedPools] {};
+
     // Idle rounds (one pause each, about 10-40 ns on current x86 parts; one look at the graph in
     // between) before a worker changes how it waits.
     static constexpr juce::uint32 realtimeSpinRounds = 4096;
@@ -134,11 +141,42 @@ namespace graph
     {
         for (int i = 0; i < maxNumThreads; ++i)
             workers[(size_t) i].index = i;
+
+        for (int i = 0; i < maxCountedPools && playingSlot < 0; ++i)
+        {
+            if (! playingSlotTaken[i].exchange (true))
+            {
+                playingSlotBlockStart[i].store (0);
+                playingSlot = i;
+            }
+        }
     }
 
     ThreadPool::~ThreadPool()
     {
         setNumThreads (0);
+
+        if (playingSlot >= 0)
+        {
+            playingSlotBlockStart[playingSlot].store (0);
+            playingSlotTaken[playingSlot].store (false);
+        }
+    }
+
+    int ThreadPool::getNumPlayingPools() noexcept
+    {
+        const auto now = nowNanos();
+        int count = 0;
+
+        for (int i = 0; i < maxCountedPools; ++i)
+        {
+            const auto began = playingSlotBlockStart[i].load (std::memory_order_relaxed);
+
+            if (began != 0 && now - began <= longestPacedPeriodNanos)
+                ++count;
+        }
+
+        return count;
     }
 
     void ThreadPool::setNumThreads (int newNumThreads)
@@ -271,6 +309,9 @@ namespace graph
         }
 
         lastBlockStartNanos.store (now, std::memory_order_relaxed);
+
+        if (playingSlot >= 0)
+            playingSlotBlockStart[playingSlot].store (now, std::memory_order_relaxed);
 
        #if JUCE_LINUX
         // Only hybrid workers, which sleep between blocks, move off a processor (see moveOffSharedProcessor).
@@ -680,7 +721,9 @@ namespace graph
 
     void ThreadPool::settleProcessor (Worker& w) noexcept
     {
-        if (! processorMoves.load (std::memory_order_relaxed))
+        const auto moves = getProcessorMoves();
+
+        if (moves == ProcessorMoves::never || (moves == ProcessorMoves::besideAnotherPlayer && getNumPlayingPools() < 2))
         {
             if (w.staying.load (std::memory_order_relaxed))
                 leaveProcessor (w);

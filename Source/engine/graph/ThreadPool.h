@@ -29,7 +29,8 @@ namespace graph
           thread was last moves itself, once the block is rendered, to one that none of them
           used last and stays there (a busy system leaves two sleepers on one processor, where
           they share it block after block); it leaves that processor again only when its
-          wake-ups there keep coming late (see setProcessorMoves);
+          wake-ups there keep coming late. By default only while another player of the process
+          renders too (see setProcessorMoves);
         - semaphore: spins only for a few rounds, then sleeps until new work is pushed.
         Workers beyond what the graph playing can keep busy (a graph too narrow to share: all
         of them), and beyond the processors the rendering thread may run on less its own, sleep
@@ -103,11 +104,20 @@ namespace graph
             rendering thread itself. */
         int getMaxHelpingWorkers() const noexcept;
 
-        /** Processor moves of hybrid workers (Linux; see moveOffSharedProcessor): on by
-            default. Switched off, a worker that moved is allowed every processor again at its
-            next sleep. Any thread. */
-        void setProcessorMoves (bool shouldMove) noexcept   { processorMoves.store (shouldMove, std::memory_order_relaxed); }
-        bool getProcessorMoves() const noexcept              { return processorMoves.load (std::memory_order_relaxed); }
+        /** When hybrid workers move off a processor they share (Linux; see
+            moveOffSharedProcessor): never; only while another player of this process renders
+            too (the default: two players on the same processors leave workers on top of each
+            other, while one player's workers are placed well enough by the system, and one
+            that stays on a processor cannot escape a busy one as fast); or always. A worker
+            that stays on a processor while moves are not made is allowed every processor again
+            at its next sleep. Any thread. */
+        enum class ProcessorMoves { never = 0, besideAnotherPlayer = 1, always = 2 };
+        void setProcessorMoves (ProcessorMoves m) noexcept   { processorMoves.store ((int) m, std::memory_order_relaxed); }
+        ProcessorMoves getProcessorMoves() const noexcept     { return (ProcessorMoves) processorMoves.load (std::memory_order_relaxed); }
+
+        /** Pools of this process whose blocks have begun within the last 50 ms (a player
+            rendering), this one included. Any thread; a snapshot. */
+        static int getNumPlayingPools() noexcept;
 
         /** How many times a worker has moved to another processor or left one it stayed on,
             since the pool was made. Any thread. */
@@ -192,7 +202,8 @@ namespace graph
         std::atomic<int> renderingPolicy { 0 }, renderingPriority { 0 };
         std::atomic<int> renderingProcessor { -1 };   // where the last block began (Linux), -1 unknown
         std::atomic<int> numAllowedProcessors { 0 };  // the rendering thread's, 0 unknown
-        std::atomic<bool> processorMoves { true };
+        std::atomic<int> processorMoves { (int) ProcessorMoves::besideAnotherPlayer };
+        int playingSlot = -1;   // this pool's entry in the process's list of when blocks began, -1 none
         std::atomic<juce::int64> numProcessorMoves { 0 };
         std::atomic<juce::uint32> schedulingGeneration { 0 };
 
