@@ -2,14 +2,18 @@
 // juce::AudioProcessorGraph, on parallel chains and on a serial chain of light nodes; a rebuild
 // of a 500-node graph while another thread renders; and, the main measure, graphs of several
 // shapes and weights paced at a device's period with every contestant (the ideal loop, JUCE's
-// graph, the player with no workers and with 4 in each pool mode) rendering in turn, round by
-// round, in one process, with the CPU the pool spends; and the making and hand-over of a layered
-// graph of 500 nodes and 1000 connections in three orders.
+// graph, the player with no workers and with 4 in each pool mode, the hybrid pool with its
+// processor moves always on, and two players with 4 hybrid workers each rendering at once, with
+// and without moves) rendering in
+// turn, round by round, in one process, with the CPU the pool spends, each graph without and with
+// a neighbour load on the processors outside the benchmark's set; and the making and hand-over of
+// a layered graph of 500 nodes and 1000 connections in three orders.
 //
 // Every node does a fixed amount of work (a number of filter passes, not calibrated at start),
 // so that runs compare. Every figure is per audio block. Run: velunor_bench
 // --benchmark_filter=NodePlayer; summary tables follow Google Benchmark's own output. The paced
-// runs take VELUNOR_BENCH_RUNS (3), VELUNOR_BENCH_ROUNDS (8) and VELUNOR_BENCH_ROUND_BLOCKS (400)
+// runs take VELUNOR_BENCH_RUNS (3), VELUNOR_BENCH_ROUNDS (8), VELUNOR_BENCH_ROUND_BLOCKS (400),
+// VELUNOR_BENCH_PACED_GRAPHS (all) and VELUNOR_BENCH_NEIGHBOUR_LOAD (0 none, 1 only with it, 2 both)
 // from the environment. With VELUNOR_BENCH_REALTIME=1 the rendering threads run in the real-time
 // class (SCHED_FIFO 60) as a device's audio thread would, and the player's workers follow them;
 // that needs the right to do so.
@@ -27,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -1041,18 +1046,155 @@ namespace
         }
     };
 
+    /** Threads of the benchmark that are not the player's (the neighbour load, a second
+        rendering thread): left out of the workers' context switches. */
+    juce::StringArray benchOwnThreadIds;
+    std::mutex benchOwnThreadIdsLock;
+
+    void noteBenchOwnThread()
+    {
+       #if JUCE_LINUX
+        const std::lock_guard<std::mutex> lock (benchOwnThreadIdsLock);
+        benchOwnThreadIds.add (juce::String ((int) syscall (SYS_gettid)));
+       #endif
+    }
+
+    void forgetBenchOwnThread()
+    {
+       #if JUCE_LINUX
+        const std::lock_guard<std::mutex> lock (benchOwnThreadIdsLock);
+        benchOwnThreadIds.removeString (juce::String ((int) syscall (SYS_gettid)));
+       #endif
+    }
+
+    /** A steady load beside the benchmark, as a user's machine has it (a browser, the
+        program's own windows, a build): one thread on each processor the system has that the
+        benchmark may not run on (at most four), each pinned there, working through 4 MiB of
+        memory for 2 ms and resting 1 ms, over and over. Its processor time is counted apart,
+        so that it is not taken for the pool's. */
+    struct NeighbourLoad
+    {
+        static std::vector<int> coresOutsideOurSet()
+        {
+            std::vector<int> cores;
+           #if JUCE_LINUX
+            cpu_set_t ours;
+            CPU_ZERO (&ours);
+
+            if (sched_getaffinity (0, sizeof (ours), &ours) != 0)
+                return cores;
+
+            const auto total = (int) sysconf (_SC_NPROCESSORS_ONLN);
+
+            for (int cpu = 0; cpu < total && (int) cores.size() < 4; ++cpu)
+                if (! CPU_ISSET ((size_t) cpu, &ours))
+                    cores.push_back (cpu);
+           #endif
+            return cores;
+        }
+
+        void start()
+        {
+            stopping.store (false);
+            const auto cores = coresOutsideOurSet();
+            clocks.assign (cores.size(), clockid_t {});
+            std::atomic<int> ready { 0 };
+
+            for (size_t k = 0; k < cores.size(); ++k)
+            {
+                const auto core = cores[k];
+                threads.emplace_back ([this, core, k, &ready]
+                {
+                    pthread_getcpuclockid (pthread_self(), &clocks[k]);
+                    ready.fetch_add (1);
+                   #if JUCE_LINUX
+                    cpu_set_t one;
+                    CPU_ZERO (&one);
+                    CPU_SET ((size_t) core, &one);
+                    sched_setaffinity (0, sizeof (one), &one);
+                   #endif
+                    noteBenchOwnThread();
+                    std::vector<float> memory ((size_t) (1 << 20), 1.0f);
+                    size_t at = 0;
+
+                    while (! stopping.load (std::memory_order_relaxed))
+                    {
+                        const auto until = Clock::now() + std::chrono::milliseconds (2);
+
+                        while (Clock::now() < until)
+                        {
+                            for (int i = 0; i < 4096; ++i, at = (at + 16) % memory.size())
+                                memory[at] = memory[at] * 0.999f + 0.001f;
+                        }
+
+                        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                    }
+
+                    benchmark::DoNotOptimize (memory[0]);
+                    forgetBenchOwnThread();
+                });
+            }
+
+            while (ready.load() < (int) cores.size())
+                std::this_thread::yield();
+        }
+
+        void stop()
+        {
+            stopping.store (true);
+
+            for (auto& t : threads)
+                t.join();
+
+            threads.clear();
+            clocks.clear();
+        }
+
+        /** The threads' processor time so far, in seconds. */
+        double cpuSeconds() const
+        {
+            double sum = 0;
+
+            for (auto clock : clocks)
+            {
+                timespec ts {};
+                if (clock_gettime (clock, &ts) == 0)
+                    sum += (double) ts.tv_sec + 1.0e-9 * (double) ts.tv_nsec;
+            }
+
+            return sum;
+        }
+
+        int size() const   { return (int) threads.size(); }
+
+    private:
+        std::atomic<bool> stopping { false };
+        std::vector<std::thread> threads;
+        std::vector<clockid_t> clocks;
+    };
+
+    /** The neighbour load of the paced run under way, or none. */
+    NeighbourLoad* activeNeighbourLoad = nullptr;
+
     /** The context switches the system forced on the process's other threads (preempted, or
-        yielding to another thread of the same processor) since they started; Linux only (0
-        elsewhere). Read between rounds, never while blocks are timed. */
+        yielding to another thread of the same processor) since they started, but the
+        benchmark's own (see noteBenchOwnThread); Linux only (0 elsewhere). Read between rounds,
+        never while blocks are timed. */
     juce::int64 involuntarySwitchesOfOtherThreads()
     {
         juce::int64 sum = 0;
        #if JUCE_LINUX
         const auto self = juce::String ((int) syscall (SYS_gettid));
+        juce::StringArray own;
+
+        {
+            const std::lock_guard<std::mutex> lock (benchOwnThreadIdsLock);
+            own = benchOwnThreadIds;
+        }
 
         for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
         {
-            if (task.getFileName() == self)
+            if (task.getFileName() == self || own.contains (task.getFileName()))
                 continue;
 
             juce::StringArray lines;
@@ -1145,7 +1287,10 @@ namespace
         int blocksWithoutWorkerNode = 0;
         double workersJoined = 0, lastJoinUs = 0, workersLooking = 0;   // sums over the timed blocks
         double workerSwitches = 0;   // the workers' involuntary context switches in the timed blocks
+        double moves = 0;            // the workers' processor moves in the timed blocks
         WakeUpProbe* probe = nullptr;   // the wake-up probe's rounds: its threads run, nothing renders
+        PacedContestant* partner = nullptr;   // a second player rendering beside this one, on a thread of its own
+        bool passive = false;                 // renders only as another's partner, has no rounds of its own
     };
 
     /** The wake-up probe's figures of one graph's rounds in one run. */
@@ -1172,9 +1317,11 @@ namespace
         double workersPerBlock, lastJoinUs;   // workers that ran a node in a block; when the last of them began, after the block
         double workersLooking;                // workers looking for work as the block began
         double workerSwitches;                // context switches forced on the workers, per block
+        double movesPerBlock;                 // processor moves of the workers, per block
     };
 
     std::vector<std::vector<PacedResult>> pacedRuns;
+    int bitExactPlayers = 0;
 
     int nodePlayerEnvInt (const char* name, int fallback, int lowest)
     {
@@ -1198,6 +1345,47 @@ namespace
 
         auto next = Clock::now();
 
+        // A second player renders on a thread of its own, on the same schedule (its blocks
+        // begin when this one's do: the worst case for the two), timed while this one is.
+        std::atomic<bool> partnerStop { false }, partnerTiming { false };
+        std::thread partnerThread;
+
+        if (c.partner != nullptr)
+        {
+            auto& p = *c.partner;
+            p.player->setNumThreads (p.workers);
+            partnerThread = std::thread ([&p, &partnerStop, &partnerTiming, next, period, &d]
+            {
+                const juce::ScopedNoDenormals noDenormals;
+                const RenderingThreadClass threadClass;
+                noteBenchOwnThread();
+                juce::AudioBuffer<float> partnerOut (numChannels, d.blockSize);
+                auto partnerNext = next;
+                double sum = 0;
+                int timed = 0;
+
+                while (! partnerStop.load())
+                {
+                    partnerNext += period;
+                    std::this_thread::sleep_until (partnerNext);
+                    const auto timing = partnerTiming.load();
+                    const auto start = Clock::now();
+                    p.process (partnerOut);
+                    const auto us = std::chrono::duration<double, std::micro> (Clock::now() - start).count();
+
+                    if (timing)
+                    {
+                        p.us.push_back (us);
+                        sum += us;
+                        ++timed;
+                    }
+                }
+
+                p.roundMeans.push_back (timed > 0 ? sum / timed : 0.0);
+                forgetBenchOwnThread();
+            });
+        }
+
         for (int i = 0; i < settlingBlocks; ++i)
         {
             next += period;
@@ -1206,9 +1394,12 @@ namespace
         }
 
         const auto switchesBefore = involuntarySwitchesOfOtherThreads();
+        const auto movesBefore = c.player != nullptr ? c.player->getNumProcessorMoves() : 0;
+        const auto neighbourCpuBefore = activeNeighbourLoad != nullptr ? activeNeighbourLoad->cpuSeconds() : 0.0;
         const auto cpuBefore = CpuTimes::now();
         const auto wallBefore = Clock::now();
         double sum = 0;
+        partnerTiming.store (true);
 
         for (int i = 0; i < blocks; ++i)
         {
@@ -1233,12 +1424,24 @@ namespace
                 ++c.blocksWithoutWorkerNode;
         }
 
+        partnerTiming.store (false);
         const auto cpuAfter = CpuTimes::now();
+        const auto neighbourCpu = activeNeighbourLoad != nullptr ? activeNeighbourLoad->cpuSeconds() - neighbourCpuBefore : 0.0;
         c.wall += std::chrono::duration<double> (Clock::now() - wallBefore).count();
-        c.cpuProcess += cpuAfter.process - cpuBefore.process;
+        c.cpuProcess += cpuAfter.process - cpuBefore.process - neighbourCpu;
         c.cpuRender += cpuAfter.thread - cpuBefore.thread;
         c.roundMeans.push_back (sum / blocks);
         c.workerSwitches += (double) (involuntarySwitchesOfOtherThreads() - switchesBefore);
+
+        if (c.player != nullptr)
+            c.moves += (double) (c.player->getNumProcessorMoves() - movesBefore);
+
+        if (partnerThread.joinable())
+        {
+            partnerStop.store (true);
+            partnerThread.join();
+            c.partner->player->setNumThreads (0);
+        }
 
         if (c.player != nullptr)
             c.player->setNumThreads (0);
@@ -1251,7 +1454,7 @@ namespace
         the same number of paced blocks, the first one moving on by one each round, so that the
         machine's changing speed weighs on all of them alike. Ratios of one round are taken
         between that round's means. */
-    std::vector<PacedResult> runInterleaved (const Dag& d, int rounds, int blocksPerRound)
+    std::vector<PacedResult> runInterleaved (const Dag& d, const juce::String& label, int rounds, int blocksPerRound)
     {
         const Noise noise (d.numSources(), d.blockSize);
         DagIdeal ideal (d, noise);
@@ -1262,11 +1465,17 @@ namespace
         cs.push_back ({ "ideal loop", {}, -1, [&ideal] (auto& out) { ideal.process (out); } });
         cs.push_back ({ "juce graph", {}, -1, [&juceGraph] (auto& out) { juceGraph.process (out); } });
 
-        auto addPlayer = [&] (const juce::String& name, graph::ThreadPool::Strategy mode, int workers)
+        cs.reserve (16);   // the partners point into it
+
+        using Moves = graph::ThreadPool::ProcessorMoves;
+
+        auto addPlayer = [&] (const juce::String& name, graph::ThreadPool::Strategy mode, int workers,
+                              Moves moves = Moves::besideAnotherPlayer)
         {
             players.push_back (std::make_unique<Player> (makeDagGraph (d, noise), d.blockSize, mode, workers));
             auto* p = players.back().get();
             p->player.setNumThreads (0);
+            p->player.setProcessorMoves (moves);
             cs.push_back ({ name, workers > 0 ? juce::String (modeName (mode)) : juce::String(), workers,
                             [p] (auto& out) { p->process (out); }, workers > 0 ? &p->player : nullptr });
         };
@@ -1275,6 +1484,23 @@ namespace
 
         for (auto mode : { graph::ThreadPool::Strategy::hybrid, graph::ThreadPool::Strategy::realtime, graph::ThreadPool::Strategy::semaphore })
             addPlayer (juce::String ("player ") + modeName (mode) + " 4 workers", mode, 4);
+
+        // The same hybrid pool with its workers moving off shared processors also alone in the
+        // process (by default they move only beside another player), in the same rounds.
+        addPlayer ("player hybrid 4 workers, moves always", graph::ThreadPool::Strategy::hybrid, 4, Moves::always);
+
+        // Two players in one process on the same processors, each with its own rendering
+        // thread and four hybrid workers, their blocks due at the same moments: with the
+        // default moves (made, as another player renders) and without.
+        for (auto moves : { Moves::besideAnotherPlayer, Moves::never })
+        {
+            const juce::String suffix (moves == Moves::never ? ", moves off" : "");
+            addPlayer ("two players hybrid 4 workers" + suffix + ": first", graph::ThreadPool::Strategy::hybrid, 4, moves);
+            const auto first = cs.size() - 1;
+            addPlayer ("two players hybrid 4 workers" + suffix + ": second", graph::ThreadPool::Strategy::hybrid, 4, moves);
+            cs.back().passive = true;
+            cs[first].partner = &cs.back();
+        }
 
         WakeUpProbe probe;
         cs.push_back ({ "wake-up probe", {}, -1, [] (auto&) {} });
@@ -1302,17 +1528,33 @@ namespace
                 c.player->setNumThreads (0);
 
             if (c.name == "ideal loop")
+            {
                 idealOut.makeCopyOf (out);
-            else if (maxDifference (out, idealOut) > 1.0e-3)
-                std::printf ("%s / %s: output differs from the ideal loop\n", d.name.toRawUTF8(), c.name.toRawUTF8());
+            }
+            else if (c.workers >= 0)
+            {
+                // The player sums each node's sources in the ideal loop's order, whichever
+                // thread runs it.
+                const auto difference = maxDifference (out, idealOut);
+                if (difference != 0.0)
+                    std::printf ("%s / %s: output differs from the ideal loop by %g\n", d.name.toRawUTF8(), c.name.toRawUTF8(), difference);
+                else
+                    ++bitExactPlayers;
+            }
         }
 
         for (auto& c : cs)
             c.us.reserve ((size_t) (rounds * blocksPerRound));
 
+        std::vector<PacedContestant*> rotation;
+
+        for (auto& c : cs)
+            if (! c.passive)
+                rotation.push_back (&c);
+
         for (int round = 0; round < rounds; ++round)
-            for (size_t k = 0; k < cs.size(); ++k)
-                renderRound (cs[(k + (size_t) round) % cs.size()], d, blocksPerRound, out);
+            for (size_t k = 0; k < rotation.size(); ++k)
+                renderRound (*rotation[(k + (size_t) round) % rotation.size()], d, blocksPerRound, out);
 
         std::vector<PacedResult> results;
         std::vector<Stats> stats;
@@ -1329,7 +1571,7 @@ namespace
             if (c.probe != nullptr)
             {
                 WakeUpResult w;
-                w.workload = d.name;
+                w.workload = label;
                 w.late = statsOf (c.probe->lateUs);   // sorted now
                 w.p90 = c.probe->lateUs[std::min (c.probe->lateUs.size() - 1, (size_t) (0.9 * (double) c.probe->lateUs.size()))];
                 w.shareLaterThanLead = (double) std::count_if (c.probe->lateUs.begin(), c.probe->lateUs.end(),
@@ -1346,14 +1588,16 @@ namespace
                 highest = std::max (highest, ratio);
             }
 
-            const auto renderCores = c.cpuRender / c.wall;
-            results.push_back ({ d.name, c.name, c.mode, c.workers, s,
+            const auto wall = c.passive ? 1.0 : c.wall;
+            const auto renderCores = c.cpuRender / wall;
+            results.push_back ({ label, c.name, c.mode, c.workers, s,
                                  s.mean / stats[0].mean, s.p99 / stats[0].p99, stats[1].mean / s.mean, s.mean / stats[2].mean,
                                  lowest, highest,
-                                 juce::jmax (0.0, c.cpuProcess / c.wall - renderCores),
-                                 c.workers > 0 ? (double) c.blocksWithoutWorkerNode / (double) c.us.size() : 0.0,
+                                 c.passive ? 0.0 : juce::jmax (0.0, c.cpuProcess / wall - renderCores),
+                                 c.workers > 0 && ! c.passive ? (double) c.blocksWithoutWorkerNode / (double) c.us.size() : 0.0,
                                  c.workersJoined / (double) c.us.size(), c.lastJoinUs / (double) c.us.size(),
-                                 c.workersLooking / (double) c.us.size(), c.workerSwitches / (double) c.us.size() });
+                                 c.workersLooking / (double) c.us.size(), c.workerSwitches / (double) c.us.size(),
+                                 c.moves / (double) c.us.size() });
         }
 
         for (auto& p : players)
@@ -1378,6 +1622,22 @@ namespace
         auto dags = pacedDags();
         dags.erase (dags.begin() + juce::jmin ((int) dags.size(), nodePlayerEnvInt ("VELUNOR_BENCH_PACED_GRAPHS", (int) dags.size(), 1)), dags.end());
 
+        // 0: no neighbour load; 1: only with it; 2 (default): every graph without, then with it.
+        const auto neighbourMode = juce::jlimit (0, 2, nodePlayerEnvInt ("VELUNOR_BENCH_NEIGHBOUR_LOAD", 2, 0));
+        const auto neighbourCores = NeighbourLoad::coresOutsideOurSet();
+        std::vector<bool> conditions;
+
+        if (neighbourMode != 1 || neighbourCores.empty())
+            conditions.push_back (false);
+        if (neighbourMode != 0 && ! neighbourCores.empty())
+            conditions.push_back (true);
+
+        juce::String cores;
+        for (auto c : neighbourCores)
+            cores << (cores.isEmpty() ? "" : ",") << c;
+        std::printf ("paced runs: neighbour load %s\n", neighbourCores.empty() ? "none (no processor outside the benchmark's set)"
+                                                                                 : ("on processors " + cores + " in the runs marked + neighbours").toRawUTF8());
+
         for (auto _ : state)
         {
             for (int run = 0; run < runs; ++run)
@@ -1386,8 +1646,24 @@ namespace
                 wakeUpRuns.emplace_back();
 
                 for (auto& d : dags)
-                    for (auto& r : runInterleaved (d, rounds, blocksPerRound))
-                        pacedRuns.back().push_back (r);
+                {
+                    for (auto withNeighbours : conditions)
+                    {
+                        NeighbourLoad neighbours;
+
+                        if (withNeighbours)
+                        {
+                            neighbours.start();
+                            activeNeighbourLoad = &neighbours;
+                        }
+
+                        for (auto& r : runInterleaved (d, withNeighbours ? d.name + " + neighbours" : d.name, rounds, blocksPerRound))
+                            pacedRuns.back().push_back (r);
+
+                        activeNeighbourLoad = nullptr;
+                        neighbours.stop();
+                    }
+                }
 
                 std::printf ("run %d of %d done\n", run + 1, runs);
                 std::fflush (stdout);
@@ -1418,9 +1694,9 @@ namespace
 
                 for (auto& r : pacedRuns[run])
                 {
-                    if (r.workload == w.workload && r.mode == "hybrid")
+                    if (r.workload == w.workload && r.contestant == "player hybrid 4 workers")
                         hybrid = &r;
-                    else if (r.workload == w.workload && r.mode == "realtime")
+                    else if (r.workload == w.workload && r.contestant == "player realtime 4 workers")
                         realtime = &r;
                 }
 
@@ -1443,27 +1719,47 @@ namespace
 
         for (size_t run = 0; run < pacedRuns.size(); ++run)
         {
-            std::printf ("\nRun %d:\n\n| workload | contestant | mean us | p99 us | max us | mean/ideal | rounds: mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker | workers looking as the block began | workers per block | last worker's first node, us after the block began | forced switches of the workers per block |\n",
+            std::printf ("\nRun %d:\n\n| workload | contestant | mean us | p99 us | max us | mean/ideal | rounds: mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker | workers looking as the block began | workers per block | last worker's first node, us after the block began | forced switches of the workers per block | processor moves per block |\n",
                          (int) run + 1);
-            std::printf ("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+            std::printf ("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 
             for (auto& r : pacedRuns[run])
-                std::printf ("| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f-%.2f | %.2f | %.2f | %.2f | %.2f | %s | %s | %s | %s | %s |\n",
+                std::printf ("| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f-%.2f | %.2f | %.2f | %.2f | %.2f | %s | %s | %s | %s | %s | %s |\n",
                              r.workload.toRawUTF8(), r.contestant.toRawUTF8(), r.stats.mean, r.stats.p99, r.stats.max,
                              r.meanRatio, r.lowestRoundRatio, r.highestRoundRatio, r.p99Ratio, r.juceRatio, r.singleRatio,
                              r.poolCores, r.workers > 0 ? (juce::String (100.0 * r.blocksWithoutWorker, 1) + " %").toRawUTF8() : "",
                              r.workers > 0 ? juce::String (r.workersLooking, 2).toRawUTF8() : "",
                              r.workers > 0 ? juce::String (r.workersPerBlock, 2).toRawUTF8() : "",
                              r.workers > 0 ? juce::String (r.lastJoinUs, 1).toRawUTF8() : "",
-                             r.workers > 0 ? juce::String (r.workerSwitches, 2).toRawUTF8() : "");
+                             r.workers > 0 ? juce::String (r.workerSwitches, 2).toRawUTF8() : "",
+                             r.workers > 0 ? juce::String (r.movesPerBlock, 3).toRawUTF8() : "");
         }
+
+        // No mode may be slower than the player without workers by more than a tenth.
+        int slower = 0;
+
+        for (auto& run : pacedRuns)
+        {
+            for (auto& r : run)
+            {
+                if (r.workers > 0 && r.singleRatio > 1.10)
+                {
+                    std::printf ("slower than 0 workers by more than 1.10: %s / %s: x%.2f (p99 %.1f us)\n",
+                                 r.workload.toRawUTF8(), r.contestant.toRawUTF8(), r.singleRatio, r.stats.p99);
+                    ++slower;
+                }
+            }
+        }
+
+        std::printf ("\n%d contestant runs slower than 1.10 x the player with 0 workers; %d player outputs bit-exact to the ideal loop (differences printed above)\n",
+                     slower, bitExactPlayers);
 
         if (pacedRuns.size() < 2)
             return;
 
         std::printf ("\nSpread over %d runs (lowest-highest of each run's figure):\n\n"
-                     "| workload | contestant | mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker | workers per block | last worker's first node, us | forced switches of the workers per block |\n"
-                     "|---|---|---|---|---|---|---|---|---|---|---|\n", (int) pacedRuns.size());
+                     "| workload | contestant | mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker | workers per block | last worker's first node, us | forced switches of the workers per block | processor moves per block |\n"
+                     "|---|---|---|---|---|---|---|---|---|---|---|---|\n", (int) pacedRuns.size());
 
         for (size_t i = 0; i < pacedRuns.front().size(); ++i)
         {
@@ -1480,7 +1776,7 @@ namespace
             };
 
             const auto& r = pacedRuns.front()[i];
-            std::printf ("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.workload.toRawUTF8(), r.contestant.toRawUTF8(),
+            std::printf ("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.workload.toRawUTF8(), r.contestant.toRawUTF8(),
                          range ([] (const PacedResult& x) { return x.meanRatio; }, 1.0).toRawUTF8(),
                          range ([] (const PacedResult& x) { return x.p99Ratio; }, 1.0).toRawUTF8(),
                          range ([] (const PacedResult& x) { return x.juceRatio; }, 1.0).toRawUTF8(),
@@ -1489,7 +1785,8 @@ namespace
                          r.workers > 0 ? (range ([] (const PacedResult& x) { return x.blocksWithoutWorker; }, 100.0) + " %").toRawUTF8() : "",
                          r.workers > 0 ? range ([] (const PacedResult& x) { return x.workersPerBlock; }, 1.0).toRawUTF8() : "",
                          r.workers > 0 ? range ([] (const PacedResult& x) { return x.lastJoinUs; }, 1.0).toRawUTF8() : "",
-                         r.workers > 0 ? range ([] (const PacedResult& x) { return x.workerSwitches; }, 1.0).toRawUTF8() : "");
+                         r.workers > 0 ? range ([] (const PacedResult& x) { return x.workerSwitches; }, 1.0).toRawUTF8() : "",
+                         r.workers > 0 ? range ([] (const PacedResult& x) { return x.movesPerBlock; }, 1.0).toRawUTF8() : "");
         }
     }
 

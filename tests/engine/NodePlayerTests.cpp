@@ -812,14 +812,25 @@ TEST (NodePlayer, SharesAGraphBehindASleepingPoolOnlyWhileThatIsFaster)
     render (choice, blocks, { 95, 100, 100 });   // shared now a little faster: not enough to share again
     EXPECT_TRUE (choice.prefersAlone());
 
-    render (choice, 4 * graph::SharingChoice::trialInterval, { 50, 100, 100 });   // a few trials find it
+    // Its trials have grown rarer meanwhile (each found sharing slower): the next ones find it.
+    EXPECT_GT (choice.getTrialInterval(), graph::SharingChoice::trialInterval);
+    render (choice, 2 * graph::SharingChoice::longestTrialInterval, { 50, 100, 100 });
     EXPECT_FALSE (choice.prefersAlone());
+    EXPECT_EQ (choice.getTrialInterval(), graph::SharingChoice::trialInterval);
 
     render (choice, 1, { 10000, 100, 100 });   // one preempted block changes nothing
     EXPECT_FALSE (choice.prefersAlone());
 
     render (choice, 8, { 150, 100, 100 });     // sharing costs more again: alone within a few blocks
     EXPECT_TRUE (choice.prefersAlone());
+
+    // Trials that keep finding sharing slower (on a busy machine a trial block can take
+    // milliseconds) come at most every longestTrialInterval blocks: a few in 8192 blocks, not 128.
+    graph::SharingChoice rare;
+    constexpr int many = 8 * graph::SharingChoice::longestTrialInterval;
+    const auto aloneOfMany = render (rare, many, { 150, 100, 100 });
+    EXPECT_EQ (rare.getTrialInterval(), graph::SharingChoice::longestTrialInterval);
+    EXPECT_GE (aloneOfMany, many - 16 * graph::SharingChoice::trialLength - 2);
 }
 
 TEST (NodePlayer, KeepsCheckingLoopsByRankAfterTheRoomBetweenTwoRanksRunsOut)

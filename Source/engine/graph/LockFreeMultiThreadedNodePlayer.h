@@ -53,6 +53,13 @@ namespace graph
         /** Awake workers counted as looking for work (see ThreadPool). Any thread; a snapshot. */
         int getNumWorkersLookingForWork() const noexcept      { return pool.getNumWorkersLookingForWork(); }
 
+        /** When hybrid workers move off a processor they share (see ThreadPool); by default
+            only while another player of the process renders too. Any thread. */
+        void setProcessorMoves (ThreadPool::ProcessorMoves m) noexcept   { pool.setProcessorMoves (m); }
+
+        /** How often the pool's workers moved to or left a processor (see ThreadPool). */
+        juce::int64 getNumProcessorMoves() const noexcept     { return pool.getNumProcessorMoves(); }
+
         /** The sample rate and largest block to prepare graphs for; values not above zero are
             ignored. A graph already playing is taken out (blocks render silence meanwhile),
             prepared again once the audio thread has left it, and put back. Should the audio

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 #include <unordered_map>
 
 namespace graph
@@ -10,6 +11,10 @@ namespace graph
     // Latency nodes are inserted in one pass; more passes are only for nodes of other kinds
     // whose transform changes the graph again.
     static constexpr int maxTransformPasses = 16;
+
+    // Idle rounds (a CPU pause and a look at the queue each, some tens of microseconds in all)
+    // before the audio thread, waiting for a worker's node, yields its processor.
+    static constexpr juce::uint32 renderSpinRoundsBeforeYielding = 1024;
 
     std::unique_ptr<PreparedGraph> PreparedGraph::create (std::unique_ptr<Node> rootNode, double rate, int size)
     {
@@ -228,6 +233,24 @@ namespace graph
             maxParallelism = std::max (maxParallelism, ++nodesPerLevel[(size_t) l]);
         }
 
+        // The longest path from each node to the root, in nodes. A block ends with its longest
+        // path, so of the nodes that become ready together the one with the longest path ahead
+        // goes first: the thread that finished their input runs it itself, and the others are
+        // pushed longest first (the queue hands them out in that order), as are the nodes
+        // without inputs. Node counts stand in for costs, which the player does not know.
+        std::vector<int> pathAhead ((size_t) numNodes, 1);
+
+        for (int i = numNodes - 1; i >= 0; --i)
+            for (auto r = firstReader[(size_t) i]; r < firstReader[(size_t) i + 1]; ++r)
+                pathAhead[(size_t) i] = std::max (pathAhead[(size_t) i], pathAhead[(size_t) readers[(size_t) r]] + 1);
+
+        const auto longestAheadFirst = [&pathAhead] (int a, int b) { return pathAhead[(size_t) a] > pathAhead[(size_t) b]; };
+
+        for (int i = 0; i < numNodes; ++i)
+            std::stable_sort (readers.begin() + firstReader[(size_t) i], readers.begin() + firstReader[(size_t) i + 1], longestAheadFirst);
+
+        std::stable_sort (startNodes.begin(), startNodes.end(), longestAheadFirst);
+
         // Sharing pays when the nodes off the longest path are at least half as many as on it.
         const auto longestPath = juce::jmax (1, (int) nodesPerLevel.size());
 
@@ -250,7 +273,11 @@ namespace graph
         blockNumSamples = numSamples;
         blockRange = range;
 
-        if (pool.getNumThreads() == 0 || numUsefulWorkers == 0)
+        // Workers help only where a processor is free for them: with one allowed processor the
+        // audio thread renders alone, as without workers.
+        const auto helpers = juce::jmin (numUsefulWorkers, pool.getMaxHelpingWorkers());
+
+        if (pool.getNumThreads() == 0 || helpers == 0)
         {
             pool.setNumUsefulWorkers (0);
             renderInOrder (threadMidiBuffer);
@@ -284,7 +311,7 @@ namespace graph
             counters[i].unfinishedInputs.store (numInputs[i], std::memory_order_relaxed);
         }
 
-        pool.setNumUsefulWorkers (numUsefulWorkers);
+        pool.setNumUsefulWorkers (helpers);
         pool.setActiveGraph (this);
 
         for (std::size_t i = 1; i < startNodes.size(); ++i)
@@ -299,17 +326,31 @@ namespace graph
 
         runFrom (startNodes.front(), pool, threadMidiBuffer);
 
-        // Every node feeds the root: once it has run, the whole block has.
+        // Every node feeds the root: once it has run, the whole block has. Waiting for a node
+        // a worker holds, the audio thread spins a while, then yields its processor on every
+        // round: that worker may have been put on this processor, and behind a real-time audio
+        // thread (a worker of the same priority, a first-in-first-out class) it would never run
+        // there while this thread spins, and the block would never end.
         const auto& rootNode = *nodes.back();
+        juce::uint32 idleRounds = 0;
 
         while (! rootNode.hasProcessed())
         {
             int index = 0;
 
             if (queue.pop (index))
+            {
                 runFrom (index, pool, threadMidiBuffer);
-            else
+                idleRounds = 0;
+            }
+            else if (++idleRounds < renderSpinRoundsBeforeYielding)
+            {
                 ThreadPool::pauseCpu();
+            }
+            else
+            {
+                std::this_thread::yield();
+            }
         }
 
         pool.setActiveGraph (nullptr);
@@ -371,8 +412,8 @@ namespace graph
             jassert (n->isReadyToProcess());
             n->processBlock (blockNumSamples, blockRange, threadMidiBuffer);
 
-            // The first reader that became ready runs next on this thread; the others are
-            // published for whoever is free.
+            // The readers come longest path ahead first: the first that became ready runs next
+            // on this thread; the others are published for whoever is free, in that order.
             int next = -1;
             bool pushedAny = false;
 

@@ -25,10 +25,11 @@ namespace graph
             return false;
         }
 
-        if (++blocksSinceTrial >= trialInterval)
+        if (++blocksSinceTrial >= interval)
         {
             blocksSinceTrial = 0;
             trialBlocksLeft = trialLength - 1;
+            trialUnderWay = true;
             return false;
         }
 
@@ -46,6 +47,14 @@ namespace graph
         smooth (sharedNanos, nanos);
         smooth (aloneNanos, nodeNanos);
         choose();
+
+        if (trialUnderWay && trialBlocksLeft == 0)
+        {
+            trialUnderWay = false;
+
+            if (choiceAlone)
+                interval = std::min (2 * interval, (int) longestTrialInterval);
+        }
     }
 
     void SharingChoice::choose() noexcept
@@ -61,7 +70,11 @@ namespace graph
         {
             blocksSinceTrial = 0;
             trialBlocksLeft = 0;
+            trialUnderWay = false;
         }
+
+        if (! alone)
+            interval = trialInterval;
 
         choiceAlone = alone;
     }

@@ -14,8 +14,12 @@ namespace graph
         its nodes took in all, which is about what the audio thread alone would have taken. A
         block rendered alone tells only its own time, so while the graph is rendered alone it is
         shared again for trialLength blocks every trialInterval blocks, so that a graph whose
-        work grows (or a machine that quietens) is shared again. Sharing is kept only while it is
-        clearly faster (by a tenth): the audio thread alone costs the machine no other core.
+        work grows (or a machine that quietens) is shared again. Each trial that finds sharing
+        still slower doubles the interval, up to longestTrialInterval (a trial block can take
+        milliseconds on a busy machine, a worker preempted while it holds a node: frequent
+        trials would cost more than they find); one that finds it faster sets it back. Sharing
+        is kept only while it is clearly faster (by a tenth): the audio thread alone costs the
+        machine no other core.
 
         Times are smoothed (weight 1/4 per block), and a block more than twice the estimate (a
         preemption) counts as twice the estimate. A new graph starts shared.
@@ -25,7 +29,7 @@ namespace graph
     class SharingChoice final
     {
     public:
-        static constexpr int trialInterval = 64, trialLength = 2;
+        static constexpr int trialInterval = 64, longestTrialInterval = 1024, trialLength = 2;
 
         /** Whether the coming block is to be rendered alone. Call once per block, then
             noteAloneBlock or noteSharedBlock, as it says. */
@@ -43,6 +47,9 @@ namespace graph
         /** The way kept between trials: true for the audio thread alone. */
         bool prefersAlone() const noexcept   { return choiceAlone; }
 
+        /** Blocks between two trials now (trialInterval to longestTrialInterval). */
+        int getTrialInterval() const noexcept   { return interval; }
+
         /** The smoothed block times of each way; 0 before the first block. */
         std::int64_t getAloneNanos() const noexcept    { return aloneNanos; }
         std::int64_t getSharedNanos() const noexcept   { return sharedNanos; }
@@ -51,7 +58,7 @@ namespace graph
         void choose() noexcept;
 
         std::int64_t aloneNanos = 0, sharedNanos = 0;
-        bool choiceAlone = false;
-        int blocksSinceTrial = 0, trialBlocksLeft = 0;
+        bool choiceAlone = false, trialUnderWay = false;
+        int blocksSinceTrial = 0, trialBlocksLeft = 0, interval = trialInterval;
     };
 }

@@ -35,12 +35,25 @@ namespace graph
         int index = 0;
         std::int64_t lateNanos = 0;   // how late timed wake-ups came lately; the worker's own
         std::atomic<int> processor { -1 };   // where it last woke for a block (Linux), -1 unknown
+        std::atomic<bool> staying { false }; // kept on that processor by its affinity (Linux)
+        bool moveDue = false;                // the worker's own: move once the block is rendered
+        int lateWakeUpsInARow = 0;           // the worker's own, while it stays on one processor
+       #if JUCE_LINUX
+        cpu_set_t allowed;                   // its processors before it first stayed on one
+       #endif
     };
 
     //==============================================================================
     static std::atomic<ThreadPool::WorkerLoopHook> workerLoopStartHook { nullptr };
     static std::atomic<ThreadPool::WorkerLoopHook> workerLoopEndHook { nullptr };
     static std::atomic<ThreadPool::WorkerLoopHook> workerYieldHook { nullptr };
+
+    // When each pool of the process last began a block (0: none), so that a pool knows whether
+    // another player renders beside it. A pool takes a slot when it is made and gives it back
+    // when it goes; pools beyond the slots are not counted.
+    static constexpr int maxCountedPools = 32;
+    static std::atomic<bool> playingSlotTaken[maxCountedPools] {};
+    static std::atomic<std::int64_t> playingSlotBlockStart[maxCountedPools] {};
 
     // Idle rounds (one pause each, about 10-40 ns on current x86 parts; one look at the graph in
     // between) before a worker changes how it waits.
@@ -59,6 +72,10 @@ namespace graph
     static constexpr std::int64_t hybridMinLateGraceNanos = 200000;
     static constexpr std::int64_t hybridMinSleepNanos = 20000;
     static constexpr std::int64_t longestPacedPeriodNanos = 50000000;
+
+    // A worker that stays on one processor leaves it after this many timed wake-ups in a row
+    // that came later than the least lead: something else runs there now.
+    static constexpr int lateWakeUpsBeforeLeaving = 4;
 
     std::int64_t ThreadPool::nowNanos() noexcept
     {
@@ -124,11 +141,42 @@ namespace graph
     {
         for (int i = 0; i < maxNumThreads; ++i)
             workers[(size_t) i].index = i;
+
+        for (int i = 0; i < maxCountedPools && playingSlot < 0; ++i)
+        {
+            if (! playingSlotTaken[i].exchange (true))
+            {
+                playingSlotBlockStart[i].store (0);
+                playingSlot = i;
+            }
+        }
     }
 
     ThreadPool::~ThreadPool()
     {
         setNumThreads (0);
+
+        if (playingSlot >= 0)
+        {
+            playingSlotBlockStart[playingSlot].store (0);
+            playingSlotTaken[playingSlot].store (false);
+        }
+    }
+
+    int ThreadPool::getNumPlayingPools() noexcept
+    {
+        const auto now = nowNanos();
+        int count = 0;
+
+        for (int i = 0; i < maxCountedPools; ++i)
+        {
+            const auto began = playingSlotBlockStart[i].load (std::memory_order_relaxed);
+
+            if (began != 0 && now - began <= longestPacedPeriodNanos)
+                ++count;
+        }
+
+        return count;
     }
 
     void ThreadPool::setNumThreads (int newNumThreads)
@@ -171,6 +219,9 @@ namespace graph
         w.hazard.store (nullptr);
         w.lateNanos = 0;
         w.processor.store (-1);
+        w.staying.store (false);
+        w.moveDue = false;
+        w.lateWakeUpsInARow = 0;
         w.midi.ensureSize ((size_t) ProcessContext::threadMidiBufferBytes);
         w.thread = std::thread ([this, &w] { runWorker (w); });
     }
@@ -221,8 +272,16 @@ namespace graph
         activeGraph.store (graph);
     }
 
+    int ThreadPool::getMaxHelpingWorkers() const noexcept
+    {
+        const auto allowed = numAllowedProcessors.load (std::memory_order_relaxed);
+        return allowed > 0 ? allowed - 1 : maxNumThreads;
+    }
+
     void ThreadPool::setNumUsefulWorkers (int count) noexcept
     {
+        count = juce::jmin (count, getMaxHelpingWorkers());
+
         if (numUsefulWorkers.load (std::memory_order_relaxed) != count)
             numUsefulWorkers.store (count, std::memory_order_relaxed);
     }
@@ -251,6 +310,9 @@ namespace graph
 
         lastBlockStartNanos.store (now, std::memory_order_relaxed);
 
+        if (playingSlot >= 0)
+            playingSlotBlockStart[playingSlot].store (now, std::memory_order_relaxed);
+
        #if JUCE_LINUX
         // Only hybrid workers, which sleep between blocks, move off a processor (see moveOffSharedProcessor).
         if (strategy == Strategy::hybrid)
@@ -275,6 +337,16 @@ namespace graph
             renderingPriority.store (param.sched_priority, std::memory_order_relaxed);
             schedulingGeneration.fetch_add (1, std::memory_order_release);
         }
+       #endif
+
+       #if JUCE_LINUX
+        // One more system call: the processors this thread may run on bound how many workers
+        // can help it at once.
+        cpu_set_t allowed;
+        CPU_ZERO (&allowed);
+
+        if (sched_getaffinity (0, sizeof (allowed), &allowed) == 0)
+            numAllowedProcessors.store (juce::jmax (1, CPU_COUNT (&allowed)), std::memory_order_relaxed);
        #endif
     }
 
@@ -338,6 +410,17 @@ namespace graph
                     copyRenderingThreadScheduling();
             }
 
+            // The graph playing cannot keep this worker busy (it has fewer parallel branches
+            // than there are workers, or the rendering thread fewer processors): sleep instead
+            // of spinning beside the ones it needs, and leave its nodes to them. Checked before
+            // taking work, so that a worker that was late to notice takes no node either.
+            if (w.index >= numUsefulWorkers.load (std::memory_order_relaxed))
+            {
+                sleepUntilWoken (w, searching, false);
+                idleRounds = 0;
+                continue;
+            }
+
             if (runAvailableWork (w, searching))
             {
                 idleRounds = 0;
@@ -352,15 +435,6 @@ namespace graph
 
             if (idleRounds++ == 0)
                 idleSince = nowNanos();
-
-            // The graph playing cannot keep this worker busy (it has fewer parallel branches
-            // than there are workers): sleep instead of spinning beside the ones it needs.
-            if (w.index >= numUsefulWorkers.load (std::memory_order_relaxed))
-            {
-                sleepUntilWoken (w, searching);
-                idleRounds = 0;
-                continue;
-            }
 
             switch (strategy)
             {
@@ -492,6 +566,8 @@ namespace graph
 
         if (wakeAt - now > hybridMinSleepNanos)
         {
+            // The block is rendered: the time for a move, if one is due (no block waits for it).
+            settleProcessor (w);
             sleepUntilDue (w, searching, wakeAt);
             return true;
         }
@@ -517,7 +593,7 @@ namespace graph
             sleepUntilWoken (w, searching);
     }
 
-    bool ThreadPool::announceSleep (Worker& w, bool& searching) noexcept
+    bool ThreadPool::announceSleep (Worker& w, bool& searching, bool lookForWork) noexcept
     {
         if (searching)
         {
@@ -528,7 +604,13 @@ namespace graph
         w.state.store (Worker::sleeping);
         numSleeping.fetch_add (1);   // pairs with the read-modify-writes in notifyWorkAdded
 
-        if (w.shouldExit.load() || hasWorkWaiting (w))
+        // A worker the graph cannot use leaves waiting nodes to the others; but it may have
+        // counted as looking for work when they were pushed, so that the pusher woke nobody:
+        // then it wakes one of the others now.
+        if (! lookForWork && hasWorkWaiting (w))
+            notifyWorkAdded();
+
+        if (w.shouldExit.load() || (lookForWork && hasWorkWaiting (w)))
         {
             auto expected = (int) Worker::sleeping;
 
@@ -546,9 +628,9 @@ namespace graph
         return true;
     }
 
-    void ThreadPool::sleepUntilWoken (Worker& w, bool& searching) noexcept
+    void ThreadPool::sleepUntilWoken (Worker& w, bool& searching, bool lookForWork) noexcept
     {
-        if (! announceSleep (w, searching))
+        if (! announceSleep (w, searching, lookForWork))
             return;
 
         numSleepingUntilWoken.fetch_add (1, std::memory_order_relaxed);
@@ -559,7 +641,7 @@ namespace graph
 
     void ThreadPool::sleepUntilDue (Worker& w, bool& searching, std::int64_t wakeAtNanos) noexcept
     {
-        if (! announceSleep (w, searching))
+        if (! announceSleep (w, searching, true))
             return;
 
         if (w.semaphore.waitUntil (wakeAtNanos))
@@ -570,7 +652,7 @@ namespace graph
 
         const auto late = juce::jmax ((std::int64_t) 0, nowNanos() - wakeAtNanos);
         w.lateNanos = juce::jmax (late, w.lateNanos - w.lateNanos / 64);   // the worst lately, slowly forgotten
-        moveOffSharedProcessor (w);
+        noteWakeUpProcessor (w, late);
 
         // Back to looking, unless a waker has just switched this worker to running: then its
         // post is on the way and must be taken.
@@ -589,6 +671,88 @@ namespace graph
         searching = true;
     }
 
+    void ThreadPool::noteWakeUpProcessor (Worker& w, std::int64_t late) noexcept
+    {
+       #if JUCE_LINUX
+        // Only a note (sched_getcpu reads it without a system call): a block is due any moment,
+        // and a move would hold this worker off it (a move takes 0.1 ms and more on a busy
+        // machine). The move, if one is due, is made once the block is rendered.
+        const auto here = sched_getcpu();
+
+        if (here < 0 || here >= CPU_SETSIZE)
+            return;
+
+        w.processor.store (here, std::memory_order_relaxed);
+        const auto staying = w.staying.load (std::memory_order_relaxed);
+
+        // Staying, it leaves only on a measured conflict: its wake-ups there keep coming late
+        // (the processor is busy with something else), or the rendering thread runs there.
+        if (staying)
+        {
+            w.lateWakeUpsInARow = late > hybridWakeLeadNanos ? w.lateWakeUpsInARow + 1 : 0;
+
+            if (w.lateWakeUpsInARow >= lateWakeUpsBeforeLeaving)
+                w.moveDue = true;
+        }
+
+        if (renderingProcessor.load (std::memory_order_relaxed) == here)
+            w.moveDue = true;
+
+        // Another of the graph's workers woke here: one that stays keeps the processor, the
+        // other moves (of two staying, the later one).
+        const auto n = juce::jmin (numThreads.load (std::memory_order_acquire), numUsefulWorkers.load (std::memory_order_relaxed));
+
+        for (int i = 0; i < n; ++i)
+        {
+            auto& other = workers[(size_t) i];
+
+            if (i == w.index || other.processor.load (std::memory_order_relaxed) != here)
+                continue;
+
+            const auto otherStays = other.staying.load (std::memory_order_relaxed);
+
+            if (! staying || (otherStays && i < w.index))
+                w.moveDue = true;
+        }
+       #else
+        juce::ignoreUnused (w, late);
+       #endif
+    }
+
+    void ThreadPool::settleProcessor (Worker& w) noexcept
+    {
+        const auto moves = getProcessorMoves();
+
+        if (moves == ProcessorMoves::never || (moves == ProcessorMoves::besideAnotherPlayer && getNumPlayingPools() < 2))
+        {
+            if (w.staying.load (std::memory_order_relaxed))
+                leaveProcessor (w);
+
+            w.moveDue = false;
+            return;
+        }
+
+        if (! w.moveDue)
+            return;
+
+        w.moveDue = false;
+        w.lateWakeUpsInARow = 0;
+        moveOffSharedProcessor (w);
+    }
+
+    void ThreadPool::leaveProcessor (Worker& w) noexcept
+    {
+       #if JUCE_LINUX
+        if (w.staying.load (std::memory_order_relaxed) && sched_setaffinity (0, sizeof (w.allowed), &w.allowed) == 0)
+        {
+            w.staying.store (false, std::memory_order_relaxed);
+            numProcessorMoves.fetch_add (1, std::memory_order_relaxed);
+        }
+       #else
+        juce::ignoreUnused (w);
+       #endif
+    }
+
     void ThreadPool::moveOffSharedProcessor (Worker& w) noexcept
     {
        #if JUCE_LINUX
@@ -596,20 +760,28 @@ namespace graph
         // only if it looks for an idle processor then, which it stops doing once the machine
         // is busy. Two workers that came to sleep on one processor then keep waking there
         // together, and share it block after block (yielding it to each other) while another
-        // stands idle: the pool helps with a worker less. So a worker that wakes where another
-        // one of the graph's woke last moves itself, once, to a processor of its allowed set
-        // that no worker and not the rendering thread used last, and is allowed its whole set
-        // again at once (the system keeps it where it now runs).
-        const auto here = sched_getcpu();
+        // stands idle: the pool helps with a worker less. So a worker that woke where another
+        // one of the graph's workers or the rendering thread was moves itself, after the
+        // block, to a processor of its allowed set that none of them used last, and stays
+        // there (its affinity that one processor): a worker that only moved would be put back
+        // among the others by the system, and move again, block after block. It leaves only
+        // when staying costs it (noteWakeUpProcessor); with no free processor it is allowed
+        // its whole set again.
+        if (! w.staying.load (std::memory_order_relaxed))
+        {
+            CPU_ZERO (&w.allowed);
 
-        if (here < 0 || here >= CPU_SETSIZE)
-            return;
-
-        w.processor.store (here, std::memory_order_relaxed);
+            if (sched_getaffinity (0, sizeof (w.allowed), &w.allowed) != 0)
+                return;
+        }
 
         cpu_set_t taken;
         CPU_ZERO (&taken);
-        bool shared = false;
+        const auto here = w.processor.load (std::memory_order_relaxed);
+
+        if (here >= 0 && here < CPU_SETSIZE)
+            CPU_SET ((size_t) here, &taken);
+
         const auto n = juce::jmin (numThreads.load (std::memory_order_acquire), numUsefulWorkers.load (std::memory_order_relaxed));
 
         for (int i = 0; i < n; ++i)
@@ -617,29 +789,17 @@ namespace graph
             const auto other = workers[(size_t) i].processor.load (std::memory_order_relaxed);
 
             if (i != w.index && other >= 0 && other < CPU_SETSIZE)
-            {
                 CPU_SET ((size_t) other, &taken);
-                shared = shared || other == here;
-            }
         }
-
-        if (! shared)
-            return;
 
         const auto rendering = renderingProcessor.load (std::memory_order_relaxed);
 
         if (rendering >= 0 && rendering < CPU_SETSIZE)
             CPU_SET ((size_t) rendering, &taken);
 
-        cpu_set_t allowed;
-        CPU_ZERO (&allowed);
-
-        if (sched_getaffinity (0, sizeof (allowed), &allowed) != 0)
-            return;
-
         for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
         {
-            if (! CPU_ISSET ((size_t) cpu, &allowed) || CPU_ISSET ((size_t) cpu, &taken))
+            if (! CPU_ISSET ((size_t) cpu, &w.allowed) || CPU_ISSET ((size_t) cpu, &taken))
                 continue;
 
             cpu_set_t one;
@@ -648,12 +808,15 @@ namespace graph
 
             if (sched_setaffinity (0, sizeof (one), &one) == 0)
             {
-                sched_setaffinity (0, sizeof (allowed), &allowed);
+                w.staying.store (true, std::memory_order_relaxed);
                 w.processor.store (cpu, std::memory_order_relaxed);
+                numProcessorMoves.fetch_add (1, std::memory_order_relaxed);
             }
 
             return;
         }
+
+        leaveProcessor (w);
        #else
         juce::ignoreUnused (w);
        #endif

@@ -25,12 +25,17 @@ namespace graph
           yields after spinning a while without work, so that the system preempts it then rather
           than while it holds a node. Once the block is rendered it sleeps again. When blocks stop coming at a period it spins for a short time (0.5 ms)
           after it last found work, then sleeps until new work is pushed. On Linux, a worker
-          that wakes by its timer on the processor where another worker woke last moves itself
-          to one that no worker and not the rendering thread used last (a busy system leaves two
-          sleepers on one processor, where they share it block after block);
+          that wakes by its timer on the processor where another worker or the rendering
+          thread was last moves itself, once the block is rendered, to one that none of them
+          used last and stays there (a busy system leaves two sleepers on one processor, where
+          they share it block after block); it leaves that processor again only when its
+          wake-ups there keep coming late. By default only while another player of the process
+          renders too (see setProcessorMoves);
         - semaphore: spins only for a few rounds, then sleeps until new work is pushed.
         Workers beyond what the graph playing can keep busy (a graph too narrow to share: all
-        of them) sleep instead of spinning or waking before blocks. A sleeping worker is woken through its own semaphore, and only when
+        of them), and beyond the processors the rendering thread may run on less its own, sleep
+        instead of spinning or waking before blocks: with one allowed processor every graph is
+        rendered by the audio thread alone. A sleeping worker is woken through its own semaphore, and only when
         no awake worker is already looking for work: a thread that pushes nodes wakes one
         sleeper then; a worker that takes a node and sees more waiting wakes the next. So the
         audio thread makes at most one wake-up call per batch of pushed nodes, and the others
@@ -87,9 +92,36 @@ namespace graph
         void notifyWorkAdded() noexcept;
 
         /** How many workers the graph being rendered can keep busy (its parallel branches less
-            the audio thread's); idle workers beyond that sleep instead of spinning. */
+            the audio thread's, at most getMaxHelpingWorkers); idle workers beyond that sleep
+            instead of spinning. */
         // audio thread: no locks, no allocation
         void setNumUsefulWorkers (int count) noexcept;
+
+        /** The most workers that can run beside the rendering thread at one moment: the
+            processors it may run on (its affinity, read with its scheduling on the first block
+            after a start or a change of workers) less its own; maxNumThreads while unknown. More
+            workers than that only take processor time from the ones that hold nodes and from the
+            rendering thread itself. */
+        int getMaxHelpingWorkers() const noexcept;
+
+        /** When hybrid workers move off a processor they share (Linux; see
+            moveOffSharedProcessor): never; only while another player of this process renders
+            too (the default: two players on the same processors leave workers on top of each
+            other, while one player's workers are placed well enough by the system, and one
+            that stays on a processor cannot escape a busy one as fast); or always. A worker
+            that stays on a processor while moves are not made is allowed every processor again
+            at its next sleep. Any thread. */
+        enum class ProcessorMoves { never = 0, besideAnotherPlayer = 1, always = 2 };
+        void setProcessorMoves (ProcessorMoves m) noexcept   { processorMoves.store ((int) m, std::memory_order_relaxed); }
+        ProcessorMoves getProcessorMoves() const noexcept     { return (ProcessorMoves) processorMoves.load (std::memory_order_relaxed); }
+
+        /** Pools of this process whose blocks have begun within the last 50 ms (a player
+            rendering), this one included. Any thread; a snapshot. */
+        static int getNumPlayingPools() noexcept;
+
+        /** How many times a worker has moved to another processor or left one it stayed on,
+            since the pool was made. Any thread. */
+        juce::int64 getNumProcessorMoves() const noexcept    { return numProcessorMoves.load (std::memory_order_relaxed); }
 
         /** Called by the rendering thread at the start of each block: notes the time and the
             period blocks come at (hybrid workers wake before the next one; realtime workers
@@ -144,15 +176,18 @@ namespace graph
         bool runAvailableWork (Worker&, bool& searching) noexcept;
         void yieldProcessor (bool& searching) noexcept;
         bool hasWorkWaiting (Worker&) noexcept;
-        void sleepUntilWoken (Worker&, bool& searching) noexcept;
-        bool announceSleep (Worker&, bool& searching) noexcept;
+        void sleepUntilWoken (Worker&, bool& searching, bool lookForWork = true) noexcept;
+        bool announceSleep (Worker&, bool& searching, bool lookForWork) noexcept;
         void sleepUntilDue (Worker&, bool& searching, std::int64_t wakeAtNanos) noexcept;
         bool waitBeforeNextBlock (Worker&, bool& searching, std::int64_t idleSince) noexcept;
         void sleepUntilLateBlockOrWoken (Worker&, bool& searching, std::int64_t now, std::int64_t lastBlockStart, std::int64_t period) noexcept;
         void followRenderingThread() noexcept;
         bool wake (Worker&) noexcept;
         void copyRenderingThreadScheduling() noexcept;
+        void noteWakeUpProcessor (Worker&, std::int64_t lateNanos) noexcept;
+        void settleProcessor (Worker&) noexcept;
         void moveOffSharedProcessor (Worker&) noexcept;
+        void leaveProcessor (Worker&) noexcept;
 
         const Strategy strategy;
         std::unique_ptr<Worker[]> workers;
@@ -166,6 +201,10 @@ namespace graph
         alignas (64) std::atomic<bool> schedulingCheckDue { true };
         std::atomic<int> renderingPolicy { 0 }, renderingPriority { 0 };
         std::atomic<int> renderingProcessor { -1 };   // where the last block began (Linux), -1 unknown
+        std::atomic<int> numAllowedProcessors { 0 };  // the rendering thread's, 0 unknown
+        std::atomic<int> processorMoves { (int) ProcessorMoves::besideAnotherPlayer };
+        int playingSlot = -1;   // this pool's entry in the process's list of when blocks began, -1 none
+        std::atomic<juce::int64> numProcessorMoves { 0 };
         std::atomic<juce::uint32> schedulingGeneration { 0 };
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThreadPool)
