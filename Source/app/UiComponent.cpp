@@ -44,6 +44,7 @@
 #include "ui/plugins/IOConfigurationWindow.h"
 #include "ui/plugins/MissingPluginsView.h"
 #include "ui/plugins/PluginMenuComponent.h"
+#include "ui/routing/ChainSettingsComp.h"
 #include "ui/routing/ChainViewComp.h"
 #include "ui/routing/PatchGridView.h"
 #include "ui/routing/WireView.h"
@@ -105,7 +106,10 @@ UiComponent::UiComponent (DataModule* root)
     auto* processors = root != nullptr ? root->getProcessorManager() : nullptr;
     auto* cueLists = root != nullptr ? root->getCueListManager() : nullptr;
     if (processors != nullptr && processors->getChainManager() != nullptr)
+    {
         chainView = std::make_unique<ChainViewComp> (*root, *processors->getChainManager(), *pluginWindowManager);
+        ChainSettingsComp::installOn (*processors->getChainManager(), *root);
+    }
     liveCueList = std::make_unique<LiveCueList> (cueListWindowManager.get(), cueLists, root);
     patchGrid = std::make_unique<PatchGridView> (root);
 
@@ -169,6 +173,9 @@ void UiComponent::detachFromModel()
 {
     if (dataModule == nullptr)
         return;
+
+    if (auto* processors = dataModule->getProcessorManager(); processors != nullptr && processors->getChainManager() != nullptr)
+        ChainSettingsComp::removeFrom (*processors->getChainManager());
 
     dataModule->getProjectManager()->removeProjectFileListener (this);
     dataModule->getProjectManager()->setStatusMessageCallback ({});

@@ -15,8 +15,7 @@ class ProcessorChain;
     (ChainsContainer). A row is the chain's head box and its plug-in boxes (ChainUiComp).
 
     The view follows the processor selection (a chain that becomes selected is scrolled into
-    view), carries out chain moves the model asks for, and, while it lives, is the "Chain
-    Settings" dialog of the chain manager (ChainSettingsComp).
+    view) and carries out chain moves the model asks for.
 
     Message thread only.
 */
