@@ -1,7 +1,6 @@
 #include "app/UiComponent.h"
 
 #include "app/AboutBox.h"
-#include "app/ApplicationGlobals.h"
 #include "app/ApplicationWindow.h"
 #include "app/CommandLineArguments.h"
 #include "app/ImmediateRepaint.h"
@@ -50,6 +49,17 @@
 #include "ui/routing/WireView.h"
 #include "ui/plugins/PluginWindowManager.h"
 
+namespace
+{
+    /** A settings store kept in memory only: never written to a file. */
+    std::unique_ptr<juce::PropertiesFile> makeUnsavedSettings()
+    {
+        juce::PropertiesFile::Options options;
+        options.millisecondsBeforeSaving = -1;
+        return std::make_unique<juce::PropertiesFile> (juce::File(), options);
+    }
+}
+
 namespace UiStateKeys
 {
     static const juce::Identifier workspaces ("Workspaces");
@@ -66,8 +76,22 @@ UiComponent::UiComponent (DataModule* root)
     setComponentID ("main-content");
     progressWindow->setComponentID ("project-progress-window");
 
-    if (appCommandManager != nullptr)
-        setApplicationCommandManagerToWatch (appCommandManager);
+    auto* commandManager = root != nullptr ? root->getContext().commandManager : nullptr;
+    auto* settings = root != nullptr ? root->getContext().settings : nullptr;
+
+    if (commandManager == nullptr)
+    {
+        ownCommandManager = std::make_unique<juce::ApplicationCommandManager>();
+        commandManager = ownCommandManager.get();
+    }
+
+    if (settings == nullptr)
+    {
+        ownSettings = makeUnsavedSettings();
+        settings = ownSettings.get();
+    }
+
+    setApplicationCommandManagerToWatch (commandManager);
 
     if (dataModule != nullptr)
         dataModule->attachUi (this);
@@ -77,6 +101,7 @@ UiComponent::UiComponent (DataModule* root)
     pluginWindowManager = std::make_unique<PluginWindowManager> (root);
     pluginWindowManager->addViewSet (false);
     pluginWindowManager->recallViewSet (0);
+    viewContext = std::make_unique<ViewContext> (ViewContext { *commandManager, *settings, *pluginWindowManager });
 
     if (auto* first = pluginWindowManager->getCurrentViewSet())
         first->setId (1);
@@ -90,24 +115,23 @@ UiComponent::UiComponent (DataModule* root)
     panelManager->setHostComponent (this);
     addAndMakeVisible (*panelManager);
 
-    appBar = std::make_unique<AppBar> (*pluginWindowManager, root);
+    appBar = std::make_unique<AppBar> (*viewContext, root);
     addAndMakeVisible (*appBar);
 
     if (dataModule != nullptr)
         pluginWindowManager->getSelectionSet().addChangeListener (dataModule->getProjectManager());
 
-    viewSetBar = std::make_unique<ViewSetBar> (*pluginWindowManager);
+    viewSetBar = std::make_unique<ViewSetBar> (*pluginWindowManager, viewContext->commands);
     viewSetBar->setSize (500, 40);
     panelManager->setTopBar (viewSetBar.get());
 
-    if (appCommandManager != nullptr)
-        appCommandManager->registerAllCommandsForTarget (this);
+    viewContext->commands.registerAllCommandsForTarget (this);
 
     auto* processors = root != nullptr ? root->getProcessorManager() : nullptr;
     auto* cueLists = root != nullptr ? root->getCueListManager() : nullptr;
     if (processors != nullptr && processors->getChainManager() != nullptr)
     {
-        chainView = std::make_unique<ChainViewComp> (*root, *processors->getChainManager(), *pluginWindowManager);
+        chainView = std::make_unique<ChainViewComp> (*root, *processors->getChainManager(), *pluginWindowManager, viewContext->commands);
         ChainSettingsComp::installOn (*processors->getChainManager(), *root);
     }
     liveCueList = std::make_unique<LiveCueList> (cueListWindowManager.get(), cueLists, root);
@@ -121,7 +145,7 @@ UiComponent::UiComponent (DataModule* root)
                 patchGrid->rebuildLabels();
         };
     if (root != nullptr && root->getAudioCore() != nullptr)
-        wireView = std::make_unique<WireView> (*root, *pluginWindowManager);
+        wireView = std::make_unique<WireView> (*root, *pluginWindowManager, viewContext->commands);
 
     programActionControl = std::make_unique<ProgramActionControl> (this, root != nullptr ? root->getControllerManager() : nullptr);
 
@@ -129,7 +153,7 @@ UiComponent::UiComponent (DataModule* root)
 
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
     {
-        setTooltipsEnabled (appProperties == nullptr || appProperties->getBoolValue (SettingsKeys::enableToolTips, true));
+        setTooltipsEnabled (viewContext->settings.getBoolValue (SettingsKeys::enableToolTips, true));
         setSize (juce::roundToInt (display->userArea.getWidth() * 0.8),
                  juce::roundToInt (display->userArea.getHeight() * 0.8));
     }
@@ -165,8 +189,11 @@ UiComponent::~UiComponent()
     programActionControl.reset();
     detachFromModel();
 
-    if (appCommandManager != nullptr && appCommandManager->getFirstCommandTarget (0) == this)
-        appCommandManager->setFirstCommandTarget (nullptr);
+    if (viewContext->commands.getFirstCommandTarget (0) == this)
+        viewContext->commands.setFirstCommandTarget (nullptr);
+
+    // The menu bar stops watching before a command manager of this component's own goes.
+    setApplicationCommandManagerToWatch (nullptr);
 }
 
 void UiComponent::detachFromModel()
@@ -278,7 +305,7 @@ void UiComponent::openFromCommandLine (const CommandLineArguments& commandLine)
         return;
 
     auto* projects = dataModule->getProjectManager();
-    const auto openOnStartup = appProperties != nullptr && appProperties->getBoolValue (SettingsKeys::openProjectOnStartup, false);
+    const auto openOnStartup = viewContext->settings.getBoolValue (SettingsKeys::openProjectOnStartup, false);
     const auto file = chooseProjectToOpen (commandLine, openOnStartup, openOnStartup ? projects->getRecentProjectFile (0) : juce::File());
 
     if (file != juce::File())
@@ -373,8 +400,7 @@ void UiComponent::setViewMode (int mode)
         panelManager->setMainComponent (view);
 
     // The view-mode buttons follow the ticked command.
-    if (appCommandManager != nullptr)
-        appCommandManager->commandStatusChanged();
+    viewContext->commands.commandStatusChanged();
 }
 
 juce::DialogWindow* UiComponent::launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content)
@@ -388,7 +414,7 @@ juce::DialogWindow* UiComponent::launchDialog (const juce::String& title, std::u
 
 void UiComponent::showKeyboardShortcuts()
 {
-    launchDialog ("Edit Keyboard Shortcuts", std::make_unique<ShortcutEditor>());
+    launchDialog ("Edit Keyboard Shortcuts", std::make_unique<ShortcutEditor> (viewContext->commands));
 }
 
 void UiComponent::showRedundancyOptions()
@@ -432,7 +458,7 @@ void UiComponent::showProgramOptions()
     launchDialog ("Program Options", std::make_unique<ProgramOptionsWindow> ([safeThis]
     {
         if (safeThis != nullptr)
-            safeThis->setTooltipsEnabled (appProperties == nullptr || appProperties->getBoolValue (SettingsKeys::enableToolTips, true));
+            safeThis->setTooltipsEnabled (safeThis->viewContext->settings.getBoolValue (SettingsKeys::enableToolTips, true));
     }, *dataModule));
 }
 

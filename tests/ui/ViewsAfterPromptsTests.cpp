@@ -531,7 +531,7 @@ TEST (ViewsAfterPrompts, OptionsAndRoutingViewsTouchNothingThatWentWhileTheyAske
 
               for (auto onNode : { false, true })
               {
-                  auto view = std::make_unique<WireView> (*rig.model, windows);
+                  auto view = std::make_unique<WireView> (*rig.model, windows, rig.content().getViewContext().commands);
                   view->setSize (1200, 760);
                   auto& graph = view->getGraphView();
                   graph.updateNodes();
@@ -585,7 +585,7 @@ TEST (ViewsAfterPrompts, PanelsAndTheShellTouchNothingThatWentWhileTheyAsked)
                   static_cast<juce::Component&> (b).mouseUp (pressOn (*button, true));
               };
 
-              auto bar = std::make_unique<ViewSetBar> (windows);
+              auto bar = std::make_unique<ViewSetBar> (windows, rig.content().getViewContext().commands);
               prompts.whileNextPromptWaits ([&] { bar.reset(); });
               prompts.expectMenuItem (3);
               rightClickOn (*bar, 1);
@@ -593,7 +593,7 @@ TEST (ViewsAfterPrompts, PanelsAndTheShellTouchNothingThatWentWhileTheyAsked)
 
               for (auto item : { 1, 4 })
               {
-                  ViewSetBar other (windows);
+                  ViewSetBar other (windows, rig.content().getViewContext().commands);
                   auto* second = windows.getViewSet (1);
                   prompts.expectMenuItem (item);
                   prompts.whileNextPromptWaits ([&] { prompts.whileNextPromptWaits ([&] { windows.removeViewSet (second); }); });

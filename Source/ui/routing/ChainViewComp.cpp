@@ -4,9 +4,10 @@
 #include "model/DataModule.h"
 #include "ui/plugins/PluginWindowManager.h"
 
-ChainViewComp::ChainViewComp (DataModule& root, ChainManager& chains, PluginWindowManager& windows)
+ChainViewComp::ChainViewComp (DataModule& root, ChainManager& chains, PluginWindowManager& windows,
+                              juce::ApplicationCommandManager& commandManager)
     : windowManager (windows),
-      container (chains, root, windows),
+      container (chains, root, windows, commandManager),
       selectionEvents (windows.getSelectionSet(), *this, &juce::ChangeBroadcaster::addChangeListener,
                        &juce::ChangeBroadcaster::removeChangeListener)
 {

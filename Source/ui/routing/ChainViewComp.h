@@ -23,7 +23,8 @@ class ChainViewComp final : public juce::Component,
                             private juce::ChangeListener
 {
 public:
-    ChainViewComp (DataModule& dataModule, ChainManager& chainManager, PluginWindowManager& windowManager);
+    ChainViewComp (DataModule& dataModule, ChainManager& chainManager, PluginWindowManager& windowManager,
+                   juce::ApplicationCommandManager& commandManager);
     ~ChainViewComp() override;
 
     /** Moves the chain's row to the new index (outside the rows: the last row) and writes every

@@ -80,6 +80,11 @@ namespace velunor::test
         }
 
         PluginWindowManager windows { model.get() };
-        mutable ChainViewComp view { *model, chains(), windows };
+        juce::ApplicationCommandManager ownCommands;
+
+        // The add-chain button runs its command through the test's command manager when it set
+        // one (ScopedCommandManager), else through the rig's own.
+        mutable ChainViewComp view { *model, chains(), windows,
+                                     model->getContext().commandManager != nullptr ? *model->getContext().commandManager : ownCommands };
     };
 }
