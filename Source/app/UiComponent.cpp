@@ -111,7 +111,7 @@ UiComponent::UiComponent (DataModule* root)
 
     workspaceManager = std::make_unique<WorkspaceManager> (root, this);
 
-    panelManager = std::make_unique<VNPanelManager> (*pluginWindowManager, root, *workspaceManager, cueListWindowManager.get());
+    panelManager = std::make_unique<VNPanelManager> (*viewContext, root, *workspaceManager, cueListWindowManager.get());
     panelManager->setHostComponent (this);
     addAndMakeVisible (*panelManager);
 
@@ -126,6 +126,11 @@ UiComponent::UiComponent (DataModule* root)
     panelManager->setTopBar (viewSetBar.get());
 
     viewContext->commands.registerAllCommandsForTarget (this);
+
+    // A command manager of its own has this component as its first target, as the program's
+    // has the main window: the buttons that run its commands are enabled as in the program.
+    if (ownCommandManager != nullptr)
+        ownCommandManager->setFirstCommandTarget (this);
 
     auto* processors = root != nullptr ? root->getProcessorManager() : nullptr;
     auto* cueLists = root != nullptr ? root->getCueListManager() : nullptr;

@@ -45,7 +45,8 @@ class WorkspaceManager;
     It makes the views' context once (ViewContext: the command manager and the settings store of
     the model's AppContext, and its plug-in window manager) and hands it to the views it builds.
     Built without a model, or on one whose context lacks them, it uses a command manager and an
-    unsaved settings store of its own, so every view does its work all the same.
+    unsaved settings store of its own (with this component as the first command target), so
+    every view does its work all the same.
 
     It holds no counted reference to the model root: the main window deletes it before releasing
     the model, and a model deleted first detaches it. Every registration it makes with the model

@@ -343,7 +343,7 @@ TEST (ViewsAfterPrompts, CuePagesAndTheCueTreeTouchNothingThatWentWhileTheyAsked
           [&] (PromptCallerRig& rig, ScriptedPrompts& prompts)
           {
               rig.lists().addCueList();
-              auto panel = std::make_unique<CueListPanel> (rig.model.get(), &rig.lists(), nullptr);
+              auto panel = std::make_unique<CueListPanel> (rig.model.get(), &rig.lists(), nullptr, rig.content().getViewContext().commands);
               auto* rename = findChild<juce::Button> (*panel, "renameButton");
               ASSERT_NE (rename, nullptr);
               panel->getListBox().selectRow (0);
@@ -733,7 +733,7 @@ TEST (ViewsAfterPrompts, PanelsAndTheShellTouchNothingThatWentWhileTheyAsked)
               auto& workspaces = rig.content().getWorkspaceManager();
               workspaces.addNewWorkspace();
               workspaces.addNewWorkspace();
-              auto panel = std::make_unique<WorkspacePanel> (rig.model.get(), workspaces);
+              auto panel = std::make_unique<WorkspacePanel> (rig.model.get(), workspaces, rig.content().getViewContext().commands);
               panel->getListBox().updateContent();
               auto* row = panel->getListBox().getComponentForRowNumber (0);
               ASSERT_NE (row, nullptr);
@@ -771,7 +771,7 @@ TEST (ViewsAfterPrompts, PluginPanelsTouchNothingThatWentWhileTheyAsked)
 
               for (auto which : { 0, 1, 2 })
               {
-                  auto panel = std::make_unique<ProcessorSnapshotComp> (&windows, rig.model.get());
+                  auto panel = std::make_unique<ProcessorSnapshotComp> (&windows, rig.model.get(), rig.content().getViewContext().commands);
                   panel->getListBox().selectRow (0);
                   auto* update = findChild<juce::Button> (*panel, "updateButton");
                   prompts.whileNextPromptWaits ([&] { panel.reset(); });
@@ -822,7 +822,7 @@ TEST (ViewsAfterPrompts, PluginPanelsTouchNothingThatWentWhileTheyAsked)
                       const auto id = plugin->getProcessorId();
                       windows.selectProcessor ((unsigned int) id);
                       windows.getSelectionSet().dispatchPendingMessages();
-                      auto panel = std::make_unique<PluginMidiRoutingEditor> (&windows, rig.model.get(), &router);
+                      auto panel = std::make_unique<PluginMidiRoutingEditor> (&windows, rig.model.get(), &router, rig.content().getViewContext().commands);
                       panel->setSelectedProcessor ((unsigned int) id);
                       plugin.reset();
 
