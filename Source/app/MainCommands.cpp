@@ -1,6 +1,5 @@
 #include "app/MainCommands.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/ApplicationWindow.h"
 #include "app/CommandTable.h"
 #include "app/DockablePanelComponent.h"
@@ -65,7 +64,7 @@ MainCommands::MainCommands (UiComponent& content) noexcept
 
 juce::ApplicationCommandTarget* MainCommands::getNextCommandTarget()
 {
-    auto* next = appCommandManager != nullptr ? appCommandManager->findDefaultComponentTarget() : nullptr;
+    auto* next = ui.getViewContext().commands.findDefaultComponentTarget();
 
     // The default target is often this component or its window, which lead back here: the
     // chain then goes on to the application (JUCE's quit command), not round in a circle.

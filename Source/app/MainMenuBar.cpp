@@ -1,6 +1,5 @@
 #include "app/MainMenuBar.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 #include "app/UiComponent.h"
 #include "engine/ProcessorChain.h"
@@ -31,10 +30,7 @@ juce::PopupMenu MainMenuBar::getMenuForIndex (int topLevelMenuIndex, const juce:
 {
     using namespace CommandIDs;
     juce::PopupMenu menu;
-    auto* commands = appCommandManager;
-
-    if (commands == nullptr)
-        return menu;
+    auto* commands = &ui.getViewContext().commands;
 
     auto add = [&menu, commands] (std::initializer_list<juce::CommandID> ids)
     {

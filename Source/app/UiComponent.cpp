@@ -1,7 +1,6 @@
 #include "app/UiComponent.h"
 
 #include "app/AboutBox.h"
-#include "app/ApplicationGlobals.h"
 #include "app/ApplicationWindow.h"
 #include "app/CommandLineArguments.h"
 #include "app/CommandTable.h"
@@ -45,10 +44,22 @@
 #include "ui/plugins/IOConfigurationWindow.h"
 #include "ui/plugins/MissingPluginsView.h"
 #include "ui/plugins/PluginMenuComponent.h"
+#include "ui/routing/ChainSettingsComp.h"
 #include "ui/routing/ChainViewComp.h"
 #include "ui/routing/PatchGridView.h"
 #include "ui/routing/WireView.h"
 #include "ui/plugins/PluginWindowManager.h"
+
+namespace
+{
+    /** A settings store kept in memory only: never written to a file. */
+    std::unique_ptr<juce::PropertiesFile> makeUnsavedSettings()
+    {
+        juce::PropertiesFile::Options options;
+        options.millisecondsBeforeSaving = -1;
+        return std::make_unique<juce::PropertiesFile> (juce::File(), options);
+    }
+}
 
 namespace UiStateKeys
 {
@@ -66,8 +77,22 @@ UiComponent::UiComponent (DataModule* root)
     setComponentID ("main-content");
     progressWindow->setComponentID ("project-progress-window");
 
-    if (appCommandManager != nullptr)
-        setApplicationCommandManagerToWatch (appCommandManager);
+    auto* commandManager = root != nullptr ? root->getContext().commandManager : nullptr;
+    auto* settings = root != nullptr ? root->getContext().settings : nullptr;
+
+    if (commandManager == nullptr)
+    {
+        ownCommandManager = std::make_unique<juce::ApplicationCommandManager>();
+        commandManager = ownCommandManager.get();
+    }
+
+    if (settings == nullptr)
+    {
+        ownSettings = makeUnsavedSettings();
+        settings = ownSettings.get();
+    }
+
+    setApplicationCommandManagerToWatch (commandManager);
 
     if (dataModule != nullptr)
         dataModule->attachUi (this);
@@ -77,6 +102,7 @@ UiComponent::UiComponent (DataModule* root)
     pluginWindowManager = std::make_unique<PluginWindowManager> (root);
     pluginWindowManager->addViewSet (false);
     pluginWindowManager->recallViewSet (0);
+    viewContext = std::make_unique<ViewContext> (ViewContext { *commandManager, *settings, *pluginWindowManager });
 
     if (auto* first = pluginWindowManager->getCurrentViewSet())
         first->setId (1);
@@ -86,27 +112,34 @@ UiComponent::UiComponent (DataModule* root)
 
     workspaceManager = std::make_unique<WorkspaceManager> (root, this);
 
-    panelManager = std::make_unique<VNPanelManager> (*pluginWindowManager, root, *workspaceManager, cueListWindowManager.get());
+    panelManager = std::make_unique<VNPanelManager> (*viewContext, root, *workspaceManager, cueListWindowManager.get());
     panelManager->setHostComponent (this);
     addAndMakeVisible (*panelManager);
 
-    appBar = std::make_unique<AppBar> (*pluginWindowManager, root);
+    appBar = std::make_unique<AppBar> (*viewContext, root);
     addAndMakeVisible (*appBar);
 
     if (dataModule != nullptr)
         pluginWindowManager->getSelectionSet().addChangeListener (dataModule->getProjectManager());
 
-    viewSetBar = std::make_unique<ViewSetBar> (*pluginWindowManager);
+    viewSetBar = std::make_unique<ViewSetBar> (*pluginWindowManager, viewContext->commands);
     viewSetBar->setSize (500, 40);
     panelManager->setTopBar (viewSetBar.get());
 
-    if (appCommandManager != nullptr)
-        appCommandManager->registerAllCommandsForTarget (this);
+    viewContext->commands.registerAllCommandsForTarget (this);
+
+    // A command manager of its own has this component as its first target, as the program's
+    // has the main window: the buttons that run its commands are enabled as in the program.
+    if (ownCommandManager != nullptr)
+        ownCommandManager->setFirstCommandTarget (this);
 
     auto* processors = root != nullptr ? root->getProcessorManager() : nullptr;
     auto* cueLists = root != nullptr ? root->getCueListManager() : nullptr;
     if (processors != nullptr && processors->getChainManager() != nullptr)
-        chainView = std::make_unique<ChainViewComp> (*root, *processors->getChainManager(), *pluginWindowManager);
+    {
+        chainView = std::make_unique<ChainViewComp> (*root, *processors->getChainManager(), *pluginWindowManager, viewContext->commands);
+        ChainSettingsComp::installOn (*processors->getChainManager(), *root);
+    }
     liveCueList = std::make_unique<LiveCueList> (cueListWindowManager.get(), cueLists, root);
     patchGrid = std::make_unique<PatchGridView> (root);
 
@@ -118,7 +151,7 @@ UiComponent::UiComponent (DataModule* root)
                 patchGrid->rebuildLabels();
         };
     if (root != nullptr && root->getAudioCore() != nullptr)
-        wireView = std::make_unique<WireView> (*root, *pluginWindowManager);
+        wireView = std::make_unique<WireView> (*root, *pluginWindowManager, viewContext->commands);
 
     programActionControl = std::make_unique<ProgramActionControl> (this, root != nullptr ? root->getControllerManager() : nullptr);
 
@@ -126,7 +159,7 @@ UiComponent::UiComponent (DataModule* root)
 
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
     {
-        setTooltipsEnabled (appProperties == nullptr || appProperties->getBoolValue (SettingsKeys::enableToolTips, true));
+        setTooltipsEnabled (viewContext->settings.getBoolValue (SettingsKeys::enableToolTips, true));
         setSize (juce::roundToInt (display->userArea.getWidth() * 0.8),
                  juce::roundToInt (display->userArea.getHeight() * 0.8));
     }
@@ -162,14 +195,20 @@ UiComponent::~UiComponent()
     programActionControl.reset();
     detachFromModel();
 
-    if (appCommandManager != nullptr && appCommandManager->getFirstCommandTarget (0) == this)
-        appCommandManager->setFirstCommandTarget (nullptr);
+    if (viewContext->commands.getFirstCommandTarget (0) == this)
+        viewContext->commands.setFirstCommandTarget (nullptr);
+
+    // The menu bar stops watching before a command manager of this component's own goes.
+    setApplicationCommandManagerToWatch (nullptr);
 }
 
 void UiComponent::detachFromModel()
 {
     if (dataModule == nullptr)
         return;
+
+    if (auto* processors = dataModule->getProcessorManager(); processors != nullptr && processors->getChainManager() != nullptr)
+        ChainSettingsComp::removeFrom (*processors->getChainManager());
 
     dataModule->getProjectManager()->removeProjectFileListener (this);
     dataModule->getProjectManager()->setStatusMessageCallback ({});
@@ -272,7 +311,7 @@ void UiComponent::openFromCommandLine (const CommandLineArguments& commandLine)
         return;
 
     auto* projects = dataModule->getProjectManager();
-    const auto openOnStartup = appProperties != nullptr && appProperties->getBoolValue (SettingsKeys::openProjectOnStartup, false);
+    const auto openOnStartup = viewContext->settings.getBoolValue (SettingsKeys::openProjectOnStartup, false);
     const auto file = chooseProjectToOpen (commandLine, openOnStartup, openOnStartup ? projects->getRecentProjectFile (0) : juce::File());
 
     if (file != juce::File())
@@ -367,8 +406,7 @@ void UiComponent::setViewMode (int mode)
         panelManager->setMainComponent (view);
 
     // The view-mode buttons follow the ticked command.
-    if (appCommandManager != nullptr)
-        appCommandManager->commandStatusChanged();
+    viewContext->commands.commandStatusChanged();
 }
 
 juce::DialogWindow* UiComponent::launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content)
@@ -382,7 +420,7 @@ juce::DialogWindow* UiComponent::launchDialog (const juce::String& title, std::u
 
 void UiComponent::showKeyboardShortcuts()
 {
-    launchDialog ("Edit Keyboard Shortcuts", std::make_unique<ShortcutEditor>());
+    launchDialog ("Edit Keyboard Shortcuts", std::make_unique<ShortcutEditor> (viewContext->commands));
 }
 
 void UiComponent::showRedundancyOptions()
@@ -426,7 +464,7 @@ void UiComponent::showProgramOptions()
     launchDialog ("Program Options", std::make_unique<ProgramOptionsWindow> ([safeThis]
     {
         if (safeThis != nullptr)
-            safeThis->setTooltipsEnabled (appProperties == nullptr || appProperties->getBoolValue (SettingsKeys::enableToolTips, true));
+            safeThis->setTooltipsEnabled (safeThis->viewContext->settings.getBoolValue (SettingsKeys::enableToolTips, true));
     }, *dataModule));
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/widgets/ViewContext.h"
 #include "model/MainContent.h"
+#include "model/WorkspaceHost.h"
 #include "project/ProjectFileListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -41,6 +43,12 @@ class WorkspaceManager;
     is built; it registers the program's main commands, performs those whose targets exist in
     the model and shows the others greyed out; it opens a project named on the command line.
 
+    It makes the views' context once (ViewContext: the command manager and the settings store of
+    the model's AppContext, and its plug-in window manager) and hands it to the views it builds.
+    Built without a model, or on one whose context lacks them, it uses a command manager and an
+    unsaved settings store of its own (with this component as the first command target), so
+    every view does its work all the same.
+
     It holds no counted reference to the model root: the main window deletes it before releasing
     the model, and a model deleted first detaches it. Every registration it makes with the model
     and the command manager it takes back before it goes. Message thread only.
@@ -53,11 +61,14 @@ class UiComponent final : public juce::Component,
 {
 public:
     /** Creates the plug-in window manager and the program-command controllable, attaches itself
-        to the model root and registers its commands with appCommandManager (when there is one). */
+        to the model root and registers its commands with the views' command manager. */
     explicit UiComponent (DataModule* dataModule);
     ~UiComponent() override;
 
     PluginWindowManager& getPluginWindowManager() noexcept   { return *pluginWindowManager; }
+
+    /** What the views take from the program: made with the component, lives as long. */
+    const ViewContext& getViewContext() const noexcept       { return *viewContext; }
     WorkspaceManager& getWorkspaceManager() noexcept         { return *workspaceManager; }
 
     /** The floating cue-list windows; null once the model is detached. */
@@ -214,10 +225,16 @@ private:
     juce::DialogWindow* launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content);
     void showControllersWindow (bool mapping);
 
+    // The views' command manager and settings store when the model's context has none: first,
+    // so that they outlive every view.
+    std::unique_ptr<juce::ApplicationCommandManager> ownCommandManager;
+    std::unique_ptr<juce::PropertiesFile> ownSettings;
+
     std::unique_ptr<MainCommands> commands;
     std::unique_ptr<MainMenuBar> menuBar;
     std::unique_ptr<ProgramActionControl> programActionControl;
     std::unique_ptr<PluginWindowManager> pluginWindowManager;
+    std::unique_ptr<ViewContext> viewContext;
     std::unique_ptr<CueListWindowManager> cueListWindowManager;
     DataModule* dataModule = nullptr;
     std::unique_ptr<VNPanelManager> panelManager;

@@ -1,6 +1,5 @@
 #include "app/VNPanelManager.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "app/WorkspaceManager.h"
 #include "engine/AudioCore.h"
@@ -20,20 +19,20 @@
 namespace
 {
     /** The load history of the model's audio core; none without a model. */
-    std::unique_ptr<juce::Component> makeAudioPerformancePanel (DataModule* root)
+    std::unique_ptr<juce::Component> makeAudioPerformancePanel (DataModule* root, juce::ApplicationCommandManager& commands)
     {
         auto* core = root != nullptr ? root->getAudioCore() : nullptr;
 
         if (auto* tracker = core != nullptr ? core->getProcessingTimeTracker() : nullptr)
-            return std::make_unique<AudioPerformancePanel> (root, *tracker);
+            return std::make_unique<AudioPerformancePanel> (root, *tracker, commands);
 
         return nullptr;
     }
 }
 
-VNPanelManager::VNPanelManager (PluginWindowManager& windowManager, DataModule* root, WorkspaceManager& workspaces,
+VNPanelManager::VNPanelManager (const ViewContext& context, DataModule* root, WorkspaceManager& workspaces,
                                 CueListWindowManager* cueListWindows)
-    : windows (windowManager), dataModule (root)
+    : windows (context.windows), dataModule (root)
 {
     setComponentID ("panel-manager");
 
@@ -52,17 +51,19 @@ VNPanelManager::VNPanelManager (PluginWindowManager& windowManager, DataModule* 
     auto* cueLists = root != nullptr ? root->getCueListManager() : nullptr;
     auto* router = root != nullptr ? &root->getAudioCore()->getRouter() : nullptr;
 
+    auto& commands = context.commands;
+
     const PanelSpec specs[] {
-        { audioPanelId,            "Audio",             [&] { return std::make_unique<ProcessorAudioRoutingEditor> (&windows, root); }, "PanelAudioRouting_svg", 0, Start::open },
-        { midiPanelId,             "MIDI",              [&] { return std::make_unique<PluginMidiRoutingEditor> (&windows, root, router); }, "MidiSymbolBlack_svg", 0, Start::rolledUp },
-        { pluginSnapshotsPanelId,  "Plugin Snapshots",  [&] { return std::make_unique<ProcessorSnapshotComp> (&windows, root); }, "PanelPluginSnapshots_svg", 0, Start::open },
-        { pluginPresetsPanelId,    "Plugin Presets",    [&] { return std::make_unique<PluginPresetComponent> (&windows, root); }, "PanelFactoryPreset_svg", 0, Start::rolledUp },
-        { navigatorPanelId,        "Navigator",         [&] { return std::make_unique<PluginNavigator> (root, windows); },  "PanelNavigator_svg",       1, Start::open },
-        { cueListsPanelId,         "Cue Lists",         [&] { return std::make_unique<CueListPanel> (root, cueLists, cueListWindows); }, "PanelCueLists_svg", 1, Start::open },
-        { globalSnapshotsPanelId,  "Global Snapshots",  [&] { return std::make_unique<GlobalSnapshotsPanel> (root); },     "PanelGlobalSnapshot_svg",  1, Start::explicitlyOpen },
-        { transportPanelId,        "Transport & Tempo", [&] { return std::make_unique<TransportPanel> (root); },           "PanelTransport_svg",       1, Start::rolledUp },
-        { workspacesPanelId,       "Workspaces",        [&] { return std::make_unique<WorkspacePanel> (root, workspaces); }, "PanelWorkspace_svg",     1, Start::rolledUp },
-        { audioPerformancePanelId, "Audio Performance", [&] { return makeAudioPerformancePanel (root); },                   nullptr,                    1, Start::rolledUp },
+        { audioPanelId,            "Audio",             [&] { return std::make_unique<ProcessorAudioRoutingEditor> (&windows, root, commands); }, "PanelAudioRouting_svg", 0, Start::open },
+        { midiPanelId,             "MIDI",              [&] { return std::make_unique<PluginMidiRoutingEditor> (&windows, root, router, commands); }, "MidiSymbolBlack_svg", 0, Start::rolledUp },
+        { pluginSnapshotsPanelId,  "Plugin Snapshots",  [&] { return std::make_unique<ProcessorSnapshotComp> (&windows, root, commands); }, "PanelPluginSnapshots_svg", 0, Start::open },
+        { pluginPresetsPanelId,    "Plugin Presets",    [&] { return std::make_unique<PluginPresetComponent> (&windows, root, commands); }, "PanelFactoryPreset_svg", 0, Start::rolledUp },
+        { navigatorPanelId,        "Navigator",         [&] { return std::make_unique<PluginNavigator> (root, windows, commands); },  "PanelNavigator_svg",       1, Start::open },
+        { cueListsPanelId,         "Cue Lists",         [&] { return std::make_unique<CueListPanel> (root, cueLists, cueListWindows, commands); }, "PanelCueLists_svg", 1, Start::open },
+        { globalSnapshotsPanelId,  "Global Snapshots",  [&] { return std::make_unique<GlobalSnapshotsPanel> (root, commands, context.settings); },     "PanelGlobalSnapshot_svg",  1, Start::explicitlyOpen },
+        { transportPanelId,        "Transport & Tempo", [&] { return std::make_unique<TransportPanel> (root, commands); },           "PanelTransport_svg",       1, Start::rolledUp },
+        { workspacesPanelId,       "Workspaces",        [&] { return std::make_unique<WorkspacePanel> (root, workspaces, commands); }, "PanelWorkspace_svg",     1, Start::rolledUp },
+        { audioPerformancePanelId, "Audio Performance", [&] { return makeAudioPerformancePanel (root, commands); },                   nullptr,                    1, Start::rolledUp },
     };
 
     for (const auto& spec : specs)
@@ -84,13 +85,10 @@ VNPanelManager::VNPanelManager (PluginWindowManager& windowManager, DataModule* 
         if (spec.start != Start::open)
             panel->setRolledUp (spec.start == Start::rolledUp);
 
-        if (appCommandManager != nullptr)
-        {
-            if (shortcuts == nullptr)
-                shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
+        if (shortcuts == nullptr)
+            shortcuts = std::make_unique<ShortcutKeyListener> (*commands.getKeyMappings());
 
-            panel->addKeyListener (shortcuts.get());
-        }
+        panel->addKeyListener (shortcuts.get());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/DockManager.h"
 #include "app/widgets/ShortcutKeyListener.h"
+#include "app/widgets/ViewContext.h"
 
 class CueListWindowManager;
 class DataModule;
@@ -28,7 +29,8 @@ public:
         audioPerformancePanelId = 660
     };
 
-    VNPanelManager (PluginWindowManager& windows, DataModule* dataModule, WorkspaceManager& workspaces,
+    /** The panels take what each uses from the views' context. */
+    VNPanelManager (const ViewContext& context, DataModule* dataModule, WorkspaceManager& workspaces,
                     CueListWindowManager* cueListWindows);
     ~VNPanelManager() override;
 

@@ -1,6 +1,5 @@
 #include "app/Workspace.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/DockManager.h"
 #include "app/UiComponent.h"
 #include "ui/cues/CueListWindowManager.h"
@@ -139,8 +138,7 @@ void Workspace::recall (bool withViewSet)
     if (auto* cueLists = owner->getCueListWindowManager())
         cueLists->restoreFromValueTree (cueListWindows.createCopy());
 
-    if (appCommandManager != nullptr)
-        appCommandManager->commandStatusChanged();
+    owner->getViewContext().commands.commandStatusChanged();
 }
 
 void Workspace::recallViewSet()

@@ -22,15 +22,9 @@ ChainManager::~ChainManager()
     chainList.clear();
 }
 
-ChainManager::SettingsDialog& ChainManager::settingsDialog()
-{
-    static SettingsDialog dialog;
-    return dialog;
-}
-
 void ChainManager::setSettingsDialog (SettingsDialog dialog)
 {
-    settingsDialog() = std::move (dialog);
+    settingsDialog = std::move (dialog);
 }
 
 AudioEngine::Router* ChainManager::getRouter() const
@@ -229,7 +223,7 @@ void ChainManager::userAddNewChain()
     settings.busesLayout.outputBuses.add (juce::AudioChannelSet::mono());
     settings.chainName = "Chain";
 
-    if (auto& dialog = settingsDialog())
+    if (auto& dialog = settingsDialog)
     {
         auto* self = this;
         dialog (settings, 1, [self] (ProcessorChain::ChainSettings edited) { self->addChainsFromSettings (edited); });
@@ -294,7 +288,7 @@ void ChainManager::showChainSettings (int chainId)
     ProcessorChain::ChainSettings settings;
     chain->getSettings (settings);
 
-    if (auto& dialog = settingsDialog())
+    if (auto& dialog = settingsDialog)
         dialog (settings, 0, [chain] (ProcessorChain::ChainSettings edited)
         {
             chain->applySettings (edited, true, true);

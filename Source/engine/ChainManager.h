@@ -142,9 +142,10 @@ public:
     using SettingsDialog = std::function<void (const ProcessorChain::ChainSettings& initial, int mode,
                                                std::function<void (ProcessorChain::ChainSettings)> onOk)>;
 
-    /** Replaces the dialog (the chain views install theirs; tests answer in place of the user).
-        Without one, the dialog commands do nothing. */
-    static void setSettingsDialog (SettingsDialog dialog);
+    /** Replaces the dialog of this chain manager (the program's main content installs the
+        "Chain Settings" dialog on the chain manager of its model and takes it off again before
+        it goes; tests answer in place of the user). Without one, the dialog commands do nothing. */
+    void setSettingsDialog (SettingsDialog dialog);
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
 
@@ -153,13 +154,12 @@ private:
     void enterChain (std::shared_ptr<ProcessorChain> chain);
     AudioEngine::Router* getRouter() const;
 
-    static SettingsDialog& settingsDialog();
-
     juce::Array<std::shared_ptr<ProcessorChain>> chainList;
     DataModule* dataModule = nullptr;
     juce::ListenerList<ProcessorAddRemoveListener> addRemoveListeners;
     juce::HashMap<int, int> restoredIdChanges;
     juce::StringArray lastLoadCuts;
+    SettingsDialog settingsDialog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainManager)
 };

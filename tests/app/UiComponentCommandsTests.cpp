@@ -50,9 +50,9 @@ namespace
         {
             model = new DataModule (velunor::test::TestAppContext::make());
             content = std::make_unique<UiComponent> (model.get());
-            // In place of the chain view's dialog: OK with the settings it is given.
-            ChainManager::setSettingsDialog ([] (const ProcessorChain::ChainSettings& initial, int,
-                                                 std::function<void (ProcessorChain::ChainSettings)> onOk) { onOk (initial); });
+            // In place of the "Chain Settings" dialog: OK with the settings it is given.
+            model->getProcessorManager()->getChainManager()->setSettingsDialog ([] (const ProcessorChain::ChainSettings& initial, int,
+                                                                                     std::function<void (ProcessorChain::ChainSettings)> onOk) { onOk (initial); });
             commands.setFirstCommandTarget (content.get());
             window.setContentNonOwned (content.get(), true);
             window.setMenuBar (content.get(), 20);
@@ -76,7 +76,6 @@ namespace
             commands.setFirstCommandTarget (nullptr);
             content.reset();
             model = nullptr;
-            ChainManager::setSettingsDialog (nullptr);
         }
 
         bool invoke (juce::CommandID id)

@@ -36,10 +36,11 @@ namespace
     /** Installs a settings dialog that edits what it is shown and confirms (or cancels). */
     struct ScriptedSettingsDialog
     {
-        explicit ScriptedSettingsDialog (std::function<bool (ProcessorChain::ChainSettings&)> e) : edit (std::move (e))
+        ScriptedSettingsDialog (ChainManager& m, std::function<bool (ProcessorChain::ChainSettings&)> e)
+            : manager (m), edit (std::move (e))
         {
-            ChainManager::setSettingsDialog ([this] (const ProcessorChain::ChainSettings& initial, int mode,
-                                                     std::function<void (ProcessorChain::ChainSettings)> onOk)
+            manager.setSettingsDialog ([this] (const ProcessorChain::ChainSettings& initial, int mode,
+                                               std::function<void (ProcessorChain::ChainSettings)> onOk)
             {
                 modes.add (mode);
                 auto s = initial;
@@ -50,8 +51,9 @@ namespace
             });
         }
 
-        ~ScriptedSettingsDialog()   { ChainManager::setSettingsDialog (nullptr); }
+        ~ScriptedSettingsDialog()   { manager.setSettingsDialog (nullptr); }
 
+        ChainManager& manager;
         std::function<bool (ProcessorChain::ChainSettings&)> edit;
         juce::Array<int> modes;
         ProcessorChain::ChainSettings shown;
@@ -141,7 +143,7 @@ TEST (ChainManager, TheNewChainDialogCreatesChainsPatchedSideBySide)
         ChainFixture f;
         ChainEvents events (f.chains());
 
-        ScriptedSettingsDialog dialog ([&c] (ProcessorChain::ChainSettings& s)
+        ScriptedSettingsDialog dialog (f.chains(), [&c] (ProcessorChain::ChainSettings& s)
         {
             s.chainName = "Bus";
             s.numberOfChains = c.count;
@@ -419,7 +421,7 @@ TEST (ChainManager, TheContextMenuRunsItsCommands)
     f.chains().showChainMenu (vox.get(), nullptr);
     EXPECT_NE (f.chains().getChainByName ("VoxCopy"), nullptr);
 
-    ScriptedSettingsDialog dialog ([] (ProcessorChain::ChainSettings& s) { s.chainName = "Lead"; s.manualDelayMs = 3.0f; return true; });
+    ScriptedSettingsDialog dialog (f.chains(), [] (ProcessorChain::ChainSettings& s) { s.chainName = "Lead"; s.manualDelayMs = 3.0f; return true; });
     ScriptedPrompts::current().expectMenuItem (1);
     f.chains().showChainMenu (vox.get(), nullptr);
     EXPECT_EQ (dialog.modes, juce::Array<int> { 0 });

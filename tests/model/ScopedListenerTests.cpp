@@ -4,6 +4,7 @@
 #include "model/ScopedListener.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace
@@ -23,6 +24,35 @@ namespace
 
         juce::ListenerList<ScopedListenerTestListener> listeners;
         JUCE_DECLARE_WEAK_REFERENCEABLE (ScopedListenerTestBroadcaster)
+    };
+
+    /** An object with a broadcaster as a member, as a processor has its change broadcaster. */
+    struct ScopedListenerTestOwner
+    {
+        ScopedListenerTestBroadcaster broadcaster;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ScopedListenerTestOwner)
+    };
+
+    /** One registration of any form, behind one interface, so that a table can hold the forms. */
+    struct ScopedListenerTestJoined
+    {
+        virtual ~ScopedListenerTestJoined() = default;
+        virtual ScopedListenerTestBroadcaster* getBroadcaster() const = 0;
+    };
+
+    template <typename Pointer>
+    struct ScopedListenerTestJoinedAs final : public ScopedListenerTestJoined
+    {
+        template <typename... Args>
+        explicit ScopedListenerTestJoinedAs (Args&&... args)
+            : registration (std::forward<Args> (args)..., &ScopedListenerTestBroadcaster::addListener,
+                            &ScopedListenerTestBroadcaster::removeListener)
+        {
+        }
+
+        ScopedListenerTestBroadcaster* getBroadcaster() const override   { return registration.getBroadcaster(); }
+
+        ScopedListener<ScopedListenerTestBroadcaster, ScopedListenerTestListener, Pointer> registration;
     };
 
     /** Counts its calls and runs onPing inside each. */
@@ -128,4 +158,87 @@ TEST (ScopedListener, AListenerRemovedDuringACallIsNotCalledAfterIt)
     third.ping();
     EXPECT_EQ (leaver.calls, 1);
     EXPECT_EQ (first.calls, 2);
+}
+
+TEST (ScopedListener, EachFormLeavesALiveBroadcasterAndLetsAGoneOneBe)
+{
+    using Broadcaster = ScopedListenerTestBroadcaster;
+    using Owner = ScopedListenerTestOwner;
+    using Joined = std::unique_ptr<ScopedListenerTestJoined>;
+
+    struct Counter final : public ScopedListenerTestListener
+    {
+        void ping() override   { ++calls; }
+        int calls = 0;
+    };
+
+    /** Makes the broadcaster (kept alive by the holder only) and joins the listener to it. */
+    struct Case
+    {
+        const char* form;
+        bool weak;
+        std::function<Joined (std::shared_ptr<void>& holder, Broadcaster*& broadcaster, Counter&)> join;
+    };
+
+    const Case cases[] = {
+        { "plain pointer", false, [] (std::shared_ptr<void>& holder, Broadcaster*& b, Counter& l) -> Joined
+            {
+                auto shared = std::make_shared<Broadcaster>();
+                holder = shared;
+                b = shared.get();
+                return std::make_unique<ScopedListenerTestJoinedAs<Broadcaster*>> (*b, l);
+            } },
+        { "juce::WeakReference to the broadcaster", true, [] (std::shared_ptr<void>& holder, Broadcaster*& b, Counter& l) -> Joined
+            {
+                auto shared = std::make_shared<Broadcaster>();
+                holder = shared;
+                b = shared.get();
+                return std::make_unique<ScopedListenerTestJoinedAs<juce::WeakReference<Broadcaster>>> (*b, l);
+            } },
+        { "std::weak_ptr to the broadcaster", true, [] (std::shared_ptr<void>& holder, Broadcaster*& b, Counter& l) -> Joined
+            {
+                auto shared = std::make_shared<Broadcaster>();
+                holder = shared;
+                b = shared.get();
+                return std::make_unique<ScopedListenerTestJoinedAs<std::weak_ptr<Broadcaster>>> (shared, l);
+            } },
+        { "juce::WeakReference to the owner", true, [] (std::shared_ptr<void>& holder, Broadcaster*& b, Counter& l) -> Joined
+            {
+                auto owner = std::make_shared<Owner>();
+                holder = owner;
+                b = &owner->broadcaster;
+                return std::make_unique<ScopedListenerTestJoinedAs<juce::WeakReference<Owner>>> (owner.get(), *b, l);
+            } },
+        { "std::weak_ptr to the owner", true, [] (std::shared_ptr<void>& holder, Broadcaster*& b, Counter& l) -> Joined
+            {
+                auto owner = std::make_shared<Owner>();
+                holder = owner;
+                b = &owner->broadcaster;
+                return std::make_unique<ScopedListenerTestJoinedAs<std::weak_ptr<Owner>>> (owner, *b, l);
+            } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.form);
+        std::shared_ptr<void> holder;
+        Broadcaster* broadcaster = nullptr;
+        Counter listener;
+
+        auto joined = c.join (holder, broadcaster, listener);
+        EXPECT_EQ (joined->getBroadcaster(), broadcaster);
+        broadcaster->ping();
+        EXPECT_EQ (listener.calls, 1);
+
+        joined.reset();
+        EXPECT_TRUE (broadcaster->listeners.isEmpty()) << "the destructor removed it";
+
+        if (! c.weak)
+            continue;
+
+        joined = c.join (holder, broadcaster, listener);
+        holder.reset();
+        EXPECT_EQ (joined->getBroadcaster(), nullptr) << "the broadcaster went first";
+        joined.reset();   // under AddressSanitizer: no use of the deleted broadcaster
+    }
 }

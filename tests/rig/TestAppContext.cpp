@@ -1,5 +1,6 @@
 #include "rig/TestAppContext.h"
 
+#include "app/ApplicationGlobals.h"
 #include "services/SettingsStore.h"
 
 namespace velunor::test
@@ -24,6 +25,7 @@ namespace velunor::test
     {
         AppContext context;
         context.settings = testSettingsStore().get();
+        context.commandManager = appCommandManager;
         return context;
     }
 

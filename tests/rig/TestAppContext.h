@@ -8,8 +8,9 @@ namespace velunor::test
 {
     /** What a model under test gets of the program around it. The test main opens a fresh
         settings store ("settings.xml" in the test's own application-data folder) before each
-        test and closes it after; a context made here holds that store and nothing else, and a
-        test sets what more it needs (a command manager, an undo manager, a model interface):
+        test and closes it after; a context made here holds that store and the program-wide
+        command manager a test has set (ScopedCommandManager), as the main window fills its
+        context, and a test sets what more it needs (an undo manager, a model interface):
 
             auto context = TestAppContext::make();
             context.commandManager = &commands;

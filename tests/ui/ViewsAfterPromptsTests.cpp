@@ -343,7 +343,7 @@ TEST (ViewsAfterPrompts, CuePagesAndTheCueTreeTouchNothingThatWentWhileTheyAsked
           [&] (PromptCallerRig& rig, ScriptedPrompts& prompts)
           {
               rig.lists().addCueList();
-              auto panel = std::make_unique<CueListPanel> (rig.model.get(), &rig.lists(), nullptr);
+              auto panel = std::make_unique<CueListPanel> (rig.model.get(), &rig.lists(), nullptr, rig.content().getViewContext().commands);
               auto* rename = findChild<juce::Button> (*panel, "renameButton");
               ASSERT_NE (rename, nullptr);
               panel->getListBox().selectRow (0);
@@ -531,7 +531,7 @@ TEST (ViewsAfterPrompts, OptionsAndRoutingViewsTouchNothingThatWentWhileTheyAske
 
               for (auto onNode : { false, true })
               {
-                  auto view = std::make_unique<WireView> (*rig.model, windows);
+                  auto view = std::make_unique<WireView> (*rig.model, windows, rig.content().getViewContext().commands);
                   view->setSize (1200, 760);
                   auto& graph = view->getGraphView();
                   graph.updateNodes();
@@ -585,7 +585,7 @@ TEST (ViewsAfterPrompts, PanelsAndTheShellTouchNothingThatWentWhileTheyAsked)
                   static_cast<juce::Component&> (b).mouseUp (pressOn (*button, true));
               };
 
-              auto bar = std::make_unique<ViewSetBar> (windows);
+              auto bar = std::make_unique<ViewSetBar> (windows, rig.content().getViewContext().commands);
               prompts.whileNextPromptWaits ([&] { bar.reset(); });
               prompts.expectMenuItem (3);
               rightClickOn (*bar, 1);
@@ -593,7 +593,7 @@ TEST (ViewsAfterPrompts, PanelsAndTheShellTouchNothingThatWentWhileTheyAsked)
 
               for (auto item : { 1, 4 })
               {
-                  ViewSetBar other (windows);
+                  ViewSetBar other (windows, rig.content().getViewContext().commands);
                   auto* second = windows.getViewSet (1);
                   prompts.expectMenuItem (item);
                   prompts.whileNextPromptWaits ([&] { prompts.whileNextPromptWaits ([&] { windows.removeViewSet (second); }); });
@@ -733,7 +733,7 @@ TEST (ViewsAfterPrompts, PanelsAndTheShellTouchNothingThatWentWhileTheyAsked)
               auto& workspaces = rig.content().getWorkspaceManager();
               workspaces.addNewWorkspace();
               workspaces.addNewWorkspace();
-              auto panel = std::make_unique<WorkspacePanel> (rig.model.get(), workspaces);
+              auto panel = std::make_unique<WorkspacePanel> (rig.model.get(), workspaces, rig.content().getViewContext().commands);
               panel->getListBox().updateContent();
               auto* row = panel->getListBox().getComponentForRowNumber (0);
               ASSERT_NE (row, nullptr);
@@ -771,7 +771,7 @@ TEST (ViewsAfterPrompts, PluginPanelsTouchNothingThatWentWhileTheyAsked)
 
               for (auto which : { 0, 1, 2 })
               {
-                  auto panel = std::make_unique<ProcessorSnapshotComp> (&windows, rig.model.get());
+                  auto panel = std::make_unique<ProcessorSnapshotComp> (&windows, rig.model.get(), rig.content().getViewContext().commands);
                   panel->getListBox().selectRow (0);
                   auto* update = findChild<juce::Button> (*panel, "updateButton");
                   prompts.whileNextPromptWaits ([&] { panel.reset(); });
@@ -822,7 +822,7 @@ TEST (ViewsAfterPrompts, PluginPanelsTouchNothingThatWentWhileTheyAsked)
                       const auto id = plugin->getProcessorId();
                       windows.selectProcessor ((unsigned int) id);
                       windows.getSelectionSet().dispatchPendingMessages();
-                      auto panel = std::make_unique<PluginMidiRoutingEditor> (&windows, rig.model.get(), &router);
+                      auto panel = std::make_unique<PluginMidiRoutingEditor> (&windows, rig.model.get(), &router, rig.content().getViewContext().commands);
                       panel->setSelectedProcessor ((unsigned int) id);
                       plugin.reset();
 

@@ -1,15 +1,13 @@
 #include "ui/options/ShortcutEditor.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 #include "services/ModalPrompts.h"
 #include "services/SettingsStore.h"
 
-ShortcutEditor::ShortcutEditor()
+ShortcutEditor::ShortcutEditor (juce::ApplicationCommandManager& commandManager)
+    : commands (commandManager)
 {
-    jassert (appCommandManager != nullptr);
-
-    mapEditor = std::make_unique<juce::KeyMappingEditorComponent> (*appCommandManager->getKeyMappings(), true);
+    mapEditor = std::make_unique<juce::KeyMappingEditorComponent> (*commands.getKeyMappings(), true);
     mapEditor->setName ("mapEditor");
     mapEditor->setComponentID ("mapEditor");
     addAndMakeVisible (*mapEditor);
@@ -39,7 +37,7 @@ void ShortcutEditor::buttonClicked (juce::Button* button)
         return;
 
     const auto file = getAppDataFile ("KeyCommands.xml");
-    const auto saved = saveKeyMappings (*appCommandManager->getKeyMappings(), file);
+    const auto saved = saveKeyMappings (*commands.getKeyMappings(), file);
 
     if (saved.failed())
     {

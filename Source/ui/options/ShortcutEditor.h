@@ -2,7 +2,7 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
-/** The content of the "Edit Keyboard Shortcuts" dialog: every command of appCommandManager
+/** The content of the "Edit Keyboard Shortcuts" dialog: every command of the command manager
     with its keys, editable, with a reset-to-defaults button, and an OK button.
 
     Every edit changes the live key mappings at once; OK writes the differences from the
@@ -12,13 +12,13 @@
     OK can be tried again. Closing the dialog any other way (Escape, its close button) writes
     nothing: the edited keys hold until the program ends.
 
-    Message thread only; needs appCommandManager.
+    Message thread only; the command manager outlives the dialog.
 */
 class ShortcutEditor final : public juce::Component,
                              private juce::Button::Listener
 {
 public:
-    ShortcutEditor();
+    explicit ShortcutEditor (juce::ApplicationCommandManager& commandManager);
     ~ShortcutEditor() override;
 
     void resized() override;
@@ -26,6 +26,7 @@ public:
 private:
     void buttonClicked (juce::Button*) override;
 
+    juce::ApplicationCommandManager& commands;
     std::unique_ptr<juce::KeyMappingEditorComponent> mapEditor;
     juce::TextButton okButton { "btnOk" };
 

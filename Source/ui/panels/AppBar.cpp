@@ -108,8 +108,8 @@ namespace
     }
 }
 
-AppBar::AppBar (PluginWindowManager& windows, DataModule* root)
-    : windowManager (windows),
+AppBar::AppBar (const ViewContext& context, DataModule* root)
+    : windowManager (context.windows),
       dataModule (root)
 {
     setComponentID ("app-bar");
@@ -121,19 +121,19 @@ AppBar::AppBar (PluginWindowManager& windows, DataModule* root)
         addAndMakeVisible (*selectedProcessorBar);
     }
 
-    viewModeSelector = std::make_unique<ViewModeSelectorComponent>();
+    viewModeSelector = std::make_unique<ViewModeSelectorComponent> (context.commands);
     addAndMakeVisible (*viewModeSelector);
 
     if (dataModule != nullptr)
     {
         controllerBar = std::make_unique<ControllerEditBarComp> (*dataModule->getControllerManager(),
-                                                                 *dataModule->getGlobalOscController());
+                                                                 *dataModule->getGlobalOscController(), context.commands);
         addAndMakeVisible (*controllerBar);
     }
 
     if (dataModule != nullptr)
     {
-        tempoBar = std::make_unique<TempoBarComponent> (dataModule->getAudioCore()->getGraphProcessor());
+        tempoBar = std::make_unique<TempoBarComponent> (dataModule->getAudioCore()->getGraphProcessor(), context.commands);
         addAndMakeVisible (*tempoBar);
 
         audioStatusBar = std::make_unique<AudioStatusBar> (*dataModule->getAudioCore());
@@ -151,7 +151,7 @@ AppBar::AppBar (PluginWindowManager& windows, DataModule* root)
 
     if (auto* snapshots = dataModule != nullptr ? dataModule->getGlobalSnapshotList() : nullptr)
     {
-        globalSnapshotBar = std::make_unique<GlobalSnapshotBarComp> (*snapshots);
+        globalSnapshotBar = std::make_unique<GlobalSnapshotBarComp> (*snapshots, context.commands);
         addAndMakeVisible (*globalSnapshotBar);
     }
 

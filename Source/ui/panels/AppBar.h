@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/widgets/ViewContext.h"
+
 #include <memory>
 
 class AudioStatusBar;
@@ -23,7 +25,8 @@ class ViewModeSelectorComponent;
 class AppBar final : public juce::Component
 {
 public:
-    AppBar (PluginWindowManager& windows, DataModule* dataModule);
+    /** The sections take what each uses from the views' context. */
+    AppBar (const ViewContext& context, DataModule* dataModule);
     ~AppBar() override;
 
     static constexpr int barHeight = 40;

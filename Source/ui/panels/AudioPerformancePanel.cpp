@@ -1,7 +1,7 @@
 #include "ui/panels/AudioPerformancePanel.h"
 
-AudioPerformancePanel::AudioPerformancePanel (DataModule* root, ProcessingTimeTracker& trackerToRead)
-    : PropertiesPanelBase (root), overview (trackerToRead)
+AudioPerformancePanel::AudioPerformancePanel (DataModule* root, ProcessingTimeTracker& trackerToRead, juce::ApplicationCommandManager& commandManager)
+    : PropertiesPanelBase (root, commandManager), overview (trackerToRead)
 {
     setComponentID ("audio-performance-panel");
     addAndMakeVisible (overview);

@@ -9,7 +9,7 @@ class AudioPerformancePanel final : public PropertiesPanelBase
 {
 public:
     /** trackerToRead: the audio core's load monitor, which outlives the panel. */
-    AudioPerformancePanel (DataModule* dataModule, ProcessingTimeTracker& trackerToRead);
+    AudioPerformancePanel (DataModule* dataModule, ProcessingTimeTracker& trackerToRead, juce::ApplicationCommandManager& commandManager);
 
     AudioPerformanceOverview& getOverview() noexcept    { return overview; }
 

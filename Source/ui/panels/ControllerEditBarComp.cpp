@@ -1,13 +1,13 @@
 #include "ui/panels/ControllerEditBarComp.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 #include "control/ControllerManager.h"
 #include "control/GlobalOscController.h"
 #include "ui/controllers/ControllerMapListComp.h"
 #include "ui/panels/AppBarIcons.h"
 
-ControllerEditBarComp::ControllerEditBarComp (ControllerManager& manager, GlobalOscController& remoteControl)
+ControllerEditBarComp::ControllerEditBarComp (ControllerManager& manager, GlobalOscController& remoteControl,
+                                              juce::ApplicationCommandManager& commandManager)
     : controllers (manager),
       remote (remoteControl),
       remoteEvents (remoteControl, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener),
@@ -36,14 +36,9 @@ ControllerEditBarComp::ControllerEditBarComp (ControllerManager& manager, Global
     mapLabel.setInterceptsMouseClicks (false, false);
 
     remoteButton.setComponentID ("osc-remote-state");
-    remoteButton.onClick = []
-    {
-        if (appCommandManager != nullptr)
-            appCommandManager->invokeDirectly (CommandIDs::oscControlOptions, true);
-    };
-
-    if (appCommandManager != nullptr)
-        controllerSettingsButton.setCommandToTrigger (appCommandManager, CommandIDs::mapControllers, false);
+    auto* commands = &commandManager;
+    remoteButton.onClick = [commands] { commands->invokeDirectly (CommandIDs::oscControlOptions, true); };
+    controllerSettingsButton.setCommandToTrigger (commands, CommandIDs::mapControllers, false);
 
     showRemoteControlState();
 }

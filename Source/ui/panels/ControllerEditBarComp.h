@@ -20,7 +20,8 @@ class ControllerEditBarComp final : public juce::Component,
                                     private juce::Button::Listener
 {
 public:
-    ControllerEditBarComp (ControllerManager& manager, GlobalOscController& remoteControl);
+    ControllerEditBarComp (ControllerManager& manager, GlobalOscController& remoteControl,
+                           juce::ApplicationCommandManager& commandManager);
     ~ControllerEditBarComp() override;
 
     IconButton& getQuickAssignButton() noexcept         { return quickAssignButton; }

@@ -7,8 +7,8 @@
 #include "cues/CueListManager.h"
 #include "ui/cues/CueListWindowManager.h"
 
-CueListPanel::CueListPanel (DataModule* root, CueListManager* cueLists, CueListWindowManager* windows)
-    : PropertiesPanelBase (root), cueListManager (cueLists), windowManager (windows)
+CueListPanel::CueListPanel (DataModule* root, CueListManager* cueLists, CueListWindowManager* windows, juce::ApplicationCommandManager& commandManager)
+    : PropertiesPanelBase (root, commandManager), cueListManager (cueLists), windowManager (windows)
 {
     const std::pair<IconButton*, const char*> buttons[] { { &addButton, "PlusSymbolGreen_svg" },
                                                           { &renameButton, "RenameIcon_svg" },

@@ -19,7 +19,7 @@ class CueListPanel final : public PropertiesPanelBase,
                            private juce::Button::Listener
 {
 public:
-    CueListPanel (DataModule* dataModule, CueListManager* cueLists, CueListWindowManager* windows);
+    CueListPanel (DataModule* dataModule, CueListManager* cueLists, CueListWindowManager* windows, juce::ApplicationCommandManager& commandManager);
     ~CueListPanel() override;
 
     juce::ListBox& getListBox() noexcept   { return listBox; }

@@ -1,12 +1,11 @@
 #include "ui/panels/GlobalSnapshotBarComp.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotList.h"
 #include "ui/panels/AppBarIcons.h"
 
-GlobalSnapshotBarComp::GlobalSnapshotBarComp (GlobalSnapshotList& snapshots)
+GlobalSnapshotBarComp::GlobalSnapshotBarComp (GlobalSnapshotList& snapshots, juce::ApplicationCommandManager& commandManager)
     : snapshotEvents (snapshots, *this, &GlobalSnapshotList::addListener, &GlobalSnapshotList::removeListener)
 {
     setComponentID ("global-snapshot-bar");
@@ -23,11 +22,8 @@ GlobalSnapshotBarComp::GlobalSnapshotBarComp (GlobalSnapshotList& snapshots)
     updateButton.setComponentID ("update-snapshot-button");
     updateButton.setImages (AppBarIcons::circularArrows (juce::Colour (0xff41aaf7)).get(), nullptr, nullptr);
 
-    if (appCommandManager != nullptr)
-    {
-        makeButton.setCommandToTrigger (appCommandManager, CommandIDs::addGlobalSnapshot, true);
-        updateButton.setCommandToTrigger (appCommandManager, CommandIDs::updateGlobalSnapshot, true);
-    }
+    makeButton.setCommandToTrigger (&commandManager, CommandIDs::addGlobalSnapshot, true);
+    updateButton.setCommandToTrigger (&commandManager, CommandIDs::updateGlobalSnapshot, true);
 
     addAndMakeVisible (section);
     addAndMakeVisible (flasher);

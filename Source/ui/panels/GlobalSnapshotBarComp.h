@@ -19,7 +19,7 @@ class GlobalSnapshotBarComp final : public juce::Component,
 public:
     /** Follows that list; the list may go first (the user interface attaching again makes a
         new one). */
-    explicit GlobalSnapshotBarComp (GlobalSnapshotList& snapshots);
+    GlobalSnapshotBarComp (GlobalSnapshotList& snapshots, juce::ApplicationCommandManager& commandManager);
     ~GlobalSnapshotBarComp() override;
 
     juce::Label& getNameLabel() noexcept        { return nameLabel; }

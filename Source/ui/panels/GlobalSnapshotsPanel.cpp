@@ -1,14 +1,14 @@
 #include "ui/panels/GlobalSnapshotsPanel.h"
 
 #include "BinaryData.h"
-#include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 #include "services/SettingsKeys.h"
 #include "cues/GlobalSnapshotList.h"
 #include "model/DataModule.h"
 
-GlobalSnapshotsPanel::GlobalSnapshotsPanel (DataModule* model)
-    : dataModule (model)
+GlobalSnapshotsPanel::GlobalSnapshotsPanel (DataModule* model, juce::ApplicationCommandManager& commandManager,
+                                            juce::PropertiesFile& settingsStore)
+    : settings (settingsStore), dataModule (model)
 {
     tree = std::make_unique<GlobalSnapshotTree> (model);
     tree->setName ("snapshotTree");
@@ -57,8 +57,7 @@ GlobalSnapshotsPanel::GlobalSnapshotsPanel (DataModule* model)
     }
 
     // Creating is the program's command: its tooltip names the command and its keys.
-    if (appCommandManager != nullptr)
-        createButton->setCommandToTrigger (appCommandManager, CommandIDs::addGlobalSnapshot, true);
+    createButton->setCommandToTrigger (&commandManager, CommandIDs::addGlobalSnapshot, true);
 
     setSize (200, 200);
 }
@@ -100,8 +99,7 @@ void GlobalSnapshotsPanel::buttonClicked (juce::Button* button)
     }
     else if (button == updateButton.get())
     {
-        const auto updatesActive = appProperties == nullptr
-                                || appProperties->getBoolValue (SettingsKeys::updateButtonUpdatesActiveSnapshot, true);
+        const auto updatesActive = settings.getBoolValue (SettingsKeys::updateButtonUpdatesActiveSnapshot, true);
 
         if (! updatesActive)
             tree->updateSelectedSnapshot();

@@ -15,7 +15,9 @@ class GlobalSnapshotsPanel final : public juce::Component,
                                    private juce::Button::Listener
 {
 public:
-    explicit GlobalSnapshotsPanel (DataModule* dataModule);
+    /** Its create button runs the program's command; its update button reads the option
+        "updateButtonUpdatesActiveSnapshot" from the settings store. Both outlive the panel. */
+    GlobalSnapshotsPanel (DataModule* dataModule, juce::ApplicationCommandManager& commandManager, juce::PropertiesFile& settings);
     ~GlobalSnapshotsPanel() override;
 
     GlobalSnapshotTree& getSnapshotTree() noexcept   { return *tree; }
@@ -29,6 +31,7 @@ public:
 private:
     void buttonClicked (juce::Button*) override;
 
+    juce::PropertiesFile& settings;
     DataModule* dataModule = nullptr;
     std::unique_ptr<IconButton> createButton, updateButton, recallButton, renameButton, deleteButton, folderButton;
     std::unique_ptr<GlobalSnapshotTree> tree;

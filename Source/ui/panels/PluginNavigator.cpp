@@ -7,8 +7,8 @@
 #include "model/ProcessorManager.h"
 #include "ui/plugins/PluginWindowManager.h"
 
-PluginNavigator::PluginNavigator (DataModule* root, PluginWindowManager& windows)
-    : PropertiesPanelBase (root), windowManager (windows), list (windows, root),
+PluginNavigator::PluginNavigator (DataModule* root, PluginWindowManager& windows, juce::ApplicationCommandManager& commandManager)
+    : PropertiesPanelBase (root, commandManager), windowManager (windows), list (windows, root),
       windowEvents (windows, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     list.setName ("list");

@@ -22,7 +22,7 @@ class PluginNavigator final : public PropertiesPanelBase,
                               private juce::Button::Listener
 {
 public:
-    PluginNavigator (DataModule* dataModule, PluginWindowManager& windows);
+    PluginNavigator (DataModule* dataModule, PluginWindowManager& windows, juce::ApplicationCommandManager& commandManager);
     ~PluginNavigator() override;
 
     PluginNavigatorList& getList() noexcept   { return list; }

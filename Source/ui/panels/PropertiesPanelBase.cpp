@@ -1,17 +1,13 @@
 #include "ui/panels/PropertiesPanelBase.h"
 
-#include "app/ApplicationGlobals.h"
 
-PropertiesPanelBase::PropertiesPanelBase (DataModule* root)
+PropertiesPanelBase::PropertiesPanelBase (DataModule* root, juce::ApplicationCommandManager& commandManager)
     : dataModule (root)
 {
     setOpaque (true);
 
-    if (appCommandManager != nullptr)
-    {
-        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
-        addKeyListener (shortcuts.get());
-    }
+    shortcuts = std::make_unique<ShortcutKeyListener> (*commandManager.getKeyMappings());
+    addKeyListener (shortcuts.get());
 }
 
 PropertiesPanelBase::~PropertiesPanelBase()

@@ -7,12 +7,13 @@
 class DataModule;
 
 /** The base of every dockable side panel: a component on the panel background that knows the
-    model root (not owned) and lets the program's keyboard shortcuts work while it has the
-    keyboard focus. Message thread only. */
+    model root (not owned) and lets the program's keyboard shortcuts (the key mappings of the
+    command manager, which outlives it) work while it has the keyboard focus. Message thread
+    only. */
 class PropertiesPanelBase : public juce::Component
 {
 public:
-    explicit PropertiesPanelBase (DataModule* dataModule);
+    PropertiesPanelBase (DataModule* dataModule, juce::ApplicationCommandManager& commandManager);
     ~PropertiesPanelBase() override;
 
     DataModule* getDataModule() const noexcept   { return dataModule; }

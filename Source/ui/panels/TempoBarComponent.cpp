@@ -1,12 +1,11 @@
 #include "ui/panels/TempoBarComponent.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 #include "engine/GraphProcessor.h"
 #include "model/TempoRange.h"
 #include "ui/panels/AppBarIcons.h"
 
-TempoBarComponent::TempoBarComponent (GraphProcessor& graphProcessor)
+TempoBarComponent::TempoBarComponent (GraphProcessor& graphProcessor, juce::ApplicationCommandManager& commandManager)
     : transport (graphProcessor),
       transportEvents (graphProcessor, *this, &juce::ChangeBroadcaster::addChangeListener,
                        &juce::ChangeBroadcaster::removeChangeListener)
@@ -25,8 +24,7 @@ TempoBarComponent::TempoBarComponent (GraphProcessor& graphProcessor)
     tapButton.setImages (AppBarIcons::tap (juce::Colour (163, 211, 156)).get(),
                          AppBarIcons::tap (juce::Colours::black).get(), nullptr);
 
-    if (appCommandManager != nullptr)
-        tapButton.setCommandToTrigger (appCommandManager, CommandIDs::tempoTap, true);
+    tapButton.setCommandToTrigger (&commandManager, CommandIDs::tempoTap, true);
 
     addAndMakeVisible (section);
     addAndMakeVisible (tempoLabel);

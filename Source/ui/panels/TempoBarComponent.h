@@ -16,7 +16,7 @@ class TempoBarComponent final : public juce::Component,
 {
 public:
     /** Shows and sets the tempo of that transport. */
-    explicit TempoBarComponent (GraphProcessor& transport);
+    TempoBarComponent (GraphProcessor& transport, juce::ApplicationCommandManager& commandManager);
     ~TempoBarComponent() override;
 
     juce::Label& getTempoLabel() noexcept           { return tempoLabel; }

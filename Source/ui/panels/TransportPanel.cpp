@@ -1,6 +1,5 @@
 #include "ui/panels/TransportPanel.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "engine/AudioCore.h"
@@ -26,12 +25,11 @@ namespace
         label.setEditable (false, editable, false);
     }
 
-    void bindTransportButton (IconButton& button, juce::CommandID command)
+    void bindTransportButton (IconButton& button, juce::ApplicationCommandManager& commandManager, juce::CommandID command)
     {
         button.setComponentID (button.getName());
 
-        if (appCommandManager != nullptr)
-            button.setCommandToTrigger (appCommandManager, command, true);
+        button.setCommandToTrigger (&commandManager, command, true);
     }
 
     void setTransportImages (IconButton& button, const char* normal, const char* on)
@@ -42,8 +40,8 @@ namespace
     }
 }
 
-TransportPanel::TransportPanel (DataModule* root)
-    : PropertiesPanelBase (root)
+TransportPanel::TransportPanel (DataModule* root, juce::ApplicationCommandManager& commandManager)
+    : PropertiesPanelBase (root, commandManager)
 {
     setComponentID ("transport-panel");
 
@@ -74,9 +72,9 @@ TransportPanel::TransportPanel (DataModule* root)
     setTransportImages (tapButton, "TransportTempoTapUp_svg", "TransportTempoTapDown_svg");
     setTransportImages (syncButton, "TransportMidiClock_svg", nullptr);
 
-    bindTransportButton (returnToZeroButton, CommandIDs::returnToZero);
-    bindTransportButton (playButton, CommandIDs::startStopTransport);
-    bindTransportButton (syncButton, CommandIDs::midiClockSync);
+    bindTransportButton (returnToZeroButton, commandManager, CommandIDs::returnToZero);
+    bindTransportButton (playButton, commandManager, CommandIDs::startStopTransport);
+    bindTransportButton (syncButton, commandManager, CommandIDs::midiClockSync);
     tapButton.setComponentID (tapButton.getName());
     tapButton.setTriggeredOnMouseDown (true);
     tapButton.addListener (this);

@@ -26,7 +26,7 @@ class TransportPanel final : public PropertiesPanelBase,
                              private juce::Label::Listener
 {
 public:
-    explicit TransportPanel (DataModule* dataModule);
+    TransportPanel (DataModule* dataModule, juce::ApplicationCommandManager& commandManager);
     ~TransportPanel() override;
 
     /** A position as "hh:mm:ss", each part at least two digits (100 hours give three). */

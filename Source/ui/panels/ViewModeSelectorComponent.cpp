@@ -1,9 +1,8 @@
 #include "ui/panels/ViewModeSelectorComponent.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 
-ViewModeSelectorComponent::ViewModeSelectorComponent()
+ViewModeSelectorComponent::ViewModeSelectorComponent (juce::ApplicationCommandManager& commandManager)
 {
     setComponentID ("view-mode-selector");
 
@@ -22,8 +21,7 @@ ViewModeSelectorComponent::ViewModeSelectorComponent()
 
         b.button->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff379bc0));
 
-        if (appCommandManager != nullptr)
-            b.button->setCommandToTrigger (appCommandManager, b.command, true);
+        b.button->setCommandToTrigger (&commandManager, b.command, true);
 
         addAndMakeVisible (b.button);
     }

@@ -10,7 +10,8 @@
 class ViewModeSelectorComponent final : public juce::Component
 {
 public:
-    ViewModeSelectorComponent();
+    /** The buttons run their commands through the command manager, which outlives them. */
+    explicit ViewModeSelectorComponent (juce::ApplicationCommandManager& commandManager);
     ~ViewModeSelectorComponent() override;
 
     FlatButton& getButton (int index) noexcept;

@@ -1,12 +1,11 @@
 #include "ui/panels/ViewSetBar.h"
 
-#include "app/ApplicationGlobals.h"
 #include "services/ModalPrompts.h"
 #include "ui/panels/AppBarIcons.h"
 #include "ui/panels/ViewSetGrid.h"
 #include "ui/plugins/PluginWindowManager.h"
 
-ViewSetBar::ViewSetBar (PluginWindowManager& manager)
+ViewSetBar::ViewSetBar (PluginWindowManager& manager, juce::ApplicationCommandManager& commandManager)
     : windows (manager),
       windowEvents (manager, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
@@ -30,11 +29,8 @@ ViewSetBar::ViewSetBar (PluginWindowManager& manager)
     dropDownButton.setImages (AppBarIcons::doubleChevronDown (juce::Colour (0xffdddddd)).get(), nullptr, nullptr);
     dropDownButton.addListener (this);
 
-    if (appCommandManager != nullptr)
-    {
-        toggleWindowsButton.setCommandToTrigger (appCommandManager, PluginWindowManager::toggleWindowsCommand, true);
-        addViewSetButton.setCommandToTrigger (appCommandManager, PluginWindowManager::addViewSetCommand, true);
-    }
+    toggleWindowsButton.setCommandToTrigger (&commandManager, PluginWindowManager::toggleWindowsCommand, true);
+    addViewSetButton.setCommandToTrigger (&commandManager, PluginWindowManager::addViewSetCommand, true);
 
     addAndMakeVisible (toggleWindowsButton);
     addAndMakeVisible (addViewSetButton);

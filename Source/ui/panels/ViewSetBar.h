@@ -17,7 +17,7 @@ class ViewSetBar final : public juce::Component,
                          private juce::Button::Listener
 {
 public:
-    explicit ViewSetBar (PluginWindowManager& windows);
+    ViewSetBar (PluginWindowManager& windows, juce::ApplicationCommandManager& commandManager);
     ~ViewSetBar() override;
 
     /** One button per view set, with its name and its position + 1 in the corner. */

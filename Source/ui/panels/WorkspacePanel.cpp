@@ -1,6 +1,5 @@
 #include "ui/panels/WorkspacePanel.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "services/ModalPrompts.h"
 #include "app/WorkspaceManager.h"
@@ -21,8 +20,8 @@ juce::String WorkspacePanel::WorkspaceListItem::getText()
     return workspace != nullptr ? workspace->getName() : juce::String ("null");
 }
 
-WorkspacePanel::WorkspacePanel (DataModule* root, WorkspaceManager& workspaces)
-    : PropertiesPanelBase (root), manager (workspaces),
+WorkspacePanel::WorkspacePanel (DataModule* root, WorkspaceManager& workspaces, juce::ApplicationCommandManager& commandManager)
+    : PropertiesPanelBase (root, commandManager), manager (workspaces),
       workspaceEvents (workspaces, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     setComponentID ("workspace-panel");
@@ -44,11 +43,8 @@ WorkspacePanel::WorkspacePanel (DataModule* root, WorkspaceManager& workspaces)
     setWorkspaceButtonImage (renameButton, "RenameIcon_svg");
     setWorkspaceButtonImage (deleteButton, "DeleteIcon_svg");
 
-    if (appCommandManager != nullptr)
-    {
-        createButton.setCommandToTrigger (appCommandManager, WorkspaceManager::addNewWorkspaceCommand, true);
-        updateButton.setCommandToTrigger (appCommandManager, WorkspaceManager::updateActiveWorkspaceCommand, true);
-    }
+    createButton.setCommandToTrigger (&commandManager, WorkspaceManager::addNewWorkspaceCommand, true);
+    updateButton.setCommandToTrigger (&commandManager, WorkspaceManager::updateActiveWorkspaceCommand, true);
 
     buttonBar.setComponentID ("buttonBar");
     buttonBar.setName ("buttonBar");

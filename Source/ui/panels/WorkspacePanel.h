@@ -22,7 +22,7 @@ class WorkspacePanel final : public PropertiesPanelBase,
                              private juce::Button::Listener
 {
 public:
-    WorkspacePanel (DataModule* dataModule, WorkspaceManager& workspaces);
+    WorkspacePanel (DataModule* dataModule, WorkspaceManager& workspaces, juce::ApplicationCommandManager& commandManager);
     ~WorkspacePanel() override;
 
     /** One row: the workspace's name, or "null" when it is gone. */

@@ -1,6 +1,5 @@
 #include "ui/plugins/PluginMidiRoutingEditor.h"
 
-#include "app/ApplicationGlobals.h"
 #include "services/ModalPrompts.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "control/MidiHandler.h"
@@ -31,7 +30,8 @@ namespace
     }
 }
 
-PluginMidiRoutingEditor::PluginMidiRoutingEditor (PluginWindowManager* windows, DataModule* root, AudioEngine::Router* midiRouter)
+PluginMidiRoutingEditor::PluginMidiRoutingEditor (PluginWindowManager* windows, DataModule* root, AudioEngine::Router* midiRouter,
+                                                  juce::ApplicationCommandManager& commandManager)
     : PluginEditorBase (windows, root),
       router (midiRouter)
 {
@@ -76,11 +76,8 @@ PluginMidiRoutingEditor::PluginMidiRoutingEditor (PluginWindowManager* windows, 
     led->setName ("midiIndicator");
     addAndMakeVisible (*led);
 
-    if (appCommandManager != nullptr)
-    {
-        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
-        addKeyListener (shortcuts.get());
-    }
+    shortcuts = std::make_unique<ShortcutKeyListener> (*commandManager.getKeyMappings());
+    addKeyListener (shortcuts.get());
 
     for (auto* label : { &inputLabel, &outputLabel, &channelLabel })
         label->addMouseListener (this, false);

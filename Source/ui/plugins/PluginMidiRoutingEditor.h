@@ -32,7 +32,8 @@ class PluginMidiRoutingEditor final : public juce::Component,
                                       private juce::Button::Listener
 {
 public:
-    PluginMidiRoutingEditor (PluginWindowManager* windowManager, DataModule* dataModule, AudioEngine::Router* router);
+    PluginMidiRoutingEditor (PluginWindowManager* windowManager, DataModule* dataModule, AudioEngine::Router* router,
+                             juce::ApplicationCommandManager& commandManager);
     ~PluginMidiRoutingEditor() override;
 
     /** The menus a click on the input, output or channel text opens (through ModalPrompts). */

@@ -1,6 +1,5 @@
 #include "ui/plugins/PluginPresetComponent.h"
 
-#include "app/ApplicationGlobals.h"
 #include "services/ModalPrompts.h"
 #include "model/DataModule.h"
 #include "model/LibraryController.h"
@@ -21,7 +20,7 @@ namespace
     };
 }
 
-PluginPresetComponent::PluginPresetComponent (PluginWindowManager* windows, DataModule* root)
+PluginPresetComponent::PluginPresetComponent (PluginWindowManager* windows, DataModule* root, juce::ApplicationCommandManager& commandManager)
     : PluginEditorBase (windows, root)
 {
     setComponentID ("plugin-presets-panel");
@@ -32,11 +31,8 @@ PluginPresetComponent::PluginPresetComponent (PluginWindowManager* windows, Data
     treeView.onItemDoubleClicked = [this] (juce::ValueTree item, int) { activateItem (item); };
     addAndMakeVisible (treeView);
 
-    if (appCommandManager != nullptr)
-    {
-        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
-        addKeyListener (shortcuts.get());
-    }
+    shortcuts = std::make_unique<ShortcutKeyListener> (*commandManager.getKeyMappings());
+    addKeyListener (shortcuts.get());
 
     setSize (233, 184);
     showNoProcessor();

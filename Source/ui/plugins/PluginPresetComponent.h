@@ -20,7 +20,7 @@ class PluginPresetComponent final : public juce::Component,
                                     public PluginEditorBase
 {
 public:
-    PluginPresetComponent (PluginWindowManager* windowManager, DataModule* dataModule);
+    PluginPresetComponent (PluginWindowManager* windowManager, DataModule* dataModule, juce::ApplicationCommandManager& commandManager);
     ~PluginPresetComponent() override;
 
     SimpleTreeView& getTreeView() noexcept   { return treeView; }

@@ -1,6 +1,5 @@
 #include "ui/plugins/ProcessorAudioRoutingEditor.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/UiComponent.h"
 #include "services/TypedNumber.h"
 #include "app/widgets/EmbeddedDrawable.h"
@@ -75,7 +74,7 @@ namespace
     }
 }
 
-ProcessorAudioRoutingEditor::ProcessorAudioRoutingEditor (PluginWindowManager* windows, DataModule* root)
+ProcessorAudioRoutingEditor::ProcessorAudioRoutingEditor (PluginWindowManager* windows, DataModule* root, juce::ApplicationCommandManager& commandManager)
     : PluginEditorBase (windows, root),
       busConfigButton ("busConfigButton", juce::translate ("Show options menu")),
       patchComponent (root)
@@ -122,11 +121,8 @@ ProcessorAudioRoutingEditor::ProcessorAudioRoutingEditor (PluginWindowManager* w
 
     viewport.setViewedComponent (&patchComponent, false);
 
-    if (appCommandManager != nullptr)
-    {
-        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
-        addKeyListener (shortcuts.get());
-    }
+    shortcuts = std::make_unique<ShortcutKeyListener> (*commandManager.getKeyMappings());
+    addKeyListener (shortcuts.get());
 
     setSize (233, 250);
     showNoProcessor();

@@ -30,7 +30,7 @@ class ProcessorAudioRoutingEditor final : public juce::Component,
                                           private juce::Label::Listener
 {
 public:
-    ProcessorAudioRoutingEditor (PluginWindowManager* windowManager, DataModule* dataModule);
+    ProcessorAudioRoutingEditor (PluginWindowManager* windowManager, DataModule* dataModule, juce::ApplicationCommandManager& commandManager);
     ~ProcessorAudioRoutingEditor() override;
 
     juce::Slider& getInputGainSlider() noexcept    { return inputGainSlider; }

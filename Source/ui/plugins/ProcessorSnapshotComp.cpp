@@ -1,6 +1,5 @@
 #include "ui/plugins/ProcessorSnapshotComp.h"
 
-#include "app/ApplicationGlobals.h"
 #include "services/ModalPrompts.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "model/ProcessorWithSnapshot.h"
@@ -36,7 +35,7 @@ juce::var ProcessorSnapshotComp::SnapshotListItem::getDragDescription()
 }
 
 //==============================================================================
-ProcessorSnapshotComp::ProcessorSnapshotComp (PluginWindowManager* windows, DataModule* root)
+ProcessorSnapshotComp::ProcessorSnapshotComp (PluginWindowManager* windows, DataModule* root, juce::ApplicationCommandManager& commandManager)
     : PluginEditorBase (windows, root),
       createButton ("createbutton", juce::translate ("Create a new plugin snapshot")),
       updateButton ("updateButton", juce::translate ("Update the selected snapshot with the current plugin settings")),
@@ -93,11 +92,8 @@ ProcessorSnapshotComp::ProcessorSnapshotComp (PluginWindowManager* windows, Data
         buttonBar.addAndMakeVisible (kind.button);
     }
 
-    if (appCommandManager != nullptr)
-    {
-        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
-        addKeyListener (shortcuts.get());
-    }
+    shortcuts = std::make_unique<ShortcutKeyListener> (*commandManager.getKeyMappings());
+    addKeyListener (shortcuts.get());
 
     setSize (233, 184);
     showNoProcessor();

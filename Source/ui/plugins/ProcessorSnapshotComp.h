@@ -57,7 +57,7 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SnapshotListItem)
     };
 
-    ProcessorSnapshotComp (PluginWindowManager* windowManager, DataModule* dataModule);
+    ProcessorSnapshotComp (PluginWindowManager* windowManager, DataModule* dataModule, juce::ApplicationCommandManager& commandManager);
     ~ProcessorSnapshotComp() override;
 
     /** The snapshot list shown; null when none is. */

@@ -1,6 +1,7 @@
 #include "ui/routing/ChainSettingsComp.h"
 
 #include "app/widgets/DialogLaunch.h"
+#include "engine/ChainManager.h"
 #include "ui/routing/ColourPalettePicker.h"
 
 namespace
@@ -162,6 +163,23 @@ void ChainSettingsComp::closeOpenDialogs()
         if (auto* window = dynamic_cast<juce::DialogWindow*> (desktop.getComponent (i)))
             if (dynamic_cast<ChainSettingsComp*> (window->getContentComponent()) != nullptr && window->isCurrentlyModal())
                 window->exitModalState (0);
+}
+
+void ChainSettingsComp::installOn (ChainManager& chainManager, DataModule& dataModule)
+{
+    auto* model = &dataModule;
+    chainManager.setSettingsDialog ([model] (const ProcessorChain::ChainSettings& initial, int mode,
+                                             std::function<void (ProcessorChain::ChainSettings)> onOk)
+    {
+        const bool newChains = mode == 1;
+        launch (initial, newChains ? model : nullptr, newChains, std::move (onOk));
+    });
+}
+
+void ChainSettingsComp::removeFrom (ChainManager& chainManager)
+{
+    chainManager.setSettingsDialog (nullptr);
+    closeOpenDialogs();
 }
 
 //==============================================================================

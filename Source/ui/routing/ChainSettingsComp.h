@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class ChainManager;
 class DataModule;
 
 /** The content of the "Chain Settings" dialog: edits a copy of a chain's settings record (name,
@@ -36,6 +37,15 @@ public:
 
     /** Closes every open "Chain Settings" dialog as cancelled. */
     static void closeOpenDialogs();
+
+    /** Makes this dialog the settings dialog of the chain manager: its edit mode edits a chain,
+        its new-chains mode also shows the MultipleChainsSelector, which reads the model. Both
+        must outlive the installation; removeFrom ends it. */
+    static void installOn (ChainManager& chainManager, DataModule& dataModule);
+
+    /** Takes the dialog off the chain manager and closes the open dialogs as cancelled (their
+        OK would reach a chain manager that may go next). */
+    static void removeFrom (ChainManager& chainManager);
 
     void refreshFromSettings();
     void setInputLayout (juce::AudioChannelSet set);

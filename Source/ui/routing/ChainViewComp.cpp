@@ -3,11 +3,11 @@
 #include "engine/ChainManager.h"
 #include "model/DataModule.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/routing/ChainSettingsComp.h"
 
-ChainViewComp::ChainViewComp (DataModule& root, ChainManager& chains, PluginWindowManager& windows)
+ChainViewComp::ChainViewComp (DataModule& root, ChainManager& chains, PluginWindowManager& windows,
+                              juce::ApplicationCommandManager& commandManager)
     : windowManager (windows),
-      container (chains, root, windows),
+      container (chains, root, windows, commandManager),
       selectionEvents (windows.getSelectionSet(), *this, &juce::ChangeBroadcaster::addChangeListener,
                        &juce::ChangeBroadcaster::removeChangeListener)
 {
@@ -18,22 +18,9 @@ ChainViewComp::ChainViewComp (DataModule& root, ChainManager& chains, PluginWind
     container.setVisible (true);
     container.setSize (100, ChainsContainer::rowPitch);
     setSize (600, 400);
-
-    auto* model = &root;
-    ChainManager::setSettingsDialog ([model] (const ProcessorChain::ChainSettings& initial, int mode,
-                                              std::function<void (ProcessorChain::ChainSettings)> onOk)
-    {
-        const bool newChains = mode == 1;
-        ChainSettingsComp::launch (initial, newChains ? model : nullptr, newChains, std::move (onOk));
-    });
 }
 
-ChainViewComp::~ChainViewComp()
-{
-    // An open dialog would hand its settings to a chain manager that may go next.
-    ChainManager::setSettingsDialog (nullptr);
-    ChainSettingsComp::closeOpenDialogs();
-}
+ChainViewComp::~ChainViewComp() = default;
 
 void ChainViewComp::moveChain (ProcessorChain* chain, int newIndex)
 {

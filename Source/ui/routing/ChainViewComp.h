@@ -15,8 +15,7 @@ class ProcessorChain;
     (ChainsContainer). A row is the chain's head box and its plug-in boxes (ChainUiComp).
 
     The view follows the processor selection (a chain that becomes selected is scrolled into
-    view), carries out chain moves the model asks for, and, while it lives, is the "Chain
-    Settings" dialog of the chain manager (ChainSettingsComp).
+    view) and carries out chain moves the model asks for.
 
     Message thread only.
 */
@@ -24,7 +23,8 @@ class ChainViewComp final : public juce::Component,
                             private juce::ChangeListener
 {
 public:
-    ChainViewComp (DataModule& dataModule, ChainManager& chainManager, PluginWindowManager& windowManager);
+    ChainViewComp (DataModule& dataModule, ChainManager& chainManager, PluginWindowManager& windowManager,
+                   juce::ApplicationCommandManager& commandManager);
     ~ChainViewComp() override;
 
     /** Moves the chain's row to the new index (outside the rows: the last row) and writes every

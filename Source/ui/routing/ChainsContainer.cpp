@@ -1,6 +1,5 @@
 #include "ui/routing/ChainsContainer.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "engine/ChainManager.h"
@@ -8,7 +7,8 @@
 
 #include <algorithm>
 
-ChainsContainer::ChainsContainer (ChainManager& chains, DataModule& root, PluginWindowManager& windows)
+ChainsContainer::ChainsContainer (ChainManager& chains, DataModule& root, PluginWindowManager& windows,
+                                  juce::ApplicationCommandManager& commandManager)
     : chainManager (chains), dataModule (root), windowManager (windows),
       chainEvents (chains, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
@@ -18,8 +18,7 @@ ChainsContainer::ChainsContainer (ChainManager& chains, DataModule& root, Plugin
     addChainButton.setImages (plus.get(), nullptr, nullptr);
     addChainButton.setAlwaysTransparent (true);
 
-    if (appCommandManager != nullptr)
-        addChainButton.setCommandToTrigger (appCommandManager, CommandIDs::addNewChain, true);
+    addChainButton.setCommandToTrigger (&commandManager, CommandIDs::addNewChain, true);
 
     addChainButton.setComponentID ("add-new-chain-button");
     addChainButton.setSize (addButtonSize, addButtonSize);

@@ -28,7 +28,8 @@ class ChainsContainer final : public juce::Component,
                               private juce::ChangeListener
 {
 public:
-    ChainsContainer (ChainManager& chainManager, DataModule& dataModule, PluginWindowManager& windowManager);
+    ChainsContainer (ChainManager& chainManager, DataModule& dataModule, PluginWindowManager& windowManager,
+                     juce::ApplicationCommandManager& commandManager);
     ~ChainsContainer() override;
 
     static constexpr int rowHeight = 115;

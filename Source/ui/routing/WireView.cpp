@@ -1,11 +1,10 @@
 #include "ui/routing/WireView.h"
 
-#include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 #include "app/widgets/EmbeddedDrawable.h"
 #include "app/widgets/IconButton.h"
 
-WireView::WireView (DataModule& root, PluginWindowManager& windows)
+WireView::WireView (DataModule& root, PluginWindowManager& windows, juce::ApplicationCommandManager& commandManager)
     : dataModule (root), windowManager (windows)
 {
     setComponentID ("wire-view");
@@ -15,7 +14,7 @@ WireView::WireView (DataModule& root, PluginWindowManager& windows)
     container = std::make_unique<juce::Component> ("Container");
     createGraph();
 
-    const auto makeZoomButton = [this] (const juce::String& name, const juce::String& tooltip, const char* image, juce::CommandID command)
+    const auto makeZoomButton = [this, &commandManager] (const juce::String& name, const juce::String& tooltip, const char* image, juce::CommandID command)
     {
         auto button = std::make_unique<IconButton> (name, tooltip);
         button->setComponentID (name);
@@ -26,8 +25,7 @@ WireView::WireView (DataModule& root, PluginWindowManager& windows)
 
         button->setSize (24, 24);
 
-        if (appCommandManager != nullptr)
-            button->setCommandToTrigger (appCommandManager, command, true);
+        button->setCommandToTrigger (&commandManager, command, true);
 
         return button;
     };

@@ -16,7 +16,7 @@ class PluginWindowManager;
 class WireView final : public juce::Component
 {
 public:
-    WireView (DataModule& dataModule, PluginWindowManager& windowManager);
+    WireView (DataModule& dataModule, PluginWindowManager& windowManager, juce::ApplicationCommandManager& commandManager);
     ~WireView() override;
 
     /** Scale the graph by 1.1 and by 0.9. */

@@ -4,7 +4,6 @@
 // added is pictured (test-shots/GuiShortcutEditor-key-added.png).
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 #include "services/ModalPrompts.h"
 #include "services/SettingsStore.h"
@@ -84,12 +83,11 @@ TEST (GuiShortcutEditor, TypedKeysAreSavedOnOkAndRestoredAtTheNextStart)
 
     {
         juce::ApplicationCommandManager manager;
-        const juce::ScopedValueSetter<juce::ApplicationCommandManager*> global (appCommandManager, &manager);
         manager.registerAllCommandsForTarget (&target);
 
         juce::DialogWindow::LaunchOptions options;
         options.dialogTitle = "Edit Keyboard Shortcuts";
-        options.content.setOwned (new ShortcutEditor());
+        options.content.setOwned (new ShortcutEditor (manager));
         juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
         ASSERT_NE (dialog, nullptr);
 
@@ -136,12 +134,11 @@ TEST (GuiShortcutEditor, TypedKeysAreSavedOnOkAndRestoredAtTheNextStart)
 TEST (GuiShortcutEditor, OkWithoutChangesWritesAFileWithNoMappings)
 {
     juce::ApplicationCommandManager manager;
-    const juce::ScopedValueSetter<juce::ApplicationCommandManager*> global (appCommandManager, &manager);
     ShortcutEditorTestTarget target;
     manager.registerAllCommandsForTarget (&target);
 
     juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (new ShortcutEditor());
+    options.content.setOwned (new ShortcutEditor (manager));
     juce::Component::SafePointer<juce::DialogWindow> dialog (options.launchAsync());
     dynamic_cast<juce::Button*> (findChildOfType<ShortcutEditor> (*dialog)->findChildWithID ("btnOk"))->triggerClick();
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return dialog == nullptr; }));
@@ -166,7 +163,7 @@ namespace
             juce::DialogWindow::LaunchOptions options;
             options.dialogTitle = "Edit Keyboard Shortcuts";
             options.escapeKeyTriggersCloseButton = true;
-            options.content.setOwned (new ShortcutEditor());
+            options.content.setOwned (new ShortcutEditor (manager));
             dialog = options.launchAsync();
         }
 
@@ -191,7 +188,6 @@ namespace
         const juce::File keyFile = getAppDataFile ("KeyCommands.xml");
         ShortcutEditorTestTarget target;
         juce::ApplicationCommandManager manager;
-        const juce::ScopedValueSetter<juce::ApplicationCommandManager*> global { appCommandManager, &manager };
         juce::Component::SafePointer<juce::DialogWindow> dialog;
     };
 }

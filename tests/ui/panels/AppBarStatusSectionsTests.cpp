@@ -301,7 +301,8 @@ TEST (GuiGlobalSnapshotBar, ShowsTheSnapshotRecalledOrMadeLastThroughRenamesDele
     rig.model->attachUi (nullptr);   // the global snapshot list comes with the user interface
     ASSERT_NE (rig.model->getGlobalSnapshotList(), nullptr);
     auto& snapshots = *rig.model->getGlobalSnapshotList();
-    GlobalSnapshotBarComp bar { snapshots };
+    juce::ApplicationCommandManager commands;
+    GlobalSnapshotBarComp bar { snapshots, commands };
     auto& label = bar.getNameLabel();
 
     auto* a = snapshots.createSnapshot ("A");

@@ -61,7 +61,8 @@ TEST (GuiAudioPerformancePanel, TheNewestLoadIsAtTheRightEdgeAndTheDropoutLineFo
 {
     ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
     PerformanceSetLoad load;
-    AudioPerformancePanel panel (nullptr, load.tracker);
+    juce::ApplicationCommandManager commands;
+    AudioPerformancePanel panel (nullptr, load.tracker, commands);
     panel.setSize (300, 160);
 
     auto& overview = panel.getOverview();

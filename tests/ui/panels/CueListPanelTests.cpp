@@ -52,7 +52,8 @@ namespace
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         CueListWindowManager windows { model->getCueListManager(), model.get() };
-        CueListPanel panel { model.get(), model->getCueListManager(), &windows };
+        juce::ApplicationCommandManager commands;
+        CueListPanel panel { model.get(), model->getCueListManager(), &windows, commands };
     };
 
     juce::MouseEvent cueListPanelClick (juce::Component& on, int numClicks)

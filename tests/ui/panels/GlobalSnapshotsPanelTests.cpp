@@ -104,7 +104,7 @@ namespace
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         std::unique_ptr<UiComponent> ui { std::make_unique<UiComponent> (model.get()) };
-        GlobalSnapshotsPanel panel { model.get() };
+        GlobalSnapshotsPanel panel { model.get(), ui->getViewContext().commands, ui->getViewContext().settings };
         std::optional<velunor::test::ShownComponent> shown;
     };
 
@@ -295,9 +295,7 @@ TEST (GuiGlobalSnapshotsPanel, TheButtonsActOnTheFirstSelectedRow)
 
     // Create runs the program's command.
     juce::ApplicationCommandManager commands;
-    appCommandManager = &commands;
-    GlobalSnapshotsPanel withCommands (f.model.get());
-    appCommandManager = nullptr;
+    GlobalSnapshotsPanel withCommands (f.model.get(), commands, f.ui->getViewContext().settings);
     EXPECT_EQ (withCommands.getButton ("createbutton")->getCommandID(), 0x101200);
 }
 
@@ -462,7 +460,7 @@ TEST (GuiGlobalSnapshotsPanel, TheFolderLayoutRoundTripsWithoutReorderingTheList
 
     // Stored as XML text and read back (as the project file does) into a fresh panel.
     const auto reread = juce::ValueTree::fromXml (stored.toXmlString());
-    GlobalSnapshotsPanel second (f.model.get());
+    GlobalSnapshotsPanel second (f.model.get(), f.ui->getViewContext().commands, f.ui->getViewContext().settings);
     ASSERT_EQ (SnapshotPanelFixture::describe (second.getSnapshotTree().getRootFolder()), "B,D,C,A");
     second.getSnapshotTree().restoreFolderLayout (reread);
     EXPECT_EQ (SnapshotPanelFixture::describe (second.getSnapshotTree().getRootFolder()), before);
@@ -470,7 +468,7 @@ TEST (GuiGlobalSnapshotsPanel, TheFolderLayoutRoundTripsWithoutReorderingTheList
 
     // A stored row whose snapshot is gone is skipped.
     f.list().deleteSnapshot (f.list().getSnapshotByName ("C"));
-    GlobalSnapshotsPanel third (f.model.get());
+    GlobalSnapshotsPanel third (f.model.get(), f.ui->getViewContext().commands, f.ui->getViewContext().settings);
     third.getSnapshotTree().restoreFolderLayout (reread);
     EXPECT_EQ (SnapshotPanelFixture::describe (third.getSnapshotTree().getRootFolder()), "B,D,Live[Encores[],A]");
 }

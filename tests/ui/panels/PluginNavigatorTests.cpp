@@ -79,7 +79,7 @@ namespace
             velunor::test::pumpUntil ([this] { return windows().isWindowOpen (solo->getProcessorId()); }, 2000);
             windows().hideWindow (solo->getProcessorId());
 
-            navigator = std::make_unique<PluginNavigator> (model.get(), windows());
+            navigator = std::make_unique<PluginNavigator> (model.get(), windows(), content->getViewContext().commands);
             navigator->setSize (320, 420);
             panel.setSize (320, 420);
             panel.addAndMakeVisible (*navigator);

@@ -52,7 +52,8 @@ TEST (TransportPanel, EditedTempoAndTimeSignatureReachTheTransportAndBadTextIsPu
 {
     DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& graph = model->getAudioCore()->getGraphProcessor();
-    TransportPanel panel (model.get());
+    juce::ApplicationCommandManager commands;
+    TransportPanel panel (model.get(), commands);
 
     EXPECT_EQ (panel.getTempoLabel().getText(), "120.0");
     EXPECT_TRUE (panel.getTempoLabel().isEditableOnDoubleClick());
@@ -100,7 +101,8 @@ TEST (TransportPanel, ThePositionClockRunsOnlyWhileThePlayButtonShowsPlaying)
 {
     DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& graph = model->getAudioCore()->getGraphProcessor();
-    TransportPanel panel (model.get());
+    juce::ApplicationCommandManager commands;
+    TransportPanel panel (model.get(), commands);
 
     graph.setTempo (121.0);
     ASSERT_TRUE (pumpUntil ([&] { return panel.getTempoLabel().getText() == "121.0"; }));
@@ -134,7 +136,7 @@ TEST (GuiTransportPanel, ThePlayButtonRunsTheTransportCommandAndTheTapButtonTaps
         commands.registerAllCommandsForTarget (&content);
         commands.setFirstCommandTarget (&content);
 
-        TransportPanel panel (model.get());
+        TransportPanel panel (model.get(), commands);
         EXPECT_EQ (panel.getPlayButton().getCommandID(), 0x100900);
         EXPECT_TRUE (panel.getPlayButton().getTooltip().startsWith ("Starts / Stops the host tempo sync"));
 

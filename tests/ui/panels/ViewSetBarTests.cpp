@@ -3,7 +3,6 @@
 // seam, the grid's size, and a drag in the grid that the bar follows.
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "model/DataModule.h"
 #include "rig/MessagePump.h"
 #include "rig/RealPointer.h"
@@ -32,7 +31,7 @@ namespace
             windows.addViewSet ("Three");
             windows.recallViewSet (1);
 
-            bar = std::make_unique<ViewSetBar> (windows);
+            bar = std::make_unique<ViewSetBar> (windows, commands);
             bar->setSize (500, 40);
             display = std::make_unique<ShownComponent> (*bar, juce::Point<int>(), "view sets");
         }
@@ -84,6 +83,7 @@ namespace
         ScriptedPrompts prompts;
         DataModule::Ptr model { new DataModule (TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
+        juce::ApplicationCommandManager commands;
         std::unique_ptr<ViewSetBar> bar;
         std::unique_ptr<ShownComponent> display;
     };
@@ -99,10 +99,9 @@ TEST (GuiViewSetBar, ButtonsCarryTheirPositionsAndTheAddButtonAppendsOne)
 
     // The add button runs the window manager's command, through a command manager that knows it.
     juce::ApplicationCommandManager commands;
-    const juce::ScopedValueSetter<juce::ApplicationCommandManager*> commandsSet (appCommandManager, &commands);
     commands.registerAllCommandsForTarget (&rig.windows);
     commands.setFirstCommandTarget (&rig.windows);
-    ViewSetBar bar (rig.windows);
+    ViewSetBar bar (rig.windows, commands);
     bar.setSize (500, 40);
     bar.getAddViewSetButton().triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return bar.getNumButtons() == 4; }));

@@ -49,7 +49,7 @@ TEST (GuiWorkspacePanel, TheMenuDoubleClickAndButtonsActOnTheSelectedWorkspaceAn
     UiComponent content (model.get());
     auto& workspaces = content.getWorkspaceManager();
 
-    WorkspacePanel panel (model.get(), workspaces);
+    WorkspacePanel panel (model.get(), workspaces, commands);
     panel.setSize (300, 300);
     EXPECT_EQ (panel.getActiveLabel().getText(), "Active: No Workspace");
 
@@ -121,7 +121,7 @@ TEST (GuiWorkspacePanel, RowsNameTheirWorkspaceAndAManagerThatOutlivesThePanelSe
     workspaces.addNewWorkspace();
 
     {
-        WorkspacePanel panel (model.get(), workspaces);
+        WorkspacePanel panel (model.get(), workspaces, commands);
         panel.setSize (300, 300);
         panel.getListBox().updateContent();
         auto* item = dynamic_cast<WorkspacePanel::WorkspaceListItem*> (panel.getListBox().getComponentForRowNumber (0));
@@ -153,7 +153,7 @@ TEST (GuiWorkspacePanel, EveryButtonsPictureStandsOutOnTheDarkBar)
     commands.setFirstCommandTarget (&workspaces);
     workspaces.addNewWorkspace();
 
-    WorkspacePanel panel (model.get(), workspaces);
+    WorkspacePanel panel (model.get(), workspaces, commands);
     panel.setSize (300, 300);
     velunor::test::ShownComponent shown (panel, { 40, 40 });
 

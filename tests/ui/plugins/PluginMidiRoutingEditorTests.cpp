@@ -88,6 +88,7 @@ namespace
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
+        juce::ApplicationCommandManager commands;
         juce::PluginDescription gainType;
         std::shared_ptr<PluginContainer> target, first, second;
         std::shared_ptr<MidiInputDevice> keys;
@@ -100,7 +101,7 @@ TEST (PluginMidiRoutingEditor, APlainChoiceReplacesTheSourcesAndShiftOrSeveralSo
 {
     MidiPanelFixture f;
     auto& prompts = ScriptedPrompts::current();
-    PluginMidiRoutingEditor panel (&f.windows, f.model.get(), &f.router());
+    PluginMidiRoutingEditor panel (&f.windows, f.model.get(), &f.router(), f.commands);
     EXPECT_FALSE (panel.isEnabled());
     EXPECT_EQ (panel.getInputText(), "--");
     EXPECT_EQ (panel.getChannelText(), "--");
@@ -160,7 +161,7 @@ TEST (PluginMidiRoutingEditor, OutputsChannelsMuteAndThruFollowTheShownProcessor
 {
     MidiPanelFixture f;
     auto& prompts = ScriptedPrompts::current();
-    PluginMidiRoutingEditor panel (&f.windows, f.model.get(), &f.router());
+    PluginMidiRoutingEditor panel (&f.windows, f.model.get(), &f.router(), f.commands);
     EXPECT_EQ (panel.getHeight(), 362);
     f.select (*f.target);
 
@@ -272,7 +273,7 @@ TEST (PluginMidiRoutingEditor, APlugInInsideAChainHasNoMidiPinsOfItsOwnAndTheLig
     ASSERT_NE (neighbour, nullptr);
     chain->insertPlugin (neighbour, -1);
 
-    PluginMidiRoutingEditor panel (&f.windows, f.model.get(), &f.router());
+    PluginMidiRoutingEditor panel (&f.windows, f.model.get(), &f.router(), f.commands);
     f.select (*member);
     EXPECT_EQ (panel.getInputText(), "Not supported");
     EXPECT_FALSE (panel.getInputLabel().isEnabled());
@@ -335,7 +336,7 @@ TEST (GuiPluginMidiRoutingEditor, ThePanelWithAProcessorAndItsTabs)
     props.getFilter().setEnabled (true, 0);
     props.getFilter().addEntry ({ 3, 0, 0, 127, 7 }, 0);
 
-    PluginMidiRoutingEditor panel (&f.windows, f.model.get(), &f.router());
+    PluginMidiRoutingEditor panel (&f.windows, f.model.get(), &f.router(), f.commands);
     f.select (*f.target);
     velunor::test::ShownComponent shown (panel, { 100, 100 });
     ASSERT_TRUE (velunor::test::pumpPostedMessages());

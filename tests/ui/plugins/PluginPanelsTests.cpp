@@ -49,6 +49,7 @@ namespace
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
+        juce::ApplicationCommandManager commands;
     };
 
     /** The stored tree of a plug-in whose type this machine does not have. */
@@ -77,10 +78,10 @@ TEST (PluginPanels, EveryPanelFollowsTheSelectedProcessor)
     drums->getSnapshotList()->addNewSnapshot ("Verse");
     f.router().addConnection (AudioEngine::Router::hardwareInputNodeId, drums->getProcessorId(), 0, 0, false);
 
-    ProcessorAudioRoutingEditor audio (&f.windows, f.model.get());
-    PluginMidiRoutingEditor midi (&f.windows, f.model.get(), &f.router());
-    ProcessorSnapshotComp snapshots (&f.windows, f.model.get());
-    PluginPresetComponent presets (&f.windows, f.model.get());
+    ProcessorAudioRoutingEditor audio (&f.windows, f.model.get(), f.commands);
+    PluginMidiRoutingEditor midi (&f.windows, f.model.get(), &f.router(), f.commands);
+    ProcessorSnapshotComp snapshots (&f.windows, f.model.get(), f.commands);
+    PluginPresetComponent presets (&f.windows, f.model.get(), f.commands);
 
     for (auto* panel : std::initializer_list<PluginEditorBase*> { &audio, &midi, &snapshots, &presets })
         EXPECT_EQ (panel->getShownProcessor(), nullptr);
@@ -129,7 +130,7 @@ TEST (PluginPanels, ViewsKeepNoProcessorAliveAndShowNothingOnceItIsGone)
     ASSERT_NE (plugin, nullptr);
     const auto id = plugin->getProcessorId();
 
-    ProcessorAudioRoutingEditor panel (&f.windows, f.model.get());
+    ProcessorAudioRoutingEditor panel (&f.windows, f.model.get(), f.commands);
     f.windows.selectProcessor ((unsigned int) id);
     f.windows.getSelectionSet().dispatchPendingMessages();
     ASSERT_EQ (panel.getShownPlugin(), plugin.get());

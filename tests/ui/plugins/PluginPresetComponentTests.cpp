@@ -74,6 +74,7 @@ namespace
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
+        juce::ApplicationCommandManager commands;
     };
 
     struct PresetPanelVst3Preset final : public juce::ExtensionsVisitor
@@ -92,7 +93,7 @@ TEST (PluginPresetComponent, ProgramsAndPresetFilesLoadByDoubleClickAndAFileThat
     ASSERT_NE (plugin, nullptr);
     auto* instance = plugin->getPlugin();
 
-    PluginPresetComponent panel (&f.windows, f.model.get());
+    PluginPresetComponent panel (&f.windows, f.model.get(), f.commands);
     EXPECT_FALSE (panel.isEnabled());
     f.select (plugin->getProcessorId());
     EXPECT_TRUE (panel.isEnabled());
@@ -176,7 +177,7 @@ TEST (GuiPluginPresetComponent, ThePanelOfTheFixtureAndOfADpfPlugin)
     f.model->getLibraryController()->addPresetFiles (gain->getPlugin()->getPluginDescription(),
                                                      { juce::File ("/nowhere/Bright.vstpreset"), juce::File ("/nowhere/Warm.vstpreset") });
 
-    PluginPresetComponent panel (&f.windows, f.model.get());
+    PluginPresetComponent panel (&f.windows, f.model.get(), f.commands);
     velunor::test::ShownComponent shown (panel, { 100, 100 });
 
     f.select (gain->getProcessorId());

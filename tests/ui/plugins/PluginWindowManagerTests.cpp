@@ -611,8 +611,9 @@ TEST (PluginWindowManager, TheProcessorMenuIsAChainsSettingsOrAPluginsMenuAndNot
 
     int settingsShown = 0;
     juce::String settingsOf;
-    ChainManager::setSettingsDialog ([&] (const ProcessorChain::ChainSettings& initial, int mode,
-                                          std::function<void (ProcessorChain::ChainSettings)>)
+    auto& chains = *f.model->getProcessorManager()->getChainManager();
+    chains.setSettingsDialog ([&] (const ProcessorChain::ChainSettings& initial, int mode,
+                                   std::function<void (ProcessorChain::ChainSettings)>)
     {
         ++settingsShown;
         settingsOf = initial.chainName + (mode == 0 ? " (edit)" : " (new)");
@@ -642,7 +643,7 @@ TEST (PluginWindowManager, TheProcessorMenuIsAChainsSettingsOrAPluginsMenuAndNot
     EXPECT_EQ (prompts.countOf (ModalPrompts::Kind::popupMenu), menusBefore);
     EXPECT_EQ (settingsShown, 1);
 
-    ChainManager::setSettingsDialog (nullptr);
+    chains.setSettingsDialog (nullptr);
 }
 
 TEST (PluginWindowManager, AThumbnailIsReadFromThePluginsPictureFileOnlyWhenItIsAPicture)

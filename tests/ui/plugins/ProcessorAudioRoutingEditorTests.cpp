@@ -51,6 +51,7 @@ namespace
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
+        juce::ApplicationCommandManager commands;
         std::shared_ptr<ProcessorChain> drums;
     };
 
@@ -89,7 +90,7 @@ TEST (GainDecibelTexts, ReadAndWriteTheValueLabels)
 TEST (ProcessorAudioRoutingEditor, TypedGainsSetTheProcessorAndTheLabelShowsTheResult)
 {
     AudioPanelFixture f;
-    ProcessorAudioRoutingEditor panel (&f.windows, f.model.get());
+    ProcessorAudioRoutingEditor panel (&f.windows, f.model.get(), f.commands);
     f.select (f.drums.get());
     ASSERT_TRUE (panel.isEnabled());
 
@@ -129,7 +130,7 @@ TEST (ProcessorAudioRoutingEditor, ShowsWhatTheSelectionPatchesAndItsOwnGains)
     chained->setInputGain (2.0f, false);
     f.drums->setInputGain (0.25f, false);
 
-    ProcessorAudioRoutingEditor panel (&f.windows, f.model.get());
+    ProcessorAudioRoutingEditor panel (&f.windows, f.model.get(), f.commands);
     EXPECT_FALSE (panel.isEnabled());
     EXPECT_FALSE (panel.getBusConfigButton().isVisible());
 
@@ -150,7 +151,7 @@ TEST (ProcessorAudioRoutingEditor, ShowsWhatTheSelectionPatchesAndItsOwnGains)
     }
 
     // A panel made while a processor is selected shows it at once.
-    ProcessorAudioRoutingEditor late (&f.windows, f.model.get());
+    ProcessorAudioRoutingEditor late (&f.windows, f.model.get(), f.commands);
     EXPECT_EQ (late.getPatchedProcessor(), f.drums.get());
     EXPECT_TRUE (late.isEnabled());
 }
@@ -158,7 +159,7 @@ TEST (ProcessorAudioRoutingEditor, ShowsWhatTheSelectionPatchesAndItsOwnGains)
 TEST (ProcessorAudioRoutingEditor, DeselectingEmptiesThePanelAndADoubleClickReturnsAKnobToUnity)
 {
     AudioPanelFixture f;
-    ProcessorAudioRoutingEditor panel (&f.windows, f.model.get());
+    ProcessorAudioRoutingEditor panel (&f.windows, f.model.get(), f.commands);
     f.drums->setInputGain (0.5f, false);
     f.drums->setOutputGain (2.0f, false);
 
@@ -209,7 +210,7 @@ TEST (GuiAudioRoutingPanel, PicturesOfTheLivePanelForAChainAndForAPlugin)
     } dock;
     dock.setSize (260, 300);
 
-    ProcessorAudioRoutingEditor panel (&f.windows, f.model.get());
+    ProcessorAudioRoutingEditor panel (&f.windows, f.model.get(), f.commands);
     panel.setSize (260, 300);
     dock.addAndMakeVisible (panel);
 

@@ -83,6 +83,7 @@ namespace
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
+        juce::ApplicationCommandManager commands;
         juce::PluginDescription gain;
         std::shared_ptr<PluginContainer> target;
     };
@@ -93,7 +94,7 @@ TEST (ProcessorSnapshotComp, ButtonsAndRowsFollowTheListAndItsActiveSnapshot)
 {
     SnapshotPanelFixture f;
     auto& prompts = ScriptedPrompts::current();
-    ProcessorSnapshotComp panel (&f.windows, f.model.get());
+    ProcessorSnapshotComp panel (&f.windows, f.model.get(), f.commands);
     EXPECT_TRUE (panel.isEnabled());
     EXPECT_EQ (panel.getActiveText(), "Active: No Snapshot");
 
@@ -199,7 +200,7 @@ TEST (ProcessorSnapshotComp, SnapshotFilesGoThroughThePromptsAndABadOneLeavesThe
 {
     SnapshotPanelFixture f;
     auto& prompts = ScriptedPrompts::current();
-    ProcessorSnapshotComp panel (&f.windows, f.model.get());
+    ProcessorSnapshotComp panel (&f.windows, f.model.get(), f.commands);
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("velunor-snapshot-panel" + juce::String ((int) getpid()), "");
     ASSERT_TRUE (folder.createDirectory());
 
@@ -280,7 +281,7 @@ TEST (GuiProcessorSnapshotComp, ThePanelWithAnActiveAndAnIncompatibleRow)
     f.list().getSnapshot (2)->updateValidity (nullptr);
     f.list().recallSnapshot (1, true);
 
-    ProcessorSnapshotComp panel (&f.windows, f.model.get());
+    ProcessorSnapshotComp panel (&f.windows, f.model.get(), f.commands);
     velunor::test::ShownComponent shown (panel, { 100, 100 });
     f.deliver (f.list());
     panel.getListBox().selectRow (0);
@@ -306,7 +307,7 @@ TEST (GuiProcessorSnapshotComp, ARowDroppedOnAHeaderBarCopiesItsSnapshotAndAnoth
     ASSERT_NE (otherType, nullptr);
 
     f.list().addNewSnapshot ("Verse");
-    ProcessorSnapshotComp panel (&f.windows, f.model.get());
+    ProcessorSnapshotComp panel (&f.windows, f.model.get(), f.commands);
     velunor::test::ShownComponent shown (panel, { 20, 420 });
     f.deliver (f.list());
     ASSERT_TRUE (velunor::test::pumpPostedMessages());

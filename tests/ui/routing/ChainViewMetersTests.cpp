@@ -72,7 +72,8 @@ TEST (GuiJackChainMeters, AnOscillatorInAChainLightsItsOutputMeterAndAClickClear
     }
 
     PluginWindowManager windows (f.model.get());
-    ChainViewComp view (*f.model, chains, windows);
+    juce::ApplicationCommandManager commands;
+    ChainViewComp view (*f.model, chains, windows, commands);
     view.setSize (420, 2 * ChainsContainer::rowPitch);
     std::optional<ShownComponent> shown;
     shown.emplace (view, juce::Point<int>(), "Chain meters");

@@ -8,12 +8,14 @@
 #include "model/ProcessorManagerTestHelpers.h"
 #include "rig/MessagePump.h"
 #include "ui/plugins/PluginWindowManager.h"
+#include "ui/routing/ChainSettingsComp.h"
 #include "ui/routing/ChainViewComp.h"
 
 namespace velunor::test
 {
     /** The chain view on a real model: a catalogue that scans the plug-ins a test asks for, the
-        window manager with its selection, and the view itself (600 x 400, not shown). */
+        window manager with its selection, the view itself (600 x 400, not shown) and the
+        "Chain Settings" dialog on the chain manager, as the main content installs it. */
     struct ChainViewRig : ManagerFixture
     {
         ChainViewRig()
@@ -21,7 +23,11 @@ namespace velunor::test
             // New plug-ins open no window and take no selection here.
             if (auto* settings = model->getSettings())
                 settings->setValue (SettingsKeys::openPluginWindowWhenAdding.toString(), false);
+
+            ChainSettingsComp::installOn (chains(), *model);
         }
+
+        ~ChainViewRig()   { ChainSettingsComp::removeFrom (chains()); }
 
         ChainManager& chains() const   { return *manager().getChainManager(); }
 
@@ -74,6 +80,11 @@ namespace velunor::test
         }
 
         PluginWindowManager windows { model.get() };
-        mutable ChainViewComp view { *model, chains(), windows };
+        juce::ApplicationCommandManager ownCommands;
+
+        // The add-chain button runs its command through the test's command manager when it set
+        // one (ScopedCommandManager), else through the rig's own.
+        mutable ChainViewComp view { *model, chains(), windows,
+                                     model->getContext().commandManager != nullptr ? *model->getContext().commandManager : ownCommands };
     };
 }

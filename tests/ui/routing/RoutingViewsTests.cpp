@@ -32,6 +32,7 @@ namespace
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         PluginWindowManager windows { model.get() };
+        juce::ApplicationCommandManager commands;
     };
 
     juce::StringArray chainRowNames (const ChainViewComp& view)
@@ -50,7 +51,7 @@ TEST (ChainViewComp, RowsFollowTheChainsAndMoveToANewIndex)
 {
     RoutingViewsFixture f;
     auto drums = f.addChain ("Drums");
-    ChainViewComp view (*f.model, f.chains(), f.windows);
+    ChainViewComp view (*f.model, f.chains(), f.windows, f.commands);
     view.setSize (800, 400);
     EXPECT_EQ (chainRowNames (view), juce::StringArray ("Drums"));
 
@@ -136,7 +137,7 @@ TEST (WireView, NodePositionsAreStoredAndRestoredByNodeId)
 {
     RoutingViewsFixture f;
     auto drums = f.addChain ("Drums");
-    WireView wires (*f.model, f.windows);
+    WireView wires (*f.model, f.windows, f.commands);
     auto& graph = wires.getGraphView();
     const auto drumsId = drums->getProcessorId();
 
@@ -185,7 +186,7 @@ TEST (WireView, NodePositionsAreStoredAndRestoredByNodeId)
 TEST (WireView, ZoomScalesTheGraphByATenthEachStep)
 {
     RoutingViewsFixture f;
-    WireView wires (*f.model, f.windows);
+    WireView wires (*f.model, f.windows, f.commands);
 
     wires.zoomIn();
     EXPECT_FLOAT_EQ (wires.getZoom(), 1.1f);
@@ -197,7 +198,7 @@ TEST (WireView, ZoomScalesTheGraphByATenthEachStep)
 TEST (WireView, TheGraphFollowsNodesJoiningAndLeavingTheRouter)
 {
     RoutingViewsFixture f;
-    WireView wires (*f.model, f.windows);
+    WireView wires (*f.model, f.windows, f.commands);
     auto& graph = wires.getGraphView();
     const auto before = graph.getNumNodes();
 

@@ -28,7 +28,10 @@ namespace velunor::test
             if (auto* settings = model->getSettings())
                 settings->setValue (SettingsKeys::openPluginWindowWhenAdding.toString(), false);
 
-            view.emplace (*model, windows);
+            // The view's buttons run their commands through the test's command manager when it set
+            // one (ScopedCommandManager), else through the rig's own.
+            auto* commandManager = model->getContext().commandManager;
+            view.emplace (*model, windows, commandManager != nullptr ? *commandManager : ownCommands);
             view->setSize (1200, 760);
         }
 
@@ -96,6 +99,7 @@ namespace velunor::test
         }
 
         PluginWindowManager windows { model.get() };
+        juce::ApplicationCommandManager ownCommands;
         mutable std::optional<WireView> view;
         std::optional<ShownComponent> shown;
     };
