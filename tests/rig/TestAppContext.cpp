@@ -1,6 +1,5 @@
 #include "rig/TestAppContext.h"
 
-#include "app/ApplicationGlobals.h"
 #include "services/SettingsStore.h"
 
 namespace velunor::test
@@ -21,11 +20,17 @@ namespace velunor::test
         return *store;
     }
 
+    juce::ApplicationCommandManager*& TestAppContext::commandManager()
+    {
+        static juce::ApplicationCommandManager* manager = nullptr;
+        return manager;
+    }
+
     AppContext TestAppContext::make()
     {
         AppContext context;
         context.settings = testSettingsStore().get();
-        context.commandManager = appCommandManager;
+        context.commandManager = commandManager();
         return context;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "services/AppContext.h"
 
@@ -22,7 +23,11 @@ namespace velunor::test
         /** The running test's settings store (between openSettings and closeSettings). */
         static juce::PropertiesFile& settings();
 
-        /** A context with the running test's settings store. */
+        /** The command manager a test has set as the program-wide one (ScopedCommandManager),
+            or null. */
+        static juce::ApplicationCommandManager*& commandManager();
+
+        /** A context with the running test's settings store and command manager. */
         static AppContext make();
 
         /** Called by the test main around each test. */
