@@ -20,8 +20,8 @@ ChainViewComp::ChainViewComp (DataModule& root, ChainManager& chains, PluginWind
     setSize (600, 400);
 
     auto* model = &root;
-    ChainManager::setSettingsDialog ([model] (const ProcessorChain::ChainSettings& initial, int mode,
-                                              std::function<void (ProcessorChain::ChainSettings)> onOk)
+    ChainManager::setSettingsDialog ([model] (const ChainSettings& initial, int mode,
+                                              std::function<void (ChainSettings)> onOk)
     {
         const bool newChains = mode == 1;
         ChainSettingsComp::launch (initial, newChains ? model : nullptr, newChains, std::move (onOk));

@@ -6,6 +6,7 @@
 #include "app/UiComponent.h"
 #include "app/services/SettingsKeys.h"
 #include "model/DataModule.h"
+#include "model/PluginContainer.h"
 #include "model/PluginDatabaseController.h"
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
