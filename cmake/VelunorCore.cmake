@@ -56,6 +56,9 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/velunor_layers.stamp
           ${CMAKE_SOURCE_DIR}/cmake/VelunorLayers.cmake
   COMMENT "Checking the includes against the table in docs/architecture.md")
 add_custom_target(velunor_layers DEPENDS ${CMAKE_BINARY_DIR}/velunor_layers.stamp)
+# Every library of the program's code depends on it; CMakeLists.txt asserts that, once every
+# library is made (velunor_require_layer_check).
+include(${CMAKE_SOURCE_DIR}/cmake/VelunorLayers.cmake)
 
 # velunor_compile_in_batches(<target> <headers...>): our files are small and the JUCE headers
 # they include are large, so they are compiled in batches of 16 (unity build) with those headers
@@ -93,6 +96,7 @@ function(velunor_add_graph target flags juce_base)
   target_link_libraries(${target} PUBLIC ${juce_base} PRIVATE juce::juce_recommended_warning_flags)
   velunor_compile_in_batches(${target} <juce_audio_basics/juce_audio_basics.h>)
   _velunor_add_flags(${target} "${flags}")
+  add_dependencies(${target} velunor_layers)
 endfunction()
 
 # velunor_add_storage(<target> <extra compile/link flags> <JUCE library>)

@@ -14,10 +14,13 @@
 #
 # A file's folder is its first path component below the root, or its first two for the folders
 # app, engine and ui when the file sits in a sub-folder of theirs (engine/graph,
-# ui/panels, ...). An include with ".." in it is refused everywhere.
+# ui/panels, ...). An include with ".." in it is refused everywhere, and so is an include in angle
+# brackets that starts with a folder of the table (<model/...>, <ui/...>): it compiles as well as
+# the quoted form but would pass by the table, so a program header is included in quotes only.
 #
-# Used at configure time (CMakeLists.txt) on Source/, and as a script by the build test with the
-# probe files of tests/build/layers:
+# Used by the build (cmake/VelunorCore.cmake: the target velunor_layers, which every library of the
+# program's code depends on, velunor_require_layer_check below) on Source/, and as a script by the
+# build test with the probe files of tests/build/layers:
 #   cmake -DVELUNOR_LAYERS_TABLE=<architecture.md> -DVELUNOR_LAYERS_ROOT=<folder> -P VelunorLayers.cmake
 cmake_policy(VERSION 3.16)
 
@@ -53,6 +56,7 @@ function(velunor_check_layers table_file root out_errors)
   file(STRINGS "${table_file}" lines ENCODING UTF-8)
   set(in_table FALSE)
   set(folders "")
+  set(tops "")
   set(errors "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^<!-- include table -->")
@@ -112,6 +116,8 @@ function(velunor_check_layers table_file root out_errors)
       endif()
     endforeach()
     list(APPEND folders "${name}")
+    string(REGEX REPLACE "/.*$" "" top "${name}")
+    list(APPEND tops "${top}")
     string(REPLACE "/" "_" key "${name}")
     set(_allowed_${key} ${allowed})
     set(_exceptions_${key} ${exceptions})
@@ -129,6 +135,14 @@ function(velunor_check_layers table_file root out_errors)
   foreach(file ${files})
     _velunor_layer_folder("${file}" from)
     string(REPLACE "/" "_" key "${from}")
+    file(STRINGS "${root}/${file}" bracketed REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]*[/\\\\]")
+    foreach(include ${bracketed})
+      string(REGEX REPLACE "^[^<]*<([^>]*)>.*$" "\\1" header "${include}")
+      string(REGEX REPLACE "[/\\\\].*$" "" top "${header}")
+      if(top IN_LIST tops)
+        list(APPEND errors "${file}: <${header}> (a folder of the program in angle brackets: write \"${header}\")")
+      endif()
+    endforeach()
     file(STRINGS "${root}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]*[/\\\\]")
     foreach(include ${includes})
       string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*$" "\\1" header "${include}")
@@ -162,6 +176,62 @@ function(velunor_check_layers table_file root out_errors)
     endforeach()
   endif()
   set(${out_errors} "${errors}" PARENT_SCOPE)
+endfunction()
+
+# velunor_require_layer_check(<check target> <source folder>): stops configuring unless every
+# library of the project that compiles a file under <source folder> depends on <check target>
+# (add_dependencies), so that no library of the program's code compiles before the include table
+# has been checked, or without it. Walks every directory of the project; call it once every
+# library has been added. Stops as well when no library compiles a file there, since the check
+# would then hold for nothing.
+function(velunor_require_layer_check check source_folder)
+  get_filename_component(source_folder "${source_folder}" ABSOLUTE)
+  set(directories "${CMAKE_SOURCE_DIR}")
+  set(checked "")
+  set(unchecked "")
+  while(directories)
+    list(POP_FRONT directories directory)
+    get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+    list(APPEND directories ${subdirectories})
+    get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+        continue()
+      endif()
+      get_target_property(target_dir ${target} SOURCE_DIR)
+      get_target_property(sources ${target} SOURCES)
+      set(compiles_program_code FALSE)
+      foreach(source ${sources})
+        if(source MATCHES "^\\$<")
+          continue()
+        endif()
+        get_filename_component(source "${source}" ABSOLUTE BASE_DIR "${target_dir}")
+        string(FIND "${source}" "${source_folder}/" at)
+        if(at EQUAL 0)
+          set(compiles_program_code TRUE)
+          break()
+        endif()
+      endforeach()
+      if(NOT compiles_program_code)
+        continue()
+      endif()
+      get_target_property(dependencies ${target} MANUALLY_ADDED_DEPENDENCIES)
+      if(dependencies AND check IN_LIST dependencies)
+        list(APPEND checked ${target})
+      else()
+        list(APPEND unchecked ${target})
+      endif()
+    endforeach()
+  endwhile()
+  if(unchecked)
+    list(JOIN unchecked ", " text)
+    message(FATAL_ERROR "libraries that compile ${source_folder} without depending on the include "
+                        "check ${check} (add_dependencies): ${text}")
+  endif()
+  if(NOT checked)
+    message(FATAL_ERROR "no library compiles ${source_folder}: the include check ${check} guards nothing")
+  endif()
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE AND VELUNOR_LAYERS_ROOT)

@@ -4,7 +4,6 @@
 
 #include "model/ProcessorAddRemoveListener.h"
 #include "model/ScopedListener.h"
-#include "model/VnProcessorBase.h"
 #include "model/vnProcessorListener.h"
 
 #include <optional>

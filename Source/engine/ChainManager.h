@@ -3,13 +3,14 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "engine/ProcessorChain.h"
+#include "engine/ChainSettings.h"
 #include "model/ProcessorAddRemoveListener.h"
 
 #include <functional>
 #include <memory>
 
 class DataModule;
+class ProcessorChain;
 class ProjectLoadLogger;
 namespace AudioEngine { class Router; }
 
@@ -76,7 +77,7 @@ public:
 
     /** Creates the chains the new-chain dialog asked for, named base or "base i", patched side
         by side from the first input and output channels. */
-    void addChainsFromSettings (ProcessorChain::ChainSettings settings);
+    void addChainsFromSettings (ChainSettings settings);
 
     /** Connects the chain's main input from the source (from firstIn on) and its main output to
         the destination (from firstOut on); -1 leaves a side unpatched. */
@@ -139,8 +140,8 @@ public:
     //==============================================================================
     /** Shows the chain settings dialog: the initial settings, the mode (0 edit, 1 new chains)
         and what to call with the edited settings on OK (nothing is called on cancel). */
-    using SettingsDialog = std::function<void (const ProcessorChain::ChainSettings& initial, int mode,
-                                               std::function<void (ProcessorChain::ChainSettings)> onOk)>;
+    using SettingsDialog = std::function<void (const ChainSettings& initial, int mode,
+                                               std::function<void (ChainSettings)> onOk)>;
 
     /** Replaces the dialog of this chain manager (the program's main content installs the
         "Chain Settings" dialog on the chain manager of its model and takes it off again before

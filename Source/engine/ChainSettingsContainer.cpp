@@ -3,6 +3,7 @@
 #include "cues/GlobalSnapshotFilter.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainTreeIds.h"
+#include "engine/ProcessorChain.h"
 #include "model/PluginContainer.h"
 #include "storage/StoredChannelLayout.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ProcessorChain.h"
+#include "engine/ChainSettings.h"
 #include "model/processorSettingsContainer.h"
 
 #include <functional>
@@ -59,11 +59,11 @@ public:
     void remapProcessorIds (const std::function<int (int processorId)>& newIdOf);
 
     //==============================================================================
-    const ProcessorChain::ChainSettings& getSettings() const noexcept          { return settings; }
+    const ChainSettings& getSettings() const noexcept                          { return settings; }
     const juce::Array<ProcessorOrderEntry>& getProcessorOrder() const noexcept { return processorOrder; }
 
 private:
-    ProcessorChain::ChainSettings settings;
+    ChainSettings settings;
     juce::Array<ProcessorOrderEntry> processorOrder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChainSettingsContainer)

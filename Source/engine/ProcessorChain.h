@@ -2,6 +2,7 @@
 
 #include "engine/ChainLatency.h"
 #include "engine/ChainPluginList.h"
+#include "engine/ChainSettings.h"
 #include "model/PlainProcessor.h"
 #include "model/ProcessorWithSnapshot.h"
 #include "model/VnProcessorBase.h"
@@ -42,22 +43,8 @@ class ProcessorChain final : public PlainProcessor<VnProcessorBase>,
 {
 public:
     /** The settings the chain dialogs, the new-chain dialog and the chain settings container
-        exchange with a chain. The first* fields and numberOfChains are used for new chains only. */
-    struct ChainSettings
-    {
-        juce::Colour chainColour { 0x00000000 };
-        juce::AudioProcessor::BusesLayout busesLayout;
-        int firstInputNodeId = 0;
-        int firstOutputNodeId = 0;
-        int firstInputChannel = -1;
-        int firstOutputChannel = -1;
-        int numberOfChains = 1;
-        juce::String chainName;
-        bool muteAffectsInput = false;
-        int delayMode = 0;
-        int adcGroup = 0;
-        float manualDelayMs = 0.0f;
-    };
+        exchange with a chain (engine/ChainSettings.h). */
+    using ChainSettings = ::ChainSettings;
 
     /** The delay modes. */
     enum DelayMode { noDelay = 0, timeAlignGroup = 1, manualDelay = 2 };

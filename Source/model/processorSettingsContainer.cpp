@@ -1,6 +1,7 @@
 #include "model/processorSettingsContainer.h"
 
 #include "cues/GlobalSnapshotFilter.h"
+#include "model/VnProcessorBase.h"
 #include "storage/StoredNumber.h"
 
 namespace ProcessorSettingsTree

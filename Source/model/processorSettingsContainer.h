@@ -1,8 +1,10 @@
 #pragma once
 
-#include "model/VnProcessorBase.h"
+#include "model/ProcessingState.h"
+#include "model/ProcessorMidiProperties.h"
 
 class GlobalSnapshotFilter;
+class VnProcessorBase;
 
 /** A detached copy of the stored state of one processor: its id and name, its processing
     switches and gains, and its MIDI properties. It moves that state between a processor and a

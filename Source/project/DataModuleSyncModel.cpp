@@ -9,6 +9,7 @@
 #include "engine/ChainManager.h"
 #include "engine/GraphProcessor.h"
 #include "engine/PatchContainer.h"
+#include "engine/ProcessorChain.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"

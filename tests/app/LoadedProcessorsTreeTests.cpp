@@ -5,6 +5,7 @@
 
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "app/LoadedProcessorsTree.h"
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/UiComponent.h"
+#include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "rig/MessagePump.h"
 #include "rig/ScopedCommandManager.h"

@@ -17,6 +17,7 @@
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "engine/Router.h"
+#include "model/PluginContainer.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"

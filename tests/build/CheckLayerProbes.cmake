@@ -1,6 +1,7 @@
 # The build test of the include table: every probe file under tests/build/layers (one for each row
-# of the table, one with ".." and one in a folder without a row) has one include that the table
-# refuses, named in its first line, beside one that it allows. Passes when exactly those are
+# of the table, one with "..", one in a folder without a row and one with a folder of the program
+# in angle brackets) has one include that the table refuses, named in its first line (in angle
+# brackets when it is written so), beside one that it allows. Passes when exactly those are
 # refused.
 #   cmake -DVELUNOR_LAYERS_TABLE=<architecture.md> -P CheckLayerProbes.cmake
 cmake_policy(VERSION 3.16)
@@ -14,16 +15,19 @@ set(failures "")
 foreach(probe ${probes})
   file(STRINGS "${probes_root}/${probe}" first LIMIT_COUNT 1)
   string(REGEX REPLACE "^// Refused: ([^ ]+) .*$" "\\1" header "${first}")
+  if(NOT header MATCHES "^<")
+    set(header "\"${header}\"")
+  endif()
   set(found FALSE)
   foreach(entry ${refused})
-    string(FIND "${entry}" "${probe}: \"${header}\"" at)
+    string(FIND "${entry}" "${probe}: ${header}" at)
     if(at EQUAL 0)
       set(found TRUE)
       message(STATUS "refused as it should be: ${entry}")
     endif()
   endforeach()
   if(NOT found)
-    list(APPEND failures "not refused: ${probe}: \"${header}\"")
+    list(APPEND failures "not refused: ${probe}: ${header}")
   endif()
 endforeach()
 

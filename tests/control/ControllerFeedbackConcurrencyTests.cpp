@@ -6,6 +6,7 @@
 #include "control/ControlAssignment.h"
 #include "control/ControllerMap.h"
 #include "control/ControllerTestRig.h"
+#include "model/PluginContainer.h"
 #include "rig/MessagePump.h"
 #include "rig/RealtimeGuard.h"
 

@@ -9,6 +9,8 @@
 #include "control/ControllerIds.h"
 #include "control/ControllerTestRig.h"
 #include "control/ProgramActionControl.h"
+#include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"

@@ -8,6 +8,7 @@
 #include "control/ControllerMapPreset.h"
 #include "control/ControllerMapPresetList.h"
 #include "control/ControllerTestRig.h"
+#include "model/PluginContainer.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestEnvironment.h"
 

@@ -6,6 +6,8 @@
 #include "control/ControlAssignment.h"
 #include "control/ControllerMap.h"
 #include "control/ControllerTestRig.h"
+#include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "rig/ChangeCounter.h"
 #include "rig/MessagePump.h"
 

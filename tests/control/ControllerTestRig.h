@@ -6,14 +6,16 @@
 #include "control/VnControl.h"
 #include "control/VnController.h"
 #include "engine/ChainManager.h"
-#include "engine/ProcessorChain.h"
+#include "engine/ChainSettings.h"
 #include "model/DataModule.h"
-#include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
 #include "rig/TestAppContext.h"
 
 #include <memory>
 #include <vector>
+
+class PluginContainer;
+class ProcessorChain;
 
 namespace velunor::test
 {
@@ -129,7 +131,10 @@ namespace velunor::test
     }
 
     /** A model root with its main content (so "ProgramActions" is found), the test controller
-        kind installed, and placeholder plug-ins and chains as controllables. */
+        kind installed, and placeholder plug-ins and chains as controllables. The rig names the
+        plug-in container and the chain without including their headers: a test that uses them
+        includes them, and the controller tests that do not are not compiled again when the
+        processors' headers change. */
     struct ControllerModel
     {
         ControllerModel()
@@ -178,7 +183,7 @@ namespace velunor::test
             auto& chains = *processors().getChainManager();
             const auto first = chains.getNumChains();
 
-            ProcessorChain::ChainSettings settings;
+            ChainSettings settings;
             settings.chainName = "Bus";
             settings.numberOfChains = count;
             settings.busesLayout.inputBuses.add (juce::AudioChannelSet::mono());

@@ -12,6 +12,7 @@
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "engine/GraphProcessor.h"
+#include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
 #include "model/ProcessorManager.h"
 #include "project/ApiController.h"

@@ -7,6 +7,8 @@
 #include "control/ControllerMapPreset.h"
 #include "control/ControllerMapPresetList.h"
 #include "control/ControllerTestRig.h"
+#include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "model/TestProcessor.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"

@@ -7,6 +7,7 @@
 #include "engine/AudioCore.h"
 #include "engine/AudioCoreTestHelpers.h"
 #include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/ProcessorManager.h"

@@ -8,6 +8,7 @@
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "model/InternalPlugin.h"
+#include "model/PluginContainer.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestAppContext.h"

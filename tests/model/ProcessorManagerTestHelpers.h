@@ -4,11 +4,10 @@
 
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
-#include "engine/ProcessorChain.h"
+#include "engine/ChainSettings.h"
 #include "engine/Router.h"
 #include "model/DataModule.h"
 #include "model/DummyPlugin.h"
-#include "model/PluginContainer.h"
 #include "model/PluginTypeManager.h"
 #include "model/ProcessorManager.h"
 #include "rig/AddPluginTypes.h"
@@ -18,6 +17,12 @@
 
 #include <memory>
 
+class PluginContainer;
+class ProcessorChain;
+
+// The helpers that use a chain or a plug-in container are templates, instantiated only where a
+// test calls them: a file that includes these helpers without using a processor does not include
+// the processors' headers, and is not compiled again when they change.
 namespace velunor::test
 {
     /** Scans the plug-in file into the catalogue and returns its type (an empty description, and
@@ -35,10 +40,11 @@ namespace velunor::test
     }
 
     /** A new chain with a stereo input and a stereo output. */
-    inline std::shared_ptr<ProcessorChain> makeStereoChain (ChainManager& chains, const juce::String& name)
+    template <typename Chain = ProcessorChain>
+    std::shared_ptr<Chain> makeStereoChain (ChainManager& chains, const juce::String& name)
     {
-        auto chain = chains.createChain (name, false, {}, false, nullptr);
-        ProcessorChain::ChainSettings settings;
+        std::shared_ptr<Chain> chain = chains.createChain (name, false, {}, false, nullptr);
+        ChainSettings settings;
         chain->getSettings (settings);
         settings.busesLayout.inputBuses = { juce::AudioChannelSet::stereo() };
         settings.busesLayout.outputBuses = { juce::AudioChannelSet::stereo() };
@@ -80,7 +86,8 @@ namespace velunor::test
     }
 
     /** The stored tree of a plug-in, as a project writes it. */
-    inline juce::ValueTree storedTree (PluginContainer& container)
+    template <typename Container>
+    juce::ValueTree storedTree (Container& container)
     {
         juce::ValueTree tree ("Plugin");
         container.writeToValueTree (tree);
@@ -98,7 +105,8 @@ namespace velunor::test
         return values;
     }
 
-    inline bool isPlaceholderInstance (PluginContainer& container)
+    template <typename Container>
+    bool isPlaceholderInstance (Container& container)
     {
         return dynamic_cast<DummyPlugin*> (container.getPlugin()) != nullptr;
     }

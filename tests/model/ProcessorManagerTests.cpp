@@ -7,6 +7,7 @@
 #include "app/UiComponent.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "model/PluginSnapshot.h"
 #include "model/PluginSnapshotList.h"
 #include "model/ProcessorManagerTestHelpers.h"

@@ -14,6 +14,7 @@
 #include "engine/GraphProcessor.h"
 #include "engine/ProcessingTimeTracker.h"
 #include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "project/ApiController.h"
 #include "project/Project.h"

@@ -21,6 +21,8 @@
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "engine/GraphProcessor.h"
+#include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "model/PluginSnapshotList.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "project/DataModuleSyncModel.h"

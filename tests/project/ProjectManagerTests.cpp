@@ -5,6 +5,7 @@
 
 #include "app/ApplicationGlobals.h"
 #include "services/SettingsKeys.h"
+#include "model/PluginContainer.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "project/AutoSave.h"
 #include "project/ProjectManager.h"

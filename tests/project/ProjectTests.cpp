@@ -23,6 +23,7 @@
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
 #include "engine/Router.h"
+#include "model/PluginContainer.h"
 #include "model/PluginSnapshotList.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "project/AutoSave.h"

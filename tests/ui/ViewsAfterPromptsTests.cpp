@@ -27,6 +27,7 @@
 #include "cues/MidiRouteCue.h"
 #include "cues/MidiSendCue.h"
 #include "engine/AudioCueTestFiles.h"
+#include "model/PluginContainer.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "model/SnapshotListBase.h"
 #include "project/ApiController.h"

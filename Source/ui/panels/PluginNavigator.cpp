@@ -2,6 +2,7 @@
 
 #include "app/widgets/EmbeddedDrawable.h"
 #include "engine/ChainManager.h"
+#include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"

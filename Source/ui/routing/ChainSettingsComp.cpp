@@ -23,7 +23,7 @@ namespace
     }
 }
 
-ChainSettingsComp::ChainSettingsComp (const ProcessorChain::ChainSettings& initial, DataModule* dataModule, bool showMultipleChains, Callback onOk)
+ChainSettingsComp::ChainSettingsComp (const ChainSettings& initial, DataModule* dataModule, bool showMultipleChains, Callback onOk)
     : settings (initial),
       inputLayouts (initial.busesLayout.inputBuses),
       outputLayouts (initial.busesLayout.outputBuses),
@@ -146,7 +146,7 @@ ChainSettingsComp::~ChainSettingsComp()
     colorArea->removeMouseListener (this);
 }
 
-void ChainSettingsComp::launch (const ProcessorChain::ChainSettings& initial, DataModule* dataModule, bool showMultipleChains, Callback onOk)
+void ChainSettingsComp::launch (const ChainSettings& initial, DataModule* dataModule, bool showMultipleChains, Callback onOk)
 {
     auto content = std::make_unique<ChainSettingsComp> (initial, dataModule, showMultipleChains, std::move (onOk));
     auto& name = *content->nameEditor;

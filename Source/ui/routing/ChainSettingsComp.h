@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/widgets/OkCancelButtons.h"
-#include "engine/ProcessorChain.h"
+#include "engine/ChainSettings.h"
 #include "ui/routing/MultipleChainsSelector.h"
 
 #include <functional>
@@ -27,13 +27,13 @@ class ChainSettingsComp final : public juce::Component,
                                 public juce::Slider::Listener
 {
 public:
-    using Callback = std::function<void (ProcessorChain::ChainSettings)>;
+    using Callback = std::function<void (ChainSettings)>;
 
-    ChainSettingsComp (const ProcessorChain::ChainSettings& settings, DataModule* dataModule, bool showMultipleChains, Callback onOk);
+    ChainSettingsComp (const ChainSettings& settings, DataModule* dataModule, bool showMultipleChains, Callback onOk);
     ~ChainSettingsComp() override;
 
     /** Opens the dialog, titled "Chain Settings", and returns at once; the callback runs on OK. */
-    static void launch (const ProcessorChain::ChainSettings& settings, DataModule* dataModule, bool showMultipleChains, Callback onOk);
+    static void launch (const ChainSettings& settings, DataModule* dataModule, bool showMultipleChains, Callback onOk);
 
     /** Closes every open "Chain Settings" dialog as cancelled. */
     static void closeOpenDialogs();
@@ -53,7 +53,7 @@ public:
     void fillLayoutCombo (bool input);
     void applyMultipleChains();
 
-    const ProcessorChain::ChainSettings& getSettings() const noexcept   { return settings; }
+    const ChainSettings& getSettings() const noexcept   { return settings; }
 
     void textEditorTextChanged (juce::TextEditor&) override;
     void buttonClicked (juce::Button*) override;
@@ -70,7 +70,7 @@ public:
 private:
     void copyLayoutsToSettings();
 
-    ProcessorChain::ChainSettings settings;
+    ChainSettings settings;
     juce::Array<juce::AudioChannelSet> inputLayouts, outputLayouts;
     Callback callback;
     juce::Path sectionOutline;

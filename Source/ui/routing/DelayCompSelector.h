@@ -2,9 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "model/VnProcessorBase.h"
-
 class ProcessorChain;
+class VnProcessorBase;
 
 /** The output delay of one chain, shown in a call-out from its head box: no delay, time-aligned
     with the chains of the same group, or a manual delay in milliseconds, and a button that reads

@@ -2,6 +2,7 @@
 
 #include "services/ModalPrompts.h"
 #include "engine/AudioCore.h"
+#include "engine/ProcessorChain.h"
 #include "engine/Router.h"
 #include "engine/RoutingMenus.h"
 #include "model/DataModule.h"
@@ -99,7 +100,7 @@ void MultipleChainsSelector::choose (bool input)
     label.setText (input ? core->getInputChannelName (channel) : core->getOutputChannelName (channel), juce::dontSendNotification);
 }
 
-void MultipleChainsSelector::applyTo (ProcessorChain::ChainSettings& settings) const
+void MultipleChainsSelector::applyTo (ChainSettings& settings) const
 {
     settings.firstInputNodeId = firstInputNode;
     settings.firstInputChannel = firstInputChannel;

@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "engine/ProcessorChain.h"
+#include "engine/ChainSettings.h"
 
 class DataModule;
 
@@ -24,7 +24,7 @@ public:
 
     /** Writes the first input and output, the number of chains, the group and (when the group
         is joined) delay mode 1 into the record. */
-    void applyTo (ProcessorChain::ChainSettings& settings) const;
+    void applyTo (ChainSettings& settings) const;
 
     void sliderValueChanged (juce::Slider*) override {}
     void buttonClicked (juce::Button*) override {}

@@ -2,6 +2,7 @@
 
 #include "engine/AudioCore.h"
 #include "engine/Router.h"
+#include "model/VnProcessorBase.h"
 
 PatchGirdProcessorNode::PatchGirdProcessorNode (int id, int outputsFlag, AudioCore* core)
     : PatchGridNode (id, outputsFlag, core)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ScopedListener.h"
-#include "model/VnProcessorBase.h"
+#include "model/vnProcessorListener.h"
 #include "ui/routing/PatchGridNode.h"
 
 #include <optional>

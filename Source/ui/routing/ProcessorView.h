@@ -2,7 +2,6 @@
 
 #include "app/widgets/IconButton.h"
 #include "model/ScopedListener.h"
-#include "model/VnProcessorBase.h"
 #include "model/vnProcessorListener.h"
 #include "ui/plugins/ProcessorSwitchButtons.h"
 #include "ui/routing/NodeBase.h"

@@ -10,6 +10,8 @@
 #include "control/ControllerMapPreset.h"
 #include "control/ControllerMapPresetList.h"
 #include "control/MidiController.h"
+#include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "rig/RealPointer.h"
 #include "rig/ScriptedPrompts.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "rig/MessagePump.h"
 #include "rig/ScriptedPrompts.h"

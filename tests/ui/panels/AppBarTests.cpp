@@ -8,6 +8,7 @@
 #include "control/ControllerManager.h"
 #include "engine/AudioCore.h"
 #include "engine/GraphProcessor.h"
+#include "engine/ProcessorChain.h"
 #include "model/DataModule.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "project/ApiController.h"

@@ -6,6 +6,7 @@
 #include "app/UiComponent.h"
 #include "services/SettingsKeys.h"
 #include "model/DataModule.h"
+#include "model/PluginContainer.h"
 #include "model/PluginDatabaseController.h"
 #include "model/PluginPictureStore.h"
 #include "model/PluginTypeManager.h"

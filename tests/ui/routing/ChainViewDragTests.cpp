@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/widgets/MarvessaLookAndFeel.h"
+#include "model/PluginContainer.h"
 #include "rig/RealPointer.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/ShownComponent.h"

@@ -5,6 +5,7 @@
 #include "services/SettingsKeys.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "rig/MessagePump.h"
 #include "ui/plugins/PluginWindowManager.h"

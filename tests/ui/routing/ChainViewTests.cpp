@@ -6,6 +6,7 @@
 #include "app/UiComponent.h"
 #include "services/SettingsKeys.h"
 #include "app/widgets/MarvessaLookAndFeel.h"
+#include "model/PluginContainer.h"
 #include "model/SnapshotListBase.h"
 #include "project/ProjectManager.h"
 #include "rig/RealPointer.h"

@@ -7,6 +7,7 @@
 #include "control/MidiHandler.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "rig/RealPointer.h"
 #include "rig/VirtualDisplay.h"
 #include "ui/routing/PatchGridView.h"

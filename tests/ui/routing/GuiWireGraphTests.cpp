@@ -10,6 +10,8 @@
 #include "control/MidiHandler.h"
 #include "engine/AudioCueEngine.h"
 #include "engine/ListenProcessor.h"
+#include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "project/ProjectManager.h"
 #include "rig/ScopedCommandManager.h"
 #include "rig/ScriptedPrompts.h"

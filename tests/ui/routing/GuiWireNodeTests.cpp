@@ -7,6 +7,7 @@
 #include "engine/AudioCueEngine.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessorChain.h"
+#include "model/PluginContainer.h"
 #include "rig/RealPointer.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/VirtualDisplay.h"

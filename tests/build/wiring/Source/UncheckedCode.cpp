@@ -1,0 +1,1 @@
+// A source of the wiring probe; configuring stops before anything compiles.
