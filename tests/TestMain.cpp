@@ -113,6 +113,7 @@ int main (int argc, char** argv)
 
    #if VELUNOR_TEST_WITH_VIEWS
     ModelViews::install();
+    velunor::test::TestAppContext::programCommandManager = [] { return appCommandManager; };
    #endif
 
     if (! listingOnly && selectionNeedsDisplay())

@@ -3,7 +3,7 @@
 #include "VnController.h"
 #include "cues/CueListListener.h"
 #include "cues/GlobalSnapshotListener.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 
 #include <juce_osc/juce_osc.h>
 

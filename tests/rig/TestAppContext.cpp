@@ -20,17 +20,13 @@ namespace velunor::test
         return *store;
     }
 
-    juce::ApplicationCommandManager*& TestAppContext::commandManager()
-    {
-        static juce::ApplicationCommandManager* manager = nullptr;
-        return manager;
-    }
+    juce::ApplicationCommandManager* (*TestAppContext::programCommandManager)() = nullptr;
 
     AppContext TestAppContext::make()
     {
         AppContext context;
         context.settings = testSettingsStore().get();
-        context.commandManager = commandManager();
+        context.commandManager = programCommandManager != nullptr ? programCommandManager() : nullptr;
         return context;
     }
 

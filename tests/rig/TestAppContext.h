@@ -23,9 +23,10 @@ namespace velunor::test
         /** The running test's settings store (between openSettings and closeSettings). */
         static juce::PropertiesFile& settings();
 
-        /** The command manager a test has set as the program-wide one (ScopedCommandManager),
-            or null. */
-        static juce::ApplicationCommandManager*& commandManager();
+        /** Where make() finds the program-wide command manager a test has set
+            (ScopedCommandManager): the test main of an executable with the views sets it; the
+            model's own tests have none. */
+        static juce::ApplicationCommandManager* (*programCommandManager)();
 
         /** A context with the running test's settings store and command manager. */
         static AppContext make();

@@ -4,7 +4,7 @@
 
 #include "app/widgets/IconButton.h"
 #include "control/VnControl.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "ui/controllers/ControlTransformationEditor.h"
 
 #include <optional>

@@ -4,7 +4,7 @@
 
 #include "control/ControlListener.h"
 #include "control/VnControl.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 
 #include <optional>
 

@@ -4,7 +4,7 @@
 
 #include "app/widgets/IconButton.h"
 #include "control/VnController.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "ui/controllers/ControlEditor.h"
 #include "ui/controllers/ControlMapEditor.h"
 

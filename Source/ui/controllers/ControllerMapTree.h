@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "control/VnControl.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 
 #include <memory>
 

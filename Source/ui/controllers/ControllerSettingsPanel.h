@@ -5,7 +5,7 @@
 #include "app/widgets/OkCancelButtons.h"
 #include "control/ControllerManager.h"
 #include "control/VnController.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 
 #include <memory>
 #include <optional>

@@ -5,7 +5,7 @@
 #include "app/widgets/GridLayout.h"
 #include "app/widgets/IconButton.h"
 #include "control/VnController.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 
 #include <optional>
 

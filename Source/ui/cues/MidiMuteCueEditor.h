@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ProcessorAddRemoveListener.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "ui/cues/CueEditorContentBase.h"
 
 #include <optional>

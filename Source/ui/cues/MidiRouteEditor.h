@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ProcessorMidiProperties.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "ui/cues/PluginCueEditorContentBase.h"
 #include "ui/plugins/IOBandSeperator.h"
 #include "ui/plugins/MidiModifiersTab.h"

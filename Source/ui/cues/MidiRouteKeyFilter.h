@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/ProcessorMidiProperties.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "ui/cues/CueEditorContentBase.h"
 #include "ui/plugins/MidiFilterTab.h"
 #include "ui/plugins/MidiKeyZoneTab.h"

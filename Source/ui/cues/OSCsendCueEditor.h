@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "ui/cues/CueEditorContentBase.h"
 
 #include <optional>

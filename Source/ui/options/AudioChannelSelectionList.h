@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

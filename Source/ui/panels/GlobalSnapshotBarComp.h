@@ -5,7 +5,7 @@
 #include "app/widgets/Flasher.h"
 #include "app/widgets/IconButton.h"
 #include "cues/GlobalSnapshotListener.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "ui/panels/AppBarSection.h"
 
 /** The active global snapshot in the application bar: the name of the snapshot recalled last

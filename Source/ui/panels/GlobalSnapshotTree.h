@@ -3,7 +3,7 @@
 #include "app/widgets/FolderTree.h"
 #include "app/widgets/IconButton.h"
 #include "cues/GlobalSnapshotListener.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 
 #include <array>
 #include <optional>

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "model/MeterSource.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 
 #include <optional>
 

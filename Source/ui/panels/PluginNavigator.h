@@ -2,7 +2,7 @@
 
 #include "app/widgets/IconButton.h"
 #include "model/ProcessorAddRemoveListener.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "ui/panels/PluginNavigatorList.h"
 #include "ui/panels/PropertiesPanelBase.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/widgets/FlatButton.h"
 #include "app/widgets/IconButton.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 
 class PluginWindowManager;
 

@@ -4,7 +4,7 @@
 #include "app/widgets/IconButton.h"
 #include "app/widgets/LiquidButtonBar.h"
 #include "app/Workspace.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "ui/panels/PropertiesPanelBase.h"
 
 class WorkspaceManager;

@@ -5,7 +5,7 @@
 
 #include "app/widgets/IconButton.h"
 #include "model/ProcessorAddRemoveListener.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 
 #include <optional>
 

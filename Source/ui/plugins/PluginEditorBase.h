@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "model/vnProcessorListener.h"
 
 #include <optional>

@@ -5,7 +5,7 @@
 
 #include "app/widgets/ShortcutKeyListener.h"
 #include "app/widgets/WindowStacking.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 
 #include <memory>
 #include <optional>

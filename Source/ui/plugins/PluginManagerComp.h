@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "services/ChildProgram.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "ui/plugins/PluginManagerTable.h"
 
 #include <optional>

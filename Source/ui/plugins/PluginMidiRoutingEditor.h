@@ -4,7 +4,7 @@
 
 #include "app/widgets/ShortcutKeyListener.h"
 #include "model/ProcessorMidiProperties.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "ui/plugins/IOBandSeperator.h"
 #include "ui/plugins/MidiFilterTab.h"
 #include "ui/plugins/MidiKeyZoneTab.h"

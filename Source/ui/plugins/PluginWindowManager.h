@@ -5,7 +5,7 @@
 
 #include "model/ProcessorAddRemoveListener.h"
 #include "model/ViewSetBroadcaster.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "ui/plugins/PluginThumbnailGenerator.h"
 #include "ui/plugins/ProcessorSelectionSet.h"
 #include "ui/plugins/ViewSet.h"

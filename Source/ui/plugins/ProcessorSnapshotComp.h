@@ -6,7 +6,7 @@
 #include "app/widgets/IconButton.h"
 #include "app/widgets/LiquidButtonBar.h"
 #include "app/widgets/ShortcutKeyListener.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "model/SnapshotBase.h"
 #include "model/SnapshotListBase.h"
 #include "ui/plugins/PluginEditorBase.h"

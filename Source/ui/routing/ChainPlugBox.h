@@ -4,7 +4,7 @@
 
 #include "app/widgets/IconButton.h"
 #include "app/widgets/PassMouseLabel.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "model/vnProcessorListener.h"
 #include "ui/panels/LevelMeter.h"
 #include "ui/plugins/ProcessorSwitchButtons.h"

@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/widgets/IconButton.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "ui/routing/ChainUiComp.h"
 
 #include <functional>

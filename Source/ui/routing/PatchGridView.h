@@ -3,7 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "model/ProcessorAddRemoveListener.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/widgets/IconButton.h"
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 #include "model/vnProcessorListener.h"
 #include "ui/plugins/ProcessorSwitchButtons.h"
 #include "ui/routing/NodeBase.h"

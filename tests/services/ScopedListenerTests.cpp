@@ -1,7 +1,7 @@
 // The one way a listener joins and leaves a broadcaster.
 #include <gtest/gtest.h>
 
-#include "model/ScopedListener.h"
+#include "services/ScopedListener.h"
 
 #include <functional>
 #include <memory>
