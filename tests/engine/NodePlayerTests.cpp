@@ -11,12 +11,29 @@
 #include <random>
 #include <thread>
 
+#if JUCE_LINUX
+ #include <sched.h>
+#endif
+
 using namespace nodeplayer_test;
 using graph::LatencyNode;
 using graph::ThreadPool;
 
 namespace
 {
+    /** The processors this thread may run on; a pool helps it with at most this many less one
+        workers. */
+    int allowedProcessors()
+    {
+       #if JUCE_LINUX
+        cpu_set_t allowed;
+        CPU_ZERO (&allowed);
+        if (sched_getaffinity (0, sizeof (allowed), &allowed) == 0)
+            return CPU_COUNT (&allowed);
+       #endif
+        return (int) std::thread::hardware_concurrency();
+    }
+
     std::unique_ptr<LockFreeMultiThreadedNodePlayer> makePlayer (int blockSize, int numWorkers = 0,
                                                                  ThreadPool::Strategy strategy = ThreadPool::Strategy::realtime)
     {
@@ -638,6 +655,9 @@ TEST (NodePlayer, RendersAGraphTooNarrowToShareOnTheAudioThreadAlone)
 
 TEST (NodePlayer, RendersAWideGraphWithLittleWorkAloneAndSharesItAgainWhenItsWorkGrows)
 {
+    if (allowedProcessors() < 2)
+        GTEST_SKIP() << "one processor: the audio thread renders alone";
+
     /** Works for a set time per block, and remembers whether it ran off the rendering thread. */
     class BusyNode final : public GainNode
     {
@@ -718,8 +738,13 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
         master->addAudioConnection (node, { 0, 0 });
     }
 
-    auto player = makePlayer (96, 2, ThreadPool::Strategy::hybrid);
+    constexpr int numWorkers = 2;
+    auto player = makePlayer (96, numWorkers, ThreadPool::Strategy::hybrid);
     ASSERT_TRUE (player->setNode (std::move (master)));
+
+    // Workers beyond the processors this thread may run on, less its own, are not used and sleep
+    // until woken; the ones that help must not.
+    const auto unusedWorkers = juce::jmax (0, numWorkers - juce::jmax (0, allowedProcessors() - 1));
 
     using Clock = std::chrono::steady_clock;
     constexpr auto period = std::chrono::milliseconds (2);
@@ -746,7 +771,7 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
         if (Clock::now() - lastBlock < std::chrono::milliseconds (40))   // a loaded machine may oversleep
         {
             ++roundsChecked;
-            EXPECT_EQ (asleepUntilWoken, 0) << "round " << round;
+            EXPECT_LE (asleepUntilWoken, unusedWorkers) << "round " << round;
         }
     }
 
@@ -885,6 +910,9 @@ TEST (NodePlayer, KeepsCheckingLoopsByRankAfterTheRoomBetweenTwoRanksRunsOut)
 
 TEST (NodePlayer, DoesNotCountAWorkerThatYieldsItsProcessorAsLookingForWork)
 {
+    if (allowedProcessors() < 2)
+        GTEST_SKIP() << "one processor: the audio thread renders alone";
+
     // A worker that has spun a while without work yields its processor on every round, and a
     // busy machine then runs something else there for a whole time slice. Counted as looking
     // for work meanwhile, it kept the audio thread from waking a sleeping worker when a block
