@@ -6,7 +6,10 @@
 # A row is a markdown table line after the line "<!-- include table -->", up to the first line that
 # is not a table line:
 #   | `folder` | `lower`, `folders` | `folder/File.cpp → other/Header.h`, ... | why |
-# A row whose first two cells are empty names more exceptions of the folder above it.
+# A row whose first two cells are empty names more exceptions of the folder above it. A row may
+# name one file instead of a folder (`model/DataModule.cpp`): that file then follows its own row,
+# not its folder's, so a file that assembles what the folders above its own make (the model root)
+# stands above them without an exception for each of its includes.
 # The second cell lists the folders it may include, each from a row above it ("*" is every row
 # above it, "-" none), so the folders alone never form a cycle; the third names the includes of
 # headers of folders not listed (upward includes) that are allowed all the same, each a named
@@ -134,6 +137,9 @@ function(velunor_check_layers table_file root out_errors)
   list(SORT files)
   foreach(file ${files})
     _velunor_layer_folder("${file}" from)
+    if("${file}" IN_LIST folders)
+      set(from "${file}")   # a file with a row of its own
+    endif()
     string(REPLACE "/" "_" key "${from}")
     file(STRINGS "${root}/${file}" bracketed REGEX "^[ \t]*#[ \t]*include[ \t]*<[^>]*[/\\\\]")
     foreach(include ${bracketed})

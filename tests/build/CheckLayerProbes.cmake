@@ -1,8 +1,8 @@
 # The build test of the include table: every probe file under tests/build/layers (one for each row
-# of the table, one with "..", one in a folder without a row and one with a folder of the program
-# in angle brackets) has one include that the table refuses, named in its first line (in angle
-# brackets when it is written so), beside one that it allows. Passes when exactly those are
-# refused.
+# of the table, the row of a single file among them, one with "..", one in a folder without a row
+# and one with a folder of the program in angle brackets) has one include that the table refuses,
+# named in its first line (in angle brackets when it is written so), beside one that it allows.
+# Passes when exactly those are refused.
 #   cmake -DVELUNOR_LAYERS_TABLE=<architecture.md> -P CheckLayerProbes.cmake
 cmake_policy(VERSION 3.16)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/VelunorLayers.cmake)
