@@ -118,7 +118,7 @@ void PluginWindowManager::showAllWindows()
 void PluginWindowManager::hideAllWindows()
 {
     windowsHidden = true;
-    viewSets.getOrMakeCurrent();
+    viewSets.getOrMakeCurrent();   // as every window operation, it makes the first set when there is none
     closeAllWindows();
     sendChangeMessage();
 }
