@@ -99,7 +99,7 @@ UiComponent::UiComponent (DataModule* root)
 
     cueListWindowManager = std::make_unique<CueListWindowManager> (root != nullptr ? root->getCueListManager() : nullptr, root);
 
-    pluginWindowManager = std::make_unique<PluginWindowManager> (root);
+    pluginWindowManager = std::make_unique<PluginWindowManager> (root, *settings);
     pluginWindowManager->addViewSet (false);
     pluginWindowManager->recallViewSet (0);
     viewContext = std::make_unique<ViewContext> (ViewContext { *commandManager, *settings, *pluginWindowManager });
@@ -183,8 +183,7 @@ UiComponent::~UiComponent()
     if (dataModule != nullptr)
         PluginMenuComponent::getInstance (dataModule->getPluginTypeManager()).teardown();
 
-    if (auto* viewSet = pluginWindowManager->getCurrentViewSet())
-        viewSet->closeAllWindows();
+    pluginWindowManager->closeAllWindows();
 
     if (cueListWindowManager != nullptr)
         cueListWindowManager->closeAllWindows();
@@ -296,9 +295,6 @@ void UiComponent::clearForNewProject()
     // The next project starts with one empty view set of its own and no workspaces: nothing of
     // the old project's sets and layouts may be saved into it (nor stay when the next project's
     // file holds none, or its user-interface step is skipped).
-    if (auto* current = pluginWindowManager->getCurrentViewSet())
-        current->closeAllWindows();
-
     pluginWindowManager->clearViewSets (true);
     workspaceManager->removeAllWorkspaces();
     progressWindow->setVisible (false);

@@ -3,7 +3,7 @@
 #include "services/ModalPrompts.h"
 #include "model/DataModule.h"
 #include "model/ProcessorManager.h"
-#include "ui/plugins/ViewSet.h"
+#include "model/ViewSet.h"
 
 namespace
 {

@@ -11,8 +11,8 @@
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
 #include "model/ProcessorManager.h"
+#include "model/ViewSet.h"
 #include "model/WorkspaceHost.h"
-#include "model/StoredViewSet.h"
 
 #include <cmath>
 #include <limits>
@@ -491,7 +491,7 @@ void GlobalSnapshot::remapProcessorIds (const std::function<int (int)>& newIdOf)
     filter.remapProcessorIds (newIdOf);
 
     // The stored layout's view set names plug-ins too, also where it is kept as it was read.
-    StoredViewSet::remapProcessorIds (workspaceTree, newIdOf);
+    ViewSet::remapStoredProcessorIds (workspaceTree, newIdOf);
 }
 
 //==============================================================================

@@ -110,7 +110,7 @@ namespace
         juce::StringArray ids;
 
         for (int i = 0; i < set->getNumItems(); ++i)
-            if (set->getItem (i)->isWindowOpen())
+            if (windows.isWindowOpen ((int) set->getItem (i)->getProcessorId()))
                 ids.add (juce::String (set->getItem (i)->getProcessorId()));
 
         return set->getName() + ": " + ids.joinIntoString (" ");

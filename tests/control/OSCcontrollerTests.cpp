@@ -512,7 +512,7 @@ TEST (OSCcontroller, TheClientHearsOfQuickAssignFiredCuesAndTheGlobalSnapshots)
 TEST (OSCcontroller, TheClientHearsOfViewSetChangesAndRecallsWithTheCurrentIndex)
 {
     OscControllerRig rig;
-    auto windows = std::make_unique<PluginWindowManager> (nullptr);
+    auto windows = std::make_unique<PluginWindowManager> (nullptr, velunor::test::TestAppContext::settings());
     windows->addViewSet (false);
     windows->recallViewSet (0);
     rig.controller.followViewSets (windows.get());

@@ -112,7 +112,7 @@ namespace
             juce::StringArray open;
 
             for (int i = 0; i < set->getNumItems(); ++i)
-                if (set->getItem (i)->isWindowOpen())
+                if (windows().isWindowOpen ((int) set->getItem (i)->getProcessorId()))
                     open.add (juce::String (set->getItem (i)->getProcessorId()));
 
             return juce::String (windows().getCurrentViewSetIndex() + 1) + ": " + open.joinIntoString (" ");

@@ -26,6 +26,7 @@
 #include "model/PluginContainer.h"
 #include "model/PluginSnapshotList.h"
 #include "model/ProcessorManagerTestHelpers.h"
+#include "model/ViewSet.h"
 #include "project/AutoSave.h"
 #include "project/DataModuleSyncModel.h"
 #include "project/Project.h"
@@ -38,7 +39,6 @@
 #include "storage/StoredFileReader.h"
 #include "storage/StoredFileWriter.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/plugins/ViewSet.h"
 #include "ui/routing/GraphView.h"
 #include "ui/routing/WireView.h"
 

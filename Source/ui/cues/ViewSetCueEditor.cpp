@@ -2,8 +2,8 @@
 
 #include "cues/ViewSetCue.h"
 #include "model/DataModule.h"
+#include "model/ViewSet.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/plugins/ViewSet.h"
 
 ViewSetCueEditor::ViewSetCueEditor (Cue* cueToEdit, DataModule& root)
     : CueEditorContentBase (cueToEdit, root)

@@ -1,6 +1,5 @@
 #include "ui/plugins/PluginWindowManager.h"
 
-#include "app/ApplicationGlobals.h"
 #include "services/SettingsKeys.h"
 #include "app/UiComponent.h"
 #include "engine/AudioCore.h"
@@ -23,25 +22,14 @@ namespace
     const juce::Identifier windowManagerTreeType ("WindowManager");
     const juce::Identifier storedViewSetIdKey ("storedViewSetId");
     const juce::Identifier navigatorOpennessProperty ("navigatorOpenness");
-
-    /** The model's settings store, else the program's. */
-    auto* windowManagerSettings (const DataModule* model)
-    {
-        return model != nullptr && model->getContext().settings != nullptr ? model->getContext().settings : appProperties;
-    }
-
-    bool readWindowManagerSetting (const DataModule* model, const juce::Identifier& key, bool defaultValue)
-    {
-        auto* settings = windowManagerSettings (model);
-        return settings != nullptr ? settings->getBoolValue (key, defaultValue) : defaultValue;
-    }
 }
 
 //==============================================================================
-PluginWindowManager::PluginWindowManager (DataModule* root)
+PluginWindowManager::PluginWindowManager (DataModule* root, juce::PropertySet& settingsStore)
     : dataModule (root),
+      settings (settingsStore),
       commands (std::make_unique<PluginWindowCommands> (*this)),
-      thumbnails (std::make_unique<PluginThumbnailGenerator> (windowManagerSettings (root)))
+      thumbnails (std::make_unique<PluginThumbnailGenerator> (&settingsStore))
 {
     if (auto* processors = dataModule != nullptr ? dataModule->getProcessorManager() : nullptr)
     {
@@ -55,6 +43,7 @@ PluginWindowManager::~PluginWindowManager()
 {
     detachFromModel();
     stopTimer();
+    closeAllWindows();
     viewSets.clear();
 }
 
@@ -81,14 +70,15 @@ void PluginWindowManager::selectProcessor (unsigned int processorId)
 //==============================================================================
 bool PluginWindowManager::isWindowOpen (int processorId) const
 {
-    auto* current = viewSets.getCurrent();
-    return current != nullptr && current->isWindowOpen ((unsigned int) processorId);
+    return getWindow (processorId) != nullptr;
 }
 
 void PluginWindowManager::showWindow (int processorId, bool select)
 {
     windowsHidden = false;
-    viewSets.getOrMakeCurrent()->showWindow ((unsigned int) processorId);
+
+    if (auto* item = viewSets.getOrMakeCurrent()->getOrCreateItem ((unsigned int) processorId))
+        setItemVisible (*item, true);
 
     if (select)
         selection.selectOnly ((unsigned int) processorId);
@@ -98,7 +88,9 @@ void PluginWindowManager::showWindow (int processorId, bool select)
 
 void PluginWindowManager::hideWindow (int processorId)
 {
-    viewSets.getOrMakeCurrent()->setWindowVisible ((unsigned int) processorId, false);
+    if (auto* item = viewSets.getOrMakeCurrent()->findItem ((unsigned int) processorId))
+        setItemVisible (*item, false);
+
     sendChangeMessage();
 }
 
@@ -107,21 +99,27 @@ void PluginWindowManager::toggleWindow (int processorId)
     if (processorId == 0)
         return;
 
-    viewSets.getOrMakeCurrent()->setWindowVisible ((unsigned int) processorId, ! isWindowOpen (processorId));
+    const auto visible = ! isWindowOpen (processorId);
+    auto* set = viewSets.getOrMakeCurrent();
+
+    if (auto* item = visible ? set->getOrCreateItem ((unsigned int) processorId) : set->findItem ((unsigned int) processorId))
+        setItemVisible (*item, visible);
+
     sendChangeMessage();
 }
 
 void PluginWindowManager::showAllWindows()
 {
     windowsHidden = false;
-    viewSets.getOrMakeCurrent()->showAllWindows();
+    showAllWindowsOf (*viewSets.getOrMakeCurrent());
     sendChangeMessage();
 }
 
 void PluginWindowManager::hideAllWindows()
 {
     windowsHidden = true;
-    viewSets.getOrMakeCurrent()->closeAllWindows();
+    viewSets.getOrMakeCurrent();   // as every window operation, it makes the first set when there is none
+    closeAllWindows();
     sendChangeMessage();
 }
 
@@ -135,30 +133,220 @@ void PluginWindowManager::toggleAllWindows()
 
 void PluginWindowManager::centreWindow (int processorId)
 {
-    auto* set = viewSets.getOrMakeCurrent();
-    set->setWindowVisible ((unsigned int) processorId, true);
-    set->centreWindow ((unsigned int) processorId);
+    auto* item = viewSets.getOrMakeCurrent()->getOrCreateItem ((unsigned int) processorId);
+
+    if (item == nullptr)
+        return;
+
+    setItemVisible (*item, true);
+
+    if (auto* window = getWindow (processorId))
+        window->setTopLeftPosition (getCentredPosition (window));   // recorded like any move
 }
 
 PluginHeaderWindow* PluginWindowManager::getWindow (int processorId) const
 {
-    auto* current = viewSets.getCurrent();
-    return current != nullptr ? current->getWindow ((unsigned int) processorId) : nullptr;
+    const auto open = openWindows.find ((unsigned int) processorId);
+    return open != openWindows.end() ? open->second.get() : nullptr;
 }
 
 void PluginWindowManager::sendAllToBack()
 {
-    if (auto* current = viewSets.getCurrent())
-        current->sendAllToBack();
+    // A desktop window goes behind another desktop window only (JUCE has no "to the back" for
+    // them): behind the main window, which then comes to the front. The windows go in the
+    // order of the set's items.
+    auto* mainWindow = getMainWindow();
+    const auto mainOnDesktop = mainWindow != nullptr && mainWindow->isOnDesktop();
 
-    if (auto* mainWindow = getMainWindow())
+    if (auto* current = viewSets.getCurrent())
+    {
+        for (int i = 0; i < current->getNumItems(); ++i)
+        {
+            if (auto* window = getWindow ((int) current->getItem (i)->getProcessorId()))
+            {
+                // An owned window stays above its owner: the pair is let go first.
+                window->setKeptAboveMainWindow (false);
+
+                if (! mainOnDesktop || ! window->isOnDesktop())
+                    continue;
+
+                if (auto* editorWindow = window->getUIWindow(); editorWindow != nullptr && editorWindow->isOnDesktop())
+                    editorWindow->toBehind (mainWindow);
+
+                window->toBehind (mainWindow);
+            }
+        }
+    }
+
+    if (mainWindow != nullptr)
         mainWindow->toFront (true);
 }
 
 void PluginWindowManager::bringAllToFront()
 {
-    if (auto* current = viewSets.getCurrent())
-        current->bringAllToFront();
+    // The header window brings its editor window along; both are kept above the main window
+    // again.
+    auto* current = viewSets.getCurrent();
+
+    if (current == nullptr)
+        return;
+
+    for (int i = 0; i < current->getNumItems(); ++i)
+    {
+        if (auto* window = getWindow ((int) current->getItem (i)->getProcessorId()))
+        {
+            window->setKeptAboveMainWindow (true);
+
+            if (window->isOnDesktop())
+                window->toFront (false);
+        }
+    }
+}
+
+//==============================================================================
+ViewSet::Plugins PluginWindowManager::describePlugins() const
+{
+    ViewSet::Plugins plugins;
+    plugins.mayHaveWindow = [this] (unsigned int processorId) { return canHaveWindow (processorId); };
+    plugins.findPlugin = [this] (unsigned int processorId) -> std::optional<juce::Rectangle<int>>
+    {
+        auto container = findPlugin (processorId);
+
+        if (container == nullptr)
+            return {};
+
+        const auto origin = container->getWindowBoundsOrigin();
+        const auto size = container->getWindowBoundsSize();
+        return juce::Rectangle<int> (origin.x, origin.y, size.x, size.y);
+    };
+
+    return plugins;
+}
+
+std::shared_ptr<PluginContainer> PluginWindowManager::findPlugin (unsigned int processorId) const
+{
+    if (processorId == 0 || dataModule == nullptr || dataModule->getProcessorManager() == nullptr)
+        return {};
+
+    return dataModule->getProcessorManager()->getPluginById ((int) processorId);
+}
+
+void PluginWindowManager::setItemVisible (ViewSet::ViewSetItem& item, bool visible)
+{
+    item.setHidden (! visible);
+
+    if (visible)
+        showItemWindow (item);
+    else
+        closeWindow (item.getProcessorId());
+}
+
+void PluginWindowManager::showItemWindow (ViewSet::ViewSetItem& item)
+{
+    const auto processorId = item.getProcessorId();
+
+    if (processorId == 0)
+        return;
+
+    if (item.isHidden())
+    {
+        closeWindow (processorId);
+        return;
+    }
+
+    const juce::ScopedValueSetter<bool> notRecorded (placingWindow, true);
+    auto* window = createWindow (processorId);
+
+    if (window == nullptr)
+        return;
+
+    if (! item.hasBounds())
+    {
+        juce::Point<int> position, size;
+
+        if (viewSets.findStoredBounds (processorId, position, size))
+            item.setBounds (position, size);
+        else
+            item.setPosition (getCentredPosition (window));
+    }
+
+    // Only moved: the editor decides its own size. A window shown is kept above the main
+    // window again (after "Send all to back").
+    window->setTopLeftPosition (item.getPosition());
+    window->setKeptAboveMainWindow (true);
+    window->setVisible (true);
+}
+
+PluginHeaderWindow* PluginWindowManager::createWindow (unsigned int processorId)
+{
+    if (auto* open = getWindow ((int) processorId))
+        return open;
+
+    auto container = findPlugin (processorId);
+
+    if (container == nullptr)
+        return nullptr;
+
+    std::unique_ptr<PluginHeaderWindow> window;
+
+    if (container->isHiDpiAware())
+    {
+        window = std::make_unique<PluginHeaderWindow> (*container, *this);
+    }
+    else
+    {
+        const juce::ScopedDPIAwarenessDisabler unaware;
+        window = std::make_unique<PluginHeaderWindow> (*container, *this);
+    }
+
+    window->addComponentListener (this);
+    return (openWindows[processorId] = std::move (window)).get();
+}
+
+void PluginWindowManager::closeWindow (unsigned int processorId)
+{
+    const auto open = openWindows.find (processorId);
+
+    if (open == openWindows.end())
+        return;
+
+    // Out of the map before it goes: what its deletion sets off finds it closed.
+    auto window = std::move (open->second);
+    openWindows.erase (open);
+    window->removeComponentListener (this);
+    window.reset();
+}
+
+void PluginWindowManager::closeAllWindows()
+{
+    while (! openWindows.empty())
+        closeWindow (openWindows.begin()->first);
+}
+
+void PluginWindowManager::showAllWindowsOf (ViewSet& set)
+{
+    for (int i = 0; i < set.getNumItems(); ++i)
+        showItemWindow (*set.getItem (i));
+}
+
+void PluginWindowManager::componentMovedOrResized (juce::Component& component, bool, bool)
+{
+    auto* window = dynamic_cast<PluginHeaderWindow*> (&component);
+    auto* current = viewSets.getCurrent();
+
+    if (placingWindow || window == nullptr || current == nullptr || getWindow ((int) window->getProcessorId()) != window)
+        return;
+
+    if (auto* item = current->findItem (window->getProcessorId()))
+        item->setBounds (window->getPosition(), window->getEditorWindowSize());
+}
+
+juce::Point<int> PluginWindowManager::getCentredPosition (const PluginHeaderWindow* window) const
+{
+    const auto centre = getMainWindowCentre();
+    const auto headerWidth = window != nullptr ? window->getWidth() : 100;
+    const auto editorHeight = window != nullptr ? window->getEditorWindowSize().y : 100;
+    return { centre.x - headerWidth / 2, centre.y - editorHeight / 2 };
 }
 
 juce::Component* PluginWindowManager::getMainWindow() const
@@ -267,7 +455,7 @@ ViewSet* PluginWindowManager::duplicateViewSet (ViewSet* source)
 
     juce::ValueTree stored ("storedViewSet");
     source->saveToValueTree (stored);
-    copy->restoreFromValueTree (stored, false, false);
+    copy->restoreFromValueTree (stored, false);
     copy->setName (source->getName() + " Copy");
 
     sendChangeMessage();
@@ -294,9 +482,16 @@ void PluginWindowManager::recallViewSet (int index)
 
         if (selected != 0)
             selection.deselectAll();
+    }
 
-        next->takeOverWindows (*previous);
-        previous->closeAllWindows();
+    // The windows of plug-ins the next set also holds stay open (the same windows and editors,
+    // placed anew); the others close.
+    for (auto open = openWindows.begin(); open != openWindows.end();)
+    {
+        const auto processorId = (open++)->first;
+
+        if (next->findItem (processorId) == nullptr)
+            closeWindow (processorId);
     }
 
     viewSets.setCurrent (next);
@@ -304,7 +499,7 @@ void PluginWindowManager::recallViewSet (int index)
     if (next->getSelectedProcessorId() != 0)
         selection.selectOnly (next->getSelectedProcessorId());
 
-    next->showAllWindows();
+    showAllWindowsOf (*next);
 
     sendChangeMessage();
     sendActionMessage ("ViewSetRecalled");
@@ -326,7 +521,11 @@ ViewSet* PluginWindowManager::recallStoredViewSet (int viewSetId, const juce::Va
     if (auto* set = viewSets.findById (viewSetId))
     {
         recallViewSetById (viewSetId);
-        set->restoreFromValueTree (stored, true, true);
+        set->restoreFromValueTree (stored, true);
+
+        if (set == viewSets.getCurrent())
+            showAllWindowsOf (*set);
+
         sendChangeMessage();
         return set;
     }
@@ -373,6 +572,7 @@ void PluginWindowManager::moveViewSet (ViewSet* set, int newIndex)
 
 void PluginWindowManager::clearViewSets (bool notify)
 {
+    closeAllWindows();
     viewSets.clear();
 
     addViewSet (false);
@@ -488,7 +688,9 @@ void PluginWindowManager::processorRemoved (VnProcessorBase* processor)
         pendingProcessorId = 0;
     }
 
-    viewSets.removeProcessor (processor);
+    const auto processorId = (unsigned int) processor->getProcessorId();
+    closeWindow (processorId);
+    viewSets.removeProcessor (processorId);
 
     selection.deselectAll();
 
@@ -498,7 +700,7 @@ void PluginWindowManager::processorRemoved (VnProcessorBase* processor)
 
 void PluginWindowManager::newProcessorCreated (unsigned int processorId)
 {
-    if (! readWindowManagerSetting (dataModule, SettingsKeys::openPluginWindowWhenAdding, true))
+    if (! settings.getBoolValue (SettingsKeys::openPluginWindowWhenAdding, true))
         return;
 
     pendingProcessorId = processorId;
@@ -526,7 +728,7 @@ void PluginWindowManager::timerCallback()
 
     showWindow ((int) pendingProcessorId, false);
 
-    if (readWindowManagerSetting (dataModule, SettingsKeys::createPluginImages, false))
+    if (settings.getBoolValue (SettingsKeys::createPluginImages, false))
         requestThumbnail ((int) pendingProcessorId, false);
 }
 

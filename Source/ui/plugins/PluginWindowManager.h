@@ -4,16 +4,19 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "model/ProcessorAddRemoveListener.h"
+#include "model/ViewSet.h"
 #include "model/ViewSetBroadcaster.h"
+#include "model/ViewSetList.h"
 #include "services/ScopedListener.h"
 #include "ui/plugins/PluginThumbnailGenerator.h"
 #include "ui/plugins/ProcessorSelectionSet.h"
-#include "ui/plugins/ViewSet.h"
-#include "ui/plugins/ViewSetList.h"
 
+#include <map>
+#include <memory>
 #include <optional>
 
 class DataModule;
+class PluginContainer;
 class PluginHeaderWindow;
 class PluginNavigator;
 class PluginWindowCommands;
@@ -21,9 +24,11 @@ class ProcessorManager;
 
 /** The plug-in windows, the view sets and the processor selection of the whole user interface.
 
-    The view sets are a ViewSetList it owns (the list, the current set and their stored form);
-    the manager opens, closes and hands over the windows of the sets, and window operations act
-    on the current set. Its commands are a PluginWindowCommands it owns, with the manager as
+    The view sets are a ViewSetList it owns (the list, the current set and their stored form,
+    data only); the manager keeps the open windows, all of the current set: it opens, closes and
+    places them from the current set's items, records each move and resize of a window into its
+    item, and keeps the windows of the plug-ins the next set also holds when another set becomes
+    current (closing the rest). Window operations act on the current set. Its commands are a PluginWindowCommands it owns, with the manager as
     their command target. It broadcasts a change message when a window opens or closes and
     whenever a view set is added, removed, renamed, moved or recalled, and the action messages
     "ViewSetAdded", "ViewSetRemoved", "ViewSetRename", "ViewSetsClear" and "ViewSetRecalled"
@@ -38,12 +43,15 @@ class PluginWindowManager final : public ViewSetBroadcaster,
                                   public juce::ChangeBroadcaster,
                                   public ProcessorAddRemoveListener,
                                   public juce::ApplicationCommandTarget,
+                                  private juce::ComponentListener,
                                   private juce::Timer
 {
 public:
     /** Registers the processor manager (when there is one) as a listener of the selection, and
-        itself as a listener of the processor manager until detachFromModel or its destructor. */
-    explicit PluginWindowManager (DataModule* dataModule);
+        itself as a listener of the processor manager until detachFromModel or its destructor.
+        The settings store ("OpenPluginWindowWhenAddingPlugin", "CreatePluginImages", the
+        pictures' settings) outlives the manager. */
+    PluginWindowManager (DataModule* dataModule, juce::PropertySet& settings);
     ~PluginWindowManager() override;
 
     /** Leaves the processor manager (the user interface leaves the model): stops hearing of
@@ -101,6 +109,10 @@ public:
     void showAllWindows();
     void hideAllWindows();
 
+    /** Deletes every open window (and with them the plug-ins' editors), telling nobody; the
+        sets' items stay as they are, and the next recall or "show all" opens them again. */
+    void closeAllWindows();
+
     /** Shows all windows after hideAllWindows, else hides all. */
     void toggleAllWindows();
     bool areWindowsHidden() const noexcept   { return windowsHidden; }
@@ -108,7 +120,7 @@ public:
     /** Opens the processor's window centred on the main window. */
     void centreWindow (int processorId);
 
-    /** The processor's open window in the current view set, or null. */
+    /** The processor's open window (of the current view set), or null. */
     PluginHeaderWindow* getWindow (int processorId) const;
 
     /** Puts the current set's windows behind the main window, which comes to the front with the
@@ -194,7 +206,7 @@ public:
     /** An index outside the list means the last place. */
     void moveViewSet (ViewSet* set, int newIndex);
 
-    /** Deletes every set, then adds and recalls one empty set. */
+    /** Closes every window and deletes every set, then adds and recalls one empty set. */
     void clearViewSets (bool notify);
 
     /** Writes one "ViewSet" child per view set and the navigator's openness into a
@@ -248,10 +260,43 @@ public:
 
 private:
     void timerCallback() override;
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void requestThumbnail (int processorId, bool force);
 
+    /** The answers the view sets get about the project's plug-ins. */
+    ViewSet::Plugins describePlugins() const;
+    std::shared_ptr<PluginContainer> findPlugin (unsigned int processorId) const;
+
+    /** Opens the item's window unless the item is hidden (a hidden item closes it), and places
+        it at the item's position (never resizing it). A window that never had bounds takes those
+        stored for the plug-in in another set, else the centred position. */
+    void showItemWindow (ViewSet::ViewSetItem& item);
+
+    /** hidden = ! visible, then opens or closes the window. */
+    void setItemVisible (ViewSet::ViewSetItem& item, bool visible);
+
+    /** Makes the window pair when there is none and the plug-in exists (DPI-unaware for a
+        plug-in that is not HiDPI aware); null when none could be made. */
+    PluginHeaderWindow* createWindow (unsigned int processorId);
+
+    /** Deletes the window (and with it the plug-in's editor); the item stays as it is. */
+    void closeWindow (unsigned int processorId);
+    void showAllWindowsOf (ViewSet& set);
+
+    /** Centred on the main window: horizontally by the header window's width, vertically by
+        the editor window's height (100 x 100 without a window). */
+    juce::Point<int> getCentredPosition (const PluginHeaderWindow* window) const;
+
     DataModule* dataModule = nullptr;
-    ViewSetList viewSets { this };
+    juce::PropertySet& settings;
+    ViewSetList viewSets { describePlugins() };
+
+    /** The open windows of the current set, by processor id. */
+    std::map<unsigned int, std::unique_ptr<PluginHeaderWindow>> openWindows;
+
+    /** Set while the manager places a window itself: only the user's moves are recorded. */
+    bool placingWindow = false;
+
     std::unique_ptr<PluginWindowCommands> commands;
     ProcessorSelectionSet selection;
     bool windowsHidden = false;

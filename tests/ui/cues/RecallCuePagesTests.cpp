@@ -14,6 +14,7 @@
 #include "cues/GlobalSnapshotList.h"
 #include "cues/ViewSetCue.h"
 #include "cues/WorkspaceCue.h"
+#include "model/ViewSet.h"
 #include "ui/cues/CommentCueEditor.h"
 #include "ui/cues/ControllerMapCueEditor.h"
 #include "ui/cues/SendPagesTestRig.h"
@@ -21,7 +22,6 @@
 #include "ui/cues/ViewSetCueEditor.h"
 #include "ui/cues/WorkspaceCueEditor.h"
 #include "ui/plugins/PluginWindowManager.h"
-#include "ui/plugins/ViewSet.h"
 
 using namespace velunor::test;
 

@@ -82,7 +82,7 @@ namespace
 
         ScriptedPrompts prompts;
         DataModule::Ptr model { new DataModule (TestAppContext::make()) };
-        PluginWindowManager windows { model.get() };
+        PluginWindowManager windows { model.get(), *model->getContext().settings };
         juce::ApplicationCommandManager commands;
         std::unique_ptr<ViewSetBar> bar;
         std::unique_ptr<ShownComponent> display;

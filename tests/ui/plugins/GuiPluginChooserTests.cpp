@@ -183,7 +183,7 @@ TEST (GuiPluginChooser, TheGridShowsThePicturesTakenOfOpenedPluginWindows)
 
     juce::Array<juce::File> captured;
     {
-        PluginWindowManager windows (rig.model.get());
+        PluginWindowManager windows (rig.model.get(), *rig.model->getContext().settings);
         windows.addViewSet (false);
         windows.recallViewSet (0);
         windows.getThumbnailGenerator().onCaptured = [&] (const juce::File& file, bool written)

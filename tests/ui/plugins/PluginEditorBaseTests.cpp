@@ -69,7 +69,7 @@ namespace
         }
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
-        PluginWindowManager windows { model.get() };
+        PluginWindowManager windows { model.get(), *model->getContext().settings };
         std::shared_ptr<PluginContainer> alpha, beta;
         std::shared_ptr<ProcessorChain> drums;
     };

@@ -90,7 +90,7 @@ namespace
         }
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
-        PluginWindowManager windows { model.get() };
+        PluginWindowManager windows { model.get(), *model->getContext().settings };
     };
 
     juce::Component* pluginHeaderChild (juce::Component& bar, const juce::String& name)

@@ -87,7 +87,7 @@ namespace
         ProcessorManager& manager() const     { return *model->getProcessorManager(); }
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
-        PluginWindowManager windows { model.get() };
+        PluginWindowManager windows { model.get(), *model->getContext().settings };
         juce::ApplicationCommandManager commands;
         juce::PluginDescription gainType;
         std::shared_ptr<PluginContainer> target, first, second;

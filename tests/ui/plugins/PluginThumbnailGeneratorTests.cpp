@@ -149,7 +149,7 @@ TEST (GuiPluginThumbnails, AnOpenedPluginWindowIsPhotographedAfterOneAndAHalfSec
     ASSERT_TRUE (VirtualDisplay::isAvailable());
     TestAppContext::settings().setValue (SettingsKeys::createPluginImages, true);
     DataModule::Ptr model (new DataModule (TestAppContext::make()));
-    PluginWindowManager windows (model.get());
+    PluginWindowManager windows (model.get(), *model->getContext().settings);
     windows.addViewSet (false);
     windows.recallViewSet (0);
     ThumbnailCaptures captures (windows.getThumbnailGenerator());

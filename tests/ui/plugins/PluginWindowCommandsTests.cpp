@@ -96,7 +96,7 @@ namespace
         }
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
-        PluginWindowManager windows { model.get() };
+        PluginWindowManager windows { model.get(), *model->getContext().settings };
         std::shared_ptr<ProcessorChain> drums, empty;
         std::map<juce::String, std::shared_ptr<PluginContainer>> plugins;
         std::map<juce::String, unsigned int> ids;
@@ -316,7 +316,7 @@ TEST (GuiPluginWindowCommands, CtrlDownTypedIntoAFocusedPluginEditorOrItsBarSele
     velunor::test::ScopedCommandManager scoped;
     DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     model->getContext().commandManager = &scoped.commands;
-    PluginWindowManager windows (model.get());
+    PluginWindowManager windows (model.get(), *model->getContext().settings);
     windows.addViewSet (false);
     windows.recallViewSet (0);
     scoped.commands.registerAllCommandsForTarget (&windows);

@@ -74,7 +74,7 @@ namespace
         }
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
-        PluginWindowManager windows { model.get() };
+        PluginWindowManager windows { model.get(), *model->getContext().settings };
     };
 }
 
@@ -219,7 +219,6 @@ TEST (PluginWindowManager, EachSetKeepsItsWindowsAndItsSelection)
     f.windows.recallViewSet (1);
     EXPECT_FALSE (f.windows.isWindowOpen (200001));
     EXPECT_TRUE (f.windows.isWindowOpen (200002));
-    EXPECT_FALSE (f.windows.getViewSet (0)->isWindowOpen (200002)) << "only the current set has open windows";
     EXPECT_EQ (f.windows.getSelectedProcessorId(), 0u);
 
     // Router nodes that are no plug-in get no window.
@@ -262,7 +261,9 @@ TEST (PluginWindowManager, DuplicateCopiesTheWindowsUnderANewIdAndTakesThemOver)
     auto* stage = f.windows.getViewSet (0);
     f.windows.renameViewSet (stage, "Stage");
     f.windows.showWindow (200001, false);
-    stage->findItem (200001)->windowMovedOrResized ({ 300, 200 }, { 640, 480 });
+    stage->findItem (200001)->setBounds ({ 300, 200 }, { 640, 480 });
+    auto* window = f.windows.getWindow (200001);
+    ASSERT_NE (window, nullptr);
 
     auto* copy = f.windows.duplicateViewSet (stage);
     ASSERT_NE (copy, nullptr);
@@ -272,10 +273,9 @@ TEST (PluginWindowManager, DuplicateCopiesTheWindowsUnderANewIdAndTakesThemOver)
 
     auto* item = copy->findItem (200001);
     ASSERT_NE (item, nullptr);
-    EXPECT_TRUE (item->isWindowOpen());
     EXPECT_EQ (item->getPosition(), juce::Point<int> (300, 200));
     EXPECT_EQ (item->getSize(), juce::Point<int> (640, 480));
-    EXPECT_FALSE (stage->findItem (200001)->isWindowOpen()) << "the copy took the window over";
+    EXPECT_EQ (f.windows.getWindow (200001), window) << "the copy took the window over";
 }
 
 TEST (PluginWindowManager, ARemovedPluginLeavesEverySetAndTheSelectionAtOnce)
@@ -306,14 +306,14 @@ TEST (PluginWindowManager, HearsOfRemovedPluginsOnlyWhileItLivesAndIsAttached)
     const auto before = processors.getNumProcessorListeners();
 
     {
-        PluginWindowManager windows (model.get());
+        PluginWindowManager windows (model.get(), *model->getContext().settings);
         EXPECT_EQ (processors.getNumProcessorListeners(), before + 1) << "it registers itself";
     }
 
     EXPECT_EQ (processors.getNumProcessorListeners(), before) << "and leaves in its destructor";
     processors.removePlugin (windowTestPlugin (*model, 200011));   // under AddressSanitizer: nobody dead is told
 
-    PluginWindowManager windows (model.get());
+    PluginWindowManager windows (model.get(), *model->getContext().settings);
     auto plugin = windowTestPlugin (*model, 200012);
     windows.selectProcessor (200012);
     windows.detachFromModel();
@@ -323,7 +323,7 @@ TEST (PluginWindowManager, HearsOfRemovedPluginsOnlyWhileItLivesAndIsAttached)
 
     // The model may go before the window manager.
     DataModule::Ptr shortLived { new DataModule (velunor::test::TestAppContext::make()) };
-    auto outliving = std::make_unique<PluginWindowManager> (shortLived.get());
+    auto outliving = std::make_unique<PluginWindowManager> (shortLived.get(), *shortLived->getContext().settings);
     shortLived = nullptr;
     outliving.reset();
 }
@@ -354,7 +354,7 @@ TEST (PluginWindowManager, SavedSetsComeBackWithTheirIdsAndOnlyExistingPlugins)
 
     // A fresh manager of a model where plug-in 9 is gone.
     f.model->getProcessorManager()->removePlugin (nine);
-    PluginWindowManager restored (f.model.get());
+    PluginWindowManager restored (f.model.get(), *f.model->getContext().settings);
     restored.addViewSet (false);
     restored.recallViewSet (0);
     restored.restoreFromValueTree (stored);
@@ -396,7 +396,8 @@ TEST (PluginWindowManager, AWorkspaceCopyAppliesToTheItemsOfTheSamePlugins)
     }
 
     copy.appendChild (items, nullptr);
-    set->restoreFromValueTree (copy, true, false);
+    set->restoreFromValueTree (copy, false);
+    f.windows.showAllWindows();
 
     EXPECT_EQ (set->getNumItems(), 2) << "never two items of one plug-in";
     EXPECT_TRUE (set->findItem (200002)->isHidden());
@@ -532,7 +533,7 @@ TEST (PluginWindowManager, ViewSetOperationsKeepTheListTheCurrentSetAndTheirMess
     // Saved and restored into a fresh manager: the same names, ids and order.
     juce::ValueTree stored ("WindowManager");
     w.saveToValueTree (stored);
-    PluginWindowManager restored (f.model.get());
+    PluginWindowManager restored (f.model.get(), *f.model->getContext().settings);
     restored.addViewSet (false);
     restored.recallViewSet (0);
     restored.restoreFromValueTree (stored);
@@ -565,7 +566,7 @@ TEST (PluginWindowManager, AStoredViewSetIsRecalledByItsIdOrRebuiltAsANewSet)
     // Existing: recalled, and it takes the stored name and windows back.
     w.recallViewSet (0);
     w.renameViewSet (band, "Renamed");
-    band->setWindowVisible (200002, false);
+    band->findItem (200002)->setHidden (true);
     actions.take();
 
     EXPECT_EQ (w.recallStoredViewSet (bandId, stored), band);

@@ -80,7 +80,7 @@ namespace
         }
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
-        PluginWindowManager windows { model.get() };
+        PluginWindowManager windows { model.get(), *model->getContext().settings };
     };
 
     /** Whether both windows of the pair stand where the bar puts them: the editor window 1 pixel
@@ -251,7 +251,6 @@ TEST (GuiPluginWindows, RecallKeepsTheEditorsOfSharedPluginsAndOnlyMovesTheirWin
     // The plug-in only A shows lost window and editor.
     EXPECT_EQ (rig.windows.getWindow ((int) pluginWindowsOtherGainId), nullptr);
     EXPECT_EQ (onlyInA->getPlugin()->getActiveEditor(), nullptr);
-    EXPECT_EQ (rig.windows.getViewSet (0)->getWindow (pluginWindowsGainId), nullptr) << "A's item let the window go";
 
     // Back to A: A's places, the other plug-in gets a new editor.
     rig.windows.recallViewSet (0);
@@ -383,8 +382,10 @@ TEST (GuiPluginWindows, ARemovedPluginLeavesNoWindowOrEditorAndTheSettingOffOpen
     processors.removePlugin (twice);
     EXPECT_EQ (twice->getPlugin()->getActiveEditor(), nullptr);
 
+    EXPECT_EQ (rig.windows.getWindow ((int) pluginWindowsGainId), nullptr);
+
     for (int i = 0; i < rig.windows.getNumViewSets(); ++i)
-        EXPECT_EQ (rig.windows.getViewSet (i)->getWindow (pluginWindowsGainId), nullptr);
+        EXPECT_EQ (rig.windows.getViewSet (i)->findItem (pluginWindowsGainId), nullptr);
 
     // Removed within the 500 ms before its window opens: none ever opens.
     auto quick = rig.add (velunor::test::TestPlugins::testGain(), pluginWindowsOtherGainId);

@@ -50,7 +50,7 @@ namespace
         }
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
-        PluginWindowManager windows { model.get() };
+        PluginWindowManager windows { model.get(), *model->getContext().settings };
         juce::ApplicationCommandManager commands;
         std::shared_ptr<ProcessorChain> drums;
     };

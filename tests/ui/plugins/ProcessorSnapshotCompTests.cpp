@@ -82,7 +82,7 @@ namespace
         }
 
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
-        PluginWindowManager windows { model.get() };
+        PluginWindowManager windows { model.get(), *model->getContext().settings };
         juce::ApplicationCommandManager commands;
         juce::PluginDescription gain;
         std::shared_ptr<PluginContainer> target;

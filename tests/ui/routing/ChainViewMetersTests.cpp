@@ -71,7 +71,7 @@ TEST (GuiJackChainMeters, AnOscillatorInAChainLightsItsOutputMeterAndAClickClear
         parameterNames.add (p->getName (40) + "=" + p->getCurrentValueAsText());
     }
 
-    PluginWindowManager windows (f.model.get());
+    PluginWindowManager windows (f.model.get(), *f.model->getContext().settings);
     juce::ApplicationCommandManager commands;
     ChainViewComp view (*f.model, chains, windows, commands);
     view.setSize (420, 2 * ChainsContainer::rowPitch);

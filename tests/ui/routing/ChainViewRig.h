@@ -80,7 +80,7 @@ namespace velunor::test
                      &c, &c, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), 1, false };
         }
 
-        PluginWindowManager windows { model.get() };
+        PluginWindowManager windows { model.get(), *model->getContext().settings };
         juce::ApplicationCommandManager ownCommands;
 
         // The add-chain button runs its command through the test's command manager when it set

@@ -98,7 +98,7 @@ namespace velunor::test
                      &c, &c, juce::Time::getCurrentTime(), at, juce::Time::getCurrentTime(), clicks, false };
         }
 
-        PluginWindowManager windows { model.get() };
+        PluginWindowManager windows { model.get(), *model->getContext().settings };
         juce::ApplicationCommandManager ownCommands;
         mutable std::optional<WireView> view;
         std::optional<ShownComponent> shown;

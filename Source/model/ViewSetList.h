@@ -1,15 +1,14 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include "ui/plugins/ViewSet.h"
+#include "model/ViewSet.h"
 
 /** The ordered list of view sets, the current one, and the list's stored form: one "ViewSet"
     child per set in the project's "WindowManager" tree, and the "ViewSetsStructure" the remote
     control reports.
 
     It only keeps the list: it opens, closes and hands over no windows and broadcasts nothing.
-    PluginWindowManager does that around it (recalling a set, for one, moves windows).
+    PluginWindowManager does that around it (recalling a set, for one, moves windows), and
+    answers the sets' questions about the project's plug-ins (ViewSet::Plugins).
 
     Every set has an id no other set has, except sets restored with their stored id.
 
@@ -18,8 +17,9 @@
 class ViewSetList final
 {
 public:
-    /** The sets are made for that window manager (null for sets that hold no items). */
-    explicit ViewSetList (PluginWindowManager* owner);
+    /** The sets ask those questions of the project's plug-ins (without answers they hold no
+        items). */
+    explicit ViewSetList (ViewSet::Plugins plugins = {});
     ~ViewSetList();
 
     //==============================================================================
@@ -60,7 +60,7 @@ public:
     /** Deletes every set; none is current. */
     void clear();
 
-    /** Closes the windows of the sets from that index on, then deletes those sets. */
+    /** Deletes the sets from that index on (the current one among them is no longer current). */
     void removeFrom (int index);
 
     //==============================================================================
@@ -68,7 +68,7 @@ public:
     bool findStoredBounds (unsigned int processorId, juce::Point<int>& position, juce::Point<int>& size) const;
 
     /** Forgets a removed plug-in in every set (see ViewSet::removeProcessor). */
-    void removeProcessor (const VnProcessorBase* processor);
+    void removeProcessor (unsigned int processorId);
 
     //==============================================================================
     /** Appends one "ViewSet" child per set to the tree. */
@@ -85,7 +85,7 @@ private:
     /** Draws the set a new id while another set has its id. */
     void drawUnusedId (ViewSet& set) const;
 
-    PluginWindowManager* owner = nullptr;
+    const ViewSet::Plugins plugins;
     juce::OwnedArray<ViewSet> sets;
     ViewSet* current = nullptr;
 

@@ -1,4 +1,4 @@
-#include "ui/plugins/ViewSetList.h"
+#include "model/ViewSetList.h"
 
 #include "model/DataModule.h"
 
@@ -8,8 +8,8 @@ namespace
 }
 
 //==============================================================================
-ViewSetList::ViewSetList (PluginWindowManager* windowManager)
-    : owner (windowManager)
+ViewSetList::ViewSetList (ViewSet::Plugins pluginsOfTheProject)
+    : plugins (std::move (pluginsOfTheProject))
 {
 }
 
@@ -37,7 +37,7 @@ ViewSet* ViewSetList::getOrMakeCurrent()
     if (current == nullptr)
     {
         if (sets.isEmpty())
-            sets.add (new ViewSet ("View Set 1", owner))->setId (1);
+            sets.add (new ViewSet ("View Set 1", &plugins))->setId (1);
 
         current = sets.getFirst();
     }
@@ -65,15 +65,15 @@ void ViewSetList::drawUnusedId (ViewSet& set) const
 
 ViewSet* ViewSetList::add (const juce::String& name)
 {
-    auto* set = sets.add (new ViewSet (name, owner));
+    auto* set = sets.add (new ViewSet (name, &plugins));
     drawUnusedId (*set);
     return set;
 }
 
 ViewSet* ViewSetList::addStored (const juce::ValueTree& stored)
 {
-    auto* set = sets.add (new ViewSet ({}, owner));
-    set->restoreFromValueTree (stored, false, true);
+    auto* set = sets.add (new ViewSet ({}, &plugins));
+    set->restoreFromValueTree (stored, true);
     return set;
 }
 
@@ -109,10 +109,7 @@ void ViewSetList::removeFrom (int index)
 {
     for (int i = sets.size(); --i >= index;)
     {
-        auto* set = sets.getUnchecked (i);
-        set->closeAllWindows();
-
-        if (set == current)
+        if (sets.getUnchecked (i) == current)
             current = nullptr;
 
         sets.remove (i);
@@ -129,10 +126,10 @@ bool ViewSetList::findStoredBounds (unsigned int processorId, juce::Point<int>& 
     return false;
 }
 
-void ViewSetList::removeProcessor (const VnProcessorBase* processor)
+void ViewSetList::removeProcessor (unsigned int processorId)
 {
     for (auto* set : sets)
-        set->removeProcessor (processor);
+        set->removeProcessor (processorId);
 }
 
 //==============================================================================
@@ -156,8 +153,8 @@ int ViewSetList::restoreFromValueTree (const juce::ValueTree& tree)
             continue;
 
         auto* set = index < sets.size() ? sets.getUnchecked (index)
-                                        : sets.add (new ViewSet ({}, owner));
-        set->restoreFromValueTree (entry, false, true);
+                                        : sets.add (new ViewSet ({}, &plugins));
+        set->restoreFromValueTree (entry, true);
         ++index;
     }
 

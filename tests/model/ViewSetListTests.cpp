@@ -1,8 +1,8 @@
-// The view-set list on its own: the current set, its places and its stored form (without a
-// window manager, so the sets hold no items; the manager's tests show the windows).
+// The view-set list on its own: the current set, its places and its stored form (without answers
+// about plug-ins, so the sets hold no items; the window manager's tests show the windows).
 #include <gtest/gtest.h>
 
-#include "ui/plugins/ViewSetList.h"
+#include "model/ViewSetList.h"
 
 #include <vector>
 
@@ -56,7 +56,7 @@ TEST (ViewSetList, RestoringFillsTheSetsByPlaceAddsWhatIsMissingAndKeepsTheRest)
 
     for (const auto& c : cases)
     {
-        ViewSetList list (nullptr);
+        ViewSetList list;
 
         for (const auto& name : c.existing)
             list.add (name);
@@ -71,14 +71,14 @@ TEST (ViewSetList, RestoringFillsTheSetsByPlaceAddsWhatIsMissingAndKeepsTheRest)
 
 TEST (ViewSetList, WhatItWritesReadsBackAndItsStructureNamesEverySetInOrder)
 {
-    ViewSetList written (nullptr);
+    ViewSetList written;
     written.add ("Front");
     written.add ("Back");
 
     juce::ValueTree block ("WindowManager");
     written.saveToValueTree (block);
 
-    ViewSetList read (nullptr);
+    ViewSetList read;
     ASSERT_EQ (read.restoreFromValueTree (block), 2);
     EXPECT_EQ (namesOf (read), (juce::StringArray { "Front", "Back" }));
 
@@ -95,7 +95,7 @@ TEST (ViewSetList, WhatItWritesReadsBackAndItsStructureNamesEverySetInOrder)
 
 TEST (ViewSetList, TheCurrentSetIsMadeWhenMissingAndForgottenWhenItGoes)
 {
-    ViewSetList list (nullptr);
+    ViewSetList list;
     EXPECT_EQ (list.getCurrent(), nullptr);
 
     auto* first = list.getOrMakeCurrent();
