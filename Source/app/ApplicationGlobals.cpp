@@ -6,5 +6,4 @@ MeterUpdater* appMeterUpdater = nullptr;
 ApplicationWindow* appMainWindow = nullptr;
 juce::UndoManager* appUndoManager = nullptr;
 juce::FileLogger* appFileLogger = nullptr;
-SpecialLooks* appSpecialLooks = nullptr;
 ApiController* appApiController = nullptr;

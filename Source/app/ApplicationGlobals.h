@@ -13,7 +13,6 @@ namespace juce
 class ApiController;
 class ApplicationWindow;
 class MeterUpdater;
-class SpecialLooks;
 
 //==============================================================================
 // The program-wide objects of the shell and the views. Each is created and deleted in a fixed
@@ -38,9 +37,6 @@ extern juce::UndoManager* appUndoManager;
 
 /** The debug log "CrashLogs/debuglog.log" (not owned here). */
 extern juce::FileLogger* appFileLogger;
-
-/** The look-and-feel of the options dialogs. */
-extern SpecialLooks* appSpecialLooks;
 
 /** The model interface of the main window (not owned here). */
 extern ApiController* appApiController;

@@ -1,5 +1,7 @@
 #include "app/ModelViews.h"
 
+#include "app/ApplicationGlobals.h"
+
 #include "control/ControllerEditorFactory.h"
 #include "control/MidiController.h"
 #include "control/OSCcontroller.h"
@@ -12,14 +14,18 @@
 
 namespace
 {
-    /** The one plug-in chooser of the program, bound to the catalogue asked for. */
+    /** The one plug-in chooser of the program, bound to the catalogue asked for and the
+        program's settings store (which the main window opens before the model it chooses for). */
     class MenuPluginChooser final : public PluginChooser
     {
     public:
         void choosePlugin (PluginTypeManager* catalogue, juce::Rectangle<int> screenArea,
                            std::function<void (juce::PluginDescription)> onChosen) override
         {
-            PluginMenuComponent::getInstance (catalogue).showMenu (screenArea, std::move (onChosen));
+            jassert (appProperties != nullptr);
+
+            if (appProperties != nullptr)
+                PluginMenuComponent::getInstance (catalogue, *appProperties).showMenu (screenArea, std::move (onChosen));
         }
     };
 

@@ -15,6 +15,7 @@
 #include "app/Workspace.h"
 #include "app/WorkspaceManager.h"
 #include "app/widgets/DialogLaunch.h"
+#include "app/widgets/SpecialLooks.h"
 #include "control/ControllerManager.h"
 #include "control/ProgramActionControl.h"
 #include "engine/AudioCore.h"
@@ -37,6 +38,7 @@
 #include "ui/panels/AppBar.h"
 #include "ui/panels/GlobalSnapshotTree.h"
 #include "ui/panels/GlobalSnapshotsPanel.h"
+#include "ui/panels/MeterUpdater.h"
 #include "ui/panels/ViewSetBar.h"
 #include "ui/controllers/ControllerTopWindow.h"
 #include "ui/cues/CueListWindowManager.h"
@@ -69,7 +71,8 @@ namespace UiStateKeys
 }
 
 UiComponent::UiComponent (DataModule* root)
-    : commands (std::make_unique<MainCommands> (*this)),
+    : optionsLook (std::make_unique<SpecialLooks>()),
+      commands (std::make_unique<MainCommands> (*this)),
       menuBar (std::make_unique<MainMenuBar> (*this)),
       dataModule (root),
       progressWindow (std::make_unique<ProjectProgressWindow>())
@@ -92,12 +95,22 @@ UiComponent::UiComponent (DataModule* root)
         settings = ownSettings.get();
     }
 
+    // The model's meter clock is the views' meter updater (the program has one).
+    meterUpdater = root != nullptr ? dynamic_cast<MeterUpdater*> (root->getContext().meterUpdater) : nullptr;
+
+    if (meterUpdater == nullptr)
+    {
+        ownMeterUpdater = std::make_unique<MeterUpdater> (12);
+        meterUpdater = ownMeterUpdater.get();
+    }
+
     setApplicationCommandManagerToWatch (commandManager);
 
     if (dataModule != nullptr)
         dataModule->attachUi (this);
 
-    cueListWindowManager = std::make_unique<CueListWindowManager> (root != nullptr ? root->getCueListManager() : nullptr, root);
+    cueListWindowManager = std::make_unique<CueListWindowManager> (root != nullptr ? root->getCueListManager() : nullptr, root,
+                                                                   *commandManager, *this);
 
     pluginWindowManager = std::make_unique<PluginWindowManager> (root, *settings);
     pluginWindowManager->addViewSet (false);
@@ -137,10 +150,11 @@ UiComponent::UiComponent (DataModule* root)
     auto* cueLists = root != nullptr ? root->getCueListManager() : nullptr;
     if (processors != nullptr && processors->getChainManager() != nullptr)
     {
-        chainView = std::make_unique<ChainViewComp> (*root, *processors->getChainManager(), *pluginWindowManager, viewContext->commands);
+        chainView = std::make_unique<ChainViewComp> (*root, *processors->getChainManager(), *pluginWindowManager, viewContext->commands,
+                                                    *meterUpdater);
         ChainSettingsComp::installOn (*processors->getChainManager(), *root);
     }
-    liveCueList = std::make_unique<LiveCueList> (cueListWindowManager.get(), cueLists, root);
+    liveCueList = std::make_unique<LiveCueList> (cueListWindowManager.get(), cueLists, root, viewContext->commands);
     patchGrid = std::make_unique<PatchGridView> (root);
 
     // Chain orders the chain view wrote anew (a damaged project's) sort the patch grid too.
@@ -151,11 +165,12 @@ UiComponent::UiComponent (DataModule* root)
                 patchGrid->rebuildLabels();
         };
     if (root != nullptr && root->getAudioCore() != nullptr)
-        wireView = std::make_unique<WireView> (*root, *pluginWindowManager, viewContext->commands);
+        wireView = std::make_unique<WireView> (*root, *pluginWindowManager, viewContext->commands, viewContext->settings);
 
     programActionControl = std::make_unique<ProgramActionControl> (this, root != nullptr ? root->getControllerManager() : nullptr);
 
-    controllersWindow = std::make_unique<ControllerTopWindow> (root != nullptr ? root->getControllerManager() : nullptr, root);
+    controllersWindow = std::make_unique<ControllerTopWindow> (root != nullptr ? root->getControllerManager() : nullptr, root,
+                                                               viewContext->commands);
 
     if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
     {
@@ -169,7 +184,7 @@ UiComponent::UiComponent (DataModule* root)
     if (dataModule != nullptr)
     {
         juce::Component::SafePointer<UiComponent> safeThis (this);
-        PluginMenuComponent::getInstance (dataModule->getPluginTypeManager())
+        PluginMenuComponent::getInstance (dataModule->getPluginTypeManager(), viewContext->settings)
             .setPluginManagerAction ([safeThis] { if (safeThis != nullptr) safeThis->showPluginManager(); });
 
         auto* projects = dataModule->getProjectManager();
@@ -181,7 +196,7 @@ UiComponent::UiComponent (DataModule* root)
 UiComponent::~UiComponent()
 {
     if (dataModule != nullptr)
-        PluginMenuComponent::getInstance (dataModule->getPluginTypeManager()).teardown();
+        PluginMenuComponent::getInstance (dataModule->getPluginTypeManager(), viewContext->settings).teardown();
 
     pluginWindowManager->closeAllWindows();
 
@@ -361,7 +376,7 @@ void UiComponent::projectLoaded (Project&)
 void UiComponent::showMissingPluginsWindow()
 {
     if (dataModule != nullptr)
-        launchDialog ("Missing Plugins", std::make_unique<MissingPluginsView> (*dataModule));
+        launchDialog ("Missing Plugins", std::make_unique<MissingPluginsView> (*dataModule, viewContext->settings));
 }
 
 void UiComponent::showIOConfigurationWindow (PluginContainer& processor)
@@ -439,7 +454,8 @@ void UiComponent::showAudioMidiOptions()
     }
 
     audioMidiOptionsWindow = launchDialog ("Audio & Midi Options",
-                                           std::make_unique<AudioMidiOptionsWindow> (*dataModule->getAudioCore(), dataModule->getMidiHandler(), *dataModule));
+                                           std::make_unique<AudioMidiOptionsWindow> (*dataModule->getAudioCore(), dataModule->getMidiHandler(),
+                                                                                    *dataModule, *optionsLook));
 }
 
 void UiComponent::showPluginManager()
@@ -447,7 +463,7 @@ void UiComponent::showPluginManager()
     if (dataModule == nullptr)
         return;
 
-    PluginMenuComponent::getInstance (dataModule->getPluginTypeManager()).closeIfShowing();
+    PluginMenuComponent::getInstance (dataModule->getPluginTypeManager(), viewContext->settings).closeIfShowing();
     launchDialog ("Plugin Manager", std::make_unique<PluginManagerComp> (*dataModule->getPluginTypeManager()));
 }
 
@@ -461,13 +477,13 @@ void UiComponent::showProgramOptions()
     {
         if (safeThis != nullptr)
             safeThis->setTooltipsEnabled (safeThis->viewContext->settings.getBoolValue (SettingsKeys::enableToolTips, true));
-    }, *dataModule));
+    }, *dataModule, *optionsLook));
 }
 
 void UiComponent::showProjectOptions()
 {
     if (dataModule != nullptr)
-        launchDialog ("Project Options", std::make_unique<ProjectOptionsWindow> (*dataModule->getProjectManager(), *dataModule));
+        launchDialog ("Project Options", std::make_unique<ProjectOptionsWindow> (*dataModule->getProjectManager(), *dataModule, *optionsLook));
 }
 
 void UiComponent::showPerformanceMonitor()

@@ -20,11 +20,13 @@ class GlobalSnapshotTree;
 class LiveCueList;
 class MainCommands;
 class MainMenuBar;
+class MeterUpdater;
 class PatchGridView;
 class PluginContainer;
 class WireView;
 class PluginWindowManager;
 class ProjectProgressWindow;
+class SpecialLooks;
 class VNPanelManager;
 class ViewSetBar;
 class ProcessorChain;
@@ -44,10 +46,12 @@ class WorkspaceManager;
     the model and shows the others greyed out; it opens a project named on the command line.
 
     It makes the views' context once (ViewContext: the command manager and the settings store of
-    the model's AppContext, and its plug-in window manager) and hands it to the views it builds.
-    Built without a model, or on one whose context lacks them, it uses a command manager and an
-    unsaved settings store of its own (with this component as the first command target), so
-    every view does its work all the same.
+    the model's AppContext, and its plug-in window manager) and hands it to the views it builds;
+    the chain view's meters take the context's meter clock, the options windows it opens a look
+    of its own (SpecialLooks). Built without a model, or on one whose context lacks them, it uses
+    a command manager and an unsaved settings store of its own (with this component as the first
+    command target) and a meter clock of its own that does not run (the meters stand still until
+    something ticks them), so every view does its work all the same.
 
     It holds no counted reference to the model root: the main window deletes it before releasing
     the model, and a model deleted first detaches it. Every registration it makes with the model
@@ -225,10 +229,13 @@ private:
     juce::DialogWindow* launchDialog (const juce::String& title, std::unique_ptr<juce::Component> content);
     void showControllersWindow (bool mapping);
 
-    // The views' command manager and settings store when the model's context has none: first,
-    // so that they outlive every view.
+    // The views' command manager, settings store and meter clock when the model's context has
+    // none, and the look of the options windows: first, so that they outlive every view.
     std::unique_ptr<juce::ApplicationCommandManager> ownCommandManager;
     std::unique_ptr<juce::PropertiesFile> ownSettings;
+    std::unique_ptr<MeterUpdater> ownMeterUpdater;
+    std::unique_ptr<SpecialLooks> optionsLook;
+    MeterUpdater* meterUpdater = nullptr;   // never null
 
     std::unique_ptr<MainCommands> commands;
     std::unique_ptr<MainMenuBar> menuBar;

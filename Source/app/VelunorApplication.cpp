@@ -7,7 +7,6 @@
 #include "app/InstanceSocket.h"
 #include "services/ModalPrompts.h"
 #include "services/SettingsKeys.h"
-#include "app/widgets/SpecialLooks.h"
 #include "app/TestCommandHandler.h"
 #include "app/TestHarnessCentre.h"
 #include "control/TestMidiPorts.h"
@@ -122,7 +121,6 @@ void VelunorApplication::initialise (const juce::String&)
     ModelViews::install();
 
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
-    appSpecialLooks = new SpecialLooks();
 
     if (wantsSplashScreen (commandLine))
         splash = new VnSplashScreen();
@@ -204,7 +202,6 @@ void VelunorApplication::shutdown()
 
     delete splash.getComponent();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-    delete appSpecialLooks;     appSpecialLooks = nullptr;
 
     // Only a run that kept the log removes it: a start that ended early (no display, a second
     // instance) leaves the log of a crashed run where it is.

@@ -18,10 +18,10 @@ class TestHarnessCentre;
 class VnSplashScreen;
 
 /** The process's application object: the only place that creates and deletes the program-wide
-    objects (look-and-feels, splash screen, command manager, meter updater, main window, undo
+    objects (look-and-feel, splash screen, command manager, meter updater, main window, undo
     manager, debug log, test port), in a fixed order.
 
-    Start-up: the default look-and-feels, the splash screen (unless the command line contains
+    Start-up: the default look-and-feel, the splash screen (unless the command line contains
     "splash"), the command manager with JUCE's quit command and the default keys, the meter
     updater, the main window (settings, crash bookkeeping, model, content, keys, empty project,
     audio), the undo manager, real-time priority (which JUCE does not provide on Linux), the

@@ -10,6 +10,7 @@
 #include "app/UiComponent.h"
 #include "app/VNPanelManager.h"
 #include "app/WorkspaceManager.h"
+#include "app/widgets/SpecialLooks.h"
 #include "control/ControllerManager.h"
 #include "control/MidiHandler.h"
 #include "control/MidiInputDeviceList.h"
@@ -32,6 +33,7 @@
 #include "ui/controllers/ControllerTopWindow.h"
 #include "ui/panels/GlobalSnapshotFilterDialog.h"
 #include "ui/cues/CueListWindowManager.h"
+#include "ui/options/OptionsDialog.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/routing/WireView.h"
 
@@ -379,6 +381,7 @@ TEST (GuiMainCommands, EachCommandReachesItsTarget)
         { programOptions, "Program Options" }, { projectOptions, "Project Options" },
         { redundancyOptions, "Redundancy Options" }, { keyboardShortcuts, "Edit Keyboard Shortcuts" },
         { performanceMonitor, "Performance Monitor" }, { oscControlOptions, "" } };
+    int optionsWindowsSeen = 0;
 
     for (auto& d : dialogs)
     {
@@ -390,9 +393,19 @@ TEST (GuiMainCommands, EachCommandReachesItsTarget)
         EXPECT_EQ (titles.size(), 1) << titles.joinIntoString (", ");
 
         for (auto* dialog : MenuCommandsRig::launchedDialogs())
+        {
+            // The options windows paint with the content's options look (its flat tab buttons).
+            if (auto* options = dynamic_cast<OptionsDialog*> (dialog->getContentComponent()))
+            {
+                ++optionsWindowsSeen;
+                EXPECT_NE (dynamic_cast<SpecialLooks*> (&options->getLookAndFeel()), nullptr);
+            }
+
             VirtualDisplay::saveSnapshot (*dialog, juce::String ("GuiMainCommands-dialog-") + (juce::String (d.title).isEmpty() ? "OSC Control Options" : d.title));
+        }
     }
     MenuCommandsRig::closeDialogs();
+    EXPECT_EQ (optionsWindowsSeen, 3) << "audio & MIDI, program and project options";
 
     // The controllers window in its two views.
     for (auto id : { controllersSetup, mapControllers })

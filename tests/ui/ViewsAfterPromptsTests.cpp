@@ -280,7 +280,7 @@ TEST (ViewsAfterPrompts, CuePagesAndTheCueTreeTouchNothingThatWentWhileTheyAsked
           {
               auto* cue = new CommentCue();
               auto& list = listWith (rig, cue);
-              auto view = std::make_unique<CueListComponent> (&rig.lists(), rig.model.get());
+              auto view = std::make_unique<CueListComponent> (&rig.lists(), rig.model.get(), rig.content().getViewContext().commands);
               view->setCueList (&list);
               auto& tree = view->getTree();
               auto* row = tree.findItemForCue (cue);
@@ -298,7 +298,7 @@ TEST (ViewsAfterPrompts, CuePagesAndTheCueTreeTouchNothingThatWentWhileTheyAsked
           {
               auto* cue = new CommentCue();
               auto& list = listWith (rig, cue);
-              CueListComponent view (&rig.lists(), rig.model.get());
+              CueListComponent view (&rig.lists(), rig.model.get(), rig.content().getViewContext().commands);
               view.setCueList (&list);
               view.getTree().findItemForCue (cue)->setSelected (true, true);
               prompts.whileNextPromptWaits ([&] { rig.lists().removeCueList (&list); });
@@ -312,7 +312,7 @@ TEST (ViewsAfterPrompts, CuePagesAndTheCueTreeTouchNothingThatWentWhileTheyAsked
           {
               auto* cue = new CommentCue();
               auto& list = listWith (rig, cue);
-              auto view = std::make_unique<CueListComponent> (&rig.lists(), rig.model.get());
+              auto view = std::make_unique<CueListComponent> (&rig.lists(), rig.model.get(), rig.content().getViewContext().commands);
               view->setCueList (&list);
               auto* row = view->getTree().findItemForCue (cue);
               ASSERT_NE (row, nullptr);
@@ -329,7 +329,7 @@ TEST (ViewsAfterPrompts, CuePagesAndTheCueTreeTouchNothingThatWentWhileTheyAsked
           {
               auto* cue = new CommentCue();
               auto& list = listWith (rig, cue);
-              CueListComponent view (&rig.lists(), rig.model.get());
+              CueListComponent view (&rig.lists(), rig.model.get(), rig.content().getViewContext().commands);
               view.setCueList (&list);
               auto* row = view.getTree().findItemForCue (cue);
               ASSERT_NE (row, nullptr);
@@ -381,7 +381,7 @@ TEST (ViewsAfterPrompts, ControllerViewsTouchNothingThatWentWhileTheyAsked)
             controller->setName ("Tablet");
             manager.addController (std::move (made));
             knob = controller->createControl (VnControl::knob);
-            view = std::make_unique<ControllersView> (manager, *rig.model);
+            view = std::make_unique<ControllersView> (manager, *rig.model, rig.content().getViewContext().commands);
             view->getControllerEditor().setController (controller);
             EXPECT_TRUE (pumpPostedMessages());
         }
@@ -399,7 +399,7 @@ TEST (ViewsAfterPrompts, ControllerViewsTouchNothingThatWentWhileTheyAsked)
               auto& manager = *rig.model->getControllerManager();
               manager.addNewMap();
               const auto maps = manager.getNumMaps();
-              auto list = std::make_unique<ControllerMapListComp> (manager);
+              auto list = std::make_unique<ControllerMapListComp> (manager, rig.content().getViewContext().commands);
               list->getListBox().updateContent();
               list->getListBox().selectRow (maps - 1);
               auto* deleteButton = list->findButton ("deleteButton");
@@ -532,7 +532,8 @@ TEST (ViewsAfterPrompts, OptionsAndRoutingViewsTouchNothingThatWentWhileTheyAske
 
               for (auto onNode : { false, true })
               {
-                  auto view = std::make_unique<WireView> (*rig.model, windows, rig.content().getViewContext().commands);
+                  auto view = std::make_unique<WireView> (*rig.model, windows, rig.content().getViewContext().commands,
+                                                          rig.content().getViewContext().settings);
                   view->setSize (1200, 760);
                   auto& graph = view->getGraphView();
                   graph.updateNodes();

@@ -3,7 +3,7 @@
 #include "app/widgets/MarvessaLookAndFeel.h"
 
 /** The look-and-feel of the tabbed options windows: MarvessaLookAndFeel with flat tab
-    buttons. One instance lives in appSpecialLooks from start-up to shutdown. */
+    buttons. The main content (UiComponent) keeps one for the options windows it opens. */
 class SpecialLooks final : public MarvessaLookAndFeel
 {
 public:

@@ -31,8 +31,9 @@ namespace
     }
 }
 
-ControllerEditor::ControllerEditor (ControllerManager& manager, DataModule&)
+ControllerEditor::ControllerEditor (ControllerManager& manager, DataModule&, juce::ApplicationCommandManager& commands)
     : controllerManager (manager),
+      commandManager (commands),
       managerEvents (manager, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     listBox.setComponentID ("ControllerList");
@@ -311,7 +312,7 @@ void ControllerEditor::buttonClicked (juce::Button* button)
     else if (button == &settingsButton)
         showControllerEditorCallOut (shown->createSettingsComponent(), settingsButton);
     else if (button == &mapsButton)
-        showControllerEditorCallOut (std::make_unique<ControllerMapListComp> (controllerManager), mapsButton);
+        showControllerEditorCallOut (std::make_unique<ControllerMapListComp> (controllerManager, commandManager), mapsButton);
 }
 
 void ControllerEditor::changeListenerCallback (juce::ChangeBroadcaster* source)

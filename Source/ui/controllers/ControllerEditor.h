@@ -33,7 +33,7 @@ class ControllerEditor final : public juce::Component,
                                private juce::ChangeListener
 {
 public:
-    ControllerEditor (ControllerManager& controllerManager, DataModule& dataModule);
+    ControllerEditor (ControllerManager& controllerManager, DataModule& dataModule, juce::ApplicationCommandManager& commandManager);
     ~ControllerEditor() override;
 
     /** Shows the controller (null: none) with its first control selected. */
@@ -80,6 +80,7 @@ private:
     void removeInputEditor();
 
     ControllerManager& controllerManager;
+    juce::ApplicationCommandManager& commandManager;
     juce::WeakReference<VnController> controller;
     bool mappingMode = false;
 

@@ -1,7 +1,6 @@
 #include "ui/controllers/ControllerMapListComp.h"
 
 #include "BinaryData.h"
-#include "app/ApplicationGlobals.h"
 #include "services/ListRowPainting.h"
 #include "services/ModalPrompts.h"
 #include "control/ControllerManager.h"
@@ -18,8 +17,9 @@ namespace
     };
 }
 
-ControllerMapListComp::ControllerMapListComp (ControllerManager& manager)
+ControllerMapListComp::ControllerMapListComp (ControllerManager& manager, juce::ApplicationCommandManager& commands)
     : controllerManager (manager),
+      commandManager (commands),
       controllerEvents (manager, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     headLabel.setComponentID ("headLabel");
@@ -60,8 +60,8 @@ ControllerMapListComp::ControllerMapListComp (ControllerManager& manager)
         const juce::String name (kind.name);
 
         // Quick assign is the application command, whose ticked state the button follows.
-        if (name == "quickAssignButton" && appCommandManager != nullptr)
-            button->setCommandToTrigger (appCommandManager, quickAssignCommand, true);
+        if (name == "quickAssignButton")
+            button->setCommandToTrigger (&commandManager, quickAssignCommand, true);
         else
             button->onClick = [this, name] { buttonClicked (name); };
 
@@ -121,15 +121,9 @@ void ControllerMapListComp::buttonClicked (const juce::String& name)
         if (juce::isPositiveAndBelow (index, controllerManager.getNumMaps()))
             controllerManager.duplicateMap (index);
     }
-    else if (name == "quickAssignButton")
-    {
-        // Only without the program's command manager (otherwise the button runs the command).
-        controllerManager.toggleQuickAssign();
-    }
     else if (name == "mapEditorButton")
     {
-        if (appCommandManager != nullptr)
-            appCommandManager->invoke (juce::ApplicationCommandTarget::InvocationInfo (mapControllersCommand), true);
+        commandManager.invoke (juce::ApplicationCommandTarget::InvocationInfo (mapControllersCommand), true);
 
         // The call-out box goes (a hidden one would stay modal).
         if (auto* box = dynamic_cast<juce::CallOutBox*> (getTopLevelComponent()))

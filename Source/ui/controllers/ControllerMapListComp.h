@@ -11,9 +11,10 @@ class ControllerManager;
 /** The controller maps of the controller manager: "Controller Maps:", the maps with the active
     one in blue (a double click activates a map), and the buttons create, rename, delete,
     duplicate, quick assign and map editor. Rename, delete and duplicate work on the selected
-    row and do nothing without one; delete asks first. The quick-assign button triggers the
-    application command and follows its ticked state. 300 x 340; whoever shows it (a call-out
-    box) owns it.
+    row and do nothing without one; delete asks first. The quick-assign button runs the
+    quick-assign command of the command manager it is given and follows its ticked state; the
+    map-editor button runs the map command there and closes the list's call-out. 300 x 340;
+    whoever shows it (a call-out box) owns it.
 
     Message thread only.
 */
@@ -22,7 +23,7 @@ class ControllerMapListComp final : public juce::Component,
                                     private juce::ChangeListener
 {
 public:
-    explicit ControllerMapListComp (ControllerManager& controllerManager);
+    ControllerMapListComp (ControllerManager& controllerManager, juce::ApplicationCommandManager& commandManager);
     ~ControllerMapListComp() override;
 
     enum CommandIds
@@ -49,6 +50,7 @@ private:
     void showQuickAssignState();
 
     ControllerManager& controllerManager;
+    juce::ApplicationCommandManager& commandManager;
     juce::Label headLabel { "headLabel", "Controller Maps:" };
     juce::ListBox listBox { "listBox" };
     LiquidButtonBar buttonBar;

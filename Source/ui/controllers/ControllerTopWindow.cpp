@@ -1,6 +1,7 @@
 #include "ui/controllers/ControllerTopWindow.h"
 
-ControllerTopWindow::ControllerTopWindow (ControllerManager* controllerManager, DataModule* dataModule)
+ControllerTopWindow::ControllerTopWindow (ControllerManager* controllerManager, DataModule* dataModule,
+                                          juce::ApplicationCommandManager& commandManager)
     : juce::DocumentWindow ("Controllers", juce::Colour (0xff151515),
                             juce::DocumentWindow::minimiseButton | juce::DocumentWindow::maximiseButton | juce::DocumentWindow::closeButton,
                             false)
@@ -8,7 +9,7 @@ ControllerTopWindow::ControllerTopWindow (ControllerManager* controllerManager, 
     setComponentID ("controllers-window");
     if (controllerManager != nullptr && dataModule != nullptr)
     {
-        controllersView = new ControllersView (*controllerManager, *dataModule);
+        controllersView = new ControllersView (*controllerManager, *dataModule, commandManager);
         setContentOwned (controllersView, true);
     }
     setResizable (true, false);

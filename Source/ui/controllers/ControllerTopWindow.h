@@ -14,7 +14,7 @@
 class ControllerTopWindow final : public juce::DocumentWindow
 {
 public:
-    ControllerTopWindow (ControllerManager* controllerManager, DataModule* dataModule);
+    ControllerTopWindow (ControllerManager* controllerManager, DataModule* dataModule, juce::ApplicationCommandManager& commandManager);
     ~ControllerTopWindow() override;
 
     /** The content, owned by the window; null without a model. */

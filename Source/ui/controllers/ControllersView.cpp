@@ -1,7 +1,7 @@
 #include "ui/controllers/ControllersView.h"
 
-ControllersView::ControllersView (ControllerManager& manager, DataModule& root)
-    : controllerEditor (manager, root),
+ControllersView::ControllersView (ControllerManager& manager, DataModule& root, juce::ApplicationCommandManager& commands)
+    : controllerEditor (manager, root, commands),
       controllersList (manager, root, controllerEditor)
 {
     controllerEditor.setName ("controllerEditor");

@@ -18,7 +18,7 @@ class ControllersView final : public juce::Component,
                               private juce::Button::Listener
 {
 public:
-    ControllersView (ControllerManager& controllerManager, DataModule& dataModule);
+    ControllersView (ControllerManager& controllerManager, DataModule& dataModule, juce::ApplicationCommandManager& commandManager);
     ~ControllersView() override;
 
     /** False shows the hardware set-up, true the mapping. */

@@ -10,7 +10,7 @@ namespace CueListComponentIds
     static const juce::Identifier opennessState ("CueListOpennessState");
 }
 
-CueListComponent::CueListComponent (CueListManager* manager, DataModule* dataModule)
+CueListComponent::CueListComponent (CueListManager* manager, DataModule* dataModule, juce::ApplicationCommandManager& commandManager)
     : cueListManager (manager)
 {
     toolbar = std::make_unique<CuelistToolbar>();
@@ -26,7 +26,7 @@ CueListComponent::CueListComponent (CueListManager* manager, DataModule* dataMod
     tree->setComponentID ("cue-tree");
     addAndMakeVisible (*tree);
 
-    statusBar = std::make_unique<CueListStatusBar> (*tree, manager, dataModule);
+    statusBar = std::make_unique<CueListStatusBar> (*tree, manager, dataModule, commandManager);
     statusBar->setName ("statusBar");
     addAndMakeVisible (*statusBar);
 

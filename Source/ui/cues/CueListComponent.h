@@ -33,7 +33,8 @@ class CueListComponent final : public juce::Component,
                                public juce::ChangeListener
 {
 public:
-    CueListComponent (CueListManager* cueListManager, DataModule* dataModule);
+    /** The status bar's "Stop All" runs its command on the command manager. */
+    CueListComponent (CueListManager* cueListManager, DataModule* dataModule, juce::ApplicationCommandManager& commandManager);
     ~CueListComponent() override;
 
     /** Shows the list (null shows nothing), with no row selected and so no editor. */

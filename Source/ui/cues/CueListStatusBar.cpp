@@ -1,7 +1,6 @@
 #include "ui/cues/CueListStatusBar.h"
 
 #include "BinaryData.h"
-#include "app/ApplicationGlobals.h"
 #include "app/CommandTable.h"
 #include "cues/CueList.h"
 #include "cues/CueListManager.h"
@@ -36,7 +35,8 @@ namespace
     }
 }
 
-CueListStatusBar::CueListStatusBar (CueListUi& cueTree, CueListManager* manager, DataModule* root)
+CueListStatusBar::CueListStatusBar (CueListUi& cueTree, CueListManager* manager, DataModule* root,
+                                    juce::ApplicationCommandManager& commandManager)
     : tree (cueTree), cueListManager (manager), dataModule (root)
 {
     setUpStatusBarButton (goButton, "Go Next", {}, { 0xff6cd048, std::nullopt, 0xff050505, 0xff0c0c0c });
@@ -59,8 +59,7 @@ CueListStatusBar::CueListStatusBar (CueListUi& cueTree, CueListManager* manager,
         button->addListener (this);
 
     // "Stop All" is the program's panic command, so it does what Shift+Escape does.
-    if (appCommandManager != nullptr)
-        stopAllButton.setCommandToTrigger (appCommandManager, CommandIDs::stopAllCues, false);
+    stopAllButton.setCommandToTrigger (&commandManager, CommandIDs::stopAllCues, false);
 
     if (auto wheel = juce::Drawable::createFromImageData (BinaryData::OptionsWheel_svg, BinaryData::OptionsWheel_svgSize))
         settingsButton.setImages (wheel.get(), nullptr, nullptr);

@@ -13,10 +13,10 @@ class CueListUi;
 class DataModule;
 
 /** The bar along the bottom of a cue-list component, with what stays available in Show Mode:
-    "Go Next" (GO on the list the tree shows), "Stop All" (the program command that stops every
-    running cue and audio cue), the Edit/Show Mode switch, "Armed" (the list is the cue-list
-    manager's selected list, the one "Fire Next Cue" fires) and the cog that opens the list's
-    settings in a call-out.
+    "Go Next" (GO on the list the tree shows), "Stop All" (the command, of the command manager it
+    is given, that stops every running cue and audio cue), the Edit/Show Mode switch, "Armed"
+    (the list is the cue-list manager's selected list, the one "Fire Next Cue" fires) and the cog
+    that opens the list's settings in a call-out.
 
     It keeps no list of its own: every click asks the tree, and without a shown list GO, the
     mode switch and the cog do nothing and "Armed" shows off. Its switches show the model's state
@@ -27,7 +27,8 @@ class CueListStatusBar final : public juce::Component,
                                public juce::Button::Listener
 {
 public:
-    CueListStatusBar (CueListUi& tree, CueListManager* cueListManager, DataModule* dataModule);
+    CueListStatusBar (CueListUi& tree, CueListManager* cueListManager, DataModule* dataModule,
+                      juce::ApplicationCommandManager& commandManager);
     ~CueListStatusBar() override;
 
     /** Reads "Armed" and Show Mode for the tree's list. */

@@ -1,7 +1,5 @@
 #include "ui/cues/CueListWindow.h"
 
-#include "app/ApplicationGlobals.h"
-#include "app/ApplicationWindow.h"
 #include "cues/CueList.h"
 #include "ui/cues/CueListWindowManager.h"
 
@@ -11,36 +9,28 @@ namespace CueListWindowIds
     static const juce::Identifier windowState ("WindowState");
 }
 
-CueListWindow::CueListWindow (CueListWindowManager& manager, CueListManager* cueListManager, DataModule* dataModule)
-    : ToolBoxStyleWindow ("Cue List", juce::Colour (0xff000000), juce::DocumentWindow::allButtons,
-                          static_cast<juce::Component*> (appMainWindow), false),
-      windowManager (manager)
+CueListWindow::CueListWindow (CueListWindowManager& manager, CueListManager* cueListManager, DataModule* dataModule,
+                              juce::ApplicationCommandManager& commandManager, juce::Component& mainContent)
+    : ToolBoxStyleWindow ("Cue List", juce::Colour (0xff000000), juce::DocumentWindow::allButtons, &mainContent, false),
+      windowManager (manager),
+      shortcuts (*commandManager.getKeyMappings())
 {
     setComponentID ("cue-list-window");
     setMinimumWidth (480);
     setMinimumHeight (480);
     setConstrainer (this);
 
-    content = new CueListComponent (cueListManager, dataModule);
+    content = new CueListComponent (cueListManager, dataModule, commandManager);
     content->setSize (600, 750);
     setContentOwned (content, true);
     setResizable (true, false);
 
-    // Without a main window to attach to, the window stands on the desktop on its own.
-    if (! isOnDesktop() && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-        addToDesktop (getDesktopWindowStyleFlags());
-
-    if (appCommandManager != nullptr)
-    {
-        shortcuts = std::make_unique<ShortcutKeyListener> (*appCommandManager->getKeyMappings());
-        addKeyListener (shortcuts.get());
-    }
+    addKeyListener (&shortcuts);
 }
 
 CueListWindow::~CueListWindow()
 {
-    if (shortcuts != nullptr)
-        removeKeyListener (shortcuts.get());
+    removeKeyListener (&shortcuts);
 
     clearContentComponent();
     content = nullptr;

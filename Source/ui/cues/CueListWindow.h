@@ -9,14 +9,16 @@ class CueListWindowManager;
 /** The floating tool window of one cue list, above the main window, titled after its list.
     Its state (bounds and the tree's openness: open groups, selection, scroll position) is kept
     in its list's "CueListWindowState" tree. The window is its own bounds constrainer (at least
-    480 by 480) and a drag container, and the application's key mappings listen to it, so the
-    program's shortcuts work while it has the focus. Message thread only. */
+    480 by 480) and a drag container, and the key mappings of the command manager it is given
+    listen to it, so the program's shortcuts work while it has the focus. It floats above the
+    window of the main content it is given (ToolBoxStyleWindow). Message thread only. */
 class CueListWindow final : public ToolBoxStyleWindow,
                             public juce::DragAndDropContainer,
                             public juce::ComponentBoundsConstrainer
 {
 public:
-    CueListWindow (CueListWindowManager& windowManager, CueListManager* cueListManager, DataModule* dataModule);
+    CueListWindow (CueListWindowManager& windowManager, CueListManager* cueListManager, DataModule* dataModule,
+                   juce::ApplicationCommandManager& commandManager, juce::Component& mainContent);
 
     /** The content goes while the window is still whole. */
     ~CueListWindow() override;
@@ -40,7 +42,7 @@ private:
     CueListComponent* content = nullptr;
     CueListWindowManager& windowManager;
 
-    std::unique_ptr<ShortcutKeyListener> shortcuts;
+    ShortcutKeyListener shortcuts;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CueListWindow)
 };

@@ -13,8 +13,9 @@ namespace CueListWindowManagerIds
     static const juce::Identifier liveListId ("SelectedLiveListId");
 }
 
-CueListWindowManager::CueListWindowManager (CueListManager* lists, DataModule* root)
-    : dataModule (root), cueListManager (lists)
+CueListWindowManager::CueListWindowManager (CueListManager* lists, DataModule* root,
+                                            juce::ApplicationCommandManager& commands, juce::Component& content)
+    : dataModule (root), cueListManager (lists), commandManager (commands), mainContent (content)
 {
     if (cueListManager != nullptr)
         cueListEvents.emplace (*cueListManager, static_cast<juce::ChangeListener&> (*this), &juce::ChangeBroadcaster::addChangeListener,
@@ -35,7 +36,7 @@ void CueListWindowManager::showWindow (CueList* list)
 
     if (window == nullptr)
     {
-        window = windows.add (new CueListWindow (*this, cueListManager, dataModule));
+        window = windows.add (new CueListWindow (*this, cueListManager, dataModule, commandManager, mainContent));
         window->getCueListComponent().setCueList (list);
         window->setName (list->getName());
     }

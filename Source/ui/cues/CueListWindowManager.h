@@ -17,7 +17,8 @@ class DataModule;
     Its tree (of the caller's type) holds one "CueListWorkspaceEntry" per cue list ("CueListId",
     a copy of the list's "CueListWindowState", "ListVisible") and "SelectedLiveListId". It
     broadcasts a change after every restore. A deleted list's window goes at the cue-list
-    manager's next change message.
+    manager's next change message. The windows float above the main content's window and take
+    the command manager's shortcuts; both are given here and outlive the manager.
 
     Message thread only.
 */
@@ -25,7 +26,8 @@ class CueListWindowManager final : public juce::ChangeListener,
                                    public juce::ChangeBroadcaster
 {
 public:
-    CueListWindowManager (CueListManager* cueListManager, DataModule* dataModule);
+    CueListWindowManager (CueListManager* cueListManager, DataModule* dataModule,
+                          juce::ApplicationCommandManager& commandManager, juce::Component& mainContent);
     ~CueListWindowManager() override;
 
     /** Opens the list's window (creating it when needed) with its stored state; a visible
@@ -55,6 +57,8 @@ public:
 private:
     DataModule* dataModule = nullptr;
     CueListManager* cueListManager = nullptr;
+    juce::ApplicationCommandManager& commandManager;
+    juce::Component& mainContent;
     int selectedLiveListId = 0;
     juce::OwnedArray<CueListWindow> windows;
 

@@ -5,8 +5,9 @@
 #include "cues/CueListManager.h"
 #include "ui/cues/CueListWindowManager.h"
 
-LiveCueList::LiveCueList (CueListWindowManager* windows, CueListManager* lists, DataModule* dataModule)
-    : windowManager (windows), cueListManager (lists), cueUi (lists, dataModule)
+LiveCueList::LiveCueList (CueListWindowManager* windows, CueListManager* lists, DataModule* dataModule,
+                          juce::ApplicationCommandManager& commandManager)
+    : windowManager (windows), cueListManager (lists), cueUi (lists, dataModule, commandManager)
 {
     setComponentID ("live-cue-list");
 

@@ -28,7 +28,8 @@ class LiveCueList final : public juce::Component,
                           private juce::ComboBox::Listener
 {
 public:
-    LiveCueList (CueListWindowManager* windowManager, CueListManager* cueListManager, DataModule* dataModule);
+    LiveCueList (CueListWindowManager* windowManager, CueListManager* cueListManager, DataModule* dataModule,
+                 juce::ApplicationCommandManager& commandManager);
     ~LiveCueList() override;
 
     /** Shows the list (null: nothing) and makes it the selected live list; the list shown

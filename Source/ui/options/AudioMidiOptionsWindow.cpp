@@ -8,8 +8,9 @@
 #include "ui/options/PerformanceMonitor.h"
 #include "ui/options/TimeCodeInputTab.h"
 
-AudioMidiOptionsWindow::AudioMidiOptionsWindow (AudioCore& audioCore, MidiHandler* midiHandler, DataModule& model)
-    : dataModule (model)
+AudioMidiOptionsWindow::AudioMidiOptionsWindow (AudioCore& audioCore, MidiHandler* midiHandler, DataModule& model, juce::LookAndFeel& look)
+    : OptionsDialog (look),
+      dataModule (model)
 {
     tabs.setTabBarDepth (180);
 

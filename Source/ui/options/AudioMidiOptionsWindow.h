@@ -28,7 +28,7 @@ public:
     };
 
     /** midiHandler may be null only for a model without MIDI; its page is then left out. */
-    AudioMidiOptionsWindow (AudioCore& audioCore, MidiHandler* midiHandler, DataModule& dataModule);
+    AudioMidiOptionsWindow (AudioCore& audioCore, MidiHandler* midiHandler, DataModule& dataModule, juce::LookAndFeel& look);
     ~AudioMidiOptionsWindow() override;
 
     /** The page of a tab; null when the window has no such page. */

@@ -1,9 +1,7 @@
 #include "ui/options/OptionsDialog.h"
 
-#include "app/ApplicationGlobals.h"
-#include "app/widgets/SpecialLooks.h"
 
-OptionsDialog::OptionsDialog()
+OptionsDialog::OptionsDialog (juce::LookAndFeel& look)
 {
     tabs.setTabBarDepth (59);
     addAndMakeVisible (tabs);
@@ -13,10 +11,7 @@ OptionsDialog::OptionsDialog()
     okButton.addListener (this);
     addAndMakeVisible (okButton);
 
-    // The program's options look (its tab buttons); a window made without the program, as in a
-    // test, keeps the default look.
-    if (appSpecialLooks != nullptr)
-        setLookAndFeel (appSpecialLooks);
+    setLookAndFeel (&look);
 
     setSize (600, 400);
 }

@@ -6,12 +6,13 @@
     sets another depth), the selected page beside it and one "OK" button at the bottom right.
     OK calls okButtonPressed() and then closes the enclosing dialog window with the result 1.
     Pages apply their changes at once; a window that has something to apply on OK overrides
-    okButtonPressed(). Message thread only. */
+    okButtonPressed(). It paints with the look-and-feel it is given (the program's options look,
+    SpecialLooks, with its flat tab buttons), which outlives it. Message thread only. */
 class OptionsDialog : public juce::Component,
                       public juce::Button::Listener
 {
 public:
-    OptionsDialog();
+    explicit OptionsDialog (juce::LookAndFeel& look);
     ~OptionsDialog() override;
 
     /** Called when OK is clicked, before the window closes. Does nothing here. */

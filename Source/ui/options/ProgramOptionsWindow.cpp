@@ -6,8 +6,9 @@
 #include "ui/options/GlobalSnapshotsOptions.h"
 #include "ui/options/MessagesOptions.h"
 
-ProgramOptionsWindow::ProgramOptionsWindow (std::function<void()> onOkToUse, DataModule& dataModule)
-    : onOk (std::move (onOkToUse))
+ProgramOptionsWindow::ProgramOptionsWindow (std::function<void()> onOkToUse, DataModule& dataModule, juce::LookAndFeel& look)
+    : OptionsDialog (look),
+      onOk (std::move (onOkToUse))
 {
     const juce::Colour tabColour (0xff3b3b3b);
     tabs.setTabBarDepth (180);

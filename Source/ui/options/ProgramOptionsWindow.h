@@ -26,7 +26,7 @@ public:
         autoSaveTab
     };
 
-    ProgramOptionsWindow (std::function<void()> onOk, DataModule& dataModule);
+    ProgramOptionsWindow (std::function<void()> onOk, DataModule& dataModule, juce::LookAndFeel& look);
     ~ProgramOptionsWindow() override;
 
     void okButtonPressed() override;

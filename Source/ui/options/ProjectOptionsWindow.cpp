@@ -6,8 +6,9 @@
 #include "ui/options/GlobalOscControlOptions.h"
 #include "ui/options/ProjectMidiOptions.h"
 
-ProjectOptionsWindow::ProjectOptionsWindow (ProjectManager& projects, DataModule& dataModule)
-    : projectManager (projects)
+ProjectOptionsWindow::ProjectOptionsWindow (ProjectManager& projects, DataModule& dataModule, juce::LookAndFeel& look)
+    : OptionsDialog (look),
+      projectManager (projects)
 {
     const juce::Colour tabColour (0xff3b3b3b);
     tabs.setTabBarDepth (180);

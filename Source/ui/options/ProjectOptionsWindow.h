@@ -23,7 +23,7 @@ public:
         oscControlTab
     };
 
-    ProjectOptionsWindow (ProjectManager& projectManager, DataModule& dataModule);
+    ProjectOptionsWindow (ProjectManager& projectManager, DataModule& dataModule, juce::LookAndFeel& look);
     ~ProjectOptionsWindow() override;
 
     /** The page of a tab; null when the window has no such page. */

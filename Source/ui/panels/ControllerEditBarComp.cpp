@@ -10,6 +10,7 @@ ControllerEditBarComp::ControllerEditBarComp (ControllerManager& manager, Global
                                               juce::ApplicationCommandManager& commandManager)
     : controllers (manager),
       remote (remoteControl),
+      commands (commandManager),
       remoteEvents (remoteControl, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener),
       controllerEvents (manager, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
@@ -36,9 +37,8 @@ ControllerEditBarComp::ControllerEditBarComp (ControllerManager& manager, Global
     mapLabel.setInterceptsMouseClicks (false, false);
 
     remoteButton.setComponentID ("osc-remote-state");
-    auto* commands = &commandManager;
-    remoteButton.onClick = [commands] { commands->invokeDirectly (CommandIDs::oscControlOptions, true); };
-    controllerSettingsButton.setCommandToTrigger (commands, CommandIDs::mapControllers, false);
+    remoteButton.onClick = [this] { commands.invokeDirectly (CommandIDs::oscControlOptions, true); };
+    controllerSettingsButton.setCommandToTrigger (&commands, CommandIDs::mapControllers, false);
 
     showRemoteControlState();
 }
@@ -88,7 +88,7 @@ void ControllerEditBarComp::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    auto list = std::make_unique<ControllerMapListComp> (controllers);
+    auto list = std::make_unique<ControllerMapListComp> (controllers, commands);
     juce::CallOutBox::launchAsynchronously (std::move (list), getScreenBounds(), nullptr);
 }
 

@@ -41,6 +41,7 @@ private:
 
     ControllerManager& controllers;
     GlobalOscController& remote;
+    juce::ApplicationCommandManager& commands;
     AppBarSection section { "Hardware Controllers", "MIDI & OSC Controllers" };
     IconButton controllerSettingsButton { "Controller Settings", "Edit hardware controllers" };
     IconButton quickAssignButton { "Quick Assign", "Assign controllers by moving the hardware control" };

@@ -1,7 +1,6 @@
 #include "ui/panels/GlobalSnapshotFilterEditor.h"
 
 #include "BinaryData.h"
-#include "app/ApplicationGlobals.h"
 #include "services/ModalPrompts.h"
 #include "cues/GlobalSnapshot.h"
 #include "cues/GlobalSnapshotFilterPresets.h"

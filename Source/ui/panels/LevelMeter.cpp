@@ -1,17 +1,15 @@
 #include "ui/panels/LevelMeter.h"
 
-#include "app/ApplicationGlobals.h"
 #include "ui/panels/MeterUpdater.h"
 
 #include <cmath>
 
-LevelMeter::LevelMeter (bool inputs, MeterUpdater* meterUpdater)
+LevelMeter::LevelMeter (bool inputs, MeterUpdater& meterUpdater)
     : showInputs (inputs),
       barColour (inputs ? juce::Colour (0xff25a7fc) : juce::Colour (0xfffca525)),
-      updater (meterUpdater != nullptr ? meterUpdater : appMeterUpdater)
+      updater (meterUpdater)
 {
-    if (updater != nullptr)
-        updater->addMeter (this);
+    updater.addMeter (this);
 
     setOpaque (true);
     setVisible (false);
@@ -19,8 +17,7 @@ LevelMeter::LevelMeter (bool inputs, MeterUpdater* meterUpdater)
 
 LevelMeter::~LevelMeter()
 {
-    if (updater != nullptr)
-        updater->removeMeter (this);
+    updater.removeMeter (this);
 
     sourceEvents.reset();
     masterReference.clear();

@@ -26,8 +26,8 @@ class LevelMeter : public juce::Component,
 {
 public:
     /** An input meter (showInputs) or an output meter, registered with the updater (the
-        application's appMeterUpdater when none is given; none at all when that is null). */
-    explicit LevelMeter (bool showInputs, MeterUpdater* updater = nullptr);
+        program's one meter clock, which outlives it) for its whole life. */
+    LevelMeter (bool showInputs, MeterUpdater& updater);
     ~LevelMeter() override;
 
     /** Converts a level (linear, 1.0 = full scale) to the y of the top of the lit segments. */
@@ -84,7 +84,7 @@ private:
     juce::Colour barColour;
     juce::Colour backgroundColour { 0xff1f1f1f };
     juce::Image backgroundImage, segmentImage;
-    MeterUpdater* updater = nullptr;
+    MeterUpdater& updater;
     std::optional<ScopedListener<MeterSource, juce::ChangeListener, juce::WeakReference<MeterSource>>> sourceEvents;   // follows the source
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LevelMeter)

@@ -10,9 +10,10 @@ class LevelMeter;
 /** The one clock of all level meters: a timer that, while active, asks every registered
     LevelMeter to fetch and decay its values, in registration order.
 
-    The application object creates one with 12 updates per second (appMeterUpdater), switches
-    it on after start-up and off when it quits; project loads switch it off and on again. While
-    it is off, every meter keeps its last values.
+    The application object creates one with 12 updates per second (appMeterUpdater), hands it
+    to the model as its meter clock (AppContext), switches it on after start-up and off when it
+    quits; project loads switch it off and on again. While it is off, every meter keeps its last
+    values. The views find it in the model's context and give it to every LevelMeter they make.
 
     Message thread. The meters are held weakly, so a meter that is gone is skipped; the list is
     guarded by a lock so that meters may come and go while the clock runs.

@@ -6,8 +6,9 @@
 #include "project/ProjectManager.h"
 #include "ui/plugins/PluginMenuComponent.h"
 
-MissingPluginsView::MissingPluginsView (DataModule& root)
-    : dataModule (root)
+MissingPluginsView::MissingPluginsView (DataModule& root, juce::PropertiesFile& settingsStore)
+    : dataModule (root),
+      settings (settingsStore)
 {
     setComponentID ("missing-plugins-view");
     readEntries();
@@ -77,7 +78,7 @@ void MissingPluginsView::showReplaceMenu (int row, juce::Component* button)
     const auto entry = entries[(size_t) row];
     juce::Component::SafePointer<MissingPluginsView> self (this);
 
-    PluginMenuComponent::getInstance (dataModule.getPluginTypeManager())
+    PluginMenuComponent::getInstance (dataModule.getPluginTypeManager(), settings)
         .showMenu (button->getScreenBounds(), [self, entry] (juce::PluginDescription chosen)
                    {
                        if (self == nullptr)

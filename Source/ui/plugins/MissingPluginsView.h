@@ -20,7 +20,8 @@ class MissingPluginsView final : public juce::Component,
                                  public juce::ChangeListener
 {
 public:
-    explicit MissingPluginsView (DataModule& dataModule);
+    /** The replacement chooser keeps its view and sort in the settings store. */
+    MissingPluginsView (DataModule& dataModule, juce::PropertiesFile& settings);
     ~MissingPluginsView() override;
 
     enum ColumnIds { pluginColumn = 1, chainColumn = 2, errorColumn = 3, replaceColumn = 4, formatColumn = 5 };
@@ -54,6 +55,7 @@ private:
     juce::TableListBox table;
     juce::TextButton closeButton;
     DataModule& dataModule;
+    juce::PropertiesFile& settings;
     std::vector<FailedPluginEntry> entries;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MissingPluginsView)

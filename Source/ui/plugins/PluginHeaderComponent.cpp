@@ -31,11 +31,14 @@ namespace
     }
 }
 
-PluginHeaderComponent::PluginHeaderComponent (juce::Component* editor, PluginContainer& container, PluginWindowManager& owner)
+PluginHeaderComponent::PluginHeaderComponent (juce::Component* editor, PluginContainer& container, PluginWindowManager& owner,
+                                              MeterUpdater& meterUpdater)
     : editorWindow (editor),
       plugin (&container),
       manager (owner),
-      processorId ((unsigned int) container.getProcessorId())
+      processorId ((unsigned int) container.getProcessorId()),
+      inputMeter (true, meterUpdater),
+      outputMeter (false, meterUpdater)
 {
     for (auto* meter : { &inputMeter, &outputMeter })
     {

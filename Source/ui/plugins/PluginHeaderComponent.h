@@ -43,8 +43,9 @@ class PluginHeaderComponent final : public juce::Component,
                                     private juce::Label::Listener
 {
 public:
-    /** The editor window may be null. */
-    PluginHeaderComponent (juce::Component* editorWindow, PluginContainer& plugin, PluginWindowManager& manager);
+    /** The editor window may be null; the meters tick with the meter updater. */
+    PluginHeaderComponent (juce::Component* editorWindow, PluginContainer& plugin, PluginWindowManager& manager,
+                           MeterUpdater& meterUpdater);
     ~PluginHeaderComponent() override;
 
     static constexpr int rowHeight = 33;
@@ -97,8 +98,8 @@ private:
     bool twoRows = false;
     bool buttonsHidden = false;
 
-    LevelMeter inputMeter { true };
-    LevelMeter outputMeter { false };
+    LevelMeter inputMeter;
+    LevelMeter outputMeter;
     PassMouseLabel nameLabel { "plugNameLabel", "label text Jo" };
     juce::Label typeLabel { "typeLabel", "Plugin Type 1.0" };
     IconButton powerButton { "Power", "Turn Processing On/Off" };

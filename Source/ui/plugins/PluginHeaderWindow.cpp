@@ -2,6 +2,7 @@
 
 #include "model/DataModule.h"
 #include "model/PluginContainer.h"
+#include "ui/panels/MeterUpdater.h"
 #include "ui/plugins/PluginHeaderComponent.h"
 #include "ui/plugins/PluginUIWindow.h"
 #include "ui/plugins/PluginWindowManager.h"
@@ -43,7 +44,17 @@ PluginHeaderWindow::PluginHeaderWindow (PluginContainer& container, PluginWindow
         editorWindow = std::make_unique<PluginUIWindow> (container, mainWindow, this, commands);
     }
 
-    header = std::make_unique<PluginHeaderComponent> (editorWindow.get(), container, manager);
+    // The model's meter clock is the views' meter updater (the program has one).
+    auto* model = manager.getDataModule();
+    auto* meters = model != nullptr ? dynamic_cast<MeterUpdater*> (model->getContext().meterUpdater) : nullptr;
+
+    if (meters == nullptr)
+    {
+        ownMeterUpdater = std::make_unique<MeterUpdater> (12);
+        meters = ownMeterUpdater.get();
+    }
+
+    header = std::make_unique<PluginHeaderComponent> (editorWindow.get(), container, manager, *meters);
     selectionEvents.emplace (manager.getSelectionSet(), static_cast<juce::ChangeListener&> (*this),
                              &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener);
 

@@ -11,6 +11,7 @@
 #include <optional>
 
 class PluginContainer;
+class MeterUpdater;
 class PluginHeaderComponent;
 class PluginUIWindow;
 class PluginWindowManager;
@@ -29,6 +30,9 @@ class PluginWindowManager;
 
     The test port finds the pair by the component ids "plugin-header-window-" and
     "plugin-editor-window-" followed by the processor id.
+
+    The bar's meters tick with the model's meter clock (the program's meter updater); on a model
+    without one, as in a test, the window has a clock of its own that does not run.
 
     A view-set item creates it (invisible) and deletes it; deleting it deletes the editor window
     and the plug-in's editor. It holds the plug-in by weak reference: the window manager closes a
@@ -98,6 +102,7 @@ private:
     juce::WeakReference<PluginContainer> plugin;
     const unsigned int processorId;
     PluginWindowManager& manager;
+    std::unique_ptr<MeterUpdater> ownMeterUpdater;   // the meters' clock when the model has none
     std::unique_ptr<PluginUIWindow> editorWindow;
     std::unique_ptr<PluginHeaderComponent> header;
     std::unique_ptr<ShortcutKeyListener> keyMappings;

@@ -1,6 +1,5 @@
 #include "ui/plugins/PluginMenuComponent.h"
 
-#include "app/ApplicationGlobals.h"
 #include "services/ModalPrompts.h"
 #include "services/SettingsKeys.h"
 #include "model/PluginTypeManager.h"
@@ -54,24 +53,13 @@ namespace PluginMenuLook
         for (int i = 0; i < items.size(); ++i)
             box.addItem (juce::translate (items[i]), i + 1);
     }
-
-    static int readSetting (const juce::Identifier& key, int fallback)
-    {
-        return appProperties != nullptr ? appProperties->getIntValue (key, fallback) : fallback;
-    }
-
-    static void writeSetting (const juce::Identifier& key, int value)
-    {
-        if (appProperties != nullptr)
-            appProperties->setValue (key.toString(), value);
-    }
 }
 
 //==============================================================================
-PluginMenuComponent& PluginMenuComponent::getInstance (PluginTypeManager* catalogue)
+PluginMenuComponent& PluginMenuComponent::getInstance (PluginTypeManager* catalogue, juce::PropertiesFile& settings)
 {
     static PluginMenuComponent instance;
-    instance.bind (catalogue);
+    instance.bind (catalogue, settings);
     return instance;
 }
 
@@ -83,8 +71,10 @@ PluginMenuComponent::~PluginMenuComponent()
     delete std::exchange (shutdownRelease, nullptr);
 }
 
-void PluginMenuComponent::bind (PluginTypeManager* newCatalogue)
+void PluginMenuComponent::bind (PluginTypeManager* newCatalogue, juce::PropertiesFile& newSettings)
 {
+    settings = &newSettings;
+
     if (newCatalogue != nullptr && newCatalogue == catalogue.get() && listTree != nullptr)
         return;
 
@@ -153,8 +143,8 @@ void PluginMenuComponent::buildContent (PluginTypeManager& c)
 
     // The stored view and sort reach the list once the message loop runs; an index outside
     // the items selects nothing and sends nothing.
-    viewSelector->setSelectedItemIndex (PluginMenuLook::readSetting (SettingsKeys::pluginMenuViewType, 1), juce::sendNotificationAsync);
-    sortSelector->setSelectedItemIndex (PluginMenuLook::readSetting (SettingsKeys::pluginMenuSortType, 3), juce::sendNotificationAsync);
+    viewSelector->setSelectedItemIndex (settings->getIntValue (SettingsKeys::pluginMenuViewType, 1), juce::sendNotificationAsync);
+    sortSelector->setSelectedItemIndex (settings->getIntValue (SettingsKeys::pluginMenuSortType, 3), juce::sendNotificationAsync);
 
     if (shutdownRelease == nullptr)
         shutdownRelease = new ShutdownRelease (*this);
@@ -192,6 +182,7 @@ void PluginMenuComponent::teardown()
 {
     releaseContent();
     catalogue = nullptr;
+    settings = nullptr;
     pluginManagerAction = nullptr;
 }
 
@@ -291,7 +282,9 @@ bool PluginMenuComponent::keyPressed (const juce::KeyPress& key, juce::Component
 
 void PluginMenuComponent::comboBoxChanged (juce::ComboBox* box)
 {
-    if (listTree == nullptr)
+    // A change delivered after the catalogue went (and with it, maybe, its settings store) is
+    // dropped.
+    if (listTree == nullptr || catalogue.get() == nullptr || settings == nullptr)
         return;
 
     if (box == sortSelector.get())
@@ -303,13 +296,13 @@ void PluginMenuComponent::comboBoxChanged (juce::ComboBox* box)
         if (juce::isPositiveAndBelow (index, (int) std::size (treeSortTypes)))
             listTree->setSortType (treeSortTypes[index]);
 
-        PluginMenuLook::writeSetting (SettingsKeys::pluginMenuSortType, index);
+        settings->setValue (SettingsKeys::pluginMenuSortType.toString(), index);
     }
     else if (box == viewSelector.get())
     {
         const auto index = box->getSelectedItemIndex();
         listTree->setViewType (index == 0 ? 0 : 1);
-        PluginMenuLook::writeSetting (SettingsKeys::pluginMenuViewType, index);
+        settings->setValue (SettingsKeys::pluginMenuViewType.toString(), index);
     }
 }
 

@@ -16,16 +16,18 @@ class RecentPluginsComp;
     at most one description per showing.
 
     There is one chooser for the whole run, so search text, sort and view survive from one
-    showing to the next. getInstance binds the catalogue it is given; the children are built
-    for it (and built again when another catalogue comes). The catalogue is held by weak
-    reference: a chooser whose catalogue is gone offers nothing.
+    showing to the next. getInstance binds the catalogue and the settings store it is given; the
+    children are built for the catalogue (and built again when another catalogue comes). The
+    catalogue is held by weak reference: a chooser whose catalogue is gone offers nothing and
+    writes nothing. The settings store given with a catalogue outlives it (the program's store
+    outlives every model).
 
     When a ModalPrompts responder is installed (tests), showMenu asks it first
     (ModalPrompts::answerPluginChooser) and shows itself only when the responder leaves the
     choice to the user.
 
-    Settings: "PluginMenuViewType" (0 text, 1 thumbnails; default 1) and "PluginMenuSortType"
-    (0 folder, 1 name, 2 category, 3 vendor; default 3).
+    Settings (in the bound settings store): "PluginMenuViewType" (0 text, 1 thumbnails; default
+    1) and "PluginMenuSortType" (0 folder, 1 name, 2 category, 3 vendor; default 3).
 
     Message thread only.
 */
@@ -34,8 +36,9 @@ class PluginMenuComponent final : public juce::Component,
                                   private juce::KeyListener
 {
 public:
-    /** The one shared chooser, bound to that catalogue (null: it offers nothing). */
-    static PluginMenuComponent& getInstance (PluginTypeManager* catalogue);
+    /** The one shared chooser, bound to that catalogue (null: it offers nothing) and that
+        settings store. */
+    static PluginMenuComponent& getInstance (PluginTypeManager* catalogue, juce::PropertiesFile& settings);
 
     ~PluginMenuComponent() override;
 
@@ -58,8 +61,8 @@ public:
     void closeIfShowing();
 
     /** At user-interface teardown: closes the box, deletes the children and forgets the
-        catalogue, so that nothing of the chooser outlives the main window. The next getInstance
-        builds them again. */
+        catalogue and the settings store, so that nothing of the chooser outlives the main
+        window. The next getInstance builds them again. */
     void teardown();
 
     /** What the empty catalogue's "Plugin Manager..." button does (the main content opens the
@@ -82,13 +85,14 @@ public:
 private:
     PluginMenuComponent();
 
-    void bind (PluginTypeManager* catalogue);
+    void bind (PluginTypeManager* catalogue, juce::PropertiesFile& settings);
     void buildContent (PluginTypeManager& catalogue);
     void releaseContent();
     void comboBoxChanged (juce::ComboBox*) override;
     juce::CallOutBox* findBox() const;
 
     juce::WeakReference<PluginTypeManager> catalogue;
+    juce::PropertiesFile* settings = nullptr;   // the bound store; null only while unbound
     std::function<void()> pluginManagerAction;
 
     std::unique_ptr<PluginListTree> listTree;

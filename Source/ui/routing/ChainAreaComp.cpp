@@ -4,8 +4,8 @@
 #include "engine/ProcessorChain.h"
 #include "model/PluginContainer.h"
 
-ChainAreaComp::ChainAreaComp (DataModule& root, PluginWindowManager& windows)
-    : dataModule (root), windowManager (windows)
+ChainAreaComp::ChainAreaComp (DataModule& root, PluginWindowManager& windows, MeterUpdater& meters)
+    : dataModule (root), windowManager (windows), meterUpdater (meters)
 {
     addAddButton();
 }
@@ -38,7 +38,7 @@ void ChainAreaComp::updateLayout()
 
         while (boxes.size() < n)
         {
-            addAndMakeVisible (boxes.add (new ChainPlugBox (windowManager)));
+            addAndMakeVisible (boxes.add (new ChainPlugBox (windowManager, meterUpdater)));
             addAddButton();
         }
 

@@ -7,6 +7,7 @@
 #include "ui/routing/ChainUiCompBase.h"
 
 class DataModule;
+class MeterUpdater;
 class PluginWindowManager;
 
 /** The plug-in half of a chain row: the chain's plug-ins left to right as plug-in boxes, with an
@@ -23,7 +24,7 @@ class ChainAreaComp final : public juce::Component,
                             public juce::Button::Listener
 {
 public:
-    ChainAreaComp (DataModule& dataModule, PluginWindowManager& windowManager);
+    ChainAreaComp (DataModule& dataModule, PluginWindowManager& windowManager, MeterUpdater& meterUpdater);
     ~ChainAreaComp() override;
 
     static constexpr int boxWidth = 188;
@@ -48,6 +49,7 @@ private:
 
     DataModule& dataModule;
     PluginWindowManager& windowManager;
+    MeterUpdater& meterUpdater;
     juce::OwnedArray<ChainPlugBox> boxes;
     juce::OwnedArray<IconButton> addButtons;
 

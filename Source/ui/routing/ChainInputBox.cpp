@@ -7,8 +7,9 @@
 #include "ui/routing/ColourPalettePicker.h"
 #include "ui/routing/DelayCompSelector.h"
 
-ChainInputBox::ChainInputBox (ChainManager& chains, PluginWindowManager& windows)
+ChainInputBox::ChainInputBox (ChainManager& chains, PluginWindowManager& windows, MeterUpdater& meterUpdater)
     : chainManager (chains), windowManager (windows),
+      inputMeter (true, meterUpdater), outputMeter (false, meterUpdater),
       selectionEvents (windows.getSelectionSet(), *this, &juce::ChangeBroadcaster::addChangeListener,
                        &juce::ChangeBroadcaster::removeChangeListener)
 {

@@ -32,7 +32,7 @@ class ChainInputBox final : public juce::Component,
                             public juce::Label::Listener
 {
 public:
-    ChainInputBox (ChainManager& chainManager, PluginWindowManager& windowManager);
+    ChainInputBox (ChainManager& chainManager, PluginWindowManager& windowManager, MeterUpdater& meterUpdater);
     ~ChainInputBox() override;
 
     void chainDetached (std::shared_ptr<ProcessorChain> oldChain) override;
@@ -63,7 +63,7 @@ private:
 
     ChainManager& chainManager;
     PluginWindowManager& windowManager;
-    LevelMeter inputMeter { true }, outputMeter { false };
+    LevelMeter inputMeter, outputMeter;
     juce::Rectangle<float> colourStrip;
     juce::Component::SafePointer<juce::Component> openPalette;   // owned by its call-out box
     PassMouseLabel nameLabel { "chainNameLabel", "Chain Name" };

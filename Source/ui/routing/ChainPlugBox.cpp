@@ -10,8 +10,9 @@
 #include "project/ProjectManager.h"
 #include "ui/plugins/PluginWindowManager.h"
 
-ChainPlugBox::ChainPlugBox (PluginWindowManager& windows)
+ChainPlugBox::ChainPlugBox (PluginWindowManager& windows, MeterUpdater& meterUpdater)
     : windowManager (windows),
+      inputMeter (true, meterUpdater), outputMeter (false, meterUpdater),
       windowEvents (windows, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener),
       selectionEvents (windows.getSelectionSet(), *this, &juce::ChangeBroadcaster::addChangeListener,
                        &juce::ChangeBroadcaster::removeChangeListener)

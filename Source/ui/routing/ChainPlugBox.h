@@ -39,7 +39,7 @@ class ChainPlugBox final : public juce::Component,
                            public juce::Label::Listener
 {
 public:
-    explicit ChainPlugBox (PluginWindowManager& windowManager);
+    ChainPlugBox (PluginWindowManager& windowManager, MeterUpdater& meterUpdater);
     ~ChainPlugBox() override;
 
     /** Shows the plug-in (empty: none); nothing when it is the one shown. */
@@ -85,7 +85,7 @@ private:
     std::weak_ptr<PluginContainer> plugin;
     SnapshotListBase* listenedSnapshots = nullptr;   // the bound plug-in's own list, while it lives
     std::unique_ptr<juce::Drawable> busWarning;
-    LevelMeter inputMeter { true }, outputMeter { false };
+    LevelMeter inputMeter, outputMeter;
     PassMouseLabel nameLabel { "plugNameLabel", "label text Jo" };
     juce::Label typeLabel { "typeLabel", "Plugin Type 1.0" };
     IconButton powerButton { "Power", "Toggle processing of this plugin.\nWhen processing is turned off, the plugin's DSP code is not executed, saving CPU" },

@@ -9,11 +9,11 @@
 #include "ui/routing/ChainPlugBox.h"
 #include "ui/routing/ChainsContainer.h"
 
-ChainUiComp::ChainUiComp (DataModule& root, PluginWindowManager& windows)
+ChainUiComp::ChainUiComp (DataModule& root, PluginWindowManager& windows, MeterUpdater& meterUpdater)
     : windowManager (windows),
       chainManager (*root.getProcessorManager()->getChainManager()),
-      pluginRow (root, windows),
-      headBox (chainManager, windows)
+      pluginRow (root, windows, meterUpdater),
+      headBox (chainManager, windows, meterUpdater)
 {
     addAndMakeVisible (headBox);
 

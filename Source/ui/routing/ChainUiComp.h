@@ -8,6 +8,7 @@
 
 class ChainManager;
 class DataModule;
+class MeterUpdater;
 class PluginWindowManager;
 
 /** One row of the chain view: the chain's head box (ChainInputBox) on the left and its plug-in
@@ -24,7 +25,7 @@ class ChainUiComp final : public juce::Component,
                           public juce::DragAndDropTarget
 {
 public:
-    ChainUiComp (DataModule& dataModule, PluginWindowManager& windowManager);
+    ChainUiComp (DataModule& dataModule, PluginWindowManager& windowManager, MeterUpdater& meterUpdater);
     ~ChainUiComp() override;
 
     static constexpr int dropPitchBase = 130;

@@ -5,9 +5,9 @@
 #include "ui/plugins/PluginWindowManager.h"
 
 ChainViewComp::ChainViewComp (DataModule& root, ChainManager& chains, PluginWindowManager& windows,
-                              juce::ApplicationCommandManager& commandManager)
+                              juce::ApplicationCommandManager& commandManager, MeterUpdater& meterUpdater)
     : windowManager (windows),
-      container (chains, root, windows, commandManager),
+      container (chains, root, windows, commandManager, meterUpdater),
       selectionEvents (windows.getSelectionSet(), *this, &juce::ChangeBroadcaster::addChangeListener,
                        &juce::ChangeBroadcaster::removeChangeListener)
 {

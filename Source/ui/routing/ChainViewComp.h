@@ -7,6 +7,7 @@
 
 class ChainManager;
 class DataModule;
+class MeterUpdater;
 class PluginWindowManager;
 class ProcessorChain;
 
@@ -24,7 +25,7 @@ class ChainViewComp final : public juce::Component,
 {
 public:
     ChainViewComp (DataModule& dataModule, ChainManager& chainManager, PluginWindowManager& windowManager,
-                   juce::ApplicationCommandManager& commandManager);
+                   juce::ApplicationCommandManager& commandManager, MeterUpdater& meterUpdater);
     ~ChainViewComp() override;
 
     /** Moves the chain's row to the new index (outside the rows: the last row) and writes every

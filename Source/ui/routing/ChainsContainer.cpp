@@ -8,8 +8,8 @@
 #include <algorithm>
 
 ChainsContainer::ChainsContainer (ChainManager& chains, DataModule& root, PluginWindowManager& windows,
-                                  juce::ApplicationCommandManager& commandManager)
-    : chainManager (chains), dataModule (root), windowManager (windows),
+                                  juce::ApplicationCommandManager& commandManager, MeterUpdater& meters)
+    : chainManager (chains), dataModule (root), windowManager (windows), meterUpdater (meters),
       chainEvents (chains, *this, &juce::ChangeBroadcaster::addChangeListener, &juce::ChangeBroadcaster::removeChangeListener)
 {
     setOpaque (true);
@@ -50,7 +50,7 @@ void ChainsContainer::updateRows()
             rows.remove (0);
 
         while (rows.size() < n)
-            addAndMakeVisible (rows.add (new ChainUiComp (dataModule, windowManager)));
+            addAndMakeVisible (rows.add (new ChainUiComp (dataModule, windowManager, meterUpdater)));
 
         setSize (getWidth(), rowPitch * (rows.size() + 1));
     }

@@ -10,6 +10,7 @@
 
 class ChainManager;
 class DataModule;
+class MeterUpdater;
 class PluginWindowManager;
 class ProcessorChain;
 
@@ -29,7 +30,7 @@ class ChainsContainer final : public juce::Component,
 {
 public:
     ChainsContainer (ChainManager& chainManager, DataModule& dataModule, PluginWindowManager& windowManager,
-                     juce::ApplicationCommandManager& commandManager);
+                     juce::ApplicationCommandManager& commandManager, MeterUpdater& meterUpdater);
     ~ChainsContainer() override;
 
     static constexpr int rowHeight = 115;
@@ -68,6 +69,7 @@ private:
     ChainManager& chainManager;
     DataModule& dataModule;
     PluginWindowManager& windowManager;
+    MeterUpdater& meterUpdater;
     juce::OwnedArray<ChainUiComp> rows;
     IconButton addChainButton { "addChainButton", "Click to add a new signal chain to the project" };
     ScopedListener<juce::ChangeBroadcaster, juce::ChangeListener> chainEvents;   // last: goes first

@@ -33,9 +33,10 @@ namespace GraphViewIds
 }
 
 //==============================================================================
-GraphView::GraphView (DataModule& root, PluginWindowManager& windows)
+GraphView::GraphView (DataModule& root, PluginWindowManager& windows, juce::PropertiesFile& settingsStore)
     : dataModule (root),
       windowManager (windows),
+      settings (settingsStore),
       router (root.getAudioCore()->getRouter()),
       audioCore (*root.getAudioCore()),
       midiHandler (root.getMidiHandler())
@@ -513,7 +514,7 @@ void GraphView::showAddPluginMenu (juce::Point<int> graphPosition)
     auto* processors = dataModule.getProcessorManager();
     const auto screenArea = juce::Rectangle<int> (1, 1).withPosition (localPointToGlobal (graphPosition));
 
-    PluginMenuComponent::getInstance (dataModule.getPluginTypeManager())
+    PluginMenuComponent::getInstance (dataModule.getPluginTypeManager(), settings)
         .showMenu (screenArea, [safeThis, processors, graphPosition] (juce::PluginDescription chosen)
                    {
                        if (safeThis == nullptr || processors == nullptr)

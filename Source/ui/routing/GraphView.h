@@ -44,7 +44,8 @@ class GraphView final : public juce::Component,
                         public juce::LassoSource<NodeBase*>
 {
 public:
-    GraphView (DataModule& dataModule, PluginWindowManager& windowManager);
+    /** The add-plug-in chooser keeps its view and sort in the settings store. */
+    GraphView (DataModule& dataModule, PluginWindowManager& windowManager, juce::PropertiesFile& settings);
     ~GraphView() override;
 
     /** The largest distance from the origin a stored position is read as. */
@@ -148,6 +149,7 @@ private:
 
     DataModule& dataModule;
     PluginWindowManager& windowManager;
+    juce::PropertiesFile& settings;
     AudioEngine::Router& router;
     AudioCore& audioCore;
     MidiHandler* const midiHandler;

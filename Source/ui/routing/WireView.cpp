@@ -4,8 +4,9 @@
 #include "app/widgets/EmbeddedDrawable.h"
 #include "app/widgets/IconButton.h"
 
-WireView::WireView (DataModule& root, PluginWindowManager& windows, juce::ApplicationCommandManager& commandManager)
-    : dataModule (root), windowManager (windows)
+WireView::WireView (DataModule& root, PluginWindowManager& windows, juce::ApplicationCommandManager& commandManager,
+                    juce::PropertiesFile& settingsStore)
+    : dataModule (root), windowManager (windows), settings (settingsStore)
 {
     setComponentID ("wire-view");
     setOpaque (true);
@@ -45,7 +46,7 @@ WireView::~WireView()
 
 void WireView::createGraph()
 {
-    graph = std::make_unique<GraphView> (dataModule, windowManager);
+    graph = std::make_unique<GraphView> (dataModule, windowManager, settings);
     container->addAndMakeVisible (*graph);
     const auto scaled = graph->getBoundsInParent();
     container->setSize (scaled.getWidth(), scaled.getHeight());

@@ -16,7 +16,8 @@ class PluginWindowManager;
 class WireView final : public juce::Component
 {
 public:
-    WireView (DataModule& dataModule, PluginWindowManager& windowManager, juce::ApplicationCommandManager& commandManager);
+    WireView (DataModule& dataModule, PluginWindowManager& windowManager, juce::ApplicationCommandManager& commandManager,
+              juce::PropertiesFile& settings);
     ~WireView() override;
 
     /** Scale the graph by 1.1 and by 0.9. */
@@ -42,6 +43,7 @@ private:
     juce::Viewport viewport;
     DataModule& dataModule;
     PluginWindowManager& windowManager;
+    juce::PropertiesFile& settings;
     std::unique_ptr<GraphView> graph;
     std::unique_ptr<IconButton> zoomInButton, zoomOutButton;
 

@@ -57,7 +57,8 @@ TEST (ControllerMapListComp, ButtonsWorkOnTheSelectedMapAndADoubleClickActivates
     DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& manager = *model->getControllerManager();
     auto& prompts = ScriptedPrompts::current();
-    ControllerMapListComp list (manager);
+    juce::ApplicationCommandManager commands;
+    ControllerMapListComp list (manager, commands);
 
     EXPECT_EQ (list.getWidth(), 300);
     EXPECT_EQ (list.getHeight(), 340);
@@ -105,7 +106,8 @@ TEST (ControllerMapListComp, ButtonsWorkOnTheSelectedMapAndADoubleClickActivates
 TEST (GuiControllerTopWindow, StartsHiddenWithItsViewAndCloseOnlyHides)
 {
     DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
-    auto window = std::make_unique<ControllerTopWindow> (model->getControllerManager(), model.get());
+    juce::ApplicationCommandManager commands;
+    auto window = std::make_unique<ControllerTopWindow> (model->getControllerManager(), model.get(), commands);
 
     EXPECT_EQ (window->getName(), "Controllers");
     EXPECT_FALSE (window->isVisible());
@@ -135,7 +137,8 @@ TEST (ControllerMapListComp, DeleteNeedsASelectedRowKeepsTheLastMapAndMovesTheAc
     DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
     auto& manager = *model->getControllerManager();
     auto& prompts = ScriptedPrompts::current();
-    ControllerMapListComp list (manager);
+    juce::ApplicationCommandManager commands;
+    ControllerMapListComp list (manager, commands);
     auto* first = manager.getMap (0);
     auto* second = manager.addNewMap();
     manager.addNewMap();
@@ -193,7 +196,8 @@ TEST (GuiControllerMapList, ADoubleClickActivatesTheMapInEveryOpenPanel)
     auto& manager = *model->getControllerManager();
     manager.addNewMap();
     manager.addNewMap()->setName ("Encores");
-    ControllerMapListComp left (manager), right (manager);
+    juce::ApplicationCommandManager commands;
+    ControllerMapListComp left (manager, commands), right (manager, commands);
     velunor::test::ShownComponent leftShown (left, { 40, 40 }), rightShown (right, { 400, 40 });
 
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return controllerViewsIsActiveColour (controllerViewsRowColour (right, 0)); }));
@@ -212,24 +216,6 @@ TEST (GuiControllerMapList, ADoubleClickActivatesTheMapInEveryOpenPanel)
     }
 
     EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (right, "GuiControllerMapList-active-encores").existsAsFile());
-}
-
-TEST (GuiControllerMapList, EveryButtonsPictureStandsOutOnTheDarkBar)
-{
-    DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
-    ControllerMapListComp list (*model->getControllerManager());
-    velunor::test::ShownComponent shown (list, { 40, 40 });
-
-    // Each button's picture, seen on the screen, stands out from the button's background.
-    for (auto* name : { "createbutton", "renameButton", "deleteButton", "duplicateButton", "quickAssignButton", "mapEditorButton" })
-    {
-        auto* button = dynamic_cast<IconButton*> (list.findButton (name));
-        ASSERT_NE (button, nullptr) << name;
-        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return velunor::test::ScreenPixels::countPicturePixels (*button) > 20; }))
-            << name << ": " << velunor::test::ScreenPixels::countPicturePixels (*button) << " pixels of its picture seen";
-    }
-
-    EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (list, "GuiControllerMapList-buttons").existsAsFile());
 }
 
 namespace
@@ -258,10 +244,30 @@ namespace
     };
 }
 
+TEST (GuiControllerMapList, EveryButtonsPictureStandsOutOnTheDarkBar)
+{
+    // With the program's commands, as the program shows it: a command button without a target
+    // is greyed out.
+    ControllerViewsCommandRig rig;
+    ControllerMapListComp list (rig.manager(), rig.commands);
+    velunor::test::ShownComponent shown (list, { 40, 40 });
+
+    // Each button's picture, seen on the screen, stands out from the button's background.
+    for (auto* name : { "createbutton", "renameButton", "deleteButton", "duplicateButton", "quickAssignButton", "mapEditorButton" })
+    {
+        auto* button = dynamic_cast<IconButton*> (list.findButton (name));
+        ASSERT_NE (button, nullptr) << name;
+        EXPECT_TRUE (velunor::test::pumpUntil ([&] { return velunor::test::ScreenPixels::countPicturePixels (*button) > 20; }))
+            << name << ": " << velunor::test::ScreenPixels::countPicturePixels (*button) << " pixels of its picture seen";
+    }
+
+    EXPECT_TRUE (velunor::test::VirtualDisplay::saveSnapshot (list, "GuiControllerMapList-buttons").existsAsFile());
+}
+
 TEST (GuiControllerMapList, TheQuickAssignButtonFollowsTheCommandToggledByKey)
 {
     ControllerViewsCommandRig rig;
-    ControllerMapListComp list (rig.manager());
+    ControllerMapListComp list (rig.manager(), rig.commands);
     velunor::test::ShownComponent shown (list, { 40, 40 });
     auto& button = *list.findButton ("quickAssignButton");
     EXPECT_FALSE (button.getToggleState());
@@ -291,7 +297,7 @@ TEST (GuiControllerMapList, OpenMapEditorClosesTheCallOutAndShowsTheControllersW
     auto& window = *rig.content->getControllersWindow();
     ASSERT_FALSE (window.isVisible());
 
-    auto& box = juce::CallOutBox::launchAsynchronously (std::make_unique<ControllerMapListComp> (rig.manager()), { 300, 300, 20, 20 }, nullptr);
+    auto& box = juce::CallOutBox::launchAsynchronously (std::make_unique<ControllerMapListComp> (rig.manager(), rig.commands), { 300, 300, 20, 20 }, nullptr);
     juce::Component::SafePointer<juce::CallOutBox> shownBox (&box);
     ASSERT_TRUE (velunor::test::pumpUntil ([&] { return shownBox != nullptr && shownBox->isShowing(); }));
 

@@ -129,6 +129,7 @@ namespace
 
         CueBasicsEditor& basics()       { return editor()->getBasicsEditor(); }
 
+        juce::ApplicationCommandManager commands;
         DataModule::Ptr model { new DataModule (TestAppContext::make()) };
         CueList* list = lists().addCueList();
         CueGroup* intro = nullptr;
@@ -138,7 +139,7 @@ namespace
         Cue* midiPatch = nullptr;
         Cue* audio = nullptr;
         Cue* snapshot = nullptr;
-        CueListComponent view { &lists(), model.get() };
+        CueListComponent view { &lists(), model.get(), commands };
         std::optional<ShownComponent> shown;
     };
 
@@ -544,7 +545,7 @@ TEST (GuiCueEditor, TheEditedCueDeletedWhileItsEditorIsOpenGetsNothingWritten)
         auto& page = rig.basics();
         retypeCueEditorField (page.getPreWaitField(), "9");
 
-        CueListComponent otherView (&rig.lists(), rig.model.get());
+        CueListComponent otherView (&rig.lists(), rig.model.get(), rig.commands);
         otherView.setCueList (rig.list);
         otherView.getTree().findItemForCue (rig.comment)->setSelected (true, true);
         ScriptedPrompts::current().expectOk();

@@ -225,9 +225,10 @@ namespace
             return nullptr;
         }
 
+        juce::ApplicationCommandManager commands;
         DataModule::Ptr model { new DataModule (TestAppContext::make()) };
         CueList* list = lists().addCueList();
-        CueListComponent view { &lists(), model.get() };
+        CueListComponent view { &lists(), model.get(), commands };
         std::optional<ShownComponent> shown;
     };
 
@@ -513,7 +514,7 @@ TEST (GuiCueTree, OpennessIsSavedRebuiltAndRestoredAlsoAfterALoadAndAWorkspaceRe
 
     // With no list shown nothing is written.
     {
-        CueListComponent empty (&rig.lists(), rig.model.get());
+        CueListComponent empty (&rig.lists(), rig.model.get(), rig.commands);
         juce::ValueTree untouched ("CueListWindowState");
         empty.saveOpennessState (untouched);
         EXPECT_FALSE (untouched.hasProperty ("CueListOpennessState"));
@@ -534,7 +535,8 @@ TEST (GuiCueTree, OpennessIsSavedRebuiltAndRestoredAlsoAfterALoadAndAWorkspaceRe
     }
 
     // A workspace recall through the window manager: the window shows the stored openness.
-    CueListWindowManager windows (&rig.lists(), rig.model.get());
+    juce::Component mainContent;
+    CueListWindowManager windows (&rig.lists(), rig.model.get(), rig.commands, mainContent);
     windows.showWindow (rig.list);
     auto* window = windows.findWindow (rig.list);
     ASSERT_NE (window, nullptr);
@@ -624,7 +626,8 @@ TEST (GuiCueListComponent, FollowsTheListsNameNextCueAndDeletion)
     EXPECT_EQ (rig.list->getNextCue(), rig.find ("G3"));
 
     // A floating window takes the list's name, now and after a rename.
-    CueListWindowManager windows (&rig.lists(), rig.model.get());
+    juce::Component mainContent;
+    CueListWindowManager windows (&rig.lists(), rig.model.get(), rig.commands, mainContent);
     windows.showWindow (rig.list);
     auto* window = windows.findWindow (rig.list);
     ASSERT_NE (window, nullptr);

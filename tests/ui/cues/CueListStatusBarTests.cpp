@@ -88,9 +88,9 @@ namespace
 
         DataModule::Ptr model { new DataModule (TestAppContext::make()) };
         UiComponent ui { model.get() };
-        CueListComponent left { &lists(), model.get() };
-        CueListComponent right { &lists(), model.get() };
-        CueListComponent empty { &lists(), model.get() };
+        CueListComponent left { &lists(), model.get(), commands };
+        CueListComponent right { &lists(), model.get(), commands };
+        CueListComponent empty { &lists(), model.get(), commands };
         juce::Component holder;
         std::optional<ShownComponent> shown;
     };

@@ -48,8 +48,10 @@ namespace
             return list;
         }
 
+        juce::ApplicationCommandManager commands;
+        juce::Component mainContent;
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
-        CueListWindowManager windows { model->getCueListManager(), model.get() };
+        CueListWindowManager windows { model->getCueListManager(), model.get(), commands, mainContent };
     };
 
     /** Groups "G1" to "G<n>" of two comment cues each ("a1", "a2", ...) in a new list. */
@@ -306,7 +308,7 @@ TEST (GuiLiveCueList, ShowsTheChosenListAndRemembersItAsTheLiveList)
     CueViewsFixture f;
     auto* intro = f.addListWithCues ({ "House lights", "Walk-in" });
     auto* show = f.addListWithCues ({ "Band on" });
-    LiveCueList live (&f.windows, &f.lists(), f.model.get());
+    LiveCueList live (&f.windows, &f.lists(), f.model.get(), f.commands);
 
     EXPECT_EQ (live.getWidth(), 600);
     EXPECT_EQ (live.getHeight(), 400);
@@ -424,7 +426,9 @@ TEST (GuiCueListWindows, AToolbarDragLandsInTheFloatingWindowAndTheProgramsKeysW
     auto& view = window->getCueListComponent();
     auto& tree = view.getTree();
 
-    // The window is its own constrainer and a drag container.
+    // The window floats above the main content's window; it is its own constrainer and a drag
+    // container.
+    EXPECT_EQ (window->getOwnerWindow(), &rig.window);
     EXPECT_EQ (window->getConstrainer(), static_cast<juce::ComponentBoundsConstrainer*> (window));
     EXPECT_NE (dynamic_cast<juce::DragAndDropContainer*> (window), nullptr);
     window->setBoundsConstrained ({ 300, 150, 200, 100 });
@@ -468,13 +472,51 @@ TEST (GuiCueListWindows, AToolbarDragLandsInTheFloatingWindowAndTheProgramsKeysW
     EXPECT_EQ (list->getNumRunningCues(), 0);
 }
 
+// A window made by a manager given a command manager of its own (no program around it) floats
+// above the main content's window and that command manager's keys fire there.
+TEST (GuiCueListWindows, TheKeysOfTheGivenCommandManagerFireInTheWindow)
+{
+    ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
+    CueViewsFixture f;
+
+    struct CountingTarget final : public juce::ApplicationCommandTarget
+    {
+        enum { countCommand = 0x7e0001 };
+        juce::ApplicationCommandTarget* getNextCommandTarget() override    { return nullptr; }
+        void getAllCommands (juce::Array<juce::CommandID>& ids) override   { ids.add ((juce::CommandID) countCommand); }
+        void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo& info) override   { info.setInfo ("Count", {}, "Test", 0); }
+        bool perform (const InvocationInfo&) override                      { ++performed; return true; }
+        int performed = 0;
+    } target;
+
+    f.commands.registerAllCommandsForTarget (&target);
+    f.commands.setFirstCommandTarget (&target);
+    f.commands.getKeyMappings()->addKeyPress (CountingTarget::countCommand, juce::KeyPress (juce::KeyPress::F9Key));
+
+    auto* list = addCueViewsGroups (f.lists(), 2);
+    f.windows.showWindow (list);
+    auto* window = f.windows.findWindow (list);
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getOwnerWindow(), &f.mainContent);
+    window->setBounds (300, 150, 700, 500);
+    ASSERT_TRUE (velunor::test::pumpUntil ([window] { return window->isShowing(); }));
+
+    auto& tree = window->getCueListComponent().getTree();
+    ASSERT_TRUE (velunor::test::focusForRealKeys (tree));
+    EXPECT_TRUE (velunor::test::pressRealKey (tree, "F9"));
+    EXPECT_TRUE (velunor::test::pumpUntil ([&] { return target.performed == 1; }));
+
+    f.windows.closeAllWindows();
+    f.commands.setFirstCommandTarget (nullptr);
+}
+
 //==============================================================================
 TEST (GuiCueListViews, TheLiveViewAndAFloatingWindowOfOneListEachFollowGoAndTheOthersMoves)
 {
     ASSERT_TRUE (velunor::test::VirtualDisplay::isAvailable());
     CueViewsFixture f;
     auto* list = addCueViewsGroups (f.lists(), 12);
-    LiveCueList live (&f.windows, &f.lists(), f.model.get());
+    LiveCueList live (&f.windows, &f.lists(), f.model.get(), f.commands);
     live.setSize (600, 560);
     velunor::test::ShownComponent shown (live, { 10, 10 }, "Live cue list");
     live.selectListById (list->getUid());
@@ -560,7 +602,7 @@ TEST (GuiLiveCueList, AListChosenWhileInShowModeShowsItsGroupsClosed)
     auto* alsoEditing = addCueViewsGroups (f.lists(), 5);
     first->setShowMode (true);
     second->setShowMode (true);
-    LiveCueList live (&f.windows, &f.lists(), f.model.get());
+    LiveCueList live (&f.windows, &f.lists(), f.model.get(), f.commands);
     auto& tree = live.getCueListComponent().getTree();
 
     const auto openGroups = [&tree]
@@ -596,7 +638,7 @@ TEST (GuiLiveCueList, RefillsFollowNamesAndKeepTheShownTree)
     CueViewsFixture f;
     auto* shownList = addCueViewsGroups (f.lists(), 6);
     auto* other = f.addListWithCues ({ "Encore" });
-    LiveCueList live (&f.windows, &f.lists(), f.model.get());
+    LiveCueList live (&f.windows, &f.lists(), f.model.get(), f.commands);
     live.setSize (800, 560);
     velunor::test::ShownComponent shown (live, { 10, 10 }, "Live cue list");
 
@@ -681,7 +723,7 @@ TEST (GuiLiveCueList, AListIdThatNamesNoListOrADeletedListLeavesTheViewHidden)
 {
     CueViewsFixture f;
     auto* list = f.addListWithCues ({ "Intro" });
-    LiveCueList live (&f.windows, &f.lists(), f.model.get());
+    LiveCueList live (&f.windows, &f.lists(), f.model.get(), f.commands);
 
     struct Case { const char* what; std::function<void()> act; };
     const Case cases[] = {

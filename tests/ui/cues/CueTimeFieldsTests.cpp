@@ -196,10 +196,11 @@ namespace
             return found;
         }
 
+        juce::ApplicationCommandManager commands;
         DataModule::Ptr model { new DataModule (TestAppContext::make()) };
         CueList* list = model->getCueListManager()->addCueList();
         juce::Array<Cue*> cues;
-        CueListComponent view { model->getCueListManager(), model.get() };
+        CueListComponent view { model->getCueListManager(), model.get(), commands };
         std::optional<ShownComponent> shown;
     };
 

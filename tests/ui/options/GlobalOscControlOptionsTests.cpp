@@ -233,7 +233,8 @@ TEST (GuiGlobalOscControlOptions, EmbeddedInTheProjectOptionsNoOkReactsAndTheDia
         return juce::Component::SafePointer<juce::DialogWindow> (options.launchAsync());
     };
 
-    auto project = launch (std::make_unique<ProjectOptionsWindow> (*rig.model->getProjectManager(), *rig.model), "Project Options");
+    auto project = launch (std::make_unique<ProjectOptionsWindow> (*rig.model->getProjectManager(), *rig.model,
+                                                                   juce::LookAndFeel::getDefaultLookAndFeel()), "Project Options");
     ASSERT_TRUE (pumpUntil ([&] { return project != nullptr && project->isShowing(); }));
     auto* window = dynamic_cast<ProjectOptionsWindow*> (project->getContentComponent());
     ASSERT_NE (window, nullptr);

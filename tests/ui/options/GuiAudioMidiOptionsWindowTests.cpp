@@ -5,7 +5,6 @@
 
 #include <functional>
 
-#include "app/ApplicationGlobals.h"
 #include "app/widgets/MarvessaLookAndFeel.h"
 #include "app/widgets/SpecialLooks.h"
 #include "control/MidiHandler.h"
@@ -58,7 +57,7 @@ namespace
         juce::Component::SafePointer<juce::DialogWindow> launch()
         {
             return velunor::test::launchOptionsDialog ("Audio & Midi Options",
-                                                       new AudioMidiOptionsWindow (*model->getAudioCore(), model->getMidiHandler(), *model));
+                                                       new AudioMidiOptionsWindow (*model->getAudioCore(), model->getMidiHandler(), *model, special));
         }
 
         static AudioMidiOptionsWindow* contentOf (juce::DialogWindow* dialog)
@@ -73,7 +72,6 @@ namespace
 
         MarvessaLookAndFeel look;
         SpecialLooks special;
-        const juce::ScopedValueSetter<SpecialLooks*> specialSet { appSpecialLooks, &special };
         DataModule::Ptr model;
     };
 }
@@ -100,7 +98,7 @@ TEST (GuiJackAudioMidiOptionsWindow, FiveTabsInOrderWithTheirPagesPictured)
     EXPECT_EQ (dialog->getName(), "Audio & Midi Options");
     {
         // Its own size (the dialog's frame may give the content more).
-        AudioMidiOptionsWindow alone (*rig.model->getAudioCore(), midi, *rig.model);
+        AudioMidiOptionsWindow alone (*rig.model->getAudioCore(), midi, *rig.model, rig.special);
         EXPECT_EQ (alone.getWidth(), 860);
         EXPECT_EQ (alone.getHeight(), 700);
     }

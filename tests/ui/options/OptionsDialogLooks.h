@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/ApplicationGlobals.h"
 #include "app/widgets/DialogLaunch.h"
 #include "app/widgets/MarvessaLookAndFeel.h"
 #include "app/widgets/SpecialLooks.h"
@@ -15,8 +14,9 @@
 
 namespace velunor::test
 {
-    /** The program's looks for an options dialog on the test's display, set as the application
-        sets them. At the end every dialog window still open goes (one a failed test left behind
+    /** The program's looks for an options dialog on the test's display: the default look, set as
+        the application sets it, and the options look, which the test gives the window as the
+        main content gives its own. At the end every dialog window still open goes (one a failed test left behind
         must not outlive the looks it paints with), then the defaults come back. */
     struct OptionsDialogLooks
     {
@@ -33,7 +33,6 @@ namespace velunor::test
 
         MarvessaLookAndFeel look;
         SpecialLooks special;
-        const juce::ScopedValueSetter<SpecialLooks*> specialSet { appSpecialLooks, &special };
     };
 
     /** An options window in a dialog as the program launches it (its title, a native title bar,

@@ -67,7 +67,7 @@ TEST (OptionsDialogContents, TheAudioOptionsKeepOfflineModeAndTheSampleRateSetti
     auto& core = *model->getAudioCore();
     appProperties->setValue (SettingsKeys::slaveSampleRate.toString(), false);
 
-    AudioMidiOptionsWindow audio (core, model->getMidiHandler(), *model);
+    AudioMidiOptionsWindow audio (core, model->getMidiHandler(), *model, juce::LookAndFeel::getDefaultLookAndFeel());
     EXPECT_EQ (audio.getTabs().getNumTabs(), 5);
     auto* page = audio.getPage<AudioHardwareOptionsComp> (AudioMidiOptionsWindow::deviceTab);
     ASSERT_NE (page, nullptr);

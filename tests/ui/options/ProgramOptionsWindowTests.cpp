@@ -60,7 +60,7 @@ TEST (ProgramOptionsWindow, OpeningOnEmptySettingsWritesOnlyTheFourKeysThatReadT
     auto& settings = TestAppContext::settings();
     const auto before = settings.getAllProperties();
 
-    ProgramOptionsWindow options ([] {}, *model);
+    ProgramOptionsWindow options ([] {}, *model, juce::LookAndFeel::getDefaultLookAndFeel());
 
     auto written = settings.getAllProperties();
 
@@ -95,7 +95,7 @@ TEST (ProgramOptionsWindow, EachControlClickedWritesItsKey)
 {
     DataModule::Ptr model (new DataModule (TestAppContext::make()));
     auto& settings = TestAppContext::settings();
-    ProgramOptionsWindow options ([] {}, *model);
+    ProgramOptionsWindow options ([] {}, *model, juce::LookAndFeel::getDefaultLookAndFeel());
 
     enum Kind { toggle, radio, slider };
 
@@ -190,7 +190,7 @@ TEST (ProgramOptionsWindow, PagesShowWhatIsStoredAndGreyedRowsKeepTheirValue)
     settings.setValue (SettingsKeys::gsDoBypassWhenNoData.toString(), true);
     settings.setValue (SettingsKeys::pluginWindowsOnTop.toString(), true);
 
-    ProgramOptionsWindow options ([] {}, *model);
+    ProgramOptionsWindow options ([] {}, *model, juce::LookAndFeel::getDefaultLookAndFeel());
     auto* general = options.getPage<GenericProgramOptions> (ProgramOptionsWindow::generalTab);
     auto* snapshots = options.getPage<GlobalSnapshotsOptions> (ProgramOptionsWindow::globalSnapshotsTab);
     ASSERT_NE (general, nullptr);
@@ -239,7 +239,7 @@ TEST (ProgramOptionsWindow, AutoSaveOnStartsTheTimerAndASliderMovedWhileOffStart
     auto& autoSave = model->getProjectManager()->getAutoSave();
     ASSERT_FALSE (autoSave.isRunning());
 
-    ProgramOptionsWindow options ([] {}, *model);
+    ProgramOptionsWindow options ([] {}, *model, juce::LookAndFeel::getDefaultLookAndFeel());
     auto* page = options.getPage<AutoSaveOptions> (ProgramOptionsWindow::autoSaveTab);
     ASSERT_NE (page, nullptr);
 
@@ -273,7 +273,7 @@ TEST (GuiProgramOptionsWindow, FourTabsPicturedAndOnlyOkCallsBack)
 
     const auto launch = [&]
     {
-        return velunor::test::launchOptionsDialog ("Program Options", new ProgramOptionsWindow ([&calls] { ++calls; }, *model));
+        return velunor::test::launchOptionsDialog ("Program Options", new ProgramOptionsWindow ([&calls] { ++calls; }, *model, looks.special));
     };
 
     {

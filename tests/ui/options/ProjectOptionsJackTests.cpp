@@ -57,7 +57,7 @@ TEST (ProjectOptionsJack, AChainSoloedInPlaceThenSwitchedToPflAndUnSoloedLetsEve
     auto second = monoChain ("Second", 1);
     auto& project = model->getProjectManager()->getProject();
 
-    ProjectOptionsWindow options (*model->getProjectManager(), *model);
+    ProjectOptionsWindow options (*model->getProjectManager(), *model, juce::LookAndFeel::getDefaultLookAndFeel());
     auto* general = options.getPage<GenericProjectOptions> (ProjectOptionsWindow::generalTab);
     ASSERT_NE (general, nullptr);
     general->getSipButton().triggerClick();

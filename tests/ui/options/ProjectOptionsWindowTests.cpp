@@ -111,7 +111,7 @@ TEST (ProjectOptionsWindow, TheMidiPageChoosesTheClockDeviceAndSetsItsOptions)
     ProjectOptionsRig rig;
     ASSERT_TRUE (rig.ports->isInputRunning ("Clock"));
     rig.core().setMidiClockSyncActive (true);
-    ProjectOptionsWindow options (rig.projects(), *rig.model);
+    ProjectOptionsWindow options (rig.projects(), *rig.model, juce::LookAndFeel::getDefaultLookAndFeel());
     EXPECT_EQ (options.getTabs().getTabNames(), juce::StringArray ({ "General", "Midi", "Osc Control" }));
     EXPECT_EQ (options.getTabs().getTabBarDepth(), 180);
     EXPECT_EQ (options.getTabs().getCurrentTabIndex(), ProjectOptionsWindow::generalTab);
@@ -192,7 +192,7 @@ TEST (ProjectOptionsWindow, ALaterProjectBringsItsOwnValues)
     ASSERT_TRUE (rig.projects().saveProjectToFile (file, false, false, true));
 
     // Changed through the window.
-    ProjectOptionsWindow options (rig.projects(), *rig.model);
+    ProjectOptionsWindow options (rig.projects(), *rig.model, juce::LookAndFeel::getDefaultLookAndFeel());
     auto* general = options.getPage<GenericProjectOptions> (ProjectOptionsWindow::generalTab);
     auto* midi = options.getPage<ProjectMidiOptions> (ProjectOptionsWindow::midiTab);
     ASSERT_NE (general, nullptr);
@@ -223,7 +223,7 @@ TEST (ProjectOptionsWindow, ALaterProjectBringsItsOwnValues)
     ASSERT_TRUE (rig.receive (juce::MidiMessage::midiStart()));
     EXPECT_EQ (rig.clock().getLastCommand(), MidiBeatClockListener::started) << "the loaded setup's device on the port";
 
-    ProjectOptionsWindow reopened (rig.projects(), *rig.model);
+    ProjectOptionsWindow reopened (rig.projects(), *rig.model, juce::LookAndFeel::getDefaultLookAndFeel());
     auto* reopenedMidi = reopened.getPage<ProjectMidiOptions> (ProjectOptionsWindow::midiTab);
     auto* reopenedGeneral = reopened.getPage<GenericProjectOptions> (ProjectOptionsWindow::generalTab);
     ASSERT_NE (reopenedMidi, nullptr);
@@ -252,7 +252,7 @@ TEST (ProjectOptionsWindow, AnOffsetBeyondTheRangeInAProjectFileLoadsClamped)
         ASSERT_TRUE (rig.projects().openProjectFile (file, false));
         EXPECT_EQ (rig.clock().getOffset(), c.loaded);
 
-        ProjectOptionsWindow options (rig.projects(), *rig.model);
+        ProjectOptionsWindow options (rig.projects(), *rig.model, juce::LookAndFeel::getDefaultLookAndFeel());
         auto* midi = options.getPage<ProjectMidiOptions> (ProjectOptionsWindow::midiTab);
         ASSERT_NE (midi, nullptr);
         EXPECT_EQ (midi->getOffsetSlider().getValue(), (double) c.loaded);
@@ -268,7 +268,7 @@ TEST (GuiProjectOptionsWindow, ThreePagesPictured)
     rig.core().setMidiClockDevice (rig.clockInput->getDeviceId());
     rig.clock().setOffset (2400);
 
-    auto dialog = velunor::test::launchOptionsDialog ("Project Options", new ProjectOptionsWindow (rig.projects(), *rig.model));
+    auto dialog = velunor::test::launchOptionsDialog ("Project Options", new ProjectOptionsWindow (rig.projects(), *rig.model, looks.special));
     ASSERT_NE (dialog, nullptr);
 
     auto* window = dynamic_cast<ProjectOptionsWindow*> (dialog->getContentComponent());

@@ -50,9 +50,10 @@ namespace
             return result;
         }
 
-        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
-        CueListWindowManager windows { model->getCueListManager(), model.get() };
         juce::ApplicationCommandManager commands;
+        juce::Component mainContent;
+        DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
+        CueListWindowManager windows { model->getCueListManager(), model.get(), commands, mainContent };
         CueListPanel panel { model.get(), model->getCueListManager(), &windows, commands };
     };
 

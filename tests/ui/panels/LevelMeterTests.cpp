@@ -56,7 +56,7 @@ TEST (LevelMeter, LevelToYFollowsTheFourthRootOfTheLevelOverTheSegments)
     MeterSource source;
     source.setNumChannels (0, 2);
     MeterUpdater updater (12);
-    LevelMeter meter (false, &updater);
+    LevelMeter meter (false, updater);
     meter.setSource (&source);
     meter.setSize (20, 180);   // 18 segments of 10 pixels
 
@@ -89,7 +89,7 @@ TEST (LevelMeter, BarsRiseAtOnceFallBy15PercentPerTickAndSnapToSilence)
     MeterSource source;
     source.setNumChannels (0, 2);
     MeterUpdater updater (12);
-    LevelMeter meter (false, &updater);
+    LevelMeter meter (false, updater);
     meter.setSource (&source);
     meter.setSize (20, 180);
 
@@ -125,7 +125,7 @@ TEST (LevelMeter, ShowsItsOwnDirectionAndAtMost16Channels)
     MeterSource source;
     source.setNumChannels (2, 20);
     MeterUpdater updater (12);
-    LevelMeter inputs (true, &updater), outputs (false, &updater);
+    LevelMeter inputs (true, updater), outputs (false, updater);
     inputs.setSource (&source);
     outputs.setSource (&source);
     outputs.setSize (160, 100);
@@ -150,7 +150,7 @@ TEST (LevelMeter, FollowsTheChannelCountAndHidesWithoutChannelsOrSource)
     auto source = std::make_unique<MeterSource>();
     source->setNumChannels (0, 2);
     MeterUpdater updater (12);
-    LevelMeter inputs (true, &updater), outputs (false, &updater);
+    LevelMeter inputs (true, updater), outputs (false, updater);
 
     EXPECT_FALSE (outputs.isVisible()) << "nothing shows before a source is set";
     inputs.setSource (source.get());
@@ -181,7 +181,7 @@ TEST (LevelMeter, AClickClearsTheClipFlagsOfBothDirections)
     MeterSource source;
     source.setNumChannels (2, 2);
     MeterUpdater updater (12);
-    LevelMeter inputs (true, &updater), outputs (false, &updater);
+    LevelMeter inputs (true, updater), outputs (false, updater);
     inputs.setSource (&source);
     outputs.setSource (&source);
     inputs.setSize (20, 180);
@@ -212,7 +212,7 @@ TEST (LevelMeter, PaintsTheLitPartFromTheSegmentImage)
     MeterSource source;
     source.setNumChannels (0, 2);
     MeterUpdater updater (12);
-    LevelMeter meter (false, &updater);
+    LevelMeter meter (false, updater);
     meter.setSource (&source);
     meter.setSize (20, 180);
     const juce::Colour bar (0xfffca525), clip (0xffff097a);
@@ -247,12 +247,12 @@ TEST (MeterUpdater, RateRegistrationAndDeadMeters)
 
     MeterSource source;
     source.setNumChannels (0, 1);
-    LevelMeter kept (false, &updater);
+    LevelMeter kept (false, updater);
     kept.setSource (&source);
     kept.setSize (10, 180);
 
     {
-        LevelMeter gone (false, &updater);
+        LevelMeter gone (false, updater);
         gone.setSource (&source);
         EXPECT_EQ (updater.getNumMeters(), 2);
         updater.addMeter (&gone);
@@ -317,7 +317,7 @@ TEST (LevelMeterConcurrency, TheClockAndClicksReadAndClearWhileTheAudioThreadPus
     MeterSource source;
     source.setNumChannels (2, 2);
     MeterUpdater updater (12);
-    LevelMeter inputs (true, &updater), outputs (false, &updater);
+    LevelMeter inputs (true, updater), outputs (false, updater);
     inputs.setSource (&source);
     outputs.setSource (&source);
     inputs.setSize (20, 90);

@@ -22,7 +22,7 @@ TEST (GuiMissingPluginsView, ShowsTheMissingPluginsAndReplacesThemWithOneClick)
     const auto moved = rig.moveFolder (true);
     rig.load();
 
-    MissingPluginsView view (*rig.model);
+    MissingPluginsView view (*rig.model, velunor::test::TestAppContext::settings());
     velunor::test::ShownComponent shown (view, { 60, 60 }, "Missing Plugins");
     ASSERT_EQ (view.getNumRows(), 2);
     VirtualDisplay::saveSnapshot (view, "GuiMissingPluginsView-TwoMissing");

@@ -47,8 +47,8 @@ namespace
             for (const auto& file : plugins)
                 types.add (velunor::test::scanPluginType (catalogue(), file));
 
-            PluginMenuComponent::getInstance (nullptr);
-            chooser = &PluginMenuComponent::getInstance (&catalogue());
+            PluginMenuComponent::getInstance (nullptr, velunor::test::TestAppContext::settings());
+            chooser = &PluginMenuComponent::getInstance (&catalogue(), velunor::test::TestAppContext::settings());
             velunor::test::pumpPostedMessages();
         }
 
@@ -424,7 +424,7 @@ TEST (GuiPluginChooser, AnEmptyCatalogueOffersThePluginManagerInASecondUserInter
     fresh->getPluginTypeManager()->getKnownPluginList().clear();
     UiComponent second (fresh.get());
     fresh->getProcessorManager()->showAddPluginMenu ({ 300, 100, 1, 1 });
-    auto& chooser = PluginMenuComponent::getInstance (fresh->getPluginTypeManager());
+    auto& chooser = PluginMenuComponent::getInstance (fresh->getPluginTypeManager(), velunor::test::TestAppContext::settings());
     ASSERT_TRUE (pumpUntil ([&] { return chooser.isShowing(); }));
     auto& notice = chooser.getListTree()->getEmptyNotice();
     EXPECT_TRUE (pumpUntil ([&] { return notice.isShowing(); }));

@@ -53,7 +53,7 @@ TEST (MissingPluginsView, AReplacementKeepsWhatTheProjectKnewOfTheSamePluginAndA
     rig.load();
 
     {
-        MissingPluginsView view (*rig.model);
+        MissingPluginsView view (*rig.model, velunor::test::TestAppContext::settings());
         EXPECT_EQ (missingPluginsViewRows (view).joinIntoString ("\n"),
                    eqName + " | VST |  | Failed to load\n" + eqName + " | VST | Drums | Failed to load");
     }
@@ -72,7 +72,7 @@ TEST (MissingPluginsView, AReplacementKeepsWhatTheProjectKnewOfTheSamePluginAndA
         rig.load();
         ASSERT_EQ (rig.project().getMissingPlugins().size(), 2u);
 
-        MissingPluginsView view (*rig.model);
+        MissingPluginsView view (*rig.model, velunor::test::TestAppContext::settings());
         EXPECT_EQ (missingPluginsViewRows (view).joinIntoString ("\n"),
                    eqName + " | VST |  | Not found\n" + eqName + " | VST | Drums | Not found");
         view.getTable().updateContent();

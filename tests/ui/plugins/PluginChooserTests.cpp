@@ -631,9 +631,9 @@ TEST (PluginMenuComponent, AFirstStartShowsThumbnailsByVendorOnceTheLoopRuns)
     appProperties->removeValue (SettingsKeys::pluginMenuViewType);
     appProperties->removeValue (SettingsKeys::pluginMenuSortType);
 
-    auto& chooser = PluginMenuComponent::getInstance (c.model->getPluginTypeManager());
+    auto& chooser = PluginMenuComponent::getInstance (c.model->getPluginTypeManager(), velunor::test::TestAppContext::settings());
     chooser.teardown();
-    auto& fresh = PluginMenuComponent::getInstance (c.model->getPluginTypeManager());
+    auto& fresh = PluginMenuComponent::getInstance (c.model->getPluginTypeManager(), velunor::test::TestAppContext::settings());
     ASSERT_EQ (fresh.getNumChildComponents(), 7);
     EXPECT_EQ (fresh.getViewSelector()->getText(), "Thumbnails");
     EXPECT_EQ (fresh.getSortSelector()->getText(), "Vendor");
@@ -674,8 +674,8 @@ TEST (PluginMenuComponent, AStoredIndexOutsideTheItemsKeepsTheInitialState)
     appProperties->setValue (SettingsKeys::pluginMenuSortType.toString(), 7);
     appProperties->setValue (SettingsKeys::pluginMenuViewType.toString(), 7);
 
-    PluginMenuComponent::getInstance (nullptr);
-    auto& chooser = PluginMenuComponent::getInstance (c.model->getPluginTypeManager());
+    PluginMenuComponent::getInstance (nullptr, velunor::test::TestAppContext::settings());
+    auto& chooser = PluginMenuComponent::getInstance (c.model->getPluginTypeManager(), velunor::test::TestAppContext::settings());
     velunor::test::pumpPostedMessages();
 
     EXPECT_EQ (chooser.getSortSelector()->getSelectedItemIndex(), -1);
@@ -693,7 +693,7 @@ TEST (PluginMenuComponent, ThePromptSeamAnswersWithAKnownTypeOrNone)
 {
     ChooserCatalogue c;
     auto& prompts = velunor::test::ScriptedPrompts::current();
-    auto& chooser = PluginMenuComponent::getInstance (c.model->getPluginTypeManager());
+    auto& chooser = PluginMenuComponent::getInstance (c.model->getPluginTypeManager(), velunor::test::TestAppContext::settings());
     juce::StringArray picked;
     const auto note = [&picked] (juce::PluginDescription d) { picked.add (d.descriptiveName); };
 

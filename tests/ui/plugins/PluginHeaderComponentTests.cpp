@@ -3,7 +3,6 @@
 // through the real pointer on the virtual display; pictures of the three forms over real editors.
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "services/SettingsKeys.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
@@ -89,6 +88,7 @@ namespace
             return header;
         }
 
+        MeterUpdater meters { 12 };   // not running: the bars' meters stand still
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         PluginWindowManager windows { model.get(), *model->getContext().settings };
     };
@@ -153,7 +153,7 @@ TEST (PluginHeaderBar, ItsSizeFollowsTheEditorWindowTheScaleAndTheButtonsFlag)
         plugin->setUseMinimalView (c.buttonsHidden);
         PluginHeaderScopedScale scale (c.scale);
         PluginHeaderEditorStandIn editor (c.editorWidth);
-        PluginHeaderComponent bar (&editor, *plugin, rig.windows);
+        PluginHeaderComponent bar (&editor, *plugin, rig.windows, rig.meters);
 
         const auto what = "editor " + std::to_string (c.editorWidth) + " at " + std::to_string (c.scale)
                         + (c.buttonsHidden ? ", buttons hidden" : "");
@@ -167,7 +167,7 @@ TEST (PluginHeaderBar, ItsSizeFollowsTheEditorWindowTheScaleAndTheButtonsFlag)
     // The bar follows the editor window and the flag while it lives.
     plugin->setUseMinimalView (false);
     PluginHeaderEditorStandIn editor (800);
-    PluginHeaderComponent bar (&editor, *plugin, rig.windows);
+    PluginHeaderComponent bar (&editor, *plugin, rig.windows, rig.meters);
     editor.setSize (300, 250);
     EXPECT_EQ (bar.getBounds().getWidth(), 301);
     EXPECT_EQ (bar.getHeight(), 66);
@@ -188,7 +188,7 @@ TEST (PluginHeaderBar, ItsSizeFollowsTheEditorWindowTheScaleAndTheButtonsFlag)
     EXPECT_TRUE (pluginHeaderChild (bar, "powerButton")->isVisible());
 
     // Without an editor window (the header window always passes one).
-    PluginHeaderComponent alone (nullptr, *plugin, rig.windows);
+    PluginHeaderComponent alone (nullptr, *plugin, rig.windows, rig.meters);
     EXPECT_EQ (alone.getBounds(), juce::Rectangle<int> (0, 0, 400, 100));
 }
 
@@ -211,7 +211,7 @@ TEST (PluginHeaderBar, MetersTakeFifteenPixelsAChannelUpToAFifthOfTheBarAndChain
     for (const auto& c : cases)
     {
         PluginHeaderEditorStandIn editor (c.editorWidth);
-        PluginHeaderComponent bar (&editor, *c.plugin, rig.windows);
+        PluginHeaderComponent bar (&editor, *c.plugin, rig.windows, rig.meters);
         const auto w = bar.getWidth();
         const auto power = pluginHeaderChild (bar, "powerButton")->getBounds();
         EXPECT_EQ (power, juce::Rectangle<int> (w - 190, 1, 30, 30));
@@ -228,7 +228,7 @@ TEST (PluginHeaderBar, MetersTakeFifteenPixelsAChannelUpToAFifthOfTheBarAndChain
     ASSERT_TRUE (inChain->isPartOfChain());
 
     PluginHeaderEditorStandIn editor (699);
-    PluginHeaderComponent bar (&editor, *inChain, rig.windows);
+    PluginHeaderComponent bar (&editor, *inChain, rig.windows, rig.meters);
     EXPECT_EQ (bar.getNameLabel().getX(), 15);
     EXPECT_EQ (pluginHeaderChild (bar, "typeLabel")->getBounds().getTopLeft(), juce::Point<int> (15, 19));
     EXPECT_EQ (bar.getNameLabel().getText(), "Strip - In Chain");
@@ -450,9 +450,8 @@ TEST (GuiJackPluginHeaderMeters, TheOutputMeterFollowsAnOscillatorOnTheDummyServ
     juce::String serverError;
     ASSERT_TRUE (velunor::test::JackServer::ensureRunning (serverError)) << serverError;
 
-    // The meters register with the program's meter clock when the bar is made.
+    // The meters register with the meter clock they are given when the bar is made.
     MeterUpdater updater (12);
-    const juce::ScopedValueSetter<MeterUpdater*> updaterSet (appMeterUpdater, &updater);
     updater.setActive (true);
 
     PluginHeaderRig rig;
@@ -469,7 +468,7 @@ TEST (GuiJackPluginHeaderMeters, TheOutputMeterFollowsAnOscillatorOnTheDummyServ
     chain->insertPlugin (oscillator, -1);
 
     PluginHeaderEditorStandIn editor (700);
-    PluginHeaderComponent bar (&editor, *oscillator, rig.windows);
+    PluginHeaderComponent bar (&editor, *oscillator, rig.windows, updater);
     auto& meter = bar.getOutputMeter();
     EXPECT_EQ (meter.getSource(), static_cast<MeterSource*> (oscillator.get()));
     EXPECT_TRUE (velunor::test::pumpUntil ([&] { return meter.getNumChannels() > 0 && meter.getShownLevel (0) > 0.05f; }, 10000));

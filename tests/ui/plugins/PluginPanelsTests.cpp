@@ -183,7 +183,7 @@ TEST (MissingPluginsView, ListsTheProjectsMissingPluginsAndReplacesThemThroughTh
     auto second = f.manager().loadPlugin (tree, true, true, nullptr, &project.getLoadLogger());
     ASSERT_TRUE (project.hasMissingPlugins());
 
-    MissingPluginsView view (*f.model);
+    MissingPluginsView view (*f.model, velunor::test::TestAppContext::settings());
     EXPECT_EQ (view.getWidth(), 600);
     EXPECT_EQ (view.getHeight(), 400);
     ASSERT_EQ (view.getNumRows(), 2);
@@ -218,7 +218,7 @@ TEST (PluginMenuComponent, AfterTeardownTheChooserOffersNothingUntilItHasACatalo
     const auto eq = f.scanPanelPlugin (TestPlugins::dpfThreeBandEq());
     bool chosen = false;
 
-    auto& chooser = PluginMenuComponent::getInstance (f.model->getPluginTypeManager());
+    auto& chooser = PluginMenuComponent::getInstance (f.model->getPluginTypeManager(), velunor::test::TestAppContext::settings());
     ASSERT_NE (chooser.getListTree(), nullptr);
     chooser.teardown();
     EXPECT_EQ (chooser.getNumChildComponents(), 0);
@@ -227,7 +227,7 @@ TEST (PluginMenuComponent, AfterTeardownTheChooserOffersNothingUntilItHasACatalo
     EXPECT_EQ (prompts.countOf (ModalPrompts::Kind::pluginChooser), 0);
 
     prompts.expectPlugin (eq.createIdentifierString());
-    auto& again = PluginMenuComponent::getInstance (f.model->getPluginTypeManager());
+    auto& again = PluginMenuComponent::getInstance (f.model->getPluginTypeManager(), velunor::test::TestAppContext::settings());
     EXPECT_EQ (again.getNumChildComponents(), 7);
     again.showMenu ({}, [&chosen] (juce::PluginDescription) { chosen = true; });
     EXPECT_TRUE (chosen);

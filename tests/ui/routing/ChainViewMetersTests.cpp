@@ -3,7 +3,6 @@
 // meter clears the clip marks.
 #include <gtest/gtest.h>
 
-#include "app/ApplicationGlobals.h"
 #include "engine/AudioCore.h"
 #include "engine/ChainManager.h"
 #include "engine/ProcessingGraph.h"
@@ -35,7 +34,6 @@ TEST (GuiJackChainMeters, AnOscillatorInAChainLightsItsOutputMeterAndAClickClear
     ASSERT_TRUE (JackServer::ensureRunning (serverError)) << serverError;
 
     MeterUpdater updater (12);
-    const juce::ScopedValueSetter<MeterUpdater*> updaterSet (appMeterUpdater, &updater);
     updater.setActive (true);
 
     ManagerFixture f;
@@ -73,7 +71,7 @@ TEST (GuiJackChainMeters, AnOscillatorInAChainLightsItsOutputMeterAndAClickClear
 
     PluginWindowManager windows (f.model.get(), *f.model->getContext().settings);
     juce::ApplicationCommandManager commands;
-    ChainViewComp view (*f.model, chains, windows, commands);
+    ChainViewComp view (*f.model, chains, windows, commands, updater);
     view.setSize (420, 2 * ChainsContainer::rowPitch);
     std::optional<ShownComponent> shown;
     shown.emplace (view, juce::Point<int>(), "Chain meters");

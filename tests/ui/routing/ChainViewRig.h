@@ -8,6 +8,7 @@
 #include "model/PluginContainer.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "rig/MessagePump.h"
+#include "ui/panels/MeterUpdater.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/routing/ChainSettingsComp.h"
 #include "ui/routing/ChainViewComp.h"
@@ -82,10 +83,12 @@ namespace velunor::test
 
         PluginWindowManager windows { model.get(), *model->getContext().settings };
         juce::ApplicationCommandManager ownCommands;
+        MeterUpdater meters { 12 };   // not running: a test ticks a meter itself
 
         // The add-chain button runs its command through the test's command manager when it set
         // one (ScopedCommandManager), else through the rig's own.
         mutable ChainViewComp view { *model, chains(), windows,
-                                     model->getContext().commandManager != nullptr ? *model->getContext().commandManager : ownCommands };
+                                     model->getContext().commandManager != nullptr ? *model->getContext().commandManager : ownCommands,
+                                     meters };
     };
 }

@@ -188,6 +188,42 @@ TEST (GuiChainView, ThePatchGridFollowsTheOrdersTheChainViewWritesAnew)
     ui.reset();
 }
 
+// The model's meter clock is the one the views' meters tick with: the chain view's (a chain's
+// head box, a plug-in's box) and a plug-in window's bar register with it and leave it as they go.
+TEST (GuiChainView, TheMetersOfTheChainViewAndOfAPluginWindowTickWithTheModelsMeterClock)
+{
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    TestAppContext::settings().setValue (SettingsKeys::openPluginWindowWhenAdding, false);
+    MeterUpdater clock (12);
+    auto context = TestAppContext::make();
+    context.meterUpdater = &clock;
+    DataModule::Ptr model (new DataModule (context));
+    auto ui = std::make_unique<UiComponent> (model.get());
+    auto& chains = *model->getProcessorManager()->getChainManager();
+
+    auto chain = makeStereoChain (chains, "Metered");
+    EXPECT_TRUE (pumpUntil ([&] { return clock.getNumMeters() == 2; })) << clock.getNumMeters() << " meters";
+
+    juce::PluginDescription unknown;
+    unknown.pluginFormatName = "VST3";
+    unknown.name = unknown.descriptiveName = "Clocked";
+    unknown.fileOrIdentifier = "/nowhere/Clocked.vst3";
+    auto plugin = model->getProcessorManager()->createPlugin (unknown, 0, chain.get(), true);
+    ASSERT_NE (plugin, nullptr);
+    chain->insertPlugin (plugin, -1);
+    EXPECT_TRUE (pumpUntil ([&] { return clock.getNumMeters() == 4; })) << clock.getNumMeters() << " meters";
+
+    auto& windows = ui->getPluginWindowManager();
+    windows.showWindow (plugin->getProcessorId(), false);
+    ASSERT_NE (windows.getWindow (plugin->getProcessorId()), nullptr);
+    EXPECT_EQ (clock.getNumMeters(), 6);
+
+    windows.hideWindow (plugin->getProcessorId());
+    EXPECT_TRUE (pumpUntil ([&] { return clock.getNumMeters() == 4; })) << clock.getNumMeters() << " meters";
+    ui.reset();
+    EXPECT_EQ (clock.getNumMeters(), 0);
+}
+
 TEST (GuiChainView, ASelectedChainIsScrolledIntoViewUnlessItsRowTopIsInView)
 {
     ChainViewRig rig;
@@ -386,7 +422,7 @@ TEST (GuiChainPlugBox, MeterWidthsFollowTheChannelCountsAndTheNameLabelRenames)
     ASSERT_GT (sampler->getTotalNumOutputChannels(), 4);
     ASSERT_LT (sampler->getTotalNumInputChannels(), 5);
 
-    ChainPlugBox box (rig.windows);
+    ChainPlugBox box (rig.windows, rig.meters);
     box.setSize (188, 111);
     box.setPlugin (sampler);
     EXPECT_EQ (box.getInputMeter().getBounds(), juce::Rectangle<int> (2, 54, 24, 111 - 54 - 2));
@@ -407,7 +443,7 @@ TEST (GuiChainPlugBox, MeterWidthsFollowTheChannelCountsAndTheNameLabelRenames)
     ASSERT_EQ (wideInput->getTotalNumInputChannels(), 8);
     ASSERT_EQ (wideInput->getTotalNumOutputChannels(), 2);
 
-    ChainPlugBox wideBox (rig.windows);
+    ChainPlugBox wideBox (rig.windows, rig.meters);
     wideBox.setSize (188, 111);
     wideBox.setPlugin (wideInput);
     EXPECT_EQ (wideBox.getInputMeter().getBounds(), juce::Rectangle<int> (2, 54, 48, 111 - 54 - 2));
@@ -429,7 +465,7 @@ TEST (GuiChainPlugBox, ABoxWhosePluginWasDeletedIsEmptyAndInert)
 {
     ChainViewRig rig;
     auto plugin = rig.create (rig.scan (TestPlugins::testGain()));
-    ChainPlugBox box (rig.windows);
+    ChainPlugBox box (rig.windows, rig.meters);
     box.setPlugin (plugin);
     ASSERT_EQ (box.getPlugin(), plugin);
     EXPECT_EQ (box.getInputMeter().getSource(), static_cast<MeterSource*> (plugin.get()));
@@ -477,7 +513,7 @@ TEST (GuiChainHeadBox, FormatDelayTextGroupBadgeAndSoloColours)
     }
 
     // The total delay, to a tenth of a millisecond.
-    ChainInputBox unbound (rig.chains(), rig.windows);
+    ChainInputBox unbound (rig.chains(), rig.windows, rig.meters);
     EXPECT_EQ (unbound.getDelayLabel().getText(), "00 ms");
     EXPECT_EQ (head.getDelayLabel().getText(), "0.0ms");
     chain->setManualDelayMs (12.5f);

@@ -10,6 +10,7 @@
 #include "model/DataModule.h"
 #include "model/ProcessorManager.h"
 #include "model/ProcessorManagerTestHelpers.h"
+#include "ui/panels/MeterUpdater.h"
 #include "ui/plugins/PluginWindowManager.h"
 #include "ui/routing/ChainViewComp.h"
 #include "ui/routing/PatchGridLabelArea.h"
@@ -33,6 +34,7 @@ namespace
         DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
         PluginWindowManager windows { model.get(), *model->getContext().settings };
         juce::ApplicationCommandManager commands;
+        MeterUpdater meters { 12 };
     };
 
     juce::StringArray chainRowNames (const ChainViewComp& view)
@@ -51,7 +53,7 @@ TEST (ChainViewComp, RowsFollowTheChainsAndMoveToANewIndex)
 {
     RoutingViewsFixture f;
     auto drums = f.addChain ("Drums");
-    ChainViewComp view (*f.model, f.chains(), f.windows, f.commands);
+    ChainViewComp view (*f.model, f.chains(), f.windows, f.commands, f.meters);
     view.setSize (800, 400);
     EXPECT_EQ (chainRowNames (view), juce::StringArray ("Drums"));
 
@@ -137,7 +139,7 @@ TEST (WireView, NodePositionsAreStoredAndRestoredByNodeId)
 {
     RoutingViewsFixture f;
     auto drums = f.addChain ("Drums");
-    WireView wires (*f.model, f.windows, f.commands);
+    WireView wires (*f.model, f.windows, f.commands, velunor::test::TestAppContext::settings());
     auto& graph = wires.getGraphView();
     const auto drumsId = drums->getProcessorId();
 
@@ -186,7 +188,7 @@ TEST (WireView, NodePositionsAreStoredAndRestoredByNodeId)
 TEST (WireView, ZoomScalesTheGraphByATenthEachStep)
 {
     RoutingViewsFixture f;
-    WireView wires (*f.model, f.windows, f.commands);
+    WireView wires (*f.model, f.windows, f.commands, velunor::test::TestAppContext::settings());
 
     wires.zoomIn();
     EXPECT_FLOAT_EQ (wires.getZoom(), 1.1f);
@@ -198,7 +200,7 @@ TEST (WireView, ZoomScalesTheGraphByATenthEachStep)
 TEST (WireView, TheGraphFollowsNodesJoiningAndLeavingTheRouter)
 {
     RoutingViewsFixture f;
-    WireView wires (*f.model, f.windows, f.commands);
+    WireView wires (*f.model, f.windows, f.commands, velunor::test::TestAppContext::settings());
     auto& graph = wires.getGraphView();
     const auto before = graph.getNumNodes();
 

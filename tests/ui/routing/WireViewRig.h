@@ -31,7 +31,7 @@ namespace velunor::test
             // The view's buttons run their commands through the test's command manager when it set
             // one (ScopedCommandManager), else through the rig's own.
             auto* commandManager = model->getContext().commandManager;
-            view.emplace (*model, windows, commandManager != nullptr ? *commandManager : ownCommands);
+            view.emplace (*model, windows, commandManager != nullptr ? *commandManager : ownCommands, TestAppContext::settings());
             view->setSize (1200, 760);
         }
 
