@@ -357,7 +357,7 @@ TEST (NodePlayerConcurrency, WorkersComeBackWhenBlocksStartAgainAfterAPause)
         renderBlocks (player, 1, std::vector<int> (5, 64));
         std::this_thread::sleep_for (std::chrono::milliseconds (400));
         const auto before = first->runsOnWorkers.load() + second->runsOnWorkers.load();
-        renderBlocks (player, 1, std::vector<int> (mayRenderAlone ? 2 * graph::SharingChoice::trialInterval : 5, 64));
+        renderBlocks (player, 1, std::vector<int> (mayRenderAlone ? 4 * graph::SharingChoice::firstTrialAfter : 5, 64));
 
         EXPECT_TRUE (mayRenderAlone || ! (first->gaveUp.load() || second->gaveUp.load()));
         EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load() - before, mayRenderAlone ? 1 : 5);

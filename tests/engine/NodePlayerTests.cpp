@@ -778,13 +778,16 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
     EXPECT_GT (roundsChecked, 0);
 }
 
-TEST (NodePlayer, SharesAGraphBehindASleepingPoolOnlyWhileThatIsFaster)
+TEST (NodePlayer, SharesAGraphOnlyWhileThatIsFasterThanTheAudioThreadAlone)
 {
+    using graph::SharingChoice;
+
     // Block times in microseconds: a shared block, its nodes in all, a block rendered alone.
     struct Times { std::int64_t shared, nodes, alone; };
+    constexpr std::int64_t period = 1333;   // 64 samples at 48 kHz
 
     // Renders `blocks` blocks that take these times; returns how many were rendered alone.
-    auto render = [] (graph::SharingChoice& choice, int blocks, Times t)
+    auto render = [] (SharingChoice& choice, int blocks, Times t, std::int64_t periodMicros)
     {
         int alone = 0;
 
@@ -793,69 +796,115 @@ TEST (NodePlayer, SharesAGraphBehindASleepingPoolOnlyWhileThatIsFaster)
             if (choice.nextBlockAlone())
             {
                 ++alone;
-                choice.noteAloneBlock (1000 * t.alone);
+                choice.noteAloneBlock (1000 * t.alone, 1000 * periodMicros);
             }
             else
             {
-                choice.noteSharedBlock (1000 * t.shared, 1000 * t.nodes);
+                choice.noteSharedBlock (1000 * t.shared, 1000 * t.nodes, 1000 * periodMicros);
             }
         }
 
         return alone;
     };
 
-    constexpr int blocks = 640;
-    constexpr int trialBlocks = blocks / graph::SharingChoice::trialInterval * graph::SharingChoice::trialLength;
+    // Trials of the audio thread alone, each trialLength blocks: at 16 blocks, then after 64,
+    // 256 and 1024 (the tried way slower by half) or 32, 64, ... (slower by less).
+    constexpr int blocks = 1024;
+    constexpr int fewTrials = 4 * SharingChoice::trialLength, someTrials = 6 * SharingChoice::trialLength;
 
-    struct Case { const char* what; Times times; bool alone; };
+    struct Case { const char* what; Times times; std::int64_t period; bool alone; int leastAlone, mostAlone; };
     const Case cases[] {
-        { "wake-ups cost more than the workers save", { 150, 100, 100 }, true },
-        { "as slow either way", { 100, 100, 100 }, true },
-        { "workers halve the block", { 50, 100, 100 }, false },
-        { "sharing a little faster", { 95, 100, 100 }, false },
-        { "nodes slower on workers than alone, the block still faster shared", { 60, 160, 100 }, false },
+        { "wake-ups cost more than the workers save", { 150, 100, 100 }, period, true, blocks - someTrials - 1, blocks },
+        { "as slow either way", { 100, 100, 100 }, period, true, blocks - someTrials - 1, blocks },
+        { "workers halve the block: the audio thread alone is tried, rarely", { 50, 100, 100 }, period, false, 1, fewTrials },
+        { "sharing a little faster", { 95, 100, 100 }, period, false, 1, someTrials },
+        { "nodes slower on workers than alone, the block still faster shared", { 60, 160, 100 }, period, false, 1, fewTrials },
+        { "light nodes: their sum overstates the audio thread alone, which is faster", { 125, 200, 100 }, period, true, blocks - someTrials - 32, blocks },
+        { "the same without a period: never tried alone", { 125, 200, 100 }, 0, false, 0, 0 },
+        { "a graph that needs the pool to keep up is never tried alone", { 400, 1500, 1400 }, period, false, 0, 0 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        graph::SharingChoice choice;
-        const auto alone = render (choice, blocks, c.times);
+        SharingChoice choice;
+        const auto alone = render (choice, blocks, c.times, c.period);
         EXPECT_EQ (choice.prefersAlone(), c.alone);
-
-        if (c.alone)
-            EXPECT_GE (alone, blocks - trialBlocks - 2);   // the first block is shared; then only the trials
-        else
-            EXPECT_EQ (alone, 0);
+        EXPECT_GE (alone, c.leastAlone);
+        EXPECT_LE (alone, c.mostAlone);
     }
 
     // A graph rendered alone because sharing did not pay follows its work as it changes.
-    graph::SharingChoice choice;
-    render (choice, blocks, { 150, 100, 100 });
+    SharingChoice choice;
+    render (choice, blocks, { 150, 100, 100 }, period);
     ASSERT_TRUE (choice.prefersAlone());
 
-    render (choice, blocks, { 95, 100, 100 });   // shared now a little faster: not enough to share again
+    render (choice, blocks, { 95, 100, 100 }, period);   // shared now a little faster: not enough to share again
     EXPECT_TRUE (choice.prefersAlone());
 
     // Its trials have grown rarer meanwhile (each found sharing slower): the next ones find it.
-    EXPECT_GT (choice.getTrialInterval(), graph::SharingChoice::trialInterval);
-    render (choice, 2 * graph::SharingChoice::longestTrialInterval, { 50, 100, 100 });
-    EXPECT_FALSE (choice.prefersAlone());
-    EXPECT_EQ (choice.getTrialInterval(), graph::SharingChoice::trialInterval);
-
-    render (choice, 1, { 10000, 100, 100 });   // one preempted block changes nothing
+    EXPECT_GT (choice.getTrialInterval(), SharingChoice::firstTrialAfter);
+    render (choice, 2 * SharingChoice::longestTrialInterval, { 50, 100, 100 }, period);
     EXPECT_FALSE (choice.prefersAlone());
 
-    render (choice, 8, { 150, 100, 100 });     // sharing costs more again: alone within a few blocks
+    render (choice, 1, { 10000, 100, 100 }, period);   // one preempted block changes nothing
+    EXPECT_FALSE (choice.prefersAlone());
+
+    render (choice, 16, { 150, 100, 100 }, period);    // sharing costs more again: alone within a few blocks
     EXPECT_TRUE (choice.prefersAlone());
 
     // Trials that keep finding sharing slower (on a busy machine a trial block can take
-    // milliseconds) come at most every longestTrialInterval blocks: a few in 8192 blocks, not 128.
-    graph::SharingChoice rare;
-    constexpr int many = 8 * graph::SharingChoice::longestTrialInterval;
-    const auto aloneOfMany = render (rare, many, { 150, 100, 100 });
-    EXPECT_EQ (rare.getTrialInterval(), graph::SharingChoice::longestTrialInterval);
-    EXPECT_GE (aloneOfMany, many - 16 * graph::SharingChoice::trialLength - 2);
+    // milliseconds) come at most every longestTrialInterval blocks.
+    SharingChoice rare;
+    constexpr int many = 8 * SharingChoice::longestTrialInterval;
+    const auto aloneOfMany = render (rare, many, { 150, 100, 100 }, period);
+    EXPECT_EQ (rare.getTrialInterval(), SharingChoice::longestTrialInterval);
+    EXPECT_GE (aloneOfMany, many - 14 * SharingChoice::trialLength - 1);
+}
+
+TEST (NodePlayer, TriesSharingAgainWithTheWorkersWokenAheadAndTheFirstBlockUncounted)
+{
+    using graph::SharingChoice;
+    constexpr std::int64_t period = 1333000;
+
+    SharingChoice choice;
+
+    for (int block = 0; block < 64; ++block)   // wake-ups cost more than the workers save
+    {
+        if (choice.nextBlockAlone())
+            choice.noteAloneBlock (100000, period);
+        else
+            choice.noteSharedBlock (150000, 100000, period);
+    }
+
+    ASSERT_TRUE (choice.prefersAlone());
+
+    // Any trial under way runs its course.
+    while (choice.willShareNextBlock())
+    {
+        ASSERT_FALSE (choice.nextBlockAlone());
+        choice.noteSharedBlock (150000, 100000, period);
+    }
+
+    // The nodes work harder: the first block alone over half the period has sharing tried at
+    // once, and the workers told a block ahead.
+    ASSERT_TRUE (choice.nextBlockAlone());
+    choice.noteAloneBlock (700000, period);
+    EXPECT_TRUE (choice.willShareNextBlock());
+
+    // Its first block waits for the workers to come (uncounted); the others are fast.
+    const std::int64_t trial[] { 5000000, 500000, 500000, 500000 };
+
+    for (auto nanos : trial)
+    {
+        ASSERT_FALSE (choice.nextBlockAlone());
+        EXPECT_TRUE (choice.isTrialBlock());
+        choice.noteSharedBlock (nanos, 1400000, period);
+    }
+
+    EXPECT_FALSE (choice.prefersAlone());
+    EXPECT_FALSE (choice.nextBlockAlone());
+    EXPECT_FALSE (choice.isTrialBlock());
 }
 
 TEST (NodePlayer, KeepsCheckingLoopsByRankAfterTheRoomBetweenTwoRanksRunsOut)
