@@ -74,8 +74,12 @@ namespace
             const auto until = ThreadPool::nowNanos() + nanos;
             while (ThreadPool::nowNanos() < until)
                 ThreadPool::pauseCpu();
+            if (std::this_thread::get_id() != renderingThread)
+                ranOnWorker.store (true);
         }
         const std::int64_t nanos;
+        const std::thread::id renderingThread = std::this_thread::get_id();
+        std::atomic<bool> ranOnWorker { false };
     };
 }
 
@@ -729,6 +733,7 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
     // they would miss every later block, because a worker is only woken when nobody else is
     // looking for work, and one that woke itself before the block nearly always is.
     auto master = std::make_unique<TestMaster> (1);
+    std::vector<std::shared_ptr<BusyGainNode>> busy;
 
     for (int i = 0; i < 8; ++i)
     {
@@ -736,6 +741,7 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
         auto node = std::make_shared<BusyGainNode> (40000);
         node->addAudioConnection (source, { 0, 0 });
         master->addAudioConnection (node, { 0, 0 });
+        busy.push_back (node);
     }
 
     constexpr int numWorkers = 2;
@@ -757,6 +763,10 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
 
         for (int block = 0; block < 30; ++block)
         {
+            if (block == 25)
+                for (auto& n : busy)
+                    n->ranOnWorker.store (false);
+
             std::this_thread::sleep_until (due);
             lastBlock = Clock::now();
             renderBlocks (*player, 1, { 96 });
@@ -764,11 +774,13 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
         }
 
         // The next block is six periods late. Well inside the time a paced device may take,
-        // no worker has given up waking on its own.
+        // no worker has given up waking on its own. (Where the machine leaves the workers no
+        // time, the graph is rendered alone, faster, and its workers rightly sleep until woken.)
         std::this_thread::sleep_for (period * 6);
         const auto asleepUntilWoken = player->getNumWorkersSleepingUntilWoken();
+        const auto shared = std::any_of (busy.begin(), busy.end(), [] (auto& n) { return n->ranOnWorker.load(); });
 
-        if (Clock::now() - lastBlock < std::chrono::milliseconds (40))   // a loaded machine may oversleep
+        if (shared && Clock::now() - lastBlock < std::chrono::milliseconds (40))   // a loaded machine may oversleep
         {
             ++roundsChecked;
             EXPECT_LE (asleepUntilWoken, unusedWorkers) << "round " << round;
@@ -807,18 +819,19 @@ TEST (NodePlayer, SharesAGraphOnlyWhileThatIsFasterThanTheAudioThreadAlone)
         return alone;
     };
 
-    // Trials of the audio thread alone, each trialLength blocks: at 16 blocks, then after 64,
-    // 256 and 1024 (the tried way slower by half) or 32, 64, ... (slower by less).
+    // Trials, each trialLength blocks: at 16 blocks, then after 64, 256 and 1024 (the tried way
+    // slower by half) or 32, 64, ... (slower by less); of the audio thread alone only while it
+    // might be faster.
     constexpr int blocks = 1024;
-    constexpr int fewTrials = 4 * SharingChoice::trialLength, someTrials = 6 * SharingChoice::trialLength;
+    constexpr int oneTrial = SharingChoice::trialLength, someTrials = 6 * SharingChoice::trialLength;
 
     struct Case { const char* what; Times times; std::int64_t period; bool alone; int leastAlone, mostAlone; };
     const Case cases[] {
         { "wake-ups cost more than the workers save", { 150, 100, 100 }, period, true, blocks - someTrials - 1, blocks },
         { "as slow either way", { 100, 100, 100 }, period, true, blocks - someTrials - 1, blocks },
-        { "workers halve the block: the audio thread alone is tried, rarely", { 50, 100, 100 }, period, false, 1, fewTrials },
-        { "sharing a little faster", { 95, 100, 100 }, period, false, 1, someTrials },
-        { "nodes slower on workers than alone, the block still faster shared", { 60, 160, 100 }, period, false, 1, fewTrials },
+        { "workers nearly halve the block: the audio thread alone is tried once", { 55, 100, 100 }, period, false, oneTrial, oneTrial },
+        { "sharing a little faster: alone is tried now and then", { 95, 100, 100 }, period, false, 2 * oneTrial, someTrials },
+        { "nodes slower on workers than alone, the block still faster shared", { 60, 110, 100 }, period, false, oneTrial, oneTrial },
         { "light nodes: their sum overstates the audio thread alone, which is faster", { 125, 200, 100 }, period, true, blocks - someTrials - 32, blocks },
         { "the same without a period: never tried alone", { 125, 200, 100 }, 0, false, 0, 0 },
         { "a graph that needs the pool to keep up is never tried alone", { 400, 1500, 1400 }, period, false, 0, 0 },
@@ -892,14 +905,15 @@ TEST (NodePlayer, TriesSharingAgainWithTheWorkersWokenAheadAndTheFirstBlockUncou
     choice.noteAloneBlock (700000, period);
     EXPECT_TRUE (choice.willShareNextBlock());
 
-    // Its first block waits for the workers to come (uncounted); the others are fast.
-    const std::int64_t trial[] { 5000000, 500000, 500000, 500000 };
+    // Its first block waits for the workers to come, and is not counted; the others are faster
+    // than the audio thread alone has lately been, by more than a tenth.
+    const std::int64_t trial[] { 5000000, 80000, 80000, 80000 };
 
     for (auto nanos : trial)
     {
         ASSERT_FALSE (choice.nextBlockAlone());
         EXPECT_TRUE (choice.isTrialBlock());
-        choice.noteSharedBlock (nanos, 1400000, period);
+        choice.noteSharedBlock (nanos, 140000, period);
     }
 
     EXPECT_FALSE (choice.prefersAlone());

@@ -19,8 +19,20 @@ namespace graph
         if (blocksUntilTrial > 0)
             return false;
 
+        if (choiceAlone)
+            return true;
+
         // Alone only where a block of it cannot miss the device's deadline.
-        return choiceAlone || (periodNanos > 0 && nodeNanos > 0 && 2 * nodeNanos < periodNanos);
+        if (periodNanos <= 0 || nodeNanos <= 0 || 2 * nodeNanos >= periodNanos)
+            return false;
+
+        // Once measured, alone is tried again only while it might be faster: its measured time,
+        // grown or shrunk as the nodes' times have since, within a quarter of sharing. Where
+        // sharing plainly pays, a block alone would only cost the tail.
+        if (aloneNanos > 0 && nodesWhenAloneMeasured > 0)
+            return 4 * (nodeNanos * aloneNanos / nodesWhenAloneMeasured) <= 5 * sharedNanos;
+
+        return true;
     }
 
     bool SharingChoice::nextBlockAlone() noexcept
@@ -59,11 +71,9 @@ namespace graph
 
         noteKeptBlock (nanos);
 
-        // Alone and close to the deadline where it was not at the last trial: try sharing now,
-        // against this block rather than the slower-moving estimate.
+        // Alone and close to the deadline where it was not at the last trial: try sharing now.
         if (period > 0 && 2 * nanos > period && 2 * keptAtTrial <= period)
         {
-            aloneNanos = std::max (aloneNanos, nanos);
             blocksUntilTrial = 0;
             keptAtTrial = aloneNanos;
         }
@@ -109,7 +119,8 @@ namespace graph
 
     void SharingChoice::noteTrialBlock (std::int64_t nanos) noexcept
     {
-        // The first block of a trial warms up; a preempted one counts as twice the kept way.
+        // The first block of a trial warms up and is not counted; a preempted one counts as twice
+        // the kept way.
         if (trialBlock > 0)
         {
             const auto kept = keptNanos();
@@ -135,7 +146,16 @@ namespace graph
             return;
         }
 
-        (choiceAlone ? sharedNanos : aloneNanos) = tried;
+        if (choiceAlone)
+        {
+            sharedNanos = tried;
+        }
+        else
+        {
+            aloneNanos = tried;
+            nodesWhenAloneMeasured = nodeNanos;
+        }
+
         interval = std::min ((int) longestTrialInterval, interval * (2 * tried > 3 * kept ? 4 : 2));
         blocksUntilTrial = interval;
         keptAtTrial = kept;
@@ -143,6 +163,9 @@ namespace graph
 
     void SharingChoice::keep (bool alone, std::int64_t nanos) noexcept
     {
+        if (! alone)
+            nodesWhenAloneMeasured = nodeNanos;   // the audio thread alone as last kept
+
         choiceAlone = alone;
         keptNanos() = nanos;
         interval = firstTrialAfter;

@@ -17,9 +17,10 @@ namespace graph
           a preemption, counts as twice it).
         - Now and then the other way is tried for trialLength blocks, the first of which warms
           up and is not counted (a pool coming back from rendering alone is woken a block
-          ahead, see willShareNextBlock; a pool going alone leaves caches behind). Sharing wins
-          its trial when it is faster than the audio thread alone by a tenth; the audio thread
-          alone wins when it is as fast as sharing (it costs the machine no other processor).
+          ahead, see willShareNextBlock; a pool going alone leaves caches behind); a block over
+          twice the kept way's estimate counts as twice it. Sharing wins its trial when it is
+          faster than the audio thread alone by a tenth; the audio thread alone wins when it is
+          as fast as sharing (it costs the machine no other processor).
         - Trials grow rarer while they lose: the first comes firstTrialAfter blocks into a
           graph, each trial that keeps the way doubles the interval (quadruples it when the
           tried way was slower by half), up to longestTrialInterval; a change of way sets it
@@ -32,7 +33,10 @@ namespace graph
           trial found the audio thread alone, the audio thread alone is tried at once.
         - The audio thread alone is tried only where that cannot cost a dropout: while blocks
           come at a device period and the nodes of a shared block take less than half of it.
-          A graph that needs the pool to keep up is never rendered alone.
+          A graph that needs the pool to keep up is never rendered alone. Once measured, alone
+          is tried again only while it might be faster: its measured time, scaled as the nodes'
+          times have changed since, within a quarter of sharing. Where sharing plainly pays, a
+          trial alone would only cost the tail.
 
         A new graph starts shared. Plain state of the audio thread: no atomics, no clock of its
         own; the caller times the blocks. */
@@ -83,7 +87,7 @@ namespace graph
         void keep (bool alone, std::int64_t nanos) noexcept;
         std::int64_t& keptNanos() noexcept   { return choiceAlone ? aloneNanos : sharedNanos; }
 
-        std::int64_t aloneNanos = 0, sharedNanos = 0, nodeNanos = 0, keptAtTrial = 0;
+        std::int64_t aloneNanos = 0, sharedNanos = 0, nodeNanos = 0, keptAtTrial = 0, nodesWhenAloneMeasured = 0;
         std::int64_t periodNanos = 0, trialSum = 0;
         bool choiceAlone = false;
         int blocksUntilTrial = firstTrialAfter, interval = firstTrialAfter, trialBlock = -1, trialCount = 0;
