@@ -127,8 +127,9 @@ namespace
             if (std::this_thread::get_id() == renderThread)
             {
                 // A safety net against a hang only; a working pool takes the partner at once. (A
-                // semaphore pool may render a block alone when that has been faster: then the
-                // partner runs after this, and the wait ends at the limit the test sets.)
+                // pool may render a block alone, to try whether that is faster, or because it has
+                // been: then the partner runs after this, and the wait ends at the limit the test
+                // sets.)
                 const auto giveUp = std::chrono::steady_clock::now() + maxWait;
                 while (! partner->hasProcessed())
                 {
@@ -298,12 +299,10 @@ TEST (NodePlayerConcurrency, WorkersRunNodesWithoutAllocatingAndSoDoesTheAudioTh
         first->partner = second.get();
         second->partner = first.get();
 
-        // Behind a semaphore pool a block may be rendered alone (when that has been as fast);
-        // a wait long enough to make that way slow, also where a worker's wake-up takes several
-        // milliseconds (ThreadSanitizer beside nine other test processes on eight cores).
-        const auto mayRenderAlone = c.strategy == ThreadPool::Strategy::semaphore;
-        if (mayRenderAlone)
-            first->maxWait = second->maxWait = std::chrono::milliseconds (20);
+        // Any pool may render a block alone (a trial of that way, or a stall that made it look
+        // faster); a wait long enough to make that way slow, also where a worker's wake-up takes
+        // several milliseconds (ThreadSanitizer beside nine other test processes on eight cores).
+        first->maxWait = second->maxWait = std::chrono::milliseconds (20);
 
         auto master = makeBusyGraph();
         master->addAudioConnection (first, { 0, 0 });
@@ -318,8 +317,7 @@ TEST (NodePlayerConcurrency, WorkersRunNodesWithoutAllocatingAndSoDoesTheAudioTh
         renderBlocks (player, 2, std::vector<int> (numBlocks, 64));   // each block inside a guard
 
         player.setNumThreads (0);   // the loops end, and report
-        EXPECT_TRUE (mayRenderAlone || ! (first->gaveUp.load() || second->gaveUp.load()));
-        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load(), mayRenderAlone ? numBlocks / 2 : numBlocks);   // one of the pair at least
+        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load(), numBlocks / 2);   // one of the pair at least
         EXPECT_EQ (workerLoopsStarted.load(), c.workers);
         EXPECT_EQ (workerLoopsEnded.load(), c.workers);
         EXPECT_EQ (workerLoopAllocations.load(), 0u);
@@ -338,12 +336,10 @@ TEST (NodePlayerConcurrency, WorkersComeBackWhenBlocksStartAgainAfterAPause)
         auto second = std::make_shared<WorkerProbe> (std::this_thread::get_id());
         first->partner = second.get();
         second->partner = first.get();
-        // Behind a sleeping pool the graph may be rendered alone (then a probe waits in vain for
-        // its partner, so the wait is short), and is shared again at the next trial: the pool
-        // comes back within one trial interval.
-        const auto mayRenderAlone = strategy == ThreadPool::Strategy::semaphore;
-        if (mayRenderAlone)
-            first->maxWait = second->maxWait = std::chrono::milliseconds (5);
+        // The graph may be rendered alone after the pause (then a probe waits in vain for its
+        // partner, so the wait is short), and is shared again at the next trial: the pool comes
+        // back within a few trial intervals.
+        first->maxWait = second->maxWait = std::chrono::milliseconds (5);
 
         auto master = std::make_unique<TestMaster> (1);
         master->addAudioConnection (first, { 0, 0 });
@@ -357,10 +353,9 @@ TEST (NodePlayerConcurrency, WorkersComeBackWhenBlocksStartAgainAfterAPause)
         renderBlocks (player, 1, std::vector<int> (5, 64));
         std::this_thread::sleep_for (std::chrono::milliseconds (400));
         const auto before = first->runsOnWorkers.load() + second->runsOnWorkers.load();
-        renderBlocks (player, 1, std::vector<int> (mayRenderAlone ? 2 * graph::SharingChoice::trialInterval : 5, 64));
+        renderBlocks (player, 1, std::vector<int> (4 * graph::SharingChoice::firstTrialAfter, 64));
 
-        EXPECT_TRUE (mayRenderAlone || ! (first->gaveUp.load() || second->gaveUp.load()));
-        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load() - before, mayRenderAlone ? 1 : 5);
+        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load() - before, 5);
     }
 }
 
@@ -378,9 +373,7 @@ TEST (NodePlayerConcurrency, WorkersTakeOnTheSchedulingClassOfTheRenderingThread
         auto second = std::make_shared<WorkerProbe> (std::thread::id());
         first->partner = second.get();
         second->partner = first.get();
-        const auto mayRenderAlone = strategy == ThreadPool::Strategy::semaphore;   // as above
-        if (mayRenderAlone)
-            first->maxWait = second->maxWait = std::chrono::milliseconds (20);
+        first->maxWait = second->maxWait = std::chrono::milliseconds (20);   // as above
         auto master = std::make_unique<TestMaster> (1);
         master->addAudioConnection (first, { 0, 0 });
         master->addAudioConnection (second, { 0, 0 });
@@ -396,7 +389,7 @@ TEST (NodePlayerConcurrency, WorkersTakeOnTheSchedulingClassOfTheRenderingThread
             while (! go.load())
                 std::this_thread::yield();
 
-            renderBlocks (player, 1, std::vector<int> (20, 64));
+            renderBlocks (player, 1, std::vector<int> (40, 64));
         });
 
         first->renderThread = second->renderThread = renderer.get_id();
@@ -405,7 +398,7 @@ TEST (NodePlayerConcurrency, WorkersTakeOnTheSchedulingClassOfTheRenderingThread
         renderer.join();
 
         EXPECT_EQ (renderingPolicy, SCHED_BATCH);
-        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load(), mayRenderAlone ? 10 : 20);
+        EXPECT_GE (first->runsOnWorkers.load() + second->runsOnWorkers.load(), 10);
         for (auto* probe : { first.get(), second.get() })
             EXPECT_TRUE (probe->lateWorkerPolicy.load() == -1 || probe->lateWorkerPolicy.load() == SCHED_BATCH);
         EXPECT_NE (first->lateWorkerPolicy.load() + second->lateWorkerPolicy.load(), -2);   // one of them ran late on a worker

@@ -74,8 +74,12 @@ namespace
             const auto until = ThreadPool::nowNanos() + nanos;
             while (ThreadPool::nowNanos() < until)
                 ThreadPool::pauseCpu();
+            if (std::this_thread::get_id() != renderingThread)
+                ranOnWorker.store (true);
         }
         const std::int64_t nanos;
+        const std::thread::id renderingThread = std::this_thread::get_id();
+        std::atomic<bool> ranOnWorker { false };
     };
 }
 
@@ -729,6 +733,7 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
     // they would miss every later block, because a worker is only woken when nobody else is
     // looking for work, and one that woke itself before the block nearly always is.
     auto master = std::make_unique<TestMaster> (1);
+    std::vector<std::shared_ptr<BusyGainNode>> busy;
 
     for (int i = 0; i < 8; ++i)
     {
@@ -736,6 +741,7 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
         auto node = std::make_shared<BusyGainNode> (40000);
         node->addAudioConnection (source, { 0, 0 });
         master->addAudioConnection (node, { 0, 0 });
+        busy.push_back (node);
     }
 
     constexpr int numWorkers = 2;
@@ -757,6 +763,10 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
 
         for (int block = 0; block < 30; ++block)
         {
+            if (block == 25)
+                for (auto& n : busy)
+                    n->ranOnWorker.store (false);
+
             std::this_thread::sleep_until (due);
             lastBlock = Clock::now();
             renderBlocks (*player, 1, { 96 });
@@ -764,11 +774,13 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
         }
 
         // The next block is six periods late. Well inside the time a paced device may take,
-        // no worker has given up waking on its own.
+        // no worker has given up waking on its own. (Where the machine leaves the workers no
+        // time, the graph is rendered alone, faster, and its workers rightly sleep until woken.)
         std::this_thread::sleep_for (period * 6);
         const auto asleepUntilWoken = player->getNumWorkersSleepingUntilWoken();
+        const auto shared = std::any_of (busy.begin(), busy.end(), [] (auto& n) { return n->ranOnWorker.load(); });
 
-        if (Clock::now() - lastBlock < std::chrono::milliseconds (40))   // a loaded machine may oversleep
+        if (shared && Clock::now() - lastBlock < std::chrono::milliseconds (40))   // a loaded machine may oversleep
         {
             ++roundsChecked;
             EXPECT_LE (asleepUntilWoken, unusedWorkers) << "round " << round;
@@ -778,13 +790,16 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
     EXPECT_GT (roundsChecked, 0);
 }
 
-TEST (NodePlayer, SharesAGraphBehindASleepingPoolOnlyWhileThatIsFaster)
+TEST (NodePlayer, SharesAGraphOnlyWhileThatIsFasterThanTheAudioThreadAlone)
 {
+    using graph::SharingChoice;
+
     // Block times in microseconds: a shared block, its nodes in all, a block rendered alone.
     struct Times { std::int64_t shared, nodes, alone; };
+    constexpr std::int64_t period = 1333;   // 64 samples at 48 kHz
 
     // Renders `blocks` blocks that take these times; returns how many were rendered alone.
-    auto render = [] (graph::SharingChoice& choice, int blocks, Times t)
+    auto render = [] (SharingChoice& choice, int blocks, Times t, std::int64_t periodMicros)
     {
         int alone = 0;
 
@@ -793,69 +808,117 @@ TEST (NodePlayer, SharesAGraphBehindASleepingPoolOnlyWhileThatIsFaster)
             if (choice.nextBlockAlone())
             {
                 ++alone;
-                choice.noteAloneBlock (1000 * t.alone);
+                choice.noteAloneBlock (1000 * t.alone, 1000 * periodMicros);
             }
             else
             {
-                choice.noteSharedBlock (1000 * t.shared, 1000 * t.nodes);
+                choice.noteSharedBlock (1000 * t.shared, 1000 * t.nodes, 1000 * periodMicros);
             }
         }
 
         return alone;
     };
 
-    constexpr int blocks = 640;
-    constexpr int trialBlocks = blocks / graph::SharingChoice::trialInterval * graph::SharingChoice::trialLength;
+    // Trials, each trialLength blocks: at 16 blocks, then after 64, 256 and 1024 (the tried way
+    // slower by half) or 32, 64, ... (slower by less); of the audio thread alone only while it
+    // might be faster.
+    constexpr int blocks = 1024;
+    constexpr int oneTrial = SharingChoice::trialLength, someTrials = 6 * SharingChoice::trialLength;
 
-    struct Case { const char* what; Times times; bool alone; };
+    struct Case { const char* what; Times times; std::int64_t period; bool alone; int leastAlone, mostAlone; };
     const Case cases[] {
-        { "wake-ups cost more than the workers save", { 150, 100, 100 }, true },
-        { "as slow either way", { 100, 100, 100 }, true },
-        { "workers halve the block", { 50, 100, 100 }, false },
-        { "sharing a little faster", { 95, 100, 100 }, false },
-        { "nodes slower on workers than alone, the block still faster shared", { 60, 160, 100 }, false },
+        { "wake-ups cost more than the workers save", { 150, 100, 100 }, period, true, blocks - someTrials - 1, blocks },
+        { "as slow either way", { 100, 100, 100 }, period, true, blocks - someTrials - 1, blocks },
+        { "workers nearly halve the block: the audio thread alone is tried once", { 55, 100, 100 }, period, false, oneTrial, oneTrial },
+        { "sharing a little faster: alone is tried now and then", { 95, 100, 100 }, period, false, 2 * oneTrial, someTrials },
+        { "nodes slower on workers than alone, the block still faster shared", { 60, 110, 100 }, period, false, oneTrial, oneTrial },
+        { "light nodes: their sum overstates the audio thread alone, which is faster", { 125, 200, 100 }, period, true, blocks - someTrials - 32, blocks },
+        { "the same without a period: never tried alone", { 125, 200, 100 }, 0, false, 0, 0 },
+        { "a graph that needs the pool to keep up is never tried alone", { 400, 1500, 1400 }, period, false, 0, 0 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        graph::SharingChoice choice;
-        const auto alone = render (choice, blocks, c.times);
+        SharingChoice choice;
+        const auto alone = render (choice, blocks, c.times, c.period);
         EXPECT_EQ (choice.prefersAlone(), c.alone);
-
-        if (c.alone)
-            EXPECT_GE (alone, blocks - trialBlocks - 2);   // the first block is shared; then only the trials
-        else
-            EXPECT_EQ (alone, 0);
+        EXPECT_GE (alone, c.leastAlone);
+        EXPECT_LE (alone, c.mostAlone);
     }
 
     // A graph rendered alone because sharing did not pay follows its work as it changes.
-    graph::SharingChoice choice;
-    render (choice, blocks, { 150, 100, 100 });
+    SharingChoice choice;
+    render (choice, blocks, { 150, 100, 100 }, period);
     ASSERT_TRUE (choice.prefersAlone());
 
-    render (choice, blocks, { 95, 100, 100 });   // shared now a little faster: not enough to share again
+    render (choice, blocks, { 95, 100, 100 }, period);   // shared now a little faster: not enough to share again
     EXPECT_TRUE (choice.prefersAlone());
 
     // Its trials have grown rarer meanwhile (each found sharing slower): the next ones find it.
-    EXPECT_GT (choice.getTrialInterval(), graph::SharingChoice::trialInterval);
-    render (choice, 2 * graph::SharingChoice::longestTrialInterval, { 50, 100, 100 });
-    EXPECT_FALSE (choice.prefersAlone());
-    EXPECT_EQ (choice.getTrialInterval(), graph::SharingChoice::trialInterval);
-
-    render (choice, 1, { 10000, 100, 100 });   // one preempted block changes nothing
+    EXPECT_GT (choice.getTrialInterval(), SharingChoice::firstTrialAfter);
+    render (choice, 2 * SharingChoice::longestTrialInterval, { 50, 100, 100 }, period);
     EXPECT_FALSE (choice.prefersAlone());
 
-    render (choice, 8, { 150, 100, 100 });     // sharing costs more again: alone within a few blocks
+    render (choice, 1, { 10000, 100, 100 }, period);   // one preempted block changes nothing
+    EXPECT_FALSE (choice.prefersAlone());
+
+    render (choice, 16, { 150, 100, 100 }, period);    // sharing costs more again: alone within a few blocks
     EXPECT_TRUE (choice.prefersAlone());
 
     // Trials that keep finding sharing slower (on a busy machine a trial block can take
-    // milliseconds) come at most every longestTrialInterval blocks: a few in 8192 blocks, not 128.
-    graph::SharingChoice rare;
-    constexpr int many = 8 * graph::SharingChoice::longestTrialInterval;
-    const auto aloneOfMany = render (rare, many, { 150, 100, 100 });
-    EXPECT_EQ (rare.getTrialInterval(), graph::SharingChoice::longestTrialInterval);
-    EXPECT_GE (aloneOfMany, many - 16 * graph::SharingChoice::trialLength - 2);
+    // milliseconds) come at most every longestTrialInterval blocks.
+    SharingChoice rare;
+    constexpr int many = 8 * SharingChoice::longestTrialInterval;
+    const auto aloneOfMany = render (rare, many, { 150, 100, 100 }, period);
+    EXPECT_EQ (rare.getTrialInterval(), SharingChoice::longestTrialInterval);
+    EXPECT_GE (aloneOfMany, many - 14 * SharingChoice::trialLength - 1);
+}
+
+TEST (NodePlayer, TriesSharingAgainWithTheWorkersWokenAheadAndTheFirstBlockUncounted)
+{
+    using graph::SharingChoice;
+    constexpr std::int64_t period = 1333000;
+
+    SharingChoice choice;
+
+    for (int block = 0; block < 64; ++block)   // wake-ups cost more than the workers save
+    {
+        if (choice.nextBlockAlone())
+            choice.noteAloneBlock (100000, period);
+        else
+            choice.noteSharedBlock (150000, 100000, period);
+    }
+
+    ASSERT_TRUE (choice.prefersAlone());
+
+    // Any trial under way runs its course.
+    while (choice.willShareNextBlock())
+    {
+        ASSERT_FALSE (choice.nextBlockAlone());
+        choice.noteSharedBlock (150000, 100000, period);
+    }
+
+    // The nodes work harder: the first block alone over half the period has sharing tried at
+    // once, and the workers told a block ahead.
+    ASSERT_TRUE (choice.nextBlockAlone());
+    choice.noteAloneBlock (700000, period);
+    EXPECT_TRUE (choice.willShareNextBlock());
+
+    // Its first block waits for the workers to come, and is not counted; the others are faster
+    // than the audio thread alone has lately been, by more than a tenth.
+    const std::int64_t trial[] { 5000000, 80000, 80000, 80000 };
+
+    for (auto nanos : trial)
+    {
+        ASSERT_FALSE (choice.nextBlockAlone());
+        EXPECT_TRUE (choice.isTrialBlock());
+        choice.noteSharedBlock (nanos, 140000, period);
+    }
+
+    EXPECT_FALSE (choice.prefersAlone());
+    EXPECT_FALSE (choice.nextBlockAlone());
+    EXPECT_FALSE (choice.isTrialBlock());
 }
 
 TEST (NodePlayer, KeepsCheckingLoopsByRankAfterTheRoomBetweenTwoRanksRunsOut)

@@ -284,20 +284,39 @@ namespace graph
             return;
         }
 
-        // A semaphore pool wakes its workers for every block: whether that pays is measured.
+        // Sharing costs hand-overs, and wake-ups where workers sleep: whether it pays is measured
+        // whole block against whole block.
         const auto start = ThreadPool::nowNanos();
-        const auto timed = ! renderingAlone && pool.getStrategy() == ThreadPool::Strategy::semaphore;
 
-        if (renderingAlone || (timed && sharingChoice.nextBlockAlone()))
+        if (renderingAlone)
         {
             pool.setNumUsefulWorkers (0);
             renderInOrder (threadMidiBuffer);
+            noteBlockWork (ThreadPool::nowNanos() - start);
+            return;
+        }
+
+        if (sharingChoice.nextBlockAlone())
+        {
+            // A trial of a shared graph leaves the workers as they are, ready for the next block.
+            const auto kept = ! sharingChoice.isTrialBlock();
+
+            if (kept)
+                pool.setNumUsefulWorkers (0);
+
+            renderInOrder (threadMidiBuffer);
             const auto elapsed = ThreadPool::nowNanos() - start;
-
-            if (timed)
-                sharingChoice.noteAloneBlock (elapsed);
-
+            sharingChoice.noteAloneBlock (elapsed, pool.getBlockPeriodNanos());
             noteBlockWork (elapsed);
+
+            // Sharing comes next: the workers are woken now, so that they are awake for it as
+            // they are between shared blocks, and the block does not wait for their wake-ups.
+            if (kept && sharingChoice.willShareNextBlock())
+            {
+                pool.setNumUsefulWorkers (helpers);
+                pool.wakeUsefulWorkers();
+            }
+
             return;
         }
 
@@ -358,9 +377,7 @@ namespace graph
         // Every thread added its time before it counted down the root's inputs (or ran it).
         const auto work = blockWork.load (std::memory_order_relaxed);
 
-        if (timed)
-            sharingChoice.noteSharedBlock (ThreadPool::nowNanos() - start, work);
-
+        sharingChoice.noteSharedBlock (ThreadPool::nowNanos() - start, work, pool.getBlockPeriodNanos());
         noteBlockWork (work);
     }
 

@@ -30,10 +30,9 @@ namespace graph
         handing out (see isRenderingAlone): the threads that run nodes add up the time they spend
         in them, and a graph whose blocks take less than lightWorkNanos of work is rendered by the
         audio thread alone until its work grows past heavyWorkNanos again. A new graph starts
-        shared, so a heavy graph handed over never has a block rendered alone first. Behind a
-        semaphore pool, whose workers sleep between blocks and must be woken for each, the
-        graph is besides rendered alone whenever that has lately been as fast as sharing it
-        (see SharingChoice).
+        shared, so a heavy graph handed over never has a block rendered alone first. Whatever
+        the pool, a graph is besides rendered alone whenever that has lately been faster than
+        sharing it, whole block against whole block (see SharingChoice).
 
         Made and destroyed on the message thread; render on the audio thread, popReadyNode and
         runFrom on the workers.
@@ -130,7 +129,7 @@ namespace graph
         std::int64_t workEstimateNanos = 0;
         bool hasWorkEstimate = false, renderingAlone = false;
 
-        // Semaphore pools: alone or shared by how long blocks lately took each way.
+        // Alone or shared by how long blocks lately took each way.
         SharingChoice sharingChoice;
         alignas (64) std::atomic<std::int64_t> blockWork { 0 };
 

@@ -378,6 +378,18 @@ namespace graph
                 return;
     }
 
+    void ThreadPool::wakeUsefulWorkers() noexcept
+    {
+        if (strategy == Strategy::semaphore)
+            return;
+
+        const auto n = juce::jmin (numThreads.load (std::memory_order_acquire),
+                                   numUsefulWorkers.load (std::memory_order_relaxed));
+
+        for (int i = 0; i < n; ++i)
+            wake (workers[(size_t) i]);
+    }
+
     //==============================================================================
     void ThreadPool::runWorker (Worker& w)
     {

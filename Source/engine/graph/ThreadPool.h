@@ -91,6 +91,13 @@ namespace graph
         // audio thread: no locks, no allocation
         void notifyWorkAdded() noexcept;
 
+        /** Wakes every sleeping worker the graph can keep busy (see setNumUsefulWorkers), so
+            that it is awake for the next block, as between shared blocks: a realtime worker
+            spins, a hybrid one sleeps until shortly before the block is due. A semaphore
+            pool's workers are woken by the block's first nodes: nothing is done. */
+        // audio thread: no locks, no allocation
+        void wakeUsefulWorkers() noexcept;
+
         /** How many workers the graph being rendered can keep busy (its parallel branches less
             the audio thread's, at most getMaxHelpingWorkers); idle workers beyond that sleep
             instead of spinning. */
