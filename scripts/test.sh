@@ -41,5 +41,21 @@ if [[ ! -f $costs ]]; then
 fi
 
 cd "$build"
+status=0
 ctest --output-on-failure --parallel "$test_jobs" --timeout 600 \
-      --resource-spec-file "$here/tests/ctest-resources.json"
+      --resource-spec-file "$here/tests/ctest-resources.json" || status=$?
+
+# Each failed test's failing lines again, at the end where a shortened log still shows them.
+if [[ $status -ne 0 && -f Testing/Temporary/LastTestsFailed.log ]]; then
+    echo "What the failed tests reported:"
+    while IFS=: read -r _ name; do
+        echo "--- $name"
+        awk -v name="$name" '
+            $0 ~ "^[0-9]+/[0-9]+ Testing: " { inTest = ($3 == name) }
+            inTest && / Failure$/ { after = 6 }
+            inTest && (after-- > 0 || /^\[  FAILED  \]|ERROR: AddressSanitizer|ThreadSanitizer|^SUMMARY:/) { print; if (++n >= 30) exit }
+        ' Testing/Temporary/LastTest.log
+    done < Testing/Temporary/LastTestsFailed.log
+fi
+
+exit "$status"

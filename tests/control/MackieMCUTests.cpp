@@ -216,21 +216,21 @@ TEST (MackieMCU, ARebuiltSetupResetsTheSurfaceOnItsNewNodeWhereFadersAndLedsGoOn
 
 TEST (MackieMCU, ARebuiltSetupGetsTheResetThenTheCurrentValuesOnItsNewNodeAndTheNamesAfterTheWelcome)
 {
-    using P = VnProcessorBase;
+    using Base = VnProcessorBase;
     using Strip = MackieMCU::Strip;
     MackieRig rig;
 
     TestProcessor strings;
     strings.setProcessorId (5);
     strings.setName ("Strings", false);
-    strings.setParameterValue (P::outputGainId, 0.5f, nullptr, nullptr);
-    strings.setParameterValue (P::audioMuteId, 1.0f, nullptr, nullptr);
-    strings.setParameterValue (P::inputGainId, 0.25f, nullptr, nullptr);
+    strings.setParameterValue (Base::outputGainId, 0.5f, nullptr, nullptr);
+    strings.setParameterValue (Base::audioMuteId, 1.0f, nullptr, nullptr);
+    strings.setParameterValue (Base::inputGainId, 0.25f, nullptr, nullptr);
 
     // Fader 1, the mute button of strip 3 and encoder 2, in the surface's control order.
     struct Assigned { Strip kind; int strip; int parameterId; };
-    const Assigned assigned[] { { Strip::fader, 0, P::outputGainId }, { Strip::mute, 2, P::audioMuteId },
-                                { Strip::encoder, 1, P::inputGainId } };
+    const Assigned assigned[] { { Strip::fader, 0, Base::outputGainId }, { Strip::mute, 2, Base::audioMuteId },
+                                { Strip::encoder, 1, Base::inputGainId } };
     std::vector<std::unique_ptr<ControlAssignment>> assignments;
 
     for (const auto& a : assigned)

@@ -242,7 +242,9 @@ TEST (PluginScanner, AChildsAnswerKeepsOnlyTypesOfTheExaminedFileUpToTheLimit)
             EXPECT_TRUE (PluginScanner::isTypeOfFile (*type, "VST3", examined)) << type->fileOrIdentifier;
 
         if (c.foreign > 0)
+        {
             EXPECT_TRUE (result.message.contains ("named another file")) << result.message;
+        }
     }
 
     // Through the catalogue, as a dropped file is examined.

@@ -29,7 +29,9 @@ TEST (ChildProgram, EndsAreSeenWithTheirExitCodes)
         ASSERT_TRUE (program.start (c.arguments));
 
         if (c.kill)
+        {
             EXPECT_TRUE (program.kill());
+        }
 
         ASSERT_TRUE (program.waitForProcessToFinish (30000));
         EXPECT_EQ (program.getExitCode(), c.exitCode);
@@ -43,7 +45,7 @@ TEST (ChildProgram, EndsAreSeenWithTheirExitCodes)
 
 TEST (ChildProgram, AMissingProgramDoesNotStart)
 {
-    for (const juce::StringArray arguments : { juce::StringArray { "/nonexistent/velunor-program" },
+    for (const juce::StringArray& arguments : { juce::StringArray { "/nonexistent/velunor-program" },
                                                juce::StringArray { "velunor-no-such-program-on-the-path" },
                                                juce::StringArray {} })
     {

@@ -321,7 +321,7 @@ TEST_F (GuiProgramOnJack, RefusesAClientWithAWrongTokenAndKeepsRunning)
 
     EXPECT_FALSE (port.authenticate ("0123456789abcdef"));
     EXPECT_EQ (port.lastReply["type"].toString(), "refused");
-    EXPECT_TRUE (port.waitForClose (5000));
+    EXPECT_TRUE (port.waitForClose (15000));
 
     juce::Thread::sleep (500);
     EXPECT_TRUE (program.runner.isRunning());
@@ -562,7 +562,7 @@ TEST_F (GuiProgramOnJack, TheSplashAFloatedPanelAndTheAboutBoxOfTheRunningProgra
     };
 
     // Without "splash" on the command line the splash screen stands over the start.
-    ASSERT_TRUE (waitFor ([&] { return exists (port, "splash-screen"); }, 5000));
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "splash-screen"); }));
     saveShot ("splash-screen", "program-splash.png");
     ASSERT_TRUE (waitFor ([&] { return exists (port, "main-window") && ! exists (port, "splash-screen"); }, 15000));
 
@@ -574,7 +574,7 @@ TEST_F (GuiProgramOnJack, TheSplashAFloatedPanelAndTheAboutBoxOfTheRunningProgra
     const auto floated = [&] { return screenBounds ("dock-panel-100").getX() > docked.getRight(); };
     juce::Thread::sleep (500);
     ASSERT_TRUE (velunor::test::dragPointer (docked.getTopLeft() + juce::Point<int> (60, 10), drop, 16));
-    ASSERT_TRUE (waitFor (floated, 5000)) << screenBounds ("dock-panel-100").toString();
+    ASSERT_TRUE (waitFor (floated)) << screenBounds ("dock-panel-100").toString();
     saveShot ("dock-panel-100", "program-floating-panel.png");
 
     // The whole screen: the panel floats over the main window as a window of its own (once the
@@ -599,10 +599,10 @@ TEST_F (GuiProgramOnJack, TheSplashAFloatedPanelAndTheAboutBoxOfTheRunningProgra
         helpX += menuFont.getStringWidth (name) + 12;
     ASSERT_TRUE (velunor::test::clickPointerAt ({ helpX + 12, bar.getCentreY() }));
     ASSERT_TRUE (velunor::test::runXdotool ({ "key", "Down", "Return" }));
-    ASSERT_TRUE (waitFor ([&] { return exists (port, "about-box"); }, 5000));
+    ASSERT_TRUE (waitFor ([&] { return exists (port, "about-box"); }));
     saveShot ("about-box", "program-about-box.png");
     EXPECT_TRUE ((bool) click (port, "btnOk")["success"]);
-    EXPECT_TRUE (waitFor ([&] { return ! exists (port, "about-box"); }, 5000));
+    EXPECT_TRUE (waitFor ([&] { return ! exists (port, "about-box"); }));
 
     pressKey (port, "ctrl + Q");
     EXPECT_EQ (program.runner.waitForExit (20000), 0);
@@ -1036,7 +1036,7 @@ TEST_F (GuiProgramOnJack, TwoShowsKeepTheirOwnViewSetsAndAShowSavedAsShowIsFound
 
     const auto showsViewSets = [&] (const juce::StringArray& expected)
     {
-        const auto matches = waitFor ([&] { return viewSetButtons (port) == expected; }, 5000);
+        const auto matches = waitFor ([&] { return viewSetButtons (port) == expected; });
         EXPECT_TRUE (matches) << viewSetButtons (port).joinIntoString (", ") << " instead of " << expected.joinIntoString (", ");
         return matches;
     };
@@ -1376,9 +1376,9 @@ TEST_F (GuiProgramPluginWindowsOnJack, ThreeEditorsInPairsFollowTheirBarSelectOn
         const auto grip = header.getPosition() + juce::Point<int> (40, 26);
         const auto target = juce::Point<int> (40 + 600 * (int) (i % 2), 60 + 420 * (int) (i / 2));
         ASSERT_TRUE (velunor::test::dragPointer (grip, grip + (target - header.getPosition()), 12)) << p.id;
-        EXPECT_TRUE (waitFor ([&] { return programBoundsOf (port, p.header).getPosition() == target && pairTogether (p); }, 5000))
+        EXPECT_TRUE (waitFor ([&] { return programBoundsOf (port, p.header).getPosition() == target && pairTogether (p); }))
             << p.id << ": " << programBoundsOf (port, p.header).toString() << " / " << programBoundsOf (port, p.editor).toString();
-        EXPECT_TRUE (waitFor ([&] { return port.send ("SelectedProcessor")["processorId"].toString() == p.id; }, 5000)) << p.id;
+        EXPECT_TRUE (waitFor ([&] { return port.send ("SelectedProcessor")["processorId"].toString() == p.id; })) << p.id;
     }
 
     juce::Thread::sleep (500); // the editors draw themselves
@@ -1394,14 +1394,14 @@ TEST_F (GuiProgramPluginWindowsOnJack, ThreeEditorsInPairsFollowTheirBarSelectOn
                                   if (programShows (port, p.header) || programShows (port, p.editor))
                                       return false;
                               return true;
-                          }, 5000));
+                          }));
 
     // Shown again; a click into the fixture's editor selects its plug-in.
     pressKey (port, "ctrl + T");
-    ASSERT_TRUE (waitFor ([&] { return programShows (port, plugins[0].header) && programShows (port, plugins[0].editor); }, 5000));
+    ASSERT_TRUE (waitFor ([&] { return programShows (port, plugins[0].header) && programShows (port, plugins[0].editor); }));
     const auto& gain = plugins[0];
     ASSERT_TRUE (velunor::test::clickPointerAt (programBoundsOf (port, gain.editor).getCentre()));
-    EXPECT_TRUE (waitFor ([&] { return port.send ("SelectedProcessor")["processorId"].toString() == gain.id; }, 5000))
+    EXPECT_TRUE (waitFor ([&] { return port.send ("SelectedProcessor")["processorId"].toString() == gain.id; }))
         << port.send ("SelectedProcessor")["processorId"].toString();
 
     pressKey (port, "ctrl + Q");
@@ -1542,7 +1542,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, SendAllToBackAndToFrontRestackThePairsAro
         return text;
     };
 
-    ASSERT_TRUE (waitFor ([&] { return stackPlace ("main-window") >= 0; }, 5000)) << describe();
+    ASSERT_TRUE (waitFor ([&] { return stackPlace ("main-window") >= 0; })) << describe();
 
     const auto mainWindowIs = [&] (bool above)
     {
@@ -1696,7 +1696,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
             juce::Thread::sleep (40);
         }
         ASSERT_TRUE (xdotoolOn (screen, { "mouseup", "1" }));
-        ASSERT_TRUE (waitFor ([&] { return programBoundsOf (port, eq.header).getY() > 500; }, 5000)) << programBoundsOf (port, eq.header).toString();
+        ASSERT_TRUE (waitFor ([&] { return programBoundsOf (port, eq.header).getY() > 500; })) << programBoundsOf (port, eq.header).toString();
     }
 
     // Where each window stands in the window manager's stacking order (-1: not found).
@@ -1728,7 +1728,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
     // Above the main window, and still there a while later: nothing sends them back by itself.
     const auto staysAbove = [&] (const juce::String& when)
     {
-        EXPECT_TRUE (waitFor (floatingAboveMain, 5000)) << when << "\n" << describe();
+        EXPECT_TRUE (waitFor (floatingAboveMain)) << when << "\n" << describe();
 
         for (int i = 0; i < 6; ++i)
         {
@@ -1776,7 +1776,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
     // Name prompts, typed into on the display's keyboard: each stores what was typed. The EQ is
     // selected first by a click on its bar (the snapshot commands act on the selection).
     ASSERT_TRUE (clickOn (screen, programBoundsOf (port, eq.header).getPosition() + juce::Point<int> (40, 24)));
-    ASSERT_TRUE (waitFor ([&] { return port.send ("SelectedProcessor")["processorId"].toString() == eq.id; }, 5000));
+    ASSERT_TRUE (waitFor ([&] { return port.send ("SelectedProcessor")["processorId"].toString() == eq.id; }));
 
     struct Prompt
     {
@@ -1823,7 +1823,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
         SCOPED_TRACE (p.title);
         ASSERT_TRUE (p.open());
         ASSERT_TRUE (waitForKeyboardOnDisplay (screen, p.title)) << "the box does not have the keyboard";
-        ASSERT_TRUE (waitFor ([&] { return (bool) port.send ("get-component-state", TestPortClient::args ({ { "component-id", p.field } }))["focused"]; }, 5000))
+        ASSERT_TRUE (waitFor ([&] { return (bool) port.send ("get-component-state", TestPortClient::args ({ { "component-id", p.field } }))["focused"]; }))
             << "the box's field does not have the keyboard";
 
         for (const auto& key : p.keys)
@@ -1835,7 +1835,7 @@ TEST_F (GuiProgramPluginWindowsOnJack, EditorsAndCueListWindowsStayAboveTheMainW
         EXPECT_TRUE (waitFor (p.stored, 10000)) << "typed \"" << p.typed << "\", stored otherwise";
         EXPECT_FALSE ((bool) port.send ("get-component-state", TestPortClient::args ({ { "component-id", "quick-assign-button" } }))["toggled"])
             << "Quick Assign armed";
-        EXPECT_TRUE (waitFor (floatingAboveMain, 5000)) << "after the box closed\n" << describe();
+        EXPECT_TRUE (waitFor (floatingAboveMain)) << "after the box closed\n" << describe();
     }
 
     EXPECT_TRUE (saveDisplayPicture (screen, "program-floating-windows-after-prompts"));

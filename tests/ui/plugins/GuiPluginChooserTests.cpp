@@ -320,6 +320,8 @@ TEST (GuiPluginChooser, TheKeyboardPicksFromTheSearchInBothViewsAndATileShowsIts
     // Thumbnails: the matches' grid is selected with its first cell marked; Return picks it.
     rig.show();
     ASSERT_TRUE (velunor::test::runXdotool ({ "type", "--delay", "60", "comp" }));
+    // Each typed letter rebuilds the list: wait for the last one before reading the cells.
+    ASSERT_TRUE (pumpUntil ([&] { return rig.chooser->getSearchField()->getText() == "comp"; }));
     ASSERT_TRUE (pumpUntil ([&] { return tree->getSelectedGrid() != nullptr && tree->getSelectedGrid()->getKeyboardCell() == 0; }));
     auto* grid = tree->getSelectedGrid();
     ASSERT_GE (grid->getNumCells(), 3);
@@ -367,6 +369,7 @@ TEST (GuiPluginChooser, TheKeyboardPicksFromTheSearchInBothViewsAndATileShowsIts
     juce::TooltipWindow tips (nullptr, 200);
     ASSERT_TRUE (velunor::test::runXdotool ({ "key", "ctrl+a", "BackSpace" }));
     ASSERT_TRUE (velunor::test::runXdotool ({ "type", "--delay", "60", "compressor" }));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.chooser->getSearchField()->getText() == "compressor"; }));
     ASSERT_TRUE (pumpUntil ([&] { return tree->getSelectedGrid() != nullptr; }));
     velunor::test::pumpFor (200);
     PluginGrid::PluginGridCell* cell = nullptr;
@@ -376,11 +379,18 @@ TEST (GuiPluginChooser, TheKeyboardPicksFromTheSearchInBothViewsAndATileShowsIts
     ASSERT_NE (cell, nullptr);
     const auto fullName = cell->getDescription().descriptiveName;
     EXPECT_GT (juce::Font (15.0f).getStringWidth (fullName), cell->getWidth() - 2) << fullName << " fits its tile";
-    ASSERT_TRUE (velunor::test::movePointerTo (cell->getScreenBounds().getCentre()));
+    const auto cellBounds = cell->getScreenBounds();
+    ASSERT_TRUE (velunor::test::movePointerTo (cellBounds.getCentre()));
     ASSERT_TRUE (pumpUntil ([&] { return tips.isVisible(); }, 5000)) << "no tooltip";
-    EXPECT_EQ (tips.getTipFor (*cell), fullName);
+    // The tile is asked again from under the pointer: the cell found above may since have been rebuilt.
+    auto* underPointer = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    auto* hovered = dynamic_cast<PluginGrid::PluginGridCell*> (underPointer);
+    if (hovered == nullptr && underPointer != nullptr)
+        hovered = underPointer->findParentComponentOfClass<PluginGrid::PluginGridCell>();
+    ASSERT_NE (hovered, nullptr);
+    EXPECT_EQ (tips.getTipFor (*hovered), fullName);
     velunor::test::pumpFor (300);
-    const auto around = cell->getScreenBounds().expanded (260, 60)
+    const auto around = cellBounds.expanded (260, 60)
                             .getIntersection (juce::Desktop::getInstance().getDisplays().getTotalBounds (true));
     juce::PNGImageFormat png;
     juce::FileOutputStream out (VirtualDisplay::getShotsFolder().getChildFile ("GuiPluginChooser-TileTooltip.png"));
