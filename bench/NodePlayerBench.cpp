@@ -3,11 +3,11 @@
 // of a 500-node graph while another thread renders; and, the main measure, graphs of several
 // shapes and weights paced at a device's period with every contestant (the ideal loop, JUCE's
 // graph, the player with no workers and with 4 in each pool mode, the hybrid pool with its
-// processor moves always on, and two players with 4 hybrid workers each rendering at once, with
-// and without moves) rendering in
-// turn, round by round, in one process, with the CPU the pool spends, each graph without and with
-// a neighbour load on the processors outside the benchmark's set; and the making and hand-over of
-// a layered graph of 500 nodes and 1000 connections in three orders.
+// processor moves always on and off, and two players with 4 hybrid workers each rendering at
+// once, with and without moves) rendering in turn, round by round, in one process, with the CPU
+// the pool spends, each graph without and with a neighbour load on the processors outside the
+// benchmark's set; and the making and hand-over of a layered graph of 500 nodes and 1000
+// connections in three orders.
 //
 // Every node does a fixed amount of work (a number of filter passes, not calibrated at start),
 // so that runs compare. Every figure is per audio block. Run: velunor_bench
@@ -1486,8 +1486,10 @@ namespace
             addPlayer (juce::String ("player ") + modeName (mode) + " 4 workers", mode, 4);
 
         // The same hybrid pool with its workers moving off shared processors also alone in the
-        // process (by default they move only beside another player), in the same rounds.
+        // process (by default they move only beside another player, and alone only keep off the
+        // rendering thread's processor), and with no moves at all, in the same rounds.
         addPlayer ("player hybrid 4 workers, moves always", graph::ThreadPool::Strategy::hybrid, 4, Moves::always);
+        addPlayer ("player hybrid 4 workers, moves off", graph::ThreadPool::Strategy::hybrid, 4, Moves::never);
 
         // Two players in one process on the same processors, each with its own rendering
         // thread and four hybrid workers, their blocks due at the same moments: with the

@@ -13,6 +13,8 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace nodeplayer_test;
 using graph::ThreadPool;
@@ -498,6 +500,148 @@ TEST (NodePlayerConcurrency, UsesNoMoreWorkersThanTheRenderingThreadHasProcessor
             }
         }
     }
+}
+
+namespace
+{
+    std::atomic<int> processorToStartOn { -1 }, otherProcessor { -1 };
+    std::atomic<pid_t> hookedWorker { 0 };
+
+    /** Puts the worker on the first processor for a moment, then allows it that one and the
+        other: it sleeps where the system then puts it. */
+    void startOnTwoProcessors()
+    {
+        hookedWorker.store ((pid_t) syscall (SYS_gettid));
+        cpu_set_t two, one;
+        CPU_ZERO (&one);
+        CPU_SET ((size_t) processorToStartOn.load(), &one);
+        two = one;
+        CPU_SET ((size_t) otherProcessor.load(), &two);
+
+        if (sched_setaffinity (0, sizeof (one), &one) == 0)
+            sched_yield();
+
+        sched_setaffinity (0, sizeof (two), &two);
+    }
+
+    std::set<int> processorsAllowed (pid_t thread)
+    {
+        cpu_set_t set;
+        CPU_ZERO (&set);
+        std::set<int> result;
+
+        if (sched_getaffinity (thread, sizeof (set), &set) == 0)
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET ((size_t) cpu, &set))
+                    result.insert (cpu);
+
+        return result;
+    }
+
+    /** Moves the calling thread to the processor, then allows it the other one too (-1: none). */
+    void runOn (int processor, int alsoAllowed = -1)
+    {
+        cpu_set_t set;
+        CPU_ZERO (&set);
+        CPU_SET ((size_t) processor, &set);
+        sched_setaffinity (0, sizeof (set), &set);
+
+        if (alsoAllowed >= 0)
+        {
+            CPU_SET ((size_t) alsoAllowed, &set);
+            sched_setaffinity (0, sizeof (set), &set);
+        }
+    }
+}
+
+// A lone player's hybrid worker that wakes on the rendering thread's processor (here the only
+// idle one between blocks: something else keeps the other busy) leaves that one processor out of
+// its affinity once the block is rendered, and does not move again while the rendering thread
+// stays.
+TEST (NodePlayerConcurrency, KeepsALonePlayersHybridWorkerOffTheRenderingThreadsProcessor)
+{
+    const auto ours = processorsAllowed (0);
+
+    if (ours.size() < 2)
+        GTEST_SKIP() << "one processor";
+
+    const auto rendering = *ours.begin(), other = *std::next (ours.begin());
+
+    /** Works 60 us a block, so that one worker beside the rendering thread pays. */
+    class Busy final : public GainNode
+    {
+    public:
+        Busy() : GainNode (1) {}
+        void process (ProcessContext& c) override
+        {
+            GainNode::process (c);
+            const auto until = ThreadPool::nowNanos() + 60000;
+            while (ThreadPool::nowNanos() < until)
+                ThreadPool::pauseCpu();
+        }
+    };
+
+    auto master = std::make_unique<TestMaster> (1);
+
+    for (int i = 0; i < 6; ++i)
+    {
+        auto source = std::make_shared<SignalSource> (i + 1, 1);
+        auto node = std::make_shared<Busy>();
+        node->addAudioConnection (source, { 0, 0 });
+        master->addAudioConnection (node, { 0, 0 });
+    }
+
+    std::atomic<bool> stopNeighbour { false };
+    std::thread neighbour ([&]
+    {
+        runOn (other);
+        while (! stopNeighbour.load())
+            ThreadPool::pauseCpu();
+    });
+
+    processorToStartOn.store (rendering);
+    otherProcessor.store (other);
+    hookedWorker.store (0);
+    ThreadPool::setWorkerLoopHooks (startOnTwoProcessors, nullptr);
+    LockFreeMultiThreadedNodePlayer player (ThreadPool::Strategy::hybrid);
+    player.prepareToPlay (48000.0, 64);
+    player.setNumThreads (1);
+    EXPECT_TRUE (player.setNode (std::move (master)));
+
+    // 400 blocks at a device's period (64 samples at 48 kHz), the rendering thread allowed both
+    // processors (one helper fits beside it) and staying on the idle one.
+    int renderedElsewhere = 0;
+    std::thread renderer ([&]
+    {
+        runOn (rendering, other);
+        auto due = std::chrono::steady_clock::now();
+
+        for (int b = 0; b < 400; ++b)
+        {
+            renderedElsewhere += sched_getcpu() != rendering ? 1 : 0;
+            renderBlocks (player, 1, { 64 });
+            due += std::chrono::microseconds (1333);
+            std::this_thread::sleep_until (due);
+        }
+    });
+
+    renderer.join();
+    const auto worker = hookedWorker.load();
+    const auto moves = player.getNumProcessorMoves();
+    const auto keptOff = processorsAllowed (worker);
+
+    player.setNumThreads (0);
+    ThreadPool::setWorkerLoopHooks (nullptr, nullptr);
+    stopNeighbour.store (true);
+    neighbour.join();
+
+    ASSERT_NE (worker, 0);
+
+    if (renderedElsewhere > 0)
+        GTEST_SKIP() << "the system moved the rendering thread to the busy processor for " << renderedElsewhere << " blocks";
+
+    EXPECT_EQ (moves, 1) << "0: the worker never woke on the rendering thread's processor; more: it moved again while that stayed";
+    EXPECT_EQ (keptOff, std::set<int> ({ other }));
 }
 
 TEST (NodePlayerConcurrency, SwapsGraphsWhileRenderingAndAlwaysRendersOneWholeGraph)

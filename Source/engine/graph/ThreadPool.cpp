@@ -6,6 +6,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <chrono>
+#include <utility>
 #include <thread>
 
 #if JUCE_LINUX || JUCE_BSD
@@ -37,9 +38,11 @@ namespace graph
         std::atomic<int> processor { -1 };   // where it last woke for a block (Linux), -1 unknown
         std::atomic<bool> staying { false }; // kept on that processor by its affinity (Linux)
         bool moveDue = false;                // the worker's own: move once the block is rendered
+        bool wokeBesideRenderer = false;     // the worker's own: woke on the rendering thread's processor
         int lateWakeUpsInARow = 0;           // the worker's own, while it stays on one processor
+        int keptOff = -1;                    // the worker's own: the processor its affinity leaves out, -1 none
        #if JUCE_LINUX
-        cpu_set_t allowed;                   // its processors before it first stayed on one
+        cpu_set_t allowed;                   // its processors before it first stayed on one or kept off one
        #endif
     };
 
@@ -221,7 +224,9 @@ namespace graph
         w.processor.store (-1);
         w.staying.store (false);
         w.moveDue = false;
+        w.wokeBesideRenderer = false;
         w.lateWakeUpsInARow = 0;
+        w.keptOff = -1;
         w.midi.ensureSize ((size_t) ProcessContext::threadMidiBufferBytes);
         w.thread = std::thread ([this, &w] { runWorker (w); });
     }
@@ -708,7 +713,10 @@ namespace graph
         }
 
         if (renderingProcessor.load (std::memory_order_relaxed) == here)
+        {
             w.moveDue = true;
+            w.wokeBesideRenderer = true;
+        }
 
         // Another of the graph's workers woke here: one that stays keeps the processor, the
         // other moves (of two staying, the later one).
@@ -734,11 +742,23 @@ namespace graph
     void ThreadPool::settleProcessor (Worker& w) noexcept
     {
         const auto moves = getProcessorMoves();
+        const auto wokeBesideRenderer = std::exchange (w.wokeBesideRenderer, false);
 
-        if (moves == ProcessorMoves::never || (moves == ProcessorMoves::besideAnotherPlayer && getNumPlayingPools() < 2))
+        if (moves == ProcessorMoves::never)
         {
+            leaveProcessor (w);
+            w.moveDue = false;
+            return;
+        }
+
+        if (moves == ProcessorMoves::besideAnotherPlayer && getNumPlayingPools() < 2)
+        {
+            // Alone in the process, a worker keeps only off the rendering thread's processor.
             if (w.staying.load (std::memory_order_relaxed))
                 leaveProcessor (w);
+
+            if (wokeBesideRenderer)
+                keepOffRenderingProcessor (w);
 
             w.moveDue = false;
             return;
@@ -755,11 +775,49 @@ namespace graph
     void ThreadPool::leaveProcessor (Worker& w) noexcept
     {
        #if JUCE_LINUX
-        if (w.staying.load (std::memory_order_relaxed) && sched_setaffinity (0, sizeof (w.allowed), &w.allowed) == 0)
+        if ((w.staying.load (std::memory_order_relaxed) || w.keptOff >= 0)
+              && sched_setaffinity (0, sizeof (w.allowed), &w.allowed) == 0)
         {
             w.staying.store (false, std::memory_order_relaxed);
+            w.keptOff = -1;
             numProcessorMoves.fetch_add (1, std::memory_order_relaxed);
         }
+       #else
+        juce::ignoreUnused (w);
+       #endif
+    }
+
+    void ThreadPool::keepOffRenderingProcessor (Worker& w) noexcept
+    {
+       #if JUCE_LINUX
+        // A lone player's worker that wakes by its timer where the rendering thread runs takes
+        // that processor from it, or waits for it, just as a block is due: most of all where
+        // the process has two processors, where the system often puts the worker to sleep
+        // beside the rendering thread. Its affinity then leaves out that one processor and
+        // nothing else, so that it can still escape any other busy one (one that stayed on a
+        // single processor could not, which costs a lone player's tail on a loaded machine).
+        // It changes again only when the rendering thread has moved.
+        const auto rendering = renderingProcessor.load (std::memory_order_relaxed);
+
+        if (rendering < 0 || rendering >= CPU_SETSIZE || rendering == w.keptOff)
+            return;
+
+        if (w.keptOff < 0)
+        {
+            CPU_ZERO (&w.allowed);
+
+            if (sched_getaffinity (0, sizeof (w.allowed), &w.allowed) != 0)
+                return;
+        }
+
+        auto others = w.allowed;
+        CPU_CLR ((size_t) rendering, &others);
+
+        if (CPU_COUNT (&others) == 0 || sched_setaffinity (0, sizeof (others), &others) != 0)
+            return;
+
+        w.keptOff = rendering;
+        numProcessorMoves.fetch_add (1, std::memory_order_relaxed);
        #else
         juce::ignoreUnused (w);
        #endif
@@ -779,7 +837,7 @@ namespace graph
         // among the others by the system, and move again, block after block. It leaves only
         // when staying costs it (noteWakeUpProcessor); with no free processor it is allowed
         // its whole set again.
-        if (! w.staying.load (std::memory_order_relaxed))
+        if (! w.staying.load (std::memory_order_relaxed) && w.keptOff < 0)
         {
             CPU_ZERO (&w.allowed);
 
@@ -820,6 +878,7 @@ namespace graph
 
             if (sched_setaffinity (0, sizeof (one), &one) == 0)
             {
+                w.keptOff = -1;
                 w.staying.store (true, std::memory_order_relaxed);
                 w.processor.store (cpu, std::memory_order_relaxed);
                 numProcessorMoves.fetch_add (1, std::memory_order_relaxed);

@@ -115,9 +115,10 @@ namespace graph
             moveOffSharedProcessor): never; only while another player of this process renders
             too (the default: two players on the same processors leave workers on top of each
             other, while one player's workers are placed well enough by the system, and one
-            that stays on a processor cannot escape a busy one as fast); or always. A worker
-            that stays on a processor while moves are not made is allowed every processor again
-            at its next sleep. Any thread. */
+            that stays on a processor cannot escape a busy one as fast; alone, a worker that
+            woke on the rendering thread's processor only keeps off that one, see
+            keepOffRenderingProcessor); or always. A worker that stays on a processor while
+            moves are not made is allowed every processor again at its next sleep. Any thread. */
         enum class ProcessorMoves { never = 0, besideAnotherPlayer = 1, always = 2 };
         void setProcessorMoves (ProcessorMoves m) noexcept   { processorMoves.store ((int) m, std::memory_order_relaxed); }
         ProcessorMoves getProcessorMoves() const noexcept     { return (ProcessorMoves) processorMoves.load (std::memory_order_relaxed); }
@@ -195,6 +196,7 @@ namespace graph
         void settleProcessor (Worker&) noexcept;
         void moveOffSharedProcessor (Worker&) noexcept;
         void leaveProcessor (Worker&) noexcept;
+        void keepOffRenderingProcessor (Worker&) noexcept;
 
         const Strategy strategy;
         std::unique_ptr<Worker[]> workers;
