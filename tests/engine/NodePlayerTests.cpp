@@ -763,7 +763,9 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
 
         for (int block = 0; block < 30; ++block)
         {
-            if (block == 25)
+            // Whether the last block before the late one was shared: a graph rendered alone
+            // has no helpers, and its workers rightly sleep until woken.
+            if (block == 29)
                 for (auto& n : busy)
                     n->ranOnWorker.store (false);
 
