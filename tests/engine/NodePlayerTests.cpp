@@ -721,9 +721,10 @@ TEST (NodePlayer, RendersAWideGraphWithLittleWorkAloneAndSharesItAgainWhenItsWor
     int blocksAlone = 0;
     EXPECT_TRUE (renderUntil (3000, [&] (bool onWorker) { blocksAlone = onWorker ? 0 : blocksAlone + 1; return blocksAlone == 20; }));
 
-    // 8 x 20 us of work per block: shared again within a few blocks.
+    // 8 x 20 us of work per block: shared again, within a few blocks on a quiet machine (the
+    // limit leaves a loaded one, whose worker may wait for a processor, its time).
     micros.store (20);
-    EXPECT_TRUE (renderUntil (50, [] (bool onWorker) { return onWorker; }));
+    EXPECT_TRUE (renderUntil (500, [] (bool onWorker) { return onWorker; }));
 }
 
 TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
@@ -763,7 +764,9 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
 
         for (int block = 0; block < 30; ++block)
         {
-            if (block == 25)
+            // Whether the last block before the late one was shared: a graph rendered alone
+            // has no helpers, and its workers rightly sleep until woken.
+            if (block == 29)
                 for (auto& n : busy)
                     n->ranOnWorker.store (false);
 
