@@ -407,114 +407,6 @@ TEST (NodePlayerConcurrency, WorkersTakeOnTheSchedulingClassOfTheRenderingThread
     }
 }
 
-TEST (NodePlayerConcurrency, UsesNoMoreWorkersThanTheRenderingThreadHasProcessorsBesideItsOwn)
-{
-    /** Works 20 us a block and notes every thread it ran on but the rendering one. */
-    class ThreadNote final : public GainNode
-    {
-    public:
-        ThreadNote (std::mutex& l, std::set<std::thread::id>& t) : GainNode (1), lock (l), threads (t) {}
-        void process (ProcessContext& c) override
-        {
-            GainNode::process (c);
-            const auto until = ThreadPool::nowNanos() + 20000;
-            while (ThreadPool::nowNanos() < until)
-                ThreadPool::pauseCpu();
-            if (counting.load() && std::this_thread::get_id() != renderThread.load())
-            {
-                const std::lock_guard<std::mutex> l (lock);
-                threads.insert (std::this_thread::get_id());
-            }
-        }
-        std::atomic<std::thread::id> renderThread;
-        std::atomic<bool> counting { false };
-        std::mutex& lock;
-        std::set<std::thread::id>& threads;
-    };
-
-    cpu_set_t ours;
-    CPU_ZERO (&ours);
-    ASSERT_EQ (sched_getaffinity (0, sizeof (ours), &ours), 0);
-    std::vector<int> cpus;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET ((size_t) cpu, &ours))
-            cpus.push_back (cpu);
-
-    // One processor: every graph is rendered alone, as without workers; two: one worker helps.
-    for (auto allowed : { 1, 2 })
-    {
-        if ((int) cpus.size() < allowed)
-            continue;
-
-        for (auto strategy : allStrategies)
-        {
-            SCOPED_TRACE (std::string (nameOf (strategy)) + ", " + std::to_string (allowed) + " processors");
-            std::mutex lock;
-            std::set<std::thread::id> workerThreads;
-            std::vector<std::shared_ptr<ThreadNote>> notes;
-            auto master = std::make_unique<TestMaster> (1);
-
-            for (int i = 0; i < 8; ++i)
-            {
-                auto source = std::make_shared<SignalSource> (i + 1, 1);
-                auto node = std::make_shared<ThreadNote> (lock, workerThreads);
-                node->addAudioConnection (source, { 0, 0 });
-                master->addAudioConnection (node, { 0, 0 });
-                notes.push_back (node);
-            }
-
-            LockFreeMultiThreadedNodePlayer player (strategy);
-            player.prepareToPlay (48000.0, 64);
-            player.setNumThreads (4);
-            ASSERT_TRUE (player.setNode (std::move (master)));
-
-            std::thread renderer ([&]
-            {
-                cpu_set_t set;
-                CPU_ZERO (&set);
-                for (int k = 0; k < allowed; ++k)
-                    CPU_SET ((size_t) cpus[(size_t) k], &set);
-                sched_setaffinity (0, sizeof (set), &set);
-
-                for (auto& n : notes)
-                    n->renderThread.store (std::this_thread::get_id());
-
-                // The first block tells the pool the processors; a worker already looking may
-                // still take a node of it.
-                renderBlocks (player, 1, std::vector<int> (2, 64));
-
-                for (auto& n : notes)
-                    n->counting.store (true);
-
-                // On a loaded machine the helper may not get a processor for a while: more
-                // blocks then, for up to 10 s.
-                const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-                const auto helped = [&]
-                {
-                    const std::lock_guard<std::mutex> l (lock);
-                    return (int) workerThreads.size() >= allowed - 1;
-                };
-
-                do
-                {
-                    renderBlocks (player, 1, std::vector<int> (100, 64));
-                }
-                while (strategy != ThreadPool::Strategy::semaphore && ! helped() && std::chrono::steady_clock::now() < giveUpAt);
-            });
-
-            renderer.join();
-            player.setNumThreads (0);
-            EXPECT_LE ((int) workerThreads.size(), allowed - 1);
-
-            // Behind a semaphore pool the graph may be rendered alone, when that was as fast.
-            if (strategy != ThreadPool::Strategy::semaphore)
-            {
-                EXPECT_EQ ((int) workerThreads.size(), allowed - 1);
-            }
-        }
-    }
-}
-
 namespace
 {
     std::atomic<int> processorToStartOn { -1 }, otherProcessor { -1 };
@@ -563,6 +455,106 @@ namespace
         {
             CPU_SET ((size_t) alsoAllowed, &set);
             sched_setaffinity (0, sizeof (set), &set);
+        }
+    }
+}
+
+TEST (NodePlayerConcurrency, UsesNoMoreWorkersThanTheRenderingThreadHasProcessorsBesideItsOwn)
+{
+    /** Works 20 us a block and notes every thread it ran on but the rendering one. */
+    class ThreadNote final : public GainNode
+    {
+    public:
+        ThreadNote (std::mutex& l, std::set<std::thread::id>& t) : GainNode (1), lock (l), threads (t) {}
+        void process (ProcessContext& c) override
+        {
+            GainNode::process (c);
+            const auto until = ThreadPool::nowNanos() + 20000;
+            while (ThreadPool::nowNanos() < until)
+                ThreadPool::pauseCpu();
+            if (counting.load() && std::this_thread::get_id() != renderThread.load())
+            {
+                const std::lock_guard<std::mutex> l (lock);
+                threads.insert (std::this_thread::get_id());
+            }
+        }
+        std::atomic<std::thread::id> renderThread;
+        std::atomic<bool> counting { false };
+        std::mutex& lock;
+        std::set<std::thread::id>& threads;
+    };
+
+    const auto ours = processorsAllowed (0);
+    ASSERT_FALSE (ours.empty());
+    const std::vector<int> cpus (ours.begin(), ours.end());
+
+    // One processor: every graph is rendered alone, as without workers; two: one worker helps.
+    for (auto allowed : { 1, 2 })
+    {
+        if ((int) cpus.size() < allowed)
+            continue;
+
+        for (auto strategy : allStrategies)
+        {
+            SCOPED_TRACE (std::string (nameOf (strategy)) + ", " + std::to_string (allowed) + " processors");
+            std::mutex lock;
+            std::set<std::thread::id> workerThreads;
+            std::vector<std::shared_ptr<ThreadNote>> notes;
+            auto master = std::make_unique<TestMaster> (1);
+
+            for (int i = 0; i < 8; ++i)
+            {
+                auto source = std::make_shared<SignalSource> (i + 1, 1);
+                auto node = std::make_shared<ThreadNote> (lock, workerThreads);
+                node->addAudioConnection (source, { 0, 0 });
+                master->addAudioConnection (node, { 0, 0 });
+                notes.push_back (node);
+            }
+
+            LockFreeMultiThreadedNodePlayer player (strategy);
+            player.prepareToPlay (48000.0, 64);
+            player.setNumThreads (4);
+            ASSERT_TRUE (player.setNode (std::move (master)));
+
+            std::thread renderer ([&]
+            {
+                runOn (cpus[0], allowed > 1 ? cpus[1] : -1);
+
+                for (auto& n : notes)
+                    n->renderThread.store (std::this_thread::get_id());
+
+                // The first block tells the pool the processors; a worker already looking may
+                // still take a node of it.
+                renderBlocks (player, 1, std::vector<int> (2, 64));
+
+                for (auto& n : notes)
+                    n->counting.store (true);
+
+                // On a loaded machine the helper may not get a processor for a while: more
+                // blocks then, for up to 10 s.
+                const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+                const auto helped = [&]
+                {
+                    const std::lock_guard<std::mutex> l (lock);
+                    return (int) workerThreads.size() >= allowed - 1;
+                };
+
+                do
+                {
+                    renderBlocks (player, 1, std::vector<int> (100, 64));
+                }
+                while (strategy != ThreadPool::Strategy::semaphore && ! helped() && std::chrono::steady_clock::now() < giveUpAt);
+            });
+
+            renderer.join();
+            player.setNumThreads (0);
+            EXPECT_LE ((int) workerThreads.size(), allowed - 1);
+
+            // Behind a semaphore pool the graph may be rendered alone, when that was as fast.
+            if (strategy != ThreadPool::Strategy::semaphore)
+            {
+                EXPECT_EQ ((int) workerThreads.size(), allowed - 1);
+            }
         }
     }
 }

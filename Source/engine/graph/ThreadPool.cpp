@@ -43,6 +43,18 @@ namespace graph
         int keptOff = -1;                    // the worker's own: the processor its affinity leaves out, -1 none
        #if JUCE_LINUX
         cpu_set_t allowed;                   // its processors before it first stayed on one or kept off one
+
+        /** Notes the worker's whole set of processors in `allowed` before its affinity is
+            narrowed; once narrowed (staying on one, keeping off one) `allowed` holds it already.
+            The worker's own thread. */
+        bool noteAllowedProcessors() noexcept
+        {
+            if (staying.load (std::memory_order_relaxed) || keptOff >= 0)
+                return true;
+
+            CPU_ZERO (&allowed);
+            return sched_getaffinity (0, sizeof (allowed), &allowed) == 0;
+        }
        #endif
     };
 
@@ -802,13 +814,8 @@ namespace graph
         if (rendering < 0 || rendering >= CPU_SETSIZE || rendering == w.keptOff)
             return;
 
-        if (w.keptOff < 0)
-        {
-            CPU_ZERO (&w.allowed);
-
-            if (sched_getaffinity (0, sizeof (w.allowed), &w.allowed) != 0)
-                return;
-        }
+        if (! w.noteAllowedProcessors())
+            return;
 
         auto others = w.allowed;
         CPU_CLR ((size_t) rendering, &others);
@@ -837,13 +844,8 @@ namespace graph
         // among the others by the system, and move again, block after block. It leaves only
         // when staying costs it (noteWakeUpProcessor); with no free processor it is allowed
         // its whole set again.
-        if (! w.staying.load (std::memory_order_relaxed) && w.keptOff < 0)
-        {
-            CPU_ZERO (&w.allowed);
-
-            if (sched_getaffinity (0, sizeof (w.allowed), &w.allowed) != 0)
-                return;
-        }
+        if (! w.noteAllowedProcessors())
+            return;
 
         cpu_set_t taken;
         CPU_ZERO (&taken);
