@@ -85,8 +85,11 @@ void CueListUi::setNextCue (Cue* cue)
 {
     if (auto* list = cueList.get())
     {
+        // This view scrolls now and notes the move as followed, so that its timer does not
+        // scroll back to the cue after the user has scrolled away.
         list->setNextCue (cue);
-        scrollToCue (cue);
+        followedNextCueMoves = list->getNumNextCueMoves();
+        scrollToCue (list->getNextCue());
     }
 }
 
