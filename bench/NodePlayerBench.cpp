@@ -32,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <numeric>
 #include <random>
 #include <thread>
 
@@ -156,6 +157,65 @@ namespace
     std::atomic<std::int64_t> benchBlockStartNanos { 0 }, benchLastJoinNanos { 0 };
     std::atomic<int> benchNextThreadSlot { 0 };
 
+    /** With VELUNOR_BENCH_NODE_TIMES=1 the paced runs time every node of the benchmark's graphs
+        (two clock reads a node, off by default: they would weigh on the players' ratios). Per
+        block: the sum of the nodes' times, when the rendering thread began its first node and
+        when the last node ended, and the longest stop of a thread, inside one node (from its
+        start to its end) or between two nodes it ran one after the other. A thread the system
+        stops while it holds work shows there; on a graph of chains, where the next node of a
+        chain is run at once by the same thread and every chain is queued when the block
+        begins, nothing else does. */
+    bool benchTimeNodes = false;
+    std::atomic<std::int64_t> benchLongestStopNanos { 0 }, benchNodeSumNanos { 0 };
+    std::atomic<std::int64_t> benchRenderingFirstNanos { 0 }, benchLastNodeEndNanos { 0 };
+
+    void raiseTo (std::atomic<std::int64_t>& highest, std::int64_t value) noexcept
+    {
+        auto seen = highest.load (std::memory_order_relaxed);
+
+        while (value > seen && ! highest.compare_exchange_weak (seen, value))
+        {
+        }
+    }
+
+    struct NodeTimer
+    {
+        NodeTimer() noexcept
+            : block (benchTimeNodes ? benchBlockStartNanos.load (std::memory_order_relaxed) : 0),
+              start (benchTimeNodes ? graph::ThreadPool::nowNanos() : 0)
+        {
+            if (! benchTimeNodes)
+                return;
+
+            if (lastOnThisThread().block == block)
+                raiseTo (benchLongestStopNanos, start - lastOnThisThread().end);
+            else if (std::this_thread::get_id() == benchRenderingThread)
+                benchRenderingFirstNanos.store (start - block, std::memory_order_relaxed);
+        }
+
+        ~NodeTimer()
+        {
+            if (! benchTimeNodes)
+                return;
+
+            const auto end = graph::ThreadPool::nowNanos();
+            benchNodeSumNanos.fetch_add (end - start, std::memory_order_relaxed);
+            raiseTo (benchLongestStopNanos, end - start);
+            raiseTo (benchLastNodeEndNanos, end - block);
+            lastOnThisThread() = { block, end };
+        }
+
+        struct LastNode { std::int64_t block = -1, end = 0; };
+
+        static LastNode& lastOnThisThread() noexcept
+        {
+            thread_local LastNode last;
+            return last;
+        }
+
+        const std::int64_t block, start;
+    };
+
     void noteNodeThread() noexcept
     {
         if (std::this_thread::get_id() == benchRenderingThread)
@@ -171,12 +231,7 @@ namespace
 
         if ((benchWorkersJoined.fetch_or (bit) & bit) == 0)
         {
-            const auto after = graph::ThreadPool::nowNanos() - benchBlockStartNanos.load (std::memory_order_relaxed);
-            auto last = benchLastJoinNanos.load (std::memory_order_relaxed);
-
-            while (after > last && ! benchLastJoinNanos.compare_exchange_weak (last, after))
-            {
-            }
+            raiseTo (benchLastJoinNanos, graph::ThreadPool::nowNanos() - benchBlockStartNanos.load (std::memory_order_relaxed));
         }
     }
 
@@ -345,6 +400,7 @@ namespace
         void process (graph::ProcessContext& c) override
         {
             noteNodeThread();
+            const NodeTimer timer;
 
             for (int ch = 0; ch < numChannels; ++ch)
                 juce::FloatVectorOperations::copy (c.audio.channels[ch], noise.getReadPointer (ch), c.numSamples);
@@ -372,6 +428,7 @@ namespace
         void process (graph::ProcessContext& c) override
         {
             noteNodeThread();
+            const NodeTimer timer;
             ConnectedNode::process (c);
             work.run (c.audio.channels, c.numSamples);
         }
@@ -1288,6 +1345,7 @@ namespace
         double workersJoined = 0, lastJoinUs = 0, workersLooking = 0;   // sums over the timed blocks
         double workerSwitches = 0;   // the workers' involuntary context switches in the timed blocks
         double moves = 0;            // the workers' processor moves in the timed blocks
+        std::vector<double> joinedByBlock, lastJoinByBlock, longestStopByBlock, nodeSumByBlock, renderingFirstByBlock, afterLastNodeByBlock;   // with the node times only
         WakeUpProbe* probe = nullptr;   // the wake-up probe's rounds: its threads run, nothing renders
         PacedContestant* partner = nullptr;   // a second player rendering beside this one, on a thread of its own
         bool passive = false;                 // renders only as another's partner, has no rounds of its own
@@ -1318,6 +1376,15 @@ namespace
         double workersLooking;                // workers looking for work as the block began
         double workerSwitches;                // context switches forced on the workers, per block
         double movesPerBlock;                 // processor moves of the workers, per block
+
+        /** With the node times: the slowest 1 % of the blocks against all of them. */
+        struct SlowestBlocks
+        {
+            bool measured = false;
+            double stoppedOver100 = 0;                 // share of all blocks with a thread stopped over 100 us
+            double meanUs = 0, renderingFirstUs = 0, workersPerBlock = 0, lastJoinUs = 0, longestStopUs = 0, afterLastNodeUs = 0;
+            double nodeSumUs = 0, allNodeSumUs = 0;    // the nodes' time in all, slowest and all blocks
+        } slowest;
     };
 
     std::vector<std::vector<PacedResult>> pacedRuns;
@@ -1408,6 +1475,10 @@ namespace
             benchNodeRanOnWorker.store (false, std::memory_order_relaxed);
             benchWorkersJoined.store (0, std::memory_order_relaxed);
             benchLastJoinNanos.store (0, std::memory_order_relaxed);
+            benchLongestStopNanos.store (0, std::memory_order_relaxed);
+            benchNodeSumNanos.store (0, std::memory_order_relaxed);
+            benchRenderingFirstNanos.store (0, std::memory_order_relaxed);
+            benchLastNodeEndNanos.store (0, std::memory_order_relaxed);
             if (c.player != nullptr)
                 c.workersLooking += c.player->getNumWorkersLookingForWork();
 
@@ -1419,6 +1490,16 @@ namespace
             c.lastJoinUs += 1.0e-3 * (double) benchLastJoinNanos.load (std::memory_order_relaxed);
             c.us.push_back (us);
             sum += us;
+
+            if (benchTimeNodes && c.workers >= 0 && c.partner == nullptr)   // a partner's nodes would count too
+            {
+                c.joinedByBlock.push_back (juce::countNumberOfBits (benchWorkersJoined.load (std::memory_order_relaxed)));
+                c.lastJoinByBlock.push_back (1.0e-3 * (double) benchLastJoinNanos.load (std::memory_order_relaxed));
+                c.longestStopByBlock.push_back (1.0e-3 * (double) benchLongestStopNanos.load (std::memory_order_relaxed));
+                c.nodeSumByBlock.push_back (1.0e-3 * (double) benchNodeSumNanos.load (std::memory_order_relaxed));
+                c.renderingFirstByBlock.push_back (1.0e-3 * (double) benchRenderingFirstNanos.load (std::memory_order_relaxed));
+                c.afterLastNodeByBlock.push_back (us - 1.0e-3 * (double) benchLastNodeEndNanos.load (std::memory_order_relaxed));
+            }
 
             if (! benchNodeRanOnWorker.load (std::memory_order_relaxed))
                 ++c.blocksWithoutWorkerNode;
@@ -1448,6 +1529,46 @@ namespace
 
         if (c.probe != nullptr)
             c.probe->stop();
+    }
+
+    PacedResult::SlowestBlocks slowestBlocksOf (const PacedContestant& c)
+    {
+        PacedResult::SlowestBlocks b;
+        b.measured = true;
+        std::vector<size_t> order (c.us.size());
+        std::iota (order.begin(), order.end(), size_t { 0 });
+        std::sort (order.begin(), order.end(), [&c] (size_t x, size_t y) { return c.us[x] > c.us[y]; });
+        const auto slowest = std::max (size_t { 1 }, order.size() / 100);
+
+        for (size_t k = 0; k < order.size(); ++k)
+        {
+            const auto i = order[k];
+            b.stoppedOver100 += c.longestStopByBlock[i] > 100.0 ? 1.0 : 0.0;
+            b.allNodeSumUs += c.nodeSumByBlock[i];
+
+            if (k < slowest)
+            {
+                b.meanUs += c.us[i];
+                b.renderingFirstUs += c.renderingFirstByBlock[i];
+                b.afterLastNodeUs += c.afterLastNodeByBlock[i];
+                b.workersPerBlock += c.joinedByBlock[i];
+                b.lastJoinUs += c.lastJoinByBlock[i];
+                b.longestStopUs += c.longestStopByBlock[i];
+                b.nodeSumUs += c.nodeSumByBlock[i];
+            }
+        }
+
+        const auto all = (double) order.size(), few = (double) slowest;
+        b.stoppedOver100 /= all;
+        b.allNodeSumUs /= all;
+        b.meanUs /= few;
+        b.renderingFirstUs /= few;
+        b.afterLastNodeUs /= few;
+        b.workersPerBlock /= few;
+        b.lastJoinUs /= few;
+        b.longestStopUs /= few;
+        b.nodeSumUs /= few;
+        return b;
     }
 
     /** Every contestant on one graph, round by round in one process: in each round each renders
@@ -1600,6 +1721,9 @@ namespace
                                  c.workersJoined / (double) c.us.size(), c.lastJoinUs / (double) c.us.size(),
                                  c.workersLooking / (double) c.us.size(), c.workerSwitches / (double) c.us.size(),
                                  c.moves / (double) c.us.size() });
+
+            if (c.longestStopByBlock.size() == c.us.size() && ! c.us.empty())
+                results.back().slowest = slowestBlocksOf (c);
         }
 
         for (auto& p : players)
@@ -1621,6 +1745,7 @@ namespace
         const auto rounds = nodePlayerEnvInt ("VELUNOR_BENCH_ROUNDS", 8, 2);
         const auto blocksPerRound = nodePlayerEnvInt ("VELUNOR_BENCH_ROUND_BLOCKS", 400, 50);
         const auto runs = nodePlayerEnvInt ("VELUNOR_BENCH_RUNS", 3, 1);
+        benchTimeNodes = nodePlayerEnvInt ("VELUNOR_BENCH_NODE_TIMES", 0, 0) == 1;
         auto dags = pacedDags();
         dags.erase (dags.begin() + juce::jmin ((int) dags.size(), nodePlayerEnvInt ("VELUNOR_BENCH_PACED_GRAPHS", (int) dags.size(), 1)), dags.end());
 
@@ -1735,6 +1860,24 @@ namespace
                              r.workers > 0 ? juce::String (r.lastJoinUs, 1).toRawUTF8() : "",
                              r.workers > 0 ? juce::String (r.workerSwitches, 2).toRawUTF8() : "",
                              r.workers > 0 ? juce::String (r.movesPerBlock, 3).toRawUTF8() : "");
+        }
+
+        for (size_t run = 0; run < pacedRuns.size(); ++run)
+        {
+            if (std::none_of (pacedRuns[run].begin(), pacedRuns[run].end(), [] (const PacedResult& r) { return r.slowest.measured; }))
+                continue;
+
+            std::printf ("\nRun %d, the slowest 1 %% of each contestant's blocks against all of them (every node timed):\n\n"
+                         "| workload | contestant | blocks with a thread stopped over 100 us | slowest: mean us | rendering thread's first node, us | workers per block | last worker's first node, us | longest stop of a thread, us | after the last node, us | nodes' time in all, us | in all blocks |\n"
+                         "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n", (int) run + 1);
+
+            for (auto& r : pacedRuns[run])
+                if (r.slowest.measured)
+                    std::printf ("| %s | %s | %.2f %% | %.1f | %.1f | %s | %s | %.1f | %.1f | %.1f | %.1f |\n", r.workload.toRawUTF8(), r.contestant.toRawUTF8(),
+                                 100.0 * r.slowest.stoppedOver100, r.slowest.meanUs, r.slowest.renderingFirstUs,
+                                 r.workers > 0 ? juce::String (r.slowest.workersPerBlock, 2).toRawUTF8() : "",
+                                 r.workers > 0 ? juce::String (r.slowest.lastJoinUs, 1).toRawUTF8() : "",
+                                 r.slowest.longestStopUs, r.slowest.afterLastNodeUs, r.slowest.nodeSumUs, r.slowest.allNodeSumUs);
         }
 
         // No mode may be slower than the player without workers by more than a tenth.
