@@ -168,6 +168,7 @@ namespace
     bool benchTimeNodes = false;
     std::atomic<std::int64_t> benchLongestStopNanos { 0 }, benchNodeSumNanos { 0 };
     std::atomic<std::int64_t> benchRenderingFirstNanos { 0 }, benchLastNodeEndNanos { 0 };
+    std::atomic<int> benchThreadsInBlock { 0 }, benchNodesByThread[32] {};   // how the block's nodes were shared out
 
     void raiseTo (std::atomic<std::int64_t>& highest, std::int64_t value) noexcept
     {
@@ -187,10 +188,19 @@ namespace
             if (! benchTimeNodes)
                 return;
 
-            if (lastOnThisThread().block == block)
-                raiseTo (benchLongestStopNanos, start - lastOnThisThread().end);
-            else if (std::this_thread::get_id() == benchRenderingThread)
-                benchRenderingFirstNanos.store (start - block, std::memory_order_relaxed);
+            auto& last = lastOnThisThread();
+
+            if (last.block == block)
+            {
+                raiseTo (benchLongestStopNanos, start - last.end);
+            }
+            else
+            {
+                last.index = benchThreadsInBlock.fetch_add (1, std::memory_order_relaxed) & 31;
+
+                if (std::this_thread::get_id() == benchRenderingThread)
+                    benchRenderingFirstNanos.store (start - block, std::memory_order_relaxed);
+            }
         }
 
         ~NodeTimer()
@@ -202,10 +212,13 @@ namespace
             benchNodeSumNanos.fetch_add (end - start, std::memory_order_relaxed);
             raiseTo (benchLongestStopNanos, end - start);
             raiseTo (benchLastNodeEndNanos, end - block);
-            lastOnThisThread() = { block, end };
+            auto& last = lastOnThisThread();
+            last.block = block;
+            last.end = end;
+            benchNodesByThread[last.index].fetch_add (1, std::memory_order_relaxed);
         }
 
-        struct LastNode { std::int64_t block = -1, end = 0; };
+        struct LastNode { std::int64_t block = -1, end = 0; int index = 0; };
 
         static LastNode& lastOnThisThread() noexcept
         {
@@ -1345,7 +1358,7 @@ namespace
         double workersJoined = 0, lastJoinUs = 0, workersLooking = 0;   // sums over the timed blocks
         double workerSwitches = 0;   // the workers' involuntary context switches in the timed blocks
         double moves = 0;            // the workers' processor moves in the timed blocks
-        std::vector<double> joinedByBlock, lastJoinByBlock, longestStopByBlock, nodeSumByBlock, renderingFirstByBlock, afterLastNodeByBlock;   // with the node times only
+        std::vector<double> joinedByBlock, lastJoinByBlock, longestStopByBlock, nodeSumByBlock, renderingFirstByBlock, afterLastNodeByBlock, busiestShareByBlock;   // with the node times only
         WakeUpProbe* probe = nullptr;   // the wake-up probe's rounds: its threads run, nothing renders
         PacedContestant* partner = nullptr;   // a second player rendering beside this one, on a thread of its own
         bool passive = false;                 // renders only as another's partner, has no rounds of its own
@@ -1383,6 +1396,7 @@ namespace
             bool measured = false;
             double stoppedOver100 = 0;                 // share of all blocks with a thread stopped over 100 us
             double meanUs = 0, renderingFirstUs = 0, workersPerBlock = 0, lastJoinUs = 0, longestStopUs = 0, afterLastNodeUs = 0;
+            double busiestShare = 0;                   // the share of the block's nodes its busiest thread ran
             double nodeSumUs = 0, allNodeSumUs = 0;    // the nodes' time in all, slowest and all blocks
         } slowest;
     };
@@ -1479,6 +1493,10 @@ namespace
             benchNodeSumNanos.store (0, std::memory_order_relaxed);
             benchRenderingFirstNanos.store (0, std::memory_order_relaxed);
             benchLastNodeEndNanos.store (0, std::memory_order_relaxed);
+            benchThreadsInBlock.store (0, std::memory_order_relaxed);
+
+            for (auto& n : benchNodesByThread)
+                n.store (0, std::memory_order_relaxed);
             if (c.player != nullptr)
                 c.workersLooking += c.player->getNumWorkersLookingForWork();
 
@@ -1499,6 +1517,15 @@ namespace
                 c.nodeSumByBlock.push_back (1.0e-3 * (double) benchNodeSumNanos.load (std::memory_order_relaxed));
                 c.renderingFirstByBlock.push_back (1.0e-3 * (double) benchRenderingFirstNanos.load (std::memory_order_relaxed));
                 c.afterLastNodeByBlock.push_back (us - 1.0e-3 * (double) benchLastNodeEndNanos.load (std::memory_order_relaxed));
+                int most = 0, all = 0;
+
+                for (auto& n : benchNodesByThread)
+                {
+                    most = std::max (most, n.load (std::memory_order_relaxed));
+                    all += n.load (std::memory_order_relaxed);
+                }
+
+                c.busiestShareByBlock.push_back (all > 0 ? (double) most / (double) all : 0.0);
             }
 
             if (! benchNodeRanOnWorker.load (std::memory_order_relaxed))
@@ -1551,6 +1578,7 @@ namespace
                 b.meanUs += c.us[i];
                 b.renderingFirstUs += c.renderingFirstByBlock[i];
                 b.afterLastNodeUs += c.afterLastNodeByBlock[i];
+                b.busiestShare += c.busiestShareByBlock[i];
                 b.workersPerBlock += c.joinedByBlock[i];
                 b.lastJoinUs += c.lastJoinByBlock[i];
                 b.longestStopUs += c.longestStopByBlock[i];
@@ -1564,6 +1592,7 @@ namespace
         b.meanUs /= few;
         b.renderingFirstUs /= few;
         b.afterLastNodeUs /= few;
+        b.busiestShare /= few;
         b.workersPerBlock /= few;
         b.lastJoinUs /= few;
         b.longestStopUs /= few;
@@ -1680,10 +1709,17 @@ namespace
                 renderRound (*rotation[(k + (size_t) round) % rotation.size()], d, blocksPerRound, out);
 
         std::vector<PacedResult> results;
+        // The slowest blocks are read against the per-block figures before statsOf sorts the
+        // block times.
+        std::vector<PacedResult::SlowestBlocks> slowest;
         std::vector<Stats> stats;
 
         for (auto& c : cs)
+        {
+            slowest.push_back (c.longestStopByBlock.size() == c.us.size() && ! c.us.empty() ? slowestBlocksOf (c)
+                                                                                            : PacedResult::SlowestBlocks {});
             stats.push_back (statsOf (c.us));
+        }
 
         for (size_t k = 0; k < cs.size(); ++k)
         {
@@ -1722,8 +1758,7 @@ namespace
                                  c.workersLooking / (double) c.us.size(), c.workerSwitches / (double) c.us.size(),
                                  c.moves / (double) c.us.size() });
 
-            if (c.longestStopByBlock.size() == c.us.size() && ! c.us.empty())
-                results.back().slowest = slowestBlocksOf (c);
+            results.back().slowest = slowest[k];
         }
 
         for (auto& p : players)
@@ -1868,14 +1903,15 @@ namespace
                 continue;
 
             std::printf ("\nRun %d, the slowest 1 %% of each contestant's blocks against all of them (every node timed):\n\n"
-                         "| workload | contestant | blocks with a thread stopped over 100 us | slowest: mean us | rendering thread's first node, us | workers per block | last worker's first node, us | longest stop of a thread, us | after the last node, us | nodes' time in all, us | in all blocks |\n"
-                         "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n", (int) run + 1);
+                         "| workload | contestant | blocks with a thread stopped over 100 us | slowest: mean us | rendering thread's first node, us | workers per block | nodes run by the busiest thread | last worker's first node, us | longest stop of a thread, us | after the last node, us | nodes' time in all, us | in all blocks |\n"
+                         "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n", (int) run + 1);
 
             for (auto& r : pacedRuns[run])
                 if (r.slowest.measured)
-                    std::printf ("| %s | %s | %.2f %% | %.1f | %.1f | %s | %s | %.1f | %.1f | %.1f | %.1f |\n", r.workload.toRawUTF8(), r.contestant.toRawUTF8(),
+                    std::printf ("| %s | %s | %.2f %% | %.1f | %.1f | %s | %.0f %% | %s | %.1f | %.1f | %.1f | %.1f |\n", r.workload.toRawUTF8(), r.contestant.toRawUTF8(),
                                  100.0 * r.slowest.stoppedOver100, r.slowest.meanUs, r.slowest.renderingFirstUs,
                                  r.workers > 0 ? juce::String (r.slowest.workersPerBlock, 2).toRawUTF8() : "",
+                                 100.0 * r.slowest.busiestShare,
                                  r.workers > 0 ? juce::String (r.slowest.lastJoinUs, 1).toRawUTF8() : "",
                                  r.slowest.longestStopUs, r.slowest.afterLastNodeUs, r.slowest.nodeSumUs, r.slowest.allNodeSumUs);
         }
