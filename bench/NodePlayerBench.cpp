@@ -1358,7 +1358,8 @@ namespace
         double workersJoined = 0, lastJoinUs = 0, workersLooking = 0;   // sums over the timed blocks
         double workerSwitches = 0;   // the workers' involuntary context switches in the timed blocks
         double moves = 0;            // the workers' processor moves in the timed blocks
-        std::vector<double> joinedByBlock, lastJoinByBlock, longestStopByBlock, nodeSumByBlock, renderingFirstByBlock, afterLastNodeByBlock, busiestShareByBlock;   // with the node times only
+        std::vector<double> joinedByBlock, lastJoinByBlock, longestStopByBlock, nodeSumByBlock,   // with the node times only
+                            renderingFirstByBlock, afterLastNodeByBlock, busiestShareByBlock;
         WakeUpProbe* probe = nullptr;   // the wake-up probe's rounds: its threads run, nothing renders
         PacedContestant* partner = nullptr;   // a second player rendering beside this one, on a thread of its own
         bool passive = false;                 // renders only as another's partner, has no rounds of its own
@@ -1497,6 +1498,7 @@ namespace
 
             for (auto& n : benchNodesByThread)
                 n.store (0, std::memory_order_relaxed);
+
             if (c.player != nullptr)
                 c.workersLooking += c.player->getNumWorkersLookingForWork();
 
@@ -1696,7 +1698,14 @@ namespace
         }
 
         for (auto& c : cs)
+        {
             c.us.reserve ((size_t) (rounds * blocksPerRound));
+
+            if (benchTimeNodes)
+                for (auto* v : { &c.joinedByBlock, &c.lastJoinByBlock, &c.longestStopByBlock, &c.nodeSumByBlock,
+                                 &c.renderingFirstByBlock, &c.afterLastNodeByBlock, &c.busiestShareByBlock })
+                    v->reserve ((size_t) (rounds * blocksPerRound));
+        }
 
         std::vector<PacedContestant*> rotation;
 
