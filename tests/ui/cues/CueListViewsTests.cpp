@@ -557,12 +557,13 @@ TEST (GuiCueListViews, TheLiveViewAndAFloatingWindowOfOneListEachFollowGoAndTheO
         EXPECT_TRUE (velunor::test::pumpUntil ([&] { return cueViewsRowInView (windowTree, cue (m.next)); })) << "the window";
     }
 
-    // The view that set the next cue scrolled at once and stays where the user then scrolls.
+    // The view that set the next cue scrolled at once and stays where the user then scrolls:
+    // its timer (every 150 ms) does not scroll back to the cue within a second.
     liveTree.setNextCue (cue ("G10"));
     ASSERT_TRUE (cueViewsRowInView (liveTree, cue ("G10")));
     liveTree.getViewport()->setViewPosition (0, 0);
-    velunor::test::pumpFor (500);
-    EXPECT_FALSE (cueViewsRowInView (liveTree, cue ("G10"))) << "the live view scrolled back";
+    EXPECT_FALSE (velunor::test::pumpUntil ([&] { return cueViewsRowInView (liveTree, cue ("G10")); }, 1000))
+        << "the live view scrolled back";
 
     list->resetToFirstCue();
 
