@@ -19,8 +19,9 @@ using velunor::test::TestPlugins;
 
 namespace
 {
-    /** A stand-in scanner: a shell script that counts its runs in "runs" beside it, writes its
-        process id into "pid" and then does what the body says ($n is the number of this run). */
+    /** A stand-in scanner: a shell script that writes its process id into "pid" beside it, then
+        counts its runs in "runs" (so a run that is counted has its id written, even when it is
+        killed at once) and then does what the body says ($n is the number of this run). */
     juce::File writePluginManagerStandInScanner (const juce::String& body)
     {
         const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("stand-in");
@@ -28,8 +29,8 @@ namespace
         const auto script = folder.getChildFile ("PluginScannerX64");
         script.replaceWithText ("#!/bin/sh\n"
                                 "cd \"$(dirname \"$0\")\"\n"
-                                "n=$(( $(cat runs 2>/dev/null || echo 0) + 1 )); echo $n > runs\n"
                                 "echo $$ > pid\n"
+                                "n=$(( $(cat runs 2>/dev/null || echo 0) + 1 )); echo $n > runs\n"
                                 + body + "\n", false, false, "\n");
         script.setExecutePermission (true);
         return script;
