@@ -1353,6 +1353,7 @@ namespace
         std::function<void (juce::AudioBuffer<float>&)> process;
         graph::LockFreeMultiThreadedNodePlayer* player = nullptr;   // its workers run in its own rounds only
         std::vector<double> us, roundMeans;
+        std::vector<double> roundWorkers;   // workers that ran a node, per block, in each round
         double cpuProcess = 0, cpuRender = 0, wall = 0;
         int blocksWithoutWorkerNode = 0;
         double workersJoined = 0, lastJoinUs = 0, workersLooking = 0;   // sums over the timed blocks
@@ -1390,6 +1391,7 @@ namespace
         double workersLooking;                // workers looking for work as the block began
         double workerSwitches;                // context switches forced on the workers, per block
         double movesPerBlock;                 // processor moves of the workers, per block
+        int roundsWithAWorkerLess;            // rounds whose workers per block fell a worker short of the contestant's best round
 
         /** With the node times: the slowest 1 % of the blocks against all of them. */
         struct SlowestBlocks
@@ -1475,6 +1477,7 @@ namespace
             c.process (out);
         }
 
+        const auto joinedBefore = c.workersJoined;
         const auto switchesBefore = involuntarySwitchesOfOtherThreads();
         const auto movesBefore = c.player != nullptr ? c.player->getNumProcessorMoves() : 0;
         const auto neighbourCpuBefore = activeNeighbourLoad != nullptr ? activeNeighbourLoad->cpuSeconds() : 0.0;
@@ -1541,6 +1544,7 @@ namespace
         c.cpuProcess += cpuAfter.process - cpuBefore.process - neighbourCpu;
         c.cpuRender += cpuAfter.thread - cpuBefore.thread;
         c.roundMeans.push_back (sum / blocks);
+        c.roundWorkers.push_back ((c.workersJoined - joinedBefore) / blocks);
         c.workerSwitches += (double) (involuntarySwitchesOfOtherThreads() - switchesBefore);
 
         if (c.player != nullptr)
@@ -1642,6 +1646,11 @@ namespace
         // rendering thread's processor), and with no moves at all, in the same rounds.
         addPlayer ("player hybrid 4 workers, moves always", graph::ThreadPool::Strategy::hybrid, 4, Moves::always);
         addPlayer ("player hybrid 4 workers, moves off", graph::ThreadPool::Strategy::hybrid, 4, Moves::never);
+
+        // The default pool once more, made and placed after the others: two identical pools
+        // differ from run to run by as much as the variants above, so a variant is judged
+        // against this one in the same rounds, not against the first.
+        addPlayer ("player hybrid 4 workers, again", graph::ThreadPool::Strategy::hybrid, 4);
 
         // Two players in one process on the same processors, each with its own rendering
         // thread and four hybrid workers, their blocks due at the same moments: with the
@@ -1756,6 +1765,16 @@ namespace
                 highest = std::max (highest, ratio);
             }
 
+            // A round in which one of the workers the graph can use ran no node, or hardly any.
+            int roundsWithAWorkerLess = 0;
+
+            if (c.workers > 0 && ! c.roundWorkers.empty())
+            {
+                const auto best = *std::max_element (c.roundWorkers.begin(), c.roundWorkers.end());
+                roundsWithAWorkerLess = (int) std::count_if (c.roundWorkers.begin(), c.roundWorkers.end(),
+                                                             [best] (double w) { return w < best - 0.5; });
+            }
+
             const auto wall = c.passive ? 1.0 : c.wall;
             const auto renderCores = c.cpuRender / wall;
             results.push_back ({ label, c.name, c.mode, c.workers, s,
@@ -1765,7 +1784,7 @@ namespace
                                  c.workers > 0 && ! c.passive ? (double) c.blocksWithoutWorkerNode / (double) c.us.size() : 0.0,
                                  c.workersJoined / (double) c.us.size(), c.lastJoinUs / (double) c.us.size(),
                                  c.workersLooking / (double) c.us.size(), c.workerSwitches / (double) c.us.size(),
-                                 c.moves / (double) c.us.size() });
+                                 c.moves / (double) c.us.size(), roundsWithAWorkerLess });
 
             results.back().slowest = slowest[k];
         }
@@ -1890,12 +1909,12 @@ namespace
 
         for (size_t run = 0; run < pacedRuns.size(); ++run)
         {
-            std::printf ("\nRun %d:\n\n| workload | contestant | mean us | p99 us | max us | mean/ideal | rounds: mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker | workers looking as the block began | workers per block | last worker's first node, us after the block began | forced switches of the workers per block | processor moves per block |\n",
+            std::printf ("\nRun %d:\n\n| workload | contestant | mean us | p99 us | max us | mean/ideal | rounds: mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker | workers looking as the block began | workers per block | last worker's first node, us after the block began | forced switches of the workers per block | processor moves per block | rounds with a worker less |\n",
                          (int) run + 1);
-            std::printf ("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+            std::printf ("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 
             for (auto& r : pacedRuns[run])
-                std::printf ("| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f-%.2f | %.2f | %.2f | %.2f | %.2f | %s | %s | %s | %s | %s | %s |\n",
+                std::printf ("| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f-%.2f | %.2f | %.2f | %.2f | %.2f | %s | %s | %s | %s | %s | %s | %s |\n",
                              r.workload.toRawUTF8(), r.contestant.toRawUTF8(), r.stats.mean, r.stats.p99, r.stats.max,
                              r.meanRatio, r.lowestRoundRatio, r.highestRoundRatio, r.p99Ratio, r.juceRatio, r.singleRatio,
                              r.poolCores, r.workers > 0 ? (juce::String (100.0 * r.blocksWithoutWorker, 1) + " %").toRawUTF8() : "",
@@ -1903,7 +1922,8 @@ namespace
                              r.workers > 0 ? juce::String (r.workersPerBlock, 2).toRawUTF8() : "",
                              r.workers > 0 ? juce::String (r.lastJoinUs, 1).toRawUTF8() : "",
                              r.workers > 0 ? juce::String (r.workerSwitches, 2).toRawUTF8() : "",
-                             r.workers > 0 ? juce::String (r.movesPerBlock, 3).toRawUTF8() : "");
+                             r.workers > 0 ? juce::String (r.movesPerBlock, 3).toRawUTF8() : "",
+                             r.workers > 0 ? juce::String (r.roundsWithAWorkerLess).toRawUTF8() : "");
         }
 
         for (size_t run = 0; run < pacedRuns.size(); ++run)
