@@ -1391,7 +1391,7 @@ namespace
         double workersLooking;                // workers looking for work as the block began
         double workerSwitches;                // context switches forced on the workers, per block
         double movesPerBlock;                 // processor moves of the workers, per block
-        int roundsWithAWorkerLess;            // rounds whose workers per block fell a worker short of the contestant's best round
+        int roundsWithAWorkerLess;            // rounds whose workers per block fell over half a worker below the contestant's best round
 
         /** With the node times: the slowest 1 % of the blocks against all of them. */
         struct SlowestBlocks
