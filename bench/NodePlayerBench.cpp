@@ -1526,8 +1526,9 @@ namespace
 
                 for (auto& n : benchNodesByThread)
                 {
-                    most = std::max (most, n.load (std::memory_order_relaxed));
-                    all += n.load (std::memory_order_relaxed);
+                    const auto count = n.load (std::memory_order_relaxed);
+                    most = std::max (most, count);
+                    all += count;
                 }
 
                 c.busiestShareByBlock.push_back (all > 0 ? (double) most / (double) all : 0.0);
