@@ -21,6 +21,7 @@ namespace PluginSnapshotTree
     static const juce::Identifier loadedPreset ("loadedPreset");
     static const juce::Identifier snapshotIdTag ("SnapshotIdTag");
     static const juce::Identifier chunkData ("chunkData");
+    static const juce::Identifier chunkHash ("chunkHash");
     static const juce::Identifier parameters ("parameters");
 
     static juce::Identifier parameterKey (int index)   { return juce::Identifier ("P" + juce::String (index)); }
@@ -91,6 +92,17 @@ namespace PluginSnapshotHelpers
     }
 
     bool hasStoredValue (float value) noexcept   { return ! std::isnan (value); }
+
+    /** Puts the chunk into a snapshot tree, with its check when there is a chunk. */
+    void writeChunk (juce::ValueTree& tree, const juce::MemoryBlock& chunk)
+    {
+        tree.setProperty (PluginSnapshotTree::chunkData, juce::var (chunk), nullptr);
+
+        if (chunk.isEmpty())
+            tree.removeProperty (PluginSnapshotTree::chunkHash, nullptr);
+        else
+            tree.setProperty (PluginSnapshotTree::chunkHash, PluginSnapshot::hashOfChunk (chunk), nullptr);
+    }
 }
 
 PluginSnapshot::PluginSnapshot() = default;
@@ -248,7 +260,7 @@ juce::ValueTree PluginSnapshot::toValueTree() const
     tree.setProperty (PluginSnapshotTree::pluginTypeId, pluginTypeId, nullptr);
     tree.setProperty (PluginSnapshotTree::loadedPreset, (int) loadedPreset, nullptr);
     tree.setProperty (PluginSnapshotTree::snapshotIdTag, PluginSnapshotHelpers::storedId (processorId), nullptr);
-    tree.setProperty (PluginSnapshotTree::chunkData, juce::var (chunkData), nullptr);
+    PluginSnapshotHelpers::writeChunk (tree, chunkData);
 
     juce::ValueTree parameters (PluginSnapshotTree::parameters);
 
@@ -272,10 +284,18 @@ void PluginSnapshot::fromValueTree (juce::ValueTree tree, bool readSnapshotId)
     loadedPreset = (int) tree.getProperty (PluginSnapshotTree::loadedPreset, 0);
 
     // A hand-made tree may hold no chunk, or a chunk that is not binary: both read as empty.
+    // A chunk whose stored check does not match was damaged after it was written: it is not
+    // handed to a plug-in. A tree without a check (written before chunks had one) is trusted.
     chunkData.reset();
 
     if (auto* block = tree.getProperty (PluginSnapshotTree::chunkData).getBinaryData())
-        chunkData = *block;
+    {
+        if (! tree.hasProperty (PluginSnapshotTree::chunkHash)
+             || tree.getProperty (PluginSnapshotTree::chunkHash).toString() == PluginSnapshot::hashOfChunk (*block))
+            chunkData = *block;
+        else
+            juce::Logger::writeToLog ("The plug-in state in snapshot " + name.quoted() + " is damaged and was not used.");
+    }
 
     // The values come from a file: a key that is not "P<index>" is ignored, a value that is not
     // a finite number is dropped (its parameter is left alone on recall), the rest is clamped to
@@ -309,13 +329,26 @@ void PluginSnapshot::fromValueTree (juce::ValueTree tree, bool readSnapshotId)
         snapshotId = StoredNumber::readId32 (tree.getProperty (PluginSnapshotTree::uId), 0);
 }
 
+juce::String PluginSnapshot::hashOfChunk (const juce::MemoryBlock& chunk)
+{
+    auto hash = (juce::uint64) 14695981039346656037ull;   // 64-bit FNV-1a
+
+    for (size_t i = 0; i < chunk.getSize(); ++i)
+    {
+        hash ^= (juce::uint8) chunk[i];
+        hash *= (juce::uint64) 1099511628211ull;
+    }
+
+    return juce::String::toHexString ((juce::int64) hash).paddedLeft ('0', 16);
+}
+
 juce::ValueTree PluginSnapshot::withChunkAndProcessorId (const juce::ValueTree& stored, const juce::MemoryBlock& chunk, int id)
 {
     auto tree = stored.createCopy();
     const auto* storedChunk = tree.getProperty (PluginSnapshotTree::chunkData).getBinaryData();
 
     if (storedChunk != nullptr ? *storedChunk != chunk : ! chunk.isEmpty())
-        tree.setProperty (PluginSnapshotTree::chunkData, juce::var (chunk), nullptr);
+        PluginSnapshotHelpers::writeChunk (tree, chunk);
 
     if (StoredNumber::readId32 (tree.getProperty (PluginSnapshotTree::snapshotIdTag, 0), 0) != id)
         tree.setProperty (PluginSnapshotTree::snapshotIdTag, PluginSnapshotHelpers::storedId (id), nullptr);

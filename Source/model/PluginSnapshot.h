@@ -8,8 +8,8 @@ class PluginContainer;
     chunk, the program index at store time and the plug-in type it was stored from.
 
     Its tree is "PluginSnapshot" ("name", "uId", "updateTime", "pluginTypeId", "loadedPreset",
-    "SnapshotIdTag", binary "chunkData", and the child "parameters" with "P0", "P1", ...); a
-    "*.snp2" file holds exactly one such tree in the juce::ValueTree binary format.
+    "SnapshotIdTag", binary "chunkData" with its check "chunkHash", and the child "parameters"
+    with "P0", "P1", ...); a "*.snp2" file holds exactly one such tree in the juce::ValueTree binary format.
 
     Message thread only: recall sets parameters and the state chunk while the audio thread keeps
     running the plug-in.
@@ -44,7 +44,8 @@ public:
     juce::ValueTree toValueTree() const override;
 
     /** An invalid tree or one of another type changes nothing. A tree without a binary
-        "chunkData" reads as an empty chunk. Of the parameter values, keys other than
+        "chunkData", or with one that does not match its "chunkHash", reads as an empty chunk
+        (a tree without "chunkHash" is read as it is). Of the parameter values, keys other than
         "P<index>" are ignored, values that are not finite numbers dropped and the rest clamped
         to 0..1; a tree without any (or without "parameters") has no values. */
     void fromValueTree (juce::ValueTree tree, bool readSnapshotId) override;
@@ -53,6 +54,11 @@ public:
         a copy in which only what differs is replaced. A missing plug-in's placeholder has none
         of its parameters or programs, so it is saved with the tree it was loaded with. */
     static juce::ValueTree withChunkAndProcessorId (const juce::ValueTree& stored, const juce::MemoryBlock& chunk, int processorId);
+
+    /** The check stored beside a state chunk ("chunkHash"): its 64-bit FNV-1a in 16 lower-case
+        hex digits. It tells a chunk damaged after it was written, which a plug-in might not
+        survive reading. */
+    static juce::String hashOfChunk (const juce::MemoryBlock& chunk);
 
     void applyParameterSteps (VnProcessorBase* processor, juce::Array<float> steps,
                               const juce::HashMap<int, bool>* heldParameters) override;

@@ -231,6 +231,94 @@ TEST (PluginSnapshot, AnEmptyChunkNeverReachesThePlugin)
     EXPECT_EQ (after, kept);
 }
 
+TEST (PluginSnapshot, AStateChunkDamagedOnDiskNeverReachesThePlugin)
+{
+    // Velunor Test Gain's state as a saved project held it. Like any plug-in on JUCE's VST3
+    // wrapper, it trusts the sizes inside its state: with two characters changed, as a damaged
+    // disk may leave them, it reads past the block and takes the program down. A chunk saved
+    // with its check and damaged afterwards is dropped when read; the snapshot's values apply.
+    const std::string component = "259.VMjLg3K....O+fWarAhckI2bo8la8HRLt.iHfTlai8FYo41Y8HRUTYTK3HxO9.BOVUFa041axQUYyQ2Qgkla"
+                                  "SQWXzUFHmEVZt0iHv3BL4jSN4jSN4PCLyjSMyTSMxHBHykFYkMFZgklaGEVZt0iHv3RL2.CLv.CLvDyM3fSLyjyL"
+                                  "h.BcxElayA2ayUVOh.iKxTiHfvVXzUlaikWOh.iKyDCLvTCN0jyL2TiHf.mbuclbg0VOh.iHf31azUVOhXlbkMGZ"
+                                  "h7hO............JU0PEAkboYWXzUFQgQWX.DP.BkGbgM2b.DP.C.PG.........nTUCUDTxklcgQWYDEFcgA";
+    auto broken = component;
+    broken[32] = 'x';
+    broken[324] = 'L';
+
+    const auto stateWith = [] (const std::string& text)
+    {
+        juce::XmlElement state ("VST3PluginState");
+        state.createNewChildElement ("IComponent")->addTextElement (text);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (state, block);
+        return block;
+    };
+
+    const auto chunk = stateWith (component);
+    const auto damaged = stateWith (broken);
+
+    GainPlugin p;
+    ASSERT_TRUE (p.ready());
+
+    // Read without a check, as a file written before there was one, and written again with it.
+    auto oldTree = snapshotTree ("stored", 1, p.container->getPluginIdentifier(), {});
+    oldTree.setProperty ("chunkData", chunk, nullptr);
+    PluginSnapshot old;
+    old.fromValueTree (oldTree, false);
+    const auto tree = old.toValueTree();
+    ASSERT_TRUE (tree["chunkHash"].isString());
+
+    p.gain->setValue (0.8f);
+    old.recall (p.container.get(), true, nullptr);
+    const auto storedGain = p.gain->getValue();
+    ASSERT_NE (storedGain, 0.8f);
+
+    struct Case { const char* what; juce::MemoryBlock chunk; juce::var hash; bool used; };
+    const Case cases[] {
+        { "intact, with its check",           chunk,   tree["chunkHash"],    true },
+        { "intact, saved before the check",   chunk,   {},                   true },
+        { "two bytes changed",                damaged, tree["chunkHash"],    false },
+        { "a check of another type",          chunk,   12345,                false },
+        { "the check of another chunk",       chunk,   "0123456789abcdef",   false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto read = tree.createCopy();
+        read.setProperty ("chunkData", c.chunk, nullptr);
+
+        if (c.hash.isVoid())
+            read.removeProperty ("chunkHash", nullptr);
+        else
+            read.setProperty ("chunkHash", c.hash, nullptr);
+
+        PluginSnapshot snapshot;
+        snapshot.fromValueTree (read, false);
+        EXPECT_EQ (snapshot.getChunkData(), c.used ? chunk : juce::MemoryBlock());
+
+        p.gain->setValue (0.8f);
+        snapshot.recall (p.container.get(), true, nullptr);
+        EXPECT_FLOAT_EQ (p.gain->getValue(), c.used ? storedGain : 0.8f);
+    }
+
+    // The values of a snapshot whose chunk was dropped still reach the plug-in.
+    auto withValue = tree.createCopy();
+    withValue.setProperty ("chunkData", damaged, nullptr);
+    withValue.getChildWithName ("parameters").setProperty ("P" + juce::String (p.indexOf (p.sideChain)), 0.25, nullptr);
+    PluginSnapshot valuesOnly;
+    valuesOnly.fromValueTree (withValue, false);
+    p.sideChain->setValue (0.9f);
+    valuesOnly.recall (p.container.get(), true, nullptr);
+    EXPECT_FLOAT_EQ (p.sideChain->getValue(), 0.25f);
+
+    // A chunk put into a stored tree carries its own check.
+    PluginSnapshot fromReplaced;
+    fromReplaced.fromValueTree (PluginSnapshot::withChunkAndProcessorId (tree, damaged, 12), false);
+    EXPECT_EQ (fromReplaced.getChunkData(), damaged);
+    EXPECT_FALSE (PluginSnapshot::withChunkAndProcessorId (tree, {}, 12).hasProperty ("chunkHash"));
+}
+
 TEST (PluginSnapshot, FadeStepsMoveTowardTheStoredValueWithoutOvershoot)
 {
     GainPlugin p;

@@ -4,6 +4,8 @@
 // form, the navigator's openness), and the way to plant it into a project tree.
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "model/PluginSnapshot.h"
+
 #include <utility>
 #include <vector>
 
@@ -41,12 +43,15 @@ namespace velunor::test
         return block;
     }
 
-    /** Puts the text into every plug-in state ("chunkData") and into the navigator's openness
-        of the project tree. */
+    /** Puts the text into every plug-in state ("chunkData", with its check, as a project
+        written so would hold it) and into the navigator's openness of the project tree. */
     inline void plantXmlTrick (juce::ValueTree tree, const juce::String& text, const juce::MemoryBlock& state)
     {
         if (tree.hasProperty ("chunkData"))
+        {
             tree.setProperty ("chunkData", state, nullptr);
+            tree.setProperty ("chunkHash", PluginSnapshot::hashOfChunk (state), nullptr);
+        }
 
         if (tree.hasType ("WindowManager"))
             tree.setProperty ("navigatorOpenness", text, nullptr);
