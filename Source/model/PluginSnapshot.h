@@ -9,7 +9,8 @@ class PluginContainer;
 
     Its tree is "PluginSnapshot" ("name", "uId", "updateTime", "pluginTypeId", "loadedPreset",
     "SnapshotIdTag", binary "chunkData" with its check "chunkHash", and the child "parameters"
-    with "P0", "P1", ...); a "*.snp2" file holds exactly one such tree in the juce::ValueTree binary format.
+    with "P0", "P1", ...); a "*.snp2" file holds exactly one such tree in the juce::ValueTree
+    binary format.
 
     Message thread only: recall sets parameters and the state chunk while the audio thread keeps
     running the plug-in.
