@@ -1622,17 +1622,18 @@ namespace
         cs.push_back ({ "ideal loop", {}, -1, [&ideal] (auto& out) { ideal.process (out); } });
         cs.push_back ({ "juce graph", {}, -1, [&juceGraph] (auto& out) { juceGraph.process (out); } });
 
-        cs.reserve (16);   // the partners point into it
+        cs.reserve (24);   // the partners point into it
 
         using Moves = graph::ThreadPool::ProcessorMoves;
 
         auto addPlayer = [&] (const juce::String& name, graph::ThreadPool::Strategy mode, int workers,
-                              Moves moves = Moves::besideAnotherPlayer)
+                              Moves moves = Moves::besideAnotherPlayer, bool staysAwake = true)
         {
             players.push_back (std::make_unique<Player> (makeDagGraph (d, noise), d.blockSize, mode, workers));
             auto* p = players.back().get();
             p->player.setNumThreads (0);
             p->player.setProcessorMoves (moves);
+            p->player.setStaysAwakeThroughMissedStarts (staysAwake);
             cs.push_back ({ name, workers > 0 ? juce::String (modeName (mode)) : juce::String(), workers,
                             [p] (auto& out) { p->process (out); }, workers > 0 ? &p->player : nullptr });
         };
@@ -1647,6 +1648,11 @@ namespace
         // rendering thread's processor), and with no moves at all, in the same rounds.
         addPlayer ("player hybrid 4 workers, moves always", graph::ThreadPool::Strategy::hybrid, 4, Moves::always);
         addPlayer ("player hybrid 4 workers, moves off", graph::ThreadPool::Strategy::hybrid, 4, Moves::never);
+
+        // The same pool with workers that keep sleeping between blocks however many block
+        // starts they sleep through.
+        addPlayer ("player hybrid 4 workers, sleeps through misses", graph::ThreadPool::Strategy::hybrid, 4,
+                   Moves::besideAnotherPlayer, false);
 
         // The default pool once more, made and placed after the others: two identical pools
         // differ from run to run by as much as the variants above, so a variant is judged

@@ -797,6 +797,62 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
         GTEST_SKIP() << "no round was rendered shared and on time here";
 }
 
+TEST (NodePlayer, KeepsAHybridWorkerLookingBetweenBlocksWhileItSleepsThroughTheirStarts)
+{
+    // Blocks that come now half a period after the last, now three and a half: a hybrid worker
+    // that sleeps until shortly before the next block is due keeps waking after the block began,
+    // as on a machine that wakes sleeping threads late. Then one worker of the pool stays
+    // looking between blocks; with that turned off none does. Once blocks stop it sleeps again.
+    using Clock = std::chrono::steady_clock;
+    constexpr int numWorkers = 2;
+
+    for (const bool staysAwake : { false, true })
+    {
+        SCOPED_TRACE (staysAwake ? "stays awake" : "sleeps through misses");
+        auto master = std::make_unique<TestMaster> (1);
+        std::vector<std::shared_ptr<BusyGainNode>> busy;
+
+        for (int i = 0; i < 8; ++i)
+        {
+            auto source = std::make_shared<SignalSource> (1, 1);
+            auto node = std::make_shared<BusyGainNode> (40000);
+            node->addAudioConnection (source, { 0, 0 });
+            master->addAudioConnection (node, { 0, 0 });
+            busy.push_back (node);
+        }
+
+        auto player = makePlayer (96, numWorkers, ThreadPool::Strategy::hybrid);
+        player->setStaysAwakeThroughMissedStarts (staysAwake);
+        ASSERT_TRUE (player->setNode (std::move (master)));
+
+        auto due = Clock::now();
+        int mostAwake = 0;
+
+        for (int block = 0; block < 400; ++block)
+        {
+            std::this_thread::sleep_until (due);
+            renderBlocks (*player, 1, { 96 });
+            due += std::chrono::microseconds (block % 2 == 0 ? 500 : 3500);
+            mostAwake = juce::jmax (mostAwake, player->getNumWorkersAwakeThroughMissedStarts());
+        }
+
+        const auto shared = std::any_of (busy.begin(), busy.end(), [] (auto& n) { return n->ranOnWorker.load(); });
+        EXPECT_EQ (mostAwake, staysAwake && shared ? 1 : 0);
+
+        const auto deadline = Clock::now() + std::chrono::seconds (5);
+
+        while (player->getNumWorkersAwakeThroughMissedStarts() > 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+        EXPECT_EQ (player->getNumWorkersAwakeThroughMissedStarts(), 0);
+
+        // A graph rendered alone (no processor to share it on) has no worker that sleeps
+        // between blocks: nothing to look at.
+        if (staysAwake && ! shared)
+            GTEST_SKIP() << "no block was rendered shared here";
+    }
+}
+
 TEST (NodePlayer, SharesAGraphOnlyWhileThatIsFasterThanTheAudioThreadAlone)
 {
     using graph::SharingChoice;

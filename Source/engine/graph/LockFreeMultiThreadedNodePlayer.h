@@ -57,6 +57,14 @@ namespace graph
             only while another player of the process renders too. Any thread. */
         void setProcessorMoves (ThreadPool::ProcessorMoves m) noexcept   { pool.setProcessorMoves (m); }
 
+        /** Whether a hybrid worker that keeps sleeping through block starts stays looking for a
+            while (see ThreadPool; the default). Any thread. */
+        void setStaysAwakeThroughMissedStarts (bool shouldStay) noexcept   { pool.setStaysAwakeThroughMissedStarts (shouldStay); }
+
+        /** Hybrid workers looking between blocks after sleeping through block starts (see
+            ThreadPool). Any thread; a snapshot. */
+        int getNumWorkersAwakeThroughMissedStarts() const noexcept   { return pool.getNumWorkersAwakeThroughMissedStarts(); }
+
         /** How often the pool's workers moved to or left a processor (see ThreadPool). */
         juce::int64 getNumProcessorMoves() const noexcept     { return pool.getNumProcessorMoves(); }
 

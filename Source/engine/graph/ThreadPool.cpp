@@ -41,6 +41,8 @@ namespace graph
         bool wokeBesideRenderer = false;     // the worker's own: woke on the rendering thread's processor
         int lateWakeUpsInARow = 0;           // the worker's own, while it stays on one processor
         int keptOff = -1;                    // the worker's own: the processor its affinity leaves out, -1 none
+        juce::uint32 missedStarts = 0;       // the worker's own: a bit per sleep between blocks (newest lowest), set if a block began
+        std::int64_t awakeUntilNanos = 0;    // the worker's own: looking between blocks until then, 0 none
        #if JUCE_LINUX
         cpu_set_t allowed;                   // its processors before it first stayed on one or kept off one
 
@@ -91,6 +93,15 @@ namespace graph
     // A worker that stays on one processor leaves it after this many timed wake-ups in a row
     // that came later than the least lead: something else runs there now.
     static constexpr int lateWakeUpsBeforeLeaving = 4;
+
+    // A hybrid worker that slept through a block's start in this many of its last 16 sleeps
+    // between blocks (it woke after the block began, or its nodes woke it) keeps looking between
+    // blocks for a while: the system is waking sleeping threads late (a busy or virtual machine
+    // does so in stretches), and only a worker that does not sleep is there when a block begins.
+    // One worker of a pool at a time, so that a stretch costs the pool at most a core more.
+    static constexpr int missedStartsBeforeStayingAwake = 4;
+    static constexpr std::int64_t hybridAwakeStretchNanos = 100000000;
+    static constexpr int maxWorkersAwakeThroughMisses = 1;
 
     std::int64_t ThreadPool::nowNanos() noexcept
     {
@@ -239,6 +250,8 @@ namespace graph
         w.wokeBesideRenderer = false;
         w.lateWakeUpsInARow = 0;
         w.keptOff = -1;
+        w.missedStarts = 0;
+        w.awakeUntilNanos = 0;
         w.midi.ensureSize ((size_t) ProcessContext::threadMidiBufferBytes);
         w.thread = std::thread ([this, &w] { runWorker (w); });
     }
@@ -445,6 +458,7 @@ namespace graph
             // taking work, so that a worker that was late to notice takes no node either.
             if (w.index >= numUsefulWorkers.load (std::memory_order_relaxed))
             {
+                endAwakeStretch (w);
                 sleepUntilWoken (w, searching, false);
                 idleRounds = 0;
                 continue;
@@ -512,6 +526,7 @@ namespace graph
         if (searching)
             numSearching.fetch_sub (1);
 
+        endAwakeStretch (w);
         w.hazard.store (nullptr);
 
         if (auto hook = workerLoopEndHook.load())
@@ -584,8 +599,18 @@ namespace graph
             if (now - idleSince < hybridSpinNanos)
                 return false;
 
+            endAwakeStretch (w);
             sleepUntilLateBlockOrWoken (w, searching, now, last, period);
             return true;
+        }
+
+        // Through a stretch of sleeps that missed block starts: keep looking between blocks.
+        if (w.awakeUntilNanos != 0)
+        {
+            if (now < w.awakeUntilNanos && staysAwakeThroughMissedStarts.load (std::memory_order_relaxed))
+                return false;
+
+            endAwakeStretch (w);
         }
 
         const auto due = last + period;
@@ -668,16 +693,51 @@ namespace graph
         searching = true;   // counted by the waker
     }
 
+    void ThreadPool::noteSleepEnded (Worker& w, std::int64_t blockStartBefore) noexcept
+    {
+        const auto missed = lastBlockStartNanos.load (std::memory_order_relaxed) != blockStartBefore;
+        w.missedStarts = (w.missedStarts << 1) | (missed ? 1u : 0u);
+
+        if (w.awakeUntilNanos != 0 || ! staysAwakeThroughMissedStarts.load (std::memory_order_relaxed)
+             || juce::countNumberOfBits (w.missedStarts & 0xffffu) < missedStartsBeforeStayingAwake)
+            return;
+
+        w.missedStarts = 0;
+
+        for (auto awake = numAwakeThroughMisses.load(); awake < maxWorkersAwakeThroughMisses;)
+        {
+            if (numAwakeThroughMisses.compare_exchange_weak (awake, awake + 1))
+            {
+                w.awakeUntilNanos = nowNanos() + hybridAwakeStretchNanos;
+                break;
+            }
+        }
+    }
+
+    void ThreadPool::endAwakeStretch (Worker& w) noexcept
+    {
+        if (w.awakeUntilNanos == 0)
+            return;
+
+        w.awakeUntilNanos = 0;
+        numAwakeThroughMisses.fetch_sub (1);
+    }
+
     void ThreadPool::sleepUntilDue (Worker& w, bool& searching, std::int64_t wakeAtNanos) noexcept
     {
+        const auto blockStartBefore = lastBlockStartNanos.load (std::memory_order_relaxed);
+
         if (! announceSleep (w, searching, true))
             return;
 
         if (w.semaphore.waitUntil (wakeAtNanos))
         {
+            noteSleepEnded (w, blockStartBefore);
             searching = true;   // woken, and counted, by a waker
             return;
         }
+
+        noteSleepEnded (w, blockStartBefore);
 
         const auto late = juce::jmax ((std::int64_t) 0, nowNanos() - wakeAtNanos);
         w.lateNanos = juce::jmax (late, w.lateNanos - w.lateNanos / 64);   // the worst lately, slowly forgotten

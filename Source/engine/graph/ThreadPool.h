@@ -23,7 +23,10 @@ namespace graph
           already looking when the block's first nodes are queued and nobody has to wake it;
           the lead adapts to how late the system's timer delivers. Like a realtime worker, it
           yields after spinning a while without work, so that the system preempts it then rather
-          than while it holds a node. Once the block is rendered it sleeps again. When blocks stop coming at a period it spins for a short time (0.5 ms)
+          than while it holds a node. Once the block is rendered it sleeps again. A worker that
+          keeps sleeping through block starts (a busy or virtual machine wakes sleeping threads
+          late in stretches) stays looking between blocks for 100 ms, one worker of the pool
+          at a time. When blocks stop coming at a period it spins for a short time (0.5 ms)
           after it last found work, then sleeps until new work is pushed. On Linux, a worker
           that wakes by its timer on the processor where another worker or the rendering
           thread was last moves itself, once the block is rendered, to one that none of them
@@ -123,6 +126,12 @@ namespace graph
         void setProcessorMoves (ProcessorMoves m) noexcept   { processorMoves.store ((int) m, std::memory_order_relaxed); }
         ProcessorMoves getProcessorMoves() const noexcept     { return (ProcessorMoves) processorMoves.load (std::memory_order_relaxed); }
 
+        /** Whether a hybrid worker that keeps sleeping through block starts stays looking
+            between blocks for a while (the default; see the strategy's description), or keeps
+            sleeping between them whatever comes: for measuring what the stretches cost and
+            spare. Any thread. */
+        void setStaysAwakeThroughMissedStarts (bool shouldStay) noexcept   { staysAwakeThroughMissedStarts.store (shouldStay, std::memory_order_relaxed); }
+
         /** Pools of this process whose blocks have begun within the last 50 ms (a player
             rendering), this one included. Any thread; a snapshot. */
         static int getNumPlayingPools() noexcept;
@@ -151,6 +160,10 @@ namespace graph
             are none. A worker yielding its processor is not counted while it does. Any thread;
             a snapshot that may be stale at once. */
         int getNumWorkersLookingForWork() const noexcept   { return numSearching.load (std::memory_order_relaxed); }
+
+        /** Hybrid workers looking between blocks because they kept sleeping through block
+            starts (at most one). Any thread; a snapshot that may be stale at once. */
+        int getNumWorkersAwakeThroughMissedStarts() const noexcept   { return numAwakeThroughMisses.load (std::memory_order_relaxed); }
 
         /** Makes the next block look up the rendering thread's scheduling again (a device may
             have started a new audio thread). Any thread. */
@@ -193,6 +206,8 @@ namespace graph
         bool wake (Worker&) noexcept;
         void copyRenderingThreadScheduling() noexcept;
         void noteWakeUpProcessor (Worker&, std::int64_t lateNanos) noexcept;
+        void noteSleepEnded (Worker&, std::int64_t blockStartBefore) noexcept;
+        void endAwakeStretch (Worker&) noexcept;
         void settleProcessor (Worker&) noexcept;
         void moveOffSharedProcessor (Worker&) noexcept;
         void leaveProcessor (Worker&) noexcept;
@@ -212,6 +227,8 @@ namespace graph
         std::atomic<int> renderingProcessor { -1 };   // where the last block began (Linux), -1 unknown
         std::atomic<int> numAllowedProcessors { 0 };  // the rendering thread's, 0 unknown
         std::atomic<int> processorMoves { (int) ProcessorMoves::besideAnotherPlayer };
+        std::atomic<bool> staysAwakeThroughMissedStarts { true };
+        std::atomic<int> numAwakeThroughMisses { 0 };   // hybrid workers looking between blocks after missed starts
         int playingSlot = -1;   // this pool's entry in the process's list of when blocks began, -1 none
         std::atomic<juce::int64> numProcessorMoves { 0 };
         std::atomic<juce::uint32> schedulingGeneration { 0 };
