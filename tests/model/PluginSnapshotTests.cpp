@@ -10,6 +10,7 @@
 #include "model/DummyPlugin.h"
 #include "model/SnapshotTestHelpers.h"
 #include "model/TestProcessor.h"
+#include "project/DamagedPluginState.h"
 #include "rig/ChangeCounter.h"
 #include "rig/ScriptedPrompts.h"
 #include "rig/TestAppContext.h"
@@ -233,29 +234,10 @@ TEST (PluginSnapshot, AnEmptyChunkNeverReachesThePlugin)
 
 TEST (PluginSnapshot, AStateChunkDamagedOnDiskNeverReachesThePlugin)
 {
-    // Velunor Test Gain's state as a saved project held it. Like any plug-in on JUCE's VST3
-    // wrapper, it trusts the sizes inside its state: with two characters changed, as a damaged
-    // disk may leave them, it reads past the block and takes the program down. A chunk saved
-    // with its check and damaged afterwards is dropped when read; the snapshot's values apply.
-    const std::string component = "259.VMjLg3K....O+fWarAhckI2bo8la8HRLt.iHfTlai8FYo41Y8HRUTYTK3HxO9.BOVUFa041axQUYyQ2Qgkla"
-                                  "SQWXzUFHmEVZt0iHv3BL4jSN4jSN4PCLyjSMyTSMxHBHykFYkMFZgklaGEVZt0iHv3RL2.CLv.CLvDyM3fSLyjyL"
-                                  "h.BcxElayA2ayUVOh.iKxTiHfvVXzUlaikWOh.iKyDCLvTCN0jyL2TiHf.mbuclbg0VOh.iHf31azUVOhXlbkMGZ"
-                                  "h7hO............JU0PEAkboYWXzUFQgQWX.DP.BkGbgM2b.DP.C.PG.........nTUCUDTxklcgQWYDEFcgA";
-    auto broken = component;
-    broken[32] = 'x';
-    broken[324] = 'L';
-
-    const auto stateWith = [] (const std::string& text)
-    {
-        juce::XmlElement state ("VST3PluginState");
-        state.createNewChildElement ("IComponent")->addTextElement (text);
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (state, block);
-        return block;
-    };
-
-    const auto chunk = stateWith (component);
-    const auto damaged = stateWith (broken);
+    // A chunk saved with its check and damaged afterwards (see DamagedPluginState.h: given to
+    // the plug-in, it takes the program down) is dropped when read; the snapshot's values apply.
+    const auto chunk = testGainState();
+    const auto damaged = damagedTestGainState();
 
     GainPlugin p;
     ASSERT_TRUE (p.ready());

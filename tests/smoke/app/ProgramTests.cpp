@@ -17,6 +17,7 @@
 #include "model/ProcessorManager.h"
 #include "model/ProcessorManagerTestHelpers.h"
 #include "project/Project.h"
+#include "project/DamagedPluginState.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectXmlTricks.h"
 #include "rig/ChildProcessRunner.h"
@@ -614,8 +615,9 @@ TEST_F (GuiProgramOnJack, TheSplashAFloatedPanelAndTheAboutBoxOfTheRunningProgra
 namespace
 {
     /** A project file with the test gain plug-in (VST3) and a cue list "Act 1", with the text
-        planted into the plug-in's states and the navigator's openness. */
-    void writeCraftedShow (const juce::File& file, const juce::String& text)
+        planted into the plug-in's states and the navigator's openness, or with its states
+        damaged after they were written. */
+    void writeCraftedShow (const juce::File& file, const juce::String& text, bool damagedStates = false)
     {
         DataModule::Ptr model (new DataModule (velunor::test::TestAppContext::make()));
         UiComponent content (model.get());
@@ -628,6 +630,9 @@ namespace
 
         if (text.isNotEmpty())
             velunor::test::plantXmlTrick (root, text, velunor::test::xmlStateBlock (text));
+
+        if (damagedStates)
+            velunor::test::damagePluginStates (root);
 
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE (StoredFileWriter::writeTree (file, root).wasOk());
@@ -646,7 +651,7 @@ namespace
     }
 }
 
-TEST_F (GuiProgramOnJack, CraftedProjectsOpenedFromTheCommandLineOrByTheOpenCommandLoadWithoutTheirXmlTricks)
+TEST_F (GuiProgramOnJack, CraftedProjectsOpenedFromTheCommandLineOrByTheOpenCommandLoadWithoutTheirXmlTricksOrDamagedStates)
 {
     const auto home = newHome();
     ProgramRun program (home);
@@ -683,9 +688,19 @@ TEST_F (GuiProgramOnJack, CraftedProjectsOpenedFromTheCommandLineOrByTheOpenComm
         EXPECT_EQ (port.send ("PluginCount")["plugincount"].toString(), "1");
     }
 
+    // A show whose plug-in states were damaged on disk after they were saved: the plug-in starts
+    // from its own state, and the program stays up.
+    const auto damaged = home.getChildFile ("shows/Damaged State.rack2");
+    writeCraftedShow (damaged, {}, true);
+    const auto opened = port.send ("LoadProject", TestPortClient::args ({ { "projectPath", damaged.getFullPathName() } }), 60000);
+    EXPECT_TRUE ((bool) opened["success"]) << juce::JSON::toString (opened);
+    EXPECT_TRUE (waitFor ([&] { return textOf (port, "project-name-label") == "Damaged State"; })) << textOf (port, "project-name-label");
+    EXPECT_EQ (port.send ("PluginCount")["plugincount"].toString(), "1");
+
     const auto log = programLog (program);
     EXPECT_TRUE (log.contains ("open folders stored in the project were not used")) << log;
     EXPECT_TRUE (log.contains ("The stored state of")) << log;
+    EXPECT_TRUE (log.contains ("is damaged and was not used")) << log;
 
     pressKey (port, "ctrl + Q");
     EXPECT_EQ (program.runner.waitForExit (20000), 0) << program.output().loadFileAsString();
