@@ -826,18 +826,31 @@ TEST (NodePlayer, KeepsAHybridWorkerLookingBetweenBlocksWhileItSleepsThroughThei
         ASSERT_TRUE (player->setNode (std::move (master)));
 
         auto due = Clock::now();
-        int mostAwake = 0;
+        int mostAwake = 0, sharedBlocks = 0;
 
         for (int block = 0; block < 400; ++block)
         {
+            for (auto& n : busy)
+                n->ranOnWorker.store (false);
+
             std::this_thread::sleep_until (due);
             renderBlocks (*player, 1, { 96 });
             due += std::chrono::microseconds (block % 2 == 0 ? 500 : 3500);
             mostAwake = juce::jmax (mostAwake, player->getNumWorkersAwakeThroughMissedStarts());
+
+            if (std::any_of (busy.begin(), busy.end(), [] (auto& n) { return n->ranOnWorker.load(); }))
+                ++sharedBlocks;
         }
 
-        const auto shared = std::any_of (busy.begin(), busy.end(), [] (auto& n) { return n->ranOnWorker.load(); });
-        EXPECT_EQ (mostAwake, staysAwake && shared ? 1 : 0);
+        // Shared for a while, a worker has slept between blocks often enough to have missed
+        // four starts of sixteen sleeps.
+        const auto shared = sharedBlocks >= 64;
+        EXPECT_LE (mostAwake, staysAwake ? 1 : 0);
+
+        if (shared)
+        {
+            EXPECT_EQ (mostAwake, staysAwake ? 1 : 0) << sharedBlocks << " blocks shared";
+        }
 
         const auto deadline = Clock::now() + std::chrono::seconds (5);
 
@@ -849,7 +862,7 @@ TEST (NodePlayer, KeepsAHybridWorkerLookingBetweenBlocksWhileItSleepsThroughThei
         // A graph rendered alone (no processor to share it on) has no worker that sleeps
         // between blocks: nothing to look at.
         if (staysAwake && ! shared)
-            GTEST_SKIP() << "no block was rendered shared here";
+            GTEST_SKIP() << "only " << sharedBlocks << " blocks were rendered shared here";
     }
 }
 
