@@ -802,7 +802,8 @@ TEST (NodePlayer, KeepsAHybridWorkerLookingBetweenBlocksWhileItSleepsThroughThei
     // Blocks that come now half a period after the last, now three and a half: a hybrid worker
     // that sleeps until shortly before the next block is due keeps waking after the block began,
     // as on a machine that wakes sleeping threads late. Then one worker of the pool stays
-    // looking between blocks; with that turned off none does. Once blocks stop it sleeps again.
+    // looking between blocks; with that turned off, or on fewer than four processors, none
+    // does. Once blocks stop it sleeps again.
     using Clock = std::chrono::steady_clock;
     constexpr int numWorkers = 2;
 
@@ -845,11 +846,12 @@ TEST (NodePlayer, KeepsAHybridWorkerLookingBetweenBlocksWhileItSleepsThroughThei
         // Shared for a while, a worker has slept between blocks often enough to have missed
         // four starts of sixteen sleeps.
         const auto shared = sharedBlocks >= 64;
-        EXPECT_LE (mostAwake, staysAwake ? 1 : 0);
+        const auto mayStay = staysAwake && allowedProcessors() >= 4;
+        EXPECT_LE (mostAwake, mayStay ? 1 : 0);
 
         if (shared)
         {
-            EXPECT_EQ (mostAwake, staysAwake ? 1 : 0) << sharedBlocks << " blocks shared";
+            EXPECT_EQ (mostAwake, mayStay ? 1 : 0) << sharedBlocks << " blocks shared";
         }
 
         const auto deadline = Clock::now() + std::chrono::seconds (5);
@@ -861,6 +863,9 @@ TEST (NodePlayer, KeepsAHybridWorkerLookingBetweenBlocksWhileItSleepsThroughThei
 
         // A graph rendered alone (no processor to share it on) has no worker that sleeps
         // between blocks: nothing to look at.
+        if (staysAwake && allowedProcessors() < 4)
+            GTEST_SKIP() << "fewer than four processors here: no worker stays awake";
+
         if (staysAwake && ! shared)
             GTEST_SKIP() << "only " << sharedBlocks << " blocks were rendered shared here";
     }

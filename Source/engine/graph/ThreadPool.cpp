@@ -98,10 +98,14 @@ namespace graph
     // between blocks (it woke after the block began, or its nodes woke it) keeps looking between
     // blocks for a while: the system is waking sleeping threads late (a busy or virtual machine
     // does so in stretches), and only a worker that does not sleep is there when a block begins.
-    // One worker of a pool at a time, so that a stretch costs the pool at most a core more.
+    // One worker of a pool at a time, so that a stretch costs the pool at most a core more, and
+    // only where the rendering thread has four processors or more: on two or three, a worker
+    // looking between blocks takes half or a third of the machine from everything else on it
+    // (the other audio clients, the program's own threads).
     static constexpr int missedStartsBeforeStayingAwake = 4;
     static constexpr std::int64_t hybridAwakeStretchNanos = 100000000;
     static constexpr int maxWorkersAwakeThroughMisses = 1;
+    static constexpr int minProcessorsForStayingAwake = 4;
 
     std::int64_t ThreadPool::nowNanos() noexcept
     {
@@ -699,6 +703,7 @@ namespace graph
         w.missedStarts = (w.missedStarts << 1) | (missed ? 1u : 0u);
 
         if (w.awakeUntilNanos != 0 || ! staysAwakeThroughMissedStarts.load (std::memory_order_relaxed)
+             || numAllowedProcessors.load (std::memory_order_relaxed) < minProcessorsForStayingAwake
              || juce::countNumberOfBits (w.missedStarts & 0xffffu) < missedStartsBeforeStayingAwake)
             return;
 
