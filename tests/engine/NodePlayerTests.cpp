@@ -81,6 +81,24 @@ namespace
         const std::thread::id renderingThread = std::this_thread::get_id();
         std::atomic<bool> ranOnWorker { false };
     };
+
+    /** Eight sources, each through a node that works 40 us a block, summed by the master; the
+        busy nodes are added to the list. */
+    std::unique_ptr<TestMaster> makeBusyFan (std::vector<std::shared_ptr<BusyGainNode>>& busy)
+    {
+        auto master = std::make_unique<TestMaster> (1);
+
+        for (int i = 0; i < 8; ++i)
+        {
+            auto source = std::make_shared<SignalSource> (1, 1);
+            auto node = std::make_shared<BusyGainNode> (40000);
+            node->addAudioConnection (source, { 0, 0 });
+            master->addAudioConnection (node, { 0, 0 });
+            busy.push_back (node);
+        }
+
+        return master;
+    }
 }
 
 //==============================================================================
@@ -733,17 +751,8 @@ TEST (NodePlayer, KeepsHybridWorkersWakingOnTheirOwnWhileABlockIsLate)
     // workers that find no block when it was due look again a period later. Asleep until woken,
     // they would miss every later block, because a worker is only woken when nobody else is
     // looking for work, and one that woke itself before the block nearly always is.
-    auto master = std::make_unique<TestMaster> (1);
     std::vector<std::shared_ptr<BusyGainNode>> busy;
-
-    for (int i = 0; i < 8; ++i)
-    {
-        auto source = std::make_shared<SignalSource> (1, 1);
-        auto node = std::make_shared<BusyGainNode> (40000);
-        node->addAudioConnection (source, { 0, 0 });
-        master->addAudioConnection (node, { 0, 0 });
-        busy.push_back (node);
-    }
+    auto master = makeBusyFan (busy);
 
     constexpr int numWorkers = 2;
     auto player = makePlayer (96, numWorkers, ThreadPool::Strategy::hybrid);
@@ -810,17 +819,8 @@ TEST (NodePlayer, KeepsAHybridWorkerLookingBetweenBlocksWhileItSleepsThroughThei
     for (const bool staysAwake : { false, true })
     {
         SCOPED_TRACE (staysAwake ? "stays awake" : "sleeps through misses");
-        auto master = std::make_unique<TestMaster> (1);
         std::vector<std::shared_ptr<BusyGainNode>> busy;
-
-        for (int i = 0; i < 8; ++i)
-        {
-            auto source = std::make_shared<SignalSource> (1, 1);
-            auto node = std::make_shared<BusyGainNode> (40000);
-            node->addAudioConnection (source, { 0, 0 });
-            master->addAudioConnection (node, { 0, 0 });
-            busy.push_back (node);
-        }
+        auto master = makeBusyFan (busy);
 
         auto player = makePlayer (96, numWorkers, ThreadPool::Strategy::hybrid);
         player->setStaysAwakeThroughMissedStarts (staysAwake);
