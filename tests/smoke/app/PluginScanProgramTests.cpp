@@ -80,7 +80,10 @@ TEST (GuiProgramPluginScanOnJack, ScansBothFormatsThroughTheScannerAndLivesThrou
         SCOPED_TRACE (scan.format);
         const auto started = juce::Time::getMillisecondCounter();
 
-        // The scan menu, by keys: the format's item, then "Scan" in the folders dialog.
+        // The scan menu, by keys: the format's item, then "Scan" in the folders dialog. A popup
+        // menu closes itself while the program's windows lack the keyboard, so the menu is opened
+        // once the manager has it (it opens, and comes back from a closing dialog, a moment later).
+        ASSERT_TRUE (velunor::test::waitForKeyboardOn ("Plugin Manager"));
         ASSERT_TRUE ((bool) port.send ("click-component", TestPortClient::args ({ { "component-id", "plugin-manager-scan-button" } }))["success"]);
 
         for (int i = 0; i < scan.itemsDown; ++i)

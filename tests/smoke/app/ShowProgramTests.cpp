@@ -346,6 +346,8 @@ protected:
 
             // The scan menu by keys, then Return on "Scan" in the folders dialog, which has the focus.
             // (The real keyboard's Return on these dialogs is the plug-in scan program test's.)
+            // The menu closes itself while the manager lacks the keyboard.
+            ASSERT_TRUE (velunor::test::waitForKeyboardOn ("Plugin Manager"));
             ASSERT_TRUE (ui.click ("plugin-manager-scan-button"));
 
             for (int i = 0; i < scan.itemsDown; ++i)
