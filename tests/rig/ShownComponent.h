@@ -8,8 +8,8 @@ namespace velunor::test
 {
     /** A component shown on the test's display as a test shows what it clicks, drags or
         photographs: a window without title-bar buttons holds it (without owning it) with its top
-        left corner at a screen position, and the constructor returns once the window shows and
-        its first paint and placement have gone through.
+        left corner at a screen position, and the constructor returns once the window shows, has
+        the keyboard, and its first paint and placement have gone through.
 
         At the end every call-out box still open on the desktop is dismissed and gone before the
         window lets go of the component: a call-out a test opened never outlives what it points
@@ -25,6 +25,11 @@ namespace velunor::test
             window.setTopLeftPosition (topLeft);
             window.setVisible (true);
             pumpUntil ([this] { return window.getPeer() != nullptr && window.isShowing(); });
+
+            // The window takes the keyboard when the X server's focus event comes, and gives it
+            // then to itself, away from a field a test may have given it to already; on a loaded
+            // machine the event comes late, so the test starts once the window has it.
+            pumpUntil ([this] { return window.getPeer() != nullptr && window.getPeer()->isFocused(); });
 
             // Setup only: the window manager places and maps the window and the first paint runs
             // (pointer helpers and snapshots want it on the screen, not just visible).
