@@ -1417,7 +1417,8 @@ namespace
         cost the others nothing. */
     void renderRound (PacedContestant& c, const Dag& d, int blocks, juce::AudioBuffer<float>& out)
     {
-        constexpr int settlingBlocks = 24;
+        // Untimed blocks before the timed ones (VELUNOR_BENCH_SETTLING_BLOCKS; 24 by default).
+        static const int settlingBlocks = nodePlayerEnvInt ("VELUNOR_BENCH_SETTLING_BLOCKS", 24, 0);
 
         if (c.player != nullptr)
             c.player->setNumThreads (c.workers);
@@ -1729,9 +1730,24 @@ namespace
             if (! c.passive)
                 rotation.push_back (&c);
 
+        // By default the contestant that starts moves on by one each round, so each has the
+        // same one before it in every round; VELUNOR_BENCH_SHUFFLE=1 draws each round's order
+        // (the same draws in every run) to see whether a contestant's place in it matters.
+        const auto shuffled = nodePlayerEnvInt ("VELUNOR_BENCH_SHUFFLE", 0, 0) == 1;
+        std::mt19937 shuffler (1234u);
+
         for (int round = 0; round < rounds; ++round)
-            for (size_t k = 0; k < rotation.size(); ++k)
-                renderRound (*rotation[(k + (size_t) round) % rotation.size()], d, blocksPerRound, out);
+        {
+            auto order = rotation;
+
+            if (shuffled)
+                std::shuffle (order.begin(), order.end(), shuffler);
+            else
+                std::rotate (order.begin(), order.begin() + (std::ptrdiff_t) ((size_t) round % order.size()), order.end());
+
+            for (auto* c : order)
+                renderRound (*c, d, blocksPerRound, out);
+        }
 
         std::vector<PacedResult> results;
         // The slowest blocks are read against the per-block figures before statsOf sorts the
