@@ -82,13 +82,13 @@ namespace
         std::atomic<bool> ranOnWorker { false };
     };
 
-    /** Eight sources, each through a node that works 40 us a block, summed by the master; the
-        busy nodes are added to the list. */
-    std::unique_ptr<TestMaster> makeBusyFan (std::vector<std::shared_ptr<BusyGainNode>>& busy)
+    /** Sources (eight by default), each through a node that works 40 us a block, summed by the
+        master; the busy nodes are added to the list. */
+    std::unique_ptr<TestMaster> makeBusyFan (std::vector<std::shared_ptr<BusyGainNode>>& busy, int numSources = 8)
     {
         auto master = std::make_unique<TestMaster> (1);
 
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < numSources; ++i)
         {
             auto source = std::make_shared<SignalSource> (1, 1);
             auto node = std::make_shared<BusyGainNode> (40000);
@@ -1082,15 +1082,8 @@ TEST (NodePlayer, DoesNotCountAWorkerThatYieldsItsProcessorAsLookingForWork)
     for (auto strategy : { ThreadPool::Strategy::realtime, ThreadPool::Strategy::hybrid })
     {
         SCOPED_TRACE (strategy == ThreadPool::Strategy::realtime ? "realtime" : "hybrid");
-        auto master = std::make_unique<TestMaster> (1);
-
-        for (int i = 0; i < 4; ++i)
-        {
-            auto source = std::make_shared<SignalSource> (1, 1);
-            auto gain = std::make_shared<BusyGainNode> (40000);
-            gain->addAudioConnection (source, { 0, 0 });
-            master->addAudioConnection (gain, { 0, 0 });
-        }
+        std::vector<std::shared_ptr<BusyGainNode>> busy;
+        auto master = makeBusyFan (busy, 4);
 
         auto player = makePlayer (32, 1, strategy);
         ASSERT_TRUE (player->setNode (std::move (master)));

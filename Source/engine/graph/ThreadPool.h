@@ -26,8 +26,9 @@ namespace graph
           than while it holds a node. Once the block is rendered it sleeps again. A worker that
           keeps sleeping through block starts (a busy or virtual machine wakes sleeping threads
           late in stretches) stays looking between blocks for 100 ms, one worker of the pool
-          at a time, where the rendering thread has four processors or more. When blocks stop coming at a period it spins for a short time (0.5 ms)
-          after it last found work, then sleeps until new work is pushed. On Linux, a worker
+          at a time, where the rendering thread has four processors or more. When blocks stop
+          coming at a period it spins for a short time (0.5 ms) after it last found work, then
+          sleeps until new work is pushed. On Linux, a worker
           that wakes by its timer on the processor where another worker or the rendering
           thread was last moves itself, once the block is rendered, to one that none of them
           used last and stays there (a busy system leaves two sleepers on one processor, where
