@@ -2,6 +2,7 @@
 
 #include "engine/NodePlayerTestNodes.h"
 #include "engine/graph/PreparedGraph.h"
+#include "engine/graph/ReadyQueue.h"
 #include "engine/graph/SharingChoice.h"
 #include "rig/MessagePump.h"
 
@@ -859,4 +860,120 @@ TEST (NodePlayerConcurrency, OutputStaysContinuousAcrossAHandOverEveryTenMillise
                 << "channel " << ch << " differs first at sample " << firstDifference;
         }
     }
+}
+
+//==============================================================================
+TEST (NodePlayerConcurrency, ReadyQueuePushesABatchWholeOrNotAtAllAndHandsOutEachValueOnceInOrder)
+{
+    // Alone: a batch fits whole or is refused whole, also across the end of the slots.
+    {
+        graph::ReadyQueue queue;
+        queue.setCapacity (8);
+        const std::vector<int> values { 10, 11, 12, 13, 14, 15, 16, 17, 18 };
+
+        auto popAll = [&queue]
+        {
+            std::vector<int> out;
+            int v = 0;
+            while (queue.pop (v))
+                out.push_back (v);
+            return out;
+        };
+
+        EXPECT_TRUE (queue.pushAll (values.data(), 0));
+        EXPECT_TRUE (queue.isEmpty());
+        EXPECT_FALSE (queue.pushAll (values.data(), 9));   // more than the queue holds
+        EXPECT_TRUE (queue.isEmpty());
+
+        ASSERT_TRUE (queue.push (1) && queue.push (2) && queue.push (3));
+        EXPECT_FALSE (queue.pushAll (values.data(), 6));   // five places left
+        EXPECT_EQ (popAll(), (std::vector<int> { 1, 2, 3 }));
+
+        // The tail now stands three places on: these eight go round the end of the slots.
+        EXPECT_TRUE (queue.pushAll (values.data(), 8));
+        EXPECT_FALSE (queue.push (99));
+        EXPECT_EQ (popAll(), (std::vector<int> (values.begin(), values.begin() + 8)));
+    }
+
+    // Shared: one thread pushes batches, one pushes single values, three pop; every value
+    // comes out once, and each popper sees each pusher's values in the order they were pushed.
+    graph::ReadyQueue queue;
+    queue.setCapacity (64);
+    constexpr int perPusher = 20000, batchSize = 7;
+    std::atomic<bool> go { false };
+    std::atomic<int> popped { 0 };
+
+    auto pusher = [&] (int tag, bool batches)
+    {
+        while (! go.load())
+            std::this_thread::yield();
+
+        int next = 0;
+        int batch[batchSize];
+
+        while (next < perPusher)
+        {
+            const auto count = batches ? std::min (batchSize, perPusher - next) : 1;
+
+            for (int i = 0; i < count; ++i)
+                batch[i] = tag * perPusher + next + i;
+
+            if (batches ? queue.pushAll (batch, count) : queue.push (batch[0]))
+                next += count;
+            else
+                std::this_thread::yield();
+        }
+    };
+
+    std::vector<std::vector<int>> seen (3);
+    std::vector<std::thread> threads;
+
+    for (auto& mine : seen)
+    {
+        threads.emplace_back ([&]
+        {
+            while (! go.load())
+                std::this_thread::yield();
+
+            int v = 0;
+
+            while (popped.load() < 2 * perPusher)
+            {
+                if (queue.pop (v))
+                {
+                    mine.push_back (v);
+                    popped.fetch_add (1);
+                }
+            }
+        });
+    }
+
+    threads.emplace_back (pusher, 0, true);
+    threads.emplace_back (pusher, 1, false);
+    go.store (true);
+
+    for (auto& t : threads)
+        t.join();
+
+    std::vector<int> all;
+
+    for (const auto& mine : seen)
+    {
+        int last[2] { -1, -1 };
+
+        for (auto v : mine)
+        {
+            auto& before = last[v / perPusher];
+            EXPECT_LT (before, v);
+            before = v;
+        }
+
+        all.insert (all.end(), mine.begin(), mine.end());
+    }
+
+    std::sort (all.begin(), all.end());
+    ASSERT_EQ (all.size(), (size_t) (2 * perPusher));
+
+    for (int i = 0; i < 2 * perPusher; ++i)
+        ASSERT_EQ (all[(size_t) i], i);
 }

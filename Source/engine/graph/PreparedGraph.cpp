@@ -261,6 +261,9 @@ namespace graph
             numUsefulWorkers = 0;
 
         counters = std::make_unique<Counter[]> ((size_t) numNodes);
+
+        for (int i = 0; i < numNodes; ++i)
+            counters[(size_t) i].unfinishedInputs.store (numInputs[(size_t) i], std::memory_order_relaxed);
         queue.setCapacity (numNodes);
         return true;
     }
@@ -324,18 +327,18 @@ namespace graph
 
         const auto numNodes = nodes.size();
 
+        // The counts of unfinished inputs are set again by each node's runner (see runFrom).
         for (std::size_t i = 0; i < numNodes; ++i)
-        {
             nodes[i]->resetForBlock();
-            counters[i].unfinishedInputs.store (numInputs[i], std::memory_order_relaxed);
-        }
 
         pool.setNumUsefulWorkers (helpers);
         pool.setActiveGraph (this);
 
-        for (std::size_t i = 1; i < startNodes.size(); ++i)
+        // All in one go: the workers looking at the queue see them at once, and the audio
+        // thread does not wait on one exchange per node.
+        if (startNodes.size() > 1)
         {
-            [[maybe_unused]] const auto pushed = queue.push (startNodes[i]);
+            [[maybe_unused]] const auto pushed = queue.pushAll (startNodes.data() + 1, (int) startNodes.size() - 1);
             jassert (pushed);
         }
 
@@ -424,6 +427,12 @@ namespace graph
                 blockWork.fetch_add (now - start, std::memory_order_relaxed);
                 start = now;
             }
+
+            // Every input has counted this node down, and nobody touches its count again before
+            // the next shared block, which begins only after this one has ended: it is set for
+            // that block here, by the thread that holds the node, rather than by the audio
+            // thread at the block's start.
+            counters[(std::size_t) index].unfinishedInputs.store (numInputs[(std::size_t) index], std::memory_order_relaxed);
 
             auto* n = nodes[(std::size_t) index];
             jassert (n->isReadyToProcess());

@@ -18,11 +18,12 @@ namespace graph
         nodes' outputs, and a ready queue with room for every node. Everything a block touches is
         allocated when it is made; afterwards only per-block counters change.
 
-        One block: the audio thread resets each node's count of unfinished inputs, pushes the
-        nodes without inputs, and then it and the workers pop ready nodes and run them. A thread
-        that finishes a node counts down each reader; a reader whose count reaches zero is ready:
-        the thread keeps the first such reader to run next itself and pushes the others. The block
-        is done when the root has run, because every node of the graph feeds the root.
+        One block: the audio thread pushes the nodes without inputs, all at once, and then it and
+        the workers pop ready nodes and run them. A thread that finishes a node counts down each
+        reader; a reader whose count reaches zero is ready: the thread keeps the first such reader
+        to run next itself and pushes the others. The block is done when the root has run,
+        because every node of the graph feeds the root. A node's count is set for the next block
+        by the thread that runs it, as it begins (its inputs are done with it by then).
 
         Without workers, or when the graph is too narrow to share (see getNumUsefulWorkers), the
         audio thread runs the nodes in order in a plain loop: no queue, no atomics beyond a flag,

@@ -55,6 +55,57 @@ namespace graph
         }
     }
 
+    bool ReadyQueue::pushAll (const int* values, int count) noexcept
+    {
+        if (count <= 0)
+            return true;
+
+        if ((std::size_t) count > mask + 1)
+            return false;
+
+        auto pos = tail.load (std::memory_order_relaxed);
+
+        for (;;)
+        {
+            // Every place from the tail on must be free for this lap; a place another pusher has
+            // taken means the tail has moved on.
+            bool tailMoved = false;
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto seq = slots[(pos + (std::size_t) i) & mask].sequence.load (std::memory_order_acquire);
+                const auto diff = (std::ptrdiff_t) seq - (std::ptrdiff_t) (pos + (std::size_t) i);
+
+                if (diff < 0)
+                    return false;
+
+                if (diff > 0)
+                {
+                    tailMoved = true;
+                    break;
+                }
+            }
+
+            if (tailMoved)
+            {
+                pos = tail.load (std::memory_order_relaxed);
+                continue;
+            }
+
+            if (tail.compare_exchange_weak (pos, pos + (std::size_t) count, std::memory_order_relaxed))
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    auto& slot = slots[(pos + (std::size_t) i) & mask];
+                    slot.value = values[i];
+                    slot.sequence.store (pos + (std::size_t) i + 1, std::memory_order_release);
+                }
+
+                return true;
+            }
+        }
+    }
+
     bool ReadyQueue::pop (int& value) noexcept
     {
         auto pos = head.load (std::memory_order_relaxed);

@@ -10,8 +10,9 @@ namespace graph
 {
     /** A bounded queue of node indices that any number of threads push to and pop from at once,
         without locks. Each slot carries a sequence number that says whose turn it is: a pusher
-        claims the tail position with a compare-and-swap and publishes the slot through its
-        sequence number; a popper does the same at the head.
+        claims the tail position with a compare-and-swap (a batch claims all its positions with
+        one) and publishes the slot through its sequence number; a popper does the same at the
+        head.
 
         The capacity is set before use (message thread) and is a power of two at least as large
         as asked; a graph sizes it to its node count, so a push within one block never fails.
@@ -29,6 +30,11 @@ namespace graph
         /** False when the queue is full. */
         // audio thread: no locks, no allocation
         bool push (int value) noexcept;
+
+        /** Pushes the values in their order, claiming their places at once; false (nothing
+            pushed) when they do not all fit. */
+        // audio thread: no locks, no allocation
+        bool pushAll (const int* values, int count) noexcept;
 
         /** False when the queue is empty. */
         // audio thread: no locks, no allocation
