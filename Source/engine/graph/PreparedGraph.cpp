@@ -260,10 +260,12 @@ namespace graph
         else
             numUsefulWorkers = 0;
 
+        // Set for the first shared block; from then on each node's runner sets its own (runFrom).
         counters = std::make_unique<Counter[]> ((size_t) numNodes);
 
         for (int i = 0; i < numNodes; ++i)
             counters[(size_t) i].unfinishedInputs.store (numInputs[(size_t) i], std::memory_order_relaxed);
+
         queue.setCapacity (numNodes);
         return true;
     }
@@ -430,8 +432,8 @@ namespace graph
 
             // Every input has counted this node down, and nobody touches its count again before
             // the next shared block, which begins only after this one has ended: it is set for
-            // that block here, by the thread that holds the node, rather than by the audio
-            // thread at the block's start.
+            // that block here, by the thread that holds the node, so that the audio thread does
+            // not write every node's count as a block begins.
             counters[(std::size_t) index].unfinishedInputs.store (numInputs[(std::size_t) index], std::memory_order_relaxed);
 
             auto* n = nodes[(std::size_t) index];
