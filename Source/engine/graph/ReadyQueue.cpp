@@ -27,32 +27,7 @@ namespace graph
 
     bool ReadyQueue::push (int value) noexcept
     {
-        auto pos = tail.load (std::memory_order_relaxed);
-
-        for (;;)
-        {
-            auto& slot = slots[pos & mask];
-            const auto seq = slot.sequence.load (std::memory_order_acquire);
-            const auto diff = (std::ptrdiff_t) seq - (std::ptrdiff_t) pos;
-
-            if (diff == 0)
-            {
-                if (tail.compare_exchange_weak (pos, pos + 1, std::memory_order_relaxed))
-                {
-                    slot.value = value;
-                    slot.sequence.store (pos + 1, std::memory_order_release);
-                    return true;
-                }
-            }
-            else if (diff < 0)
-            {
-                return false;
-            }
-            else
-            {
-                pos = tail.load (std::memory_order_relaxed);
-            }
-        }
+        return pushAll (&value, 1);
     }
 
     bool ReadyQueue::pushAll (const int* values, int count) noexcept
