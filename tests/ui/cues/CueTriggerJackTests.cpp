@@ -23,14 +23,32 @@
 #include "ui/cues/CueTriggerEditor.h"
 #include "ui/cues/TimecodeText.h"
 
+#include <optional>
+
 using velunor::test::JackServer;
 using velunor::test::pumpUntil;
+
+namespace
+{
+    struct FirstFrameHeard final : public LTCreader::Listener
+    {
+        void timecodeReceived (const LTCreader::Timecode& t) override
+        {
+            if (! first.has_value())
+                first = timecodeToString (t);
+        }
+
+        std::optional<juce::String> first;
+    };
+}
 
 TEST (CueTriggerJack, TheCurrentTimeFollowsTheCodeAndLearnStoresTheFirstFrameHeard)
 {
     juce::String serverError;
     ASSERT_TRUE (JackServer::ensureRunning (serverError)) << serverError;
 
+    // The test hears the reader's frames beside the page: Learn must store the first of them.
+    FirstFrameHeard firstHeard;
     DataModule::Ptr model { new DataModule (velunor::test::TestAppContext::make()) };
     auto& core = *model->getAudioCore();
     JackServer::retryWhileBusy (core, [&core] { core.loadAudioMidiSettings(); });
@@ -62,6 +80,8 @@ TEST (CueTriggerJack, TheCurrentTimeFollowsTheCodeAndLearnStoresTheFirstFrameHea
         ASSERT_TRUE (pumpUntil ([&] { return core.getLtcReader()->isEnabled(); }));
     }
 
+    core.getLtcReader()->addListener (&firstHeard);
+
     CueTriggerEditor page (group, *model);
     auto& tc = page.getTcTriggerEditor();
     tc.getLearnButton().triggerClick();
@@ -87,10 +107,11 @@ TEST (CueTriggerJack, TheCurrentTimeFollowsTheCodeAndLearnStoresTheFirstFrameHea
     ASSERT_TRUE (pumpUntil ([&] { return ! tc.isLearning(); }, 10000)) << tc.getCurrentTimeText();
     EXPECT_FALSE (tc.getLearnButton().getToggleState());
 
-    // The first frame heard: the first of the code, or the second when the decoder locked on
-    // during the first (as a loaded machine may make it).
+    // The first frame heard: usually the first or second of the code (the decoder locks on
+    // during the first), later ones when periods JACK dropped on a loaded machine cut the start.
     const auto learned = timecodeToString (group->getTcTrigger().getTimecode());
-    EXPECT_TRUE (learned == "01:02:03:04" || learned == "01:02:03:05") << learned;
+    ASSERT_TRUE (firstHeard.first.has_value());
+    EXPECT_EQ (learned, *firstHeard.first);
     EXPECT_EQ (tc.getTimeField().getText(), learned);
 
     // The current time goes on following the code after Learn is over.
@@ -102,6 +123,7 @@ TEST (CueTriggerJack, TheCurrentTimeFollowsTheCodeAndLearnStoresTheFirstFrameHea
     EXPECT_EQ (timecodeToString (group->getTcTrigger().getTimecode()), learned) << "stored once, then left";
 
     reader->setEnabled (false);
+    reader->removeListener (&firstHeard);
     core.muteAndStopAudio();
     core.closeAudioDevice();
     model->getCueListManager()->clear();
