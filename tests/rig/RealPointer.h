@@ -26,10 +26,11 @@ namespace velunor::test
         if (! process.start (command))
             return false;
 
-        if (! process.waitForProcessToFinish (5000))
+        // A machine starting many tests at once can hold a process back for seconds.
+        if (! process.waitForProcessToFinish (20000))
         {
             process.kill();
-            std::cerr << "xdotool " << args.joinIntoString (" ") << ": no answer in 5 s\n";
+            std::cerr << "xdotool " << args.joinIntoString (" ") << ": no answer in 20 s\n";
             return false;
         }
 

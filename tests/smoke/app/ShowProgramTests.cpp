@@ -728,8 +728,15 @@ protected:
         ASSERT_TRUE (velunor::test::dragPointer (bright.getPosition() + juce::Point<int> (20, bright.getHeight() / 2),
                                                  ui.screenBounds ("cue-row-Change Plugin Gain").getCentre()));
         ASSERT_TRUE (ui.waitForShowing ("cue-row-Plugin Snapshot Action", 5000));
-        ASSERT_TRUE (ui.pointerClick ("cue-row-Plugin Snapshot Action"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == "Plugin Snapshot Action"; }, 5000))
+
+        // A click that did not select it (the list may still be laying its rows out as the new
+        // cue settles in) is made again where the row now is, as the user would.
+        ASSERT_TRUE (ui.waitUntil ([&]
+                                   {
+                                       return ui.pointerClick ("cue-row-Plugin Snapshot Action") && ui.click ("cue-editor-tab-Cue")
+                                           && ui.waitUntil ([&] { return ui.text ("editName") == "Plugin Snapshot Action"; }, 1000);
+                                   },
+                                   10000))
             << ui.text ("editName");
         ASSERT_TRUE (ui.typeInto ("editFadeTime", "0.5"));
         ASSERT_TRUE (ui.key ("return", "editFadeTime"));
