@@ -1660,6 +1660,11 @@ namespace
         // against this one in the same rounds, not against the first.
         addPlayer ("player hybrid 4 workers, again", graph::ThreadPool::Strategy::hybrid, 4);
 
+        // The yardstick made again: two players with no workers, the same code on the same
+        // graph, differ by up to a tenth on light graphs (where each one's nodes lie in memory,
+        // it seems), which is the spread any contestant's ratio to the first one has.
+        addPlayer ("player 0 workers, again", graph::ThreadPool::Strategy::hybrid, 0);
+
         // Two players in one process on the same processors, each with its own rendering
         // thread and four hybrid workers, their blocks due at the same moments: with the
         // default moves (made, as another player renders) and without.
@@ -1986,6 +1991,12 @@ namespace
 
         std::printf ("\n%d contestant runs slower than 1.10 x the player with 0 workers; %d player outputs bit-exact to the ideal loop (differences printed above)\n",
                      slower, bitExactPlayers);
+
+        // The same code as the yardstick, so what it shows is the spread of the yardstick itself.
+        for (auto& run : pacedRuns)
+            for (auto& r : run)
+                if (r.contestant == "player 0 workers, again")
+                    std::printf ("the player with 0 workers made again: %s: x%.2f\n", r.workload.toRawUTF8(), r.singleRatio);
 
         if (pacedRuns.size() < 2)
             return;

@@ -947,6 +947,16 @@ TEST (NodePlayer, SharesAGraphOnlyWhileThatIsFasterThanTheAudioThreadAlone)
     render (choice, 16, { 150, 100, 100 }, period);    // sharing costs more again: alone within a few blocks
     EXPECT_TRUE (choice.prefersAlone());
 
+    // Shared where it pays; then its nodes run at less than half their speed handed between
+    // threads (a worker's processor far from the audio thread's caches): the block shared grows
+    // slower than the audio thread alone, which takes what it did, and alone is kept within a
+    // few blocks.
+    SharingChoice farApart;
+    render (farApart, blocks, { 90, 170, 130 }, period);
+    ASSERT_FALSE (farApart.prefersAlone());
+    render (farApart, 64, { 235, 400, 130 }, period);
+    EXPECT_TRUE (farApart.prefersAlone());
+
     // Trials that keep finding sharing slower (on a busy machine a trial block can take
     // milliseconds) come at most every longestTrialInterval blocks.
     SharingChoice rare;

@@ -27,10 +27,17 @@ namespace graph
             return false;
 
         // Once measured, alone is tried again only while it might be faster: its measured time,
-        // grown or shrunk as the nodes' times have since, within a quarter of sharing. Where
-        // sharing plainly pays, a block alone would only cost the tail.
+        // shrunk as the nodes' times have since, within a quarter of sharing. Where sharing
+        // plainly pays, a block alone would only cost the tail. Nodes that take longer do not
+        // grow it: handed between threads they can slow down where the audio thread alone does
+        // not (on two processors of a virtual machine, light nodes shared took twice as long for
+        // seconds at a time), and sharing that slows with them must still find alone faster.
         if (aloneNanos > 0 && nodesWhenAloneMeasured > 0)
-            return 4 * (nodeNanos * aloneNanos / nodesWhenAloneMeasured) <= 5 * sharedNanos;
+        {
+            const auto alone = nodeNanos < nodesWhenAloneMeasured ? nodeNanos * aloneNanos / nodesWhenAloneMeasured
+                                                                  : aloneNanos;
+            return 4 * alone <= 5 * sharedNanos;
+        }
 
         return true;
     }

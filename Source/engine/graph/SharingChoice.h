@@ -34,9 +34,10 @@ namespace graph
         - The audio thread alone is tried only where that cannot cost a dropout: while blocks
           come at a device period and the nodes of a shared block take less than half of it.
           A graph that needs the pool to keep up is never rendered alone. Once measured, alone
-          is tried again only while it might be faster: its measured time, scaled as the nodes'
-          times have changed since, within a quarter of sharing. Where sharing plainly pays, a
-          trial alone would only cost the tail.
+          is tried again only while it might be faster: its measured time, shrunk as the nodes'
+          times have since, within a quarter of sharing. Where sharing plainly pays, a trial
+          alone would only cost the tail. Nodes that take longer shared do not grow it: they
+          may run slower only for being handed between threads.
 
         A new graph starts shared. Plain state of the audio thread: no atomics, no clock of its
         own; the caller times the blocks. */
