@@ -73,8 +73,7 @@ TEST (GuiCommentCueEditor, EachKeystrokeNamesTheCueAndARefreshNeverOverwritesThe
     auto& field = sendPagesChild<juce::TextEditor> (page, "commentEditor");
     EXPECT_EQ (field.getText(), "Doors");
 
-    field.grabKeyboardFocus();
-    ASSERT_TRUE (field.hasKeyboardFocus (true));
+    ASSERT_TRUE (sendPagesFocus (field));
     field.moveCaretToEnd();
     field.insertTextAtCaret (" ope");
     sendPagesSettle();

@@ -177,6 +177,31 @@ namespace velunor::test
             EXPECT_TRUE (pumpPostedMessages());
     }
 
+    /** Gives the field the keyboard and waits until it keeps it through 100 ms of the window
+        being painted. The window takes the keyboard for itself when its X focus event is
+        handled, which can be after a test has given it to a field: that event can wait in the
+        client's queue until other X traffic (a paint) comes. False if the field never kept it. */
+    inline bool sendPagesFocus (juce::Component& field)
+    {
+        auto keptSince = juce::Time::getMillisecondCounter();
+
+        return pumpUntil ([&]
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (! field.hasKeyboardFocus (true))
+            {
+                field.grabKeyboardFocus();
+                keptSince = now;
+            }
+
+            if (auto* window = field.getTopLevelComponent())
+                window->repaint();
+
+            return now - keptSince >= 100;
+        });
+    }
+
     /** Types the text into the field as the keyboard would (focus first), then leaves it with
         Return. */
     inline void sendPagesType (juce::TextEditor& field, const juce::String& text)
