@@ -1661,8 +1661,8 @@ namespace
         addPlayer ("player hybrid 4 workers, again", graph::ThreadPool::Strategy::hybrid, 4);
 
         // The yardstick made again: two players with no workers, the same code on the same
-        // graph, differ by up to a tenth on light graphs (where each one's nodes lie in memory,
-        // it seems), which is the spread any contestant's ratio to the first one has.
+        // graph, differ by a tenth and more on light graphs (by up to half on 16 x 8 light), and
+        // any contestant's ratio to the first one has that spread.
         addPlayer ("player 0 workers, again", graph::ThreadPool::Strategy::hybrid, 0);
 
         // Two players in one process on the same processors, each with its own rendering

@@ -948,9 +948,9 @@ TEST (NodePlayer, SharesAGraphOnlyWhileThatIsFasterThanTheAudioThreadAlone)
     EXPECT_TRUE (choice.prefersAlone());
 
     // Shared where it pays; then its nodes run at less than half their speed handed between
-    // threads (a worker's processor far from the audio thread's caches): the block shared grows
-    // slower than the audio thread alone, which takes what it did, and alone is kept within a
-    // few blocks.
+    // threads (as on two processors of a virtual machine, for seconds at a time): the block
+    // shared grows slower than the audio thread alone, which takes what it did, and alone is
+    // kept within a few blocks.
     SharingChoice farApart;
     render (farApart, blocks, { 90, 170, 130 }, period);
     ASSERT_FALSE (farApart.prefersAlone());

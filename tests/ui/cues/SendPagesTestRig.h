@@ -178,9 +178,9 @@ namespace velunor::test
     }
 
     /** Gives the field the keyboard and waits until it keeps it through 100 ms of the window
-        being painted. The window takes the keyboard for itself when its X focus event is
-        handled, which can be after a test has given it to a field: that event can wait in the
-        client's queue until other X traffic (a paint) comes. False if the field never kept it. */
+        being painted, giving it again if it was taken. The window takes the keyboard for itself
+        when its X focus event is handled, which on a loaded machine can come after a test has
+        given it to a field. False if the field never kept it. */
     inline bool sendPagesFocus (juce::Component& field)
     {
         auto keptSince = juce::Time::getMillisecondCounter();
