@@ -57,10 +57,9 @@ TEST (GuiJackChainMeters, AnOscillatorInAChainLightsItsOutputMeterAndAClickClear
     ASSERT_TRUE (type.name.isNotEmpty());
     auto oscillator = f.manager().createPlugin (type, 0, chain.get(), false);
     ASSERT_NE (oscillator, nullptr) << f.manager().getLastError();
-    chain->insertPlugin (oscillator, -1);
 
-    // The oscillator's full-scale sine would set the clip marks itself: about -5 dB leaves
-    // them to the loud block below.
+    // The oscillator's full-scale sine would set the clip marks itself: about -5 dB, set before
+    // it plays its first block, leaves them to the loud block below.
     juce::StringArray parameterNames;
     for (auto* p : oscillator->getPlugin()->getParameters())
     {
@@ -68,6 +67,8 @@ TEST (GuiJackChainMeters, AnOscillatorInAChainLightsItsOutputMeterAndAClickClear
             p->setValueNotifyingHost (0.75f);
         parameterNames.add (p->getName (40) + "=" + p->getCurrentValueAsText());
     }
+
+    chain->insertPlugin (oscillator, -1);
 
     PluginWindowManager windows (f.model.get(), *f.model->getContext().settings);
     juce::ApplicationCommandManager commands;
