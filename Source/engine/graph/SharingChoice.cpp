@@ -33,11 +33,7 @@ namespace graph
         // not (on two processors of a virtual machine, light nodes shared took twice as long for
         // seconds at a time), and sharing that slows with them must still find alone faster.
         if (aloneNanos > 0 && nodesWhenAloneMeasured > 0)
-        {
-            const auto alone = nodeNanos < nodesWhenAloneMeasured ? nodeNanos * aloneNanos / nodesWhenAloneMeasured
-                                                                  : aloneNanos;
-            return 4 * alone <= 5 * sharedNanos;
-        }
+            return 4 * (std::min (nodeNanos, nodesWhenAloneMeasured) * aloneNanos / nodesWhenAloneMeasured) <= 5 * sharedNanos;
 
         return true;
     }
