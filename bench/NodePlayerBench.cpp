@@ -1386,6 +1386,7 @@ namespace
         int workers;
         Stats stats;
         double meanRatio, p99Ratio, juceRatio, singleRatio, lowestRoundRatio, highestRoundRatio;
+        double singleRoundRatio;              // against the player with 0 workers: the median of the rounds' ratios
         double poolCores, blocksWithoutWorker;
         double workersPerBlock, lastJoinUs;   // workers that ran a node in a block; when the last of them began, after the block
         double workersLooking;                // workers looking for work as the block began
@@ -1786,12 +1787,24 @@ namespace
                 continue;
             }
 
+            std::vector<double> singleRoundRatios;
+
             for (int r = 0; r < rounds; ++r)
             {
                 const auto ratio = c.roundMeans[(size_t) r] / cs[0].roundMeans[(size_t) r];
                 lowest = std::min (lowest, ratio);
                 highest = std::max (highest, ratio);
+                singleRoundRatios.push_back (c.roundMeans[(size_t) r] / cs[2].roundMeans[(size_t) r]);
             }
+
+            // One block the machine stops for milliseconds weighs on one round of one
+            // contestant; on a graph whose blocks take tens of microseconds it sets the ratio of
+            // the means of all blocks. The median of the rounds' ratios is not moved by it.
+            std::sort (singleRoundRatios.begin(), singleRoundRatios.end());
+            const auto middle = singleRoundRatios.size() / 2;
+            const auto singleRoundRatio = singleRoundRatios.size() % 2 == 1
+                                            ? singleRoundRatios[middle]
+                                            : 0.5 * (singleRoundRatios[middle - 1] + singleRoundRatios[middle]);
 
             // A round in which one of the workers the graph can use ran no node, or hardly any.
             int roundsWithAWorkerLess = 0;
@@ -1807,7 +1820,7 @@ namespace
             const auto renderCores = c.cpuRender / wall;
             results.push_back ({ label, c.name, c.mode, c.workers, s,
                                  s.mean / stats[0].mean, s.p99 / stats[0].p99, stats[1].mean / s.mean, s.mean / stats[2].mean,
-                                 lowest, highest,
+                                 lowest, highest, singleRoundRatio,
                                  c.passive ? 0.0 : juce::jmax (0.0, c.cpuProcess / wall - renderCores),
                                  c.workers > 0 && ! c.passive ? (double) c.blocksWithoutWorkerNode / (double) c.us.size() : 0.0,
                                  c.workersJoined / (double) c.us.size(), c.lastJoinUs / (double) c.us.size(),
@@ -1937,15 +1950,15 @@ namespace
 
         for (size_t run = 0; run < pacedRuns.size(); ++run)
         {
-            std::printf ("\nRun %d:\n\n| workload | contestant | mean us | p99 us | max us | mean/ideal | rounds: mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker | workers looking as the block began | workers per block | last worker's first node, us after the block began | forced switches of the workers per block | processor moves per block | rounds with a worker less |\n",
+            std::printf ("\nRun %d:\n\n| workload | contestant | mean us | p99 us | max us | mean/ideal | rounds: mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | x 0 workers, median round | pool cores | blocks with no node on a worker | workers looking as the block began | workers per block | last worker's first node, us after the block began | forced switches of the workers per block | processor moves per block | rounds with a worker less |\n",
                          (int) run + 1);
-            std::printf ("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+            std::printf ("|---|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
 
             for (auto& r : pacedRuns[run])
-                std::printf ("| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f-%.2f | %.2f | %.2f | %.2f | %.2f | %s | %s | %s | %s | %s | %s | %s |\n",
+                std::printf ("| %s | %s | %.1f | %.1f | %.1f | %.2f | %.2f-%.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %s | %s | %s | %s | %s | %s | %s |\n",
                              r.workload.toRawUTF8(), r.contestant.toRawUTF8(), r.stats.mean, r.stats.p99, r.stats.max,
                              r.meanRatio, r.lowestRoundRatio, r.highestRoundRatio, r.p99Ratio, r.juceRatio, r.singleRatio,
-                             r.poolCores, r.workers > 0 ? (juce::String (100.0 * r.blocksWithoutWorker, 1) + " %").toRawUTF8() : "",
+                             r.singleRoundRatio, r.poolCores, r.workers > 0 ? (juce::String (100.0 * r.blocksWithoutWorker, 1) + " %").toRawUTF8() : "",
                              r.workers > 0 ? juce::String (r.workersLooking, 2).toRawUTF8() : "",
                              r.workers > 0 ? juce::String (r.workersPerBlock, 2).toRawUTF8() : "",
                              r.workers > 0 ? juce::String (r.lastJoinUs, 1).toRawUTF8() : "",
@@ -1973,37 +1986,42 @@ namespace
                                  r.slowest.longestStopUs, r.slowest.afterLastNodeUs, r.slowest.nodeSumUs, r.slowest.allNodeSumUs);
         }
 
-        // No mode may be slower than the player without workers by more than a tenth.
-        int slower = 0;
+        // No mode may be slower than the player without workers by more than a tenth: by the
+        // means of all blocks, and by the median of the rounds' ratios, which one stalled block
+        // does not set.
+        int slower = 0, slowerInMedianRound = 0;
 
         for (auto& run : pacedRuns)
         {
             for (auto& r : run)
             {
-                if (r.workers > 0 && r.singleRatio > 1.10)
+                if (r.workers > 0 && (r.singleRatio > 1.10 || r.singleRoundRatio > 1.10))
                 {
-                    std::printf ("slower than 0 workers by more than 1.10: %s / %s: x%.2f (p99 %.1f us)\n",
-                                 r.workload.toRawUTF8(), r.contestant.toRawUTF8(), r.singleRatio, r.stats.p99);
-                    ++slower;
+                    std::printf ("slower than 0 workers by more than 1.10: %s / %s: x%.2f, median round x%.2f (p99 %.1f us, max %.1f us)\n",
+                                 r.workload.toRawUTF8(), r.contestant.toRawUTF8(), r.singleRatio, r.singleRoundRatio,
+                                 r.stats.p99, r.stats.max);
+                    slower += r.singleRatio > 1.10 ? 1 : 0;
+                    slowerInMedianRound += r.singleRoundRatio > 1.10 ? 1 : 0;
                 }
             }
         }
 
-        std::printf ("\n%d contestant runs slower than 1.10 x the player with 0 workers; %d player outputs bit-exact to the ideal loop (differences printed above)\n",
-                     slower, bitExactPlayers);
+        std::printf ("\n%d contestant runs slower than 1.10 x the player with 0 workers (%d in the median round); %d player outputs bit-exact to the ideal loop (differences printed above)\n",
+                     slower, slowerInMedianRound, bitExactPlayers);
 
         // The same code as the yardstick, so what it shows is the spread of the yardstick itself.
         for (auto& run : pacedRuns)
             for (auto& r : run)
                 if (r.contestant == "player 0 workers, again")
-                    std::printf ("the player with 0 workers made again: %s: x%.2f\n", r.workload.toRawUTF8(), r.singleRatio);
+                    std::printf ("the player with 0 workers made again: %s: x%.2f, median round x%.2f\n",
+                                 r.workload.toRawUTF8(), r.singleRatio, r.singleRoundRatio);
 
         if (pacedRuns.size() < 2)
             return;
 
         std::printf ("\nSpread over %d runs (lowest-highest of each run's figure):\n\n"
-                     "| workload | contestant | mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | pool cores | blocks with no node on a worker | workers per block | last worker's first node, us | forced switches of the workers per block | processor moves per block |\n"
-                     "|---|---|---|---|---|---|---|---|---|---|---|---|\n", (int) pacedRuns.size());
+                     "| workload | contestant | mean/ideal | p99/ideal p99 | x JUCE | x 0 workers | x 0 workers, median round | pool cores | blocks with no node on a worker | workers per block | last worker's first node, us | forced switches of the workers per block | processor moves per block |\n"
+                     "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n", (int) pacedRuns.size());
 
         for (size_t i = 0; i < pacedRuns.front().size(); ++i)
         {
@@ -2020,11 +2038,12 @@ namespace
             };
 
             const auto& r = pacedRuns.front()[i];
-            std::printf ("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.workload.toRawUTF8(), r.contestant.toRawUTF8(),
+            std::printf ("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.workload.toRawUTF8(), r.contestant.toRawUTF8(),
                          range ([] (const PacedResult& x) { return x.meanRatio; }, 1.0).toRawUTF8(),
                          range ([] (const PacedResult& x) { return x.p99Ratio; }, 1.0).toRawUTF8(),
                          range ([] (const PacedResult& x) { return x.juceRatio; }, 1.0).toRawUTF8(),
                          range ([] (const PacedResult& x) { return x.singleRatio; }, 1.0).toRawUTF8(),
+                         range ([] (const PacedResult& x) { return x.singleRoundRatio; }, 1.0).toRawUTF8(),
                          range ([] (const PacedResult& x) { return x.poolCores; }, 1.0).toRawUTF8(),
                          r.workers > 0 ? (range ([] (const PacedResult& x) { return x.blocksWithoutWorker; }, 100.0) + " %").toRawUTF8() : "",
                          r.workers > 0 ? range ([] (const PacedResult& x) { return x.workersPerBlock; }, 1.0).toRawUTF8() : "",
