@@ -1060,11 +1060,66 @@ namespace
         juce::MidiBuffer midi;
     };
 
+    /** The node objects of one benchmark graph side by side in blocks of memory of their own,
+        in the order they are made. Made with make_shared, a graph's nodes go wherever the heap
+        has room: the first graphs made in a run fill the holes other graphs and JUCE's left, and
+        their nodes lie spread over twice the pages of the graphs made after them, which makes
+        the same player measurably slower (by a quarter and more on the lightest graph). From an
+        arena every contestant's graph has the same layout. The blocks go with the last node. */
+    class NodeArena
+    {
+    public:
+        void* take (std::size_t bytes, std::size_t alignment)
+        {
+            for (;;)
+            {
+                if (! blocks.empty())
+                {
+                    auto address = (reinterpret_cast<std::uintptr_t> (blocks.back().get()) + used + alignment - 1) & ~(std::uintptr_t) (alignment - 1);
+                    const auto end = address + bytes - reinterpret_cast<std::uintptr_t> (blocks.back().get());
+
+                    if (end <= blockBytes)
+                    {
+                        used = (std::size_t) end;
+                        return reinterpret_cast<void*> (address);
+                    }
+                }
+
+                jassert (bytes + alignment <= blockBytes);
+                blocks.push_back (std::make_unique<std::byte[]> (blockBytes));
+                used = 0;
+            }
+        }
+
+    private:
+        static constexpr std::size_t blockBytes = 1 << 18;
+        std::vector<std::unique_ptr<std::byte[]>> blocks;
+        std::size_t used = 0;
+    };
+
+    template <typename T>
+    struct NodeArenaAllocator
+    {
+        using value_type = T;
+
+        explicit NodeArenaAllocator (std::shared_ptr<NodeArena> a) noexcept : arena (std::move (a)) {}
+        template <typename U> NodeArenaAllocator (const NodeArenaAllocator<U>& other) noexcept : arena (other.arena) {}
+
+        T* allocate (std::size_t n)            { return static_cast<T*> (arena->take (n * sizeof (T), alignof (T))); }
+        void deallocate (T*, std::size_t) noexcept {}
+
+        template <typename U> bool operator== (const NodeArenaAllocator<U>& other) const noexcept { return arena == other.arena; }
+        template <typename U> bool operator!= (const NodeArenaAllocator<U>& other) const noexcept { return arena != other.arena; }
+
+        std::shared_ptr<NodeArena> arena;
+    };
+
     std::unique_ptr<graph::Node> makeDagGraph (const Dag& d, const Noise& n)
     {
         auto root = std::make_unique<graph::ConnectedNode>();
         std::vector<std::shared_ptr<graph::Node>> made;
         const auto isSink = d.sinks();
+        const NodeArenaAllocator<graph::Node> arena (std::make_shared<NodeArena>());
         int source = 0;
 
         for (int i = 0; i < (int) d.nodes.size(); ++i)
@@ -1074,11 +1129,11 @@ namespace
 
             if (inputs.empty())
             {
-                node = std::make_shared<WorkSourceNode> (d.workOf (i), n.buffers[(size_t) source++]);
+                node = std::allocate_shared<WorkSourceNode> (arena, d.workOf (i), n.buffers[(size_t) source++]);
             }
             else
             {
-                auto connected = std::make_shared<WorkNode> (d.workOf (i));
+                auto connected = std::allocate_shared<WorkNode> (arena, d.workOf (i));
                 for (auto input : inputs)
                     for (int ch = 0; ch < numChannels; ++ch)
                         connected->addAudioConnection (made[(size_t) input], { ch, ch });
