@@ -1062,10 +1062,10 @@ namespace
 
     /** The node objects of one benchmark graph side by side in blocks of memory of their own,
         in the order they are made. Made with make_shared, a graph's nodes go wherever the heap
-        has room: the first graphs made in a run fill the holes other graphs and JUCE's left, and
-        their nodes lie spread over twice the pages of the graphs made after them, which makes
-        the same player measurably slower (by a quarter and more on the lightest graph). From an
-        arena every contestant's graph has the same layout. The blocks go with the last node. */
+        has room: the first graphs made in a run fill the holes that other graphs and JUCE's
+        left, and their nodes lie spread over up to twice the pages of the graphs made after
+        them. From an arena every contestant's nodes are laid out alike. The blocks go with the
+        last node. */
     class NodeArena
     {
     public:
