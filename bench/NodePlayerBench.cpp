@@ -1075,18 +1075,19 @@ namespace
             {
                 if (! blocks.empty())
                 {
-                    auto address = (reinterpret_cast<std::uintptr_t> (blocks.back().get()) + used + alignment - 1) & ~(std::uintptr_t) (alignment - 1);
-                    const auto end = address + bytes - reinterpret_cast<std::uintptr_t> (blocks.back().get());
+                    const auto start = reinterpret_cast<std::uintptr_t> (blocks.back().get());
+                    const auto address = (start + used + alignment - 1) & ~(std::uintptr_t) (alignment - 1);
 
-                    if (end <= blockBytes)
+                    if (address + bytes - start <= currentBytes)
                     {
-                        used = (std::size_t) end;
+                        used = (std::size_t) (address + bytes - start);
                         return reinterpret_cast<void*> (address);
                     }
                 }
 
-                jassert (bytes + alignment <= blockBytes);
-                blocks.push_back (std::make_unique<std::byte[]> (blockBytes));
+                // A block of its own for anything larger than a block.
+                currentBytes = std::max (blockBytes, bytes + alignment);
+                blocks.push_back (std::make_unique<std::byte[]> (currentBytes));
                 used = 0;
             }
         }
@@ -1094,7 +1095,7 @@ namespace
     private:
         static constexpr std::size_t blockBytes = 1 << 18;
         std::vector<std::unique_ptr<std::byte[]>> blocks;
-        std::size_t used = 0;
+        std::size_t used = 0, currentBytes = 0;
     };
 
     template <typename T>
