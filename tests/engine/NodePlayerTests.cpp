@@ -122,6 +122,10 @@ TEST (NodePlayer, SumsChannelPairsOfEverySourceIntoTheirDestinations)
         { "negative channels",        { { 0, -1, 0 }, { 0, 0, -1 } },            { {}, {} } },
         { "source channel too high",  { { 2, 1, 0 }, { 0, 2, 1 } },              { {}, {} } },
         { "destination too high",     { { 0, 0, 2 }, { 1, 1, 1 } },              { {}, { { 1, 1 } } } },
+        { "every pair there is",      { { 0, 0, 0 }, { 0, 0, 1 }, { 0, 1, 0 }, { 0, 1, 1 }, { 1, 0, 0 },
+                                        { 1, 0, 1 }, { 1, 1, 0 }, { 1, 1, 1 }, { 2, 0, 0 }, { 2, 0, 1 } },
+                                      { { { 0, 0 }, { 0, 1 }, { 1, 0 }, { 1, 1 }, { 2, 0 } },
+                                        { { 0, 0 }, { 0, 1 }, { 1, 0 }, { 1, 1 }, { 2, 0 } } } },
     };
 
     for (const auto& c : cases)
@@ -154,6 +158,29 @@ TEST (NodePlayer, SumsChannelPairsOfEverySourceIntoTheirDestinations)
             }
         }
     }
+}
+
+TEST (NodePlayer, SumsEveryChannelOfTwelveChannelNodes)
+{
+    // Each of the relay's channels takes the source's channel in reverse order.
+    constexpr int channels = 12;
+    auto source = std::make_shared<SignalSource> (4, channels);
+    auto relay = std::make_shared<GainNode> (channels);
+    auto master = std::make_unique<TestMaster> (channels);
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        relay->addAudioConnection (source, { channels - 1 - ch, ch });
+        master->addAudioConnection (relay, { ch, ch });
+    }
+
+    auto player = makePlayer (64);
+    ASSERT_TRUE (player->setNode (std::move (master)));
+    const auto out = renderBlocks (*player, channels, { 64, 64 });
+
+    for (int ch = 0; ch < channels; ++ch)
+        for (int t = 0; t < 128; ++t)
+            ASSERT_EQ (out.channels[(size_t) ch][(size_t) t], sourceValue (4, channels - 1 - ch, t)) << "channel " << ch << " sample " << t;
 }
 
 TEST (NodePlayer, AppendsTheMidiOfMidiSourcesInConnectionOrderAtTheirPositions)

@@ -277,10 +277,10 @@ namespace graph
         return true;
     }
 
-    void ConnectedNode::process (ProcessContext& context)
+    void ConnectedNode::prepareInputs()
     {
-        const auto numSamples = context.numSamples;
-        auto& dest = context.audio;
+        std::vector<Sum> pairs;
+        midiSources.clear();
 
         for (auto& e : entries)
         {
@@ -289,18 +289,40 @@ namespace graph
                 const auto source = e.source->getProcessedAudio();
 
                 for (auto& pair : e.audio)
-                {
-                    if (pair.sourceChannel < 0 || pair.destChannel < 0
-                         || pair.sourceChannel >= source.numChannels || pair.destChannel >= dest.numChannels)
-                        continue;
-
-                    juce::FloatVectorOperations::add (dest.channels[pair.destChannel],
-                                                      source.channels[pair.sourceChannel], numSamples);
-                }
+                    if (pair.sourceChannel >= 0 && pair.destChannel >= 0
+                         && pair.sourceChannel < source.numChannels && pair.destChannel < numOutputChannels)
+                        pairs.push_back ({ source.channels[pair.sourceChannel], pair.destChannel });
             }
 
             if (e.midi)
-                context.midi.addFrom (e.source->getProcessedMidi());
+                midiSources.push_back (&e.source->getProcessedMidi());
         }
+
+        numSums = (int) pairs.size();
+
+        if (numSums <= inlineSums)
+        {
+            std::copy (pairs.begin(), pairs.end(), inlineSumStore);
+            std::vector<Sum>().swap (extraSums);
+            sums = inlineSumStore;
+        }
+        else
+        {
+            extraSums = std::move (pairs);
+            sums = extraSums.data();
+        }
+    }
+
+    void ConnectedNode::process (ProcessContext& context)
+    {
+        const auto numSamples = context.numSamples;
+        auto& dest = context.audio;
+
+        for (int i = 0; i < numSums; ++i)
+            if (sums[i].destChannel < dest.numChannels)
+                juce::FloatVectorOperations::add (dest.channels[sums[i].destChannel], sums[i].source, numSamples);
+
+        for (auto* midi : midiSources)
+            context.midi.addFrom (*midi);
     }
 }

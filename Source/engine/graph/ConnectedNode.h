@@ -14,7 +14,10 @@ namespace graph
         process adds each paired source channel into the destination channel of the node's output
         and appends the MIDI of every MIDI-connected source, source by source in entry order, with
         the time stamps the source gave. Subclasses that do more (run a processor on the sum) call
-        it first.
+        it first. The sums are looked up once per preparation (prepareInputs) into one flat list
+        of {source channel's samples, destination channel}, kept inside the node for up to
+        inlineSums pairs: a block then reads only the node itself and the samples, however
+        scattered the entries were allocated as the graph was built.
 
         Loops are refused as connections are added, without walking the whole graph each time:
         every node carries a rank, and the base keeps every source ranked below the nodes it
@@ -94,6 +97,16 @@ namespace graph
             std::vector<ChannelConnection> audio;
         };
 
+        /** One channel pair as a block sums it: the source channel's samples, resolved when
+            the graph is prepared, and the destination channel. */
+        struct Sum
+        {
+            const float* source = nullptr;
+            int destChannel = 0;
+        };
+
+        void prepareInputs() override;
+
         Entry* getOrCreateEntry (const std::shared_ptr<Node>& source);
         void rankBelowThis (std::vector<Node*>& nodesAbove, Node& source);
 
@@ -103,6 +116,15 @@ namespace graph
 
         std::vector<Entry> entries;
         const std::size_t nodeID;
+
+        // The pairs of all entries in entry order (prepareInputs), inside the node up to
+        // inlineSums, and the MIDI arrays of the MIDI-connected sources.
+        static constexpr int inlineSums = 8;
+        Sum inlineSumStore[inlineSums] {};
+        std::vector<Sum> extraSums;
+        const Sum* sums = inlineSumStore;
+        int numSums = 0;
+        std::vector<const MidiMessageArray*> midiSources;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConnectedNode)
     };

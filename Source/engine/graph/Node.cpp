@@ -19,11 +19,12 @@ namespace graph
     std::vector<Node*> Node::getMidiInputNodes()     { return getDirectInputNodes(); }
     bool Node::transform()                           { return false; }
     void Node::prepareToPlay (double, int)           {}
+    void Node::prepareInputs()                       {}
     bool Node::isReadyToProcess() noexcept           { return true; }
 
     AudioView Node::getProcessedAudio() const noexcept
     {
-        return { outputChannels.get(), numOutputChannels, numOutputSamples };
+        return { outputChannels, numOutputChannels, numOutputSamples };
     }
 
     NodeProperties Node::getCachedNodeProperties()
@@ -55,7 +56,17 @@ namespace graph
     void Node::initialiseOutputs (int numChannels, int blockSize, float* storage, int channelStride, bool hasMidiRoom)
     {
         numOutputChannels = juce::jmax (0, numChannels);
-        outputChannels.malloc ((size_t) juce::jmax (1, numOutputChannels));
+
+        if (numOutputChannels <= inlineChannels)
+        {
+            extraOutputChannels.free();
+            outputChannels = inlineOutputChannels;
+        }
+        else
+        {
+            extraOutputChannels.malloc ((size_t) numOutputChannels);
+            outputChannels = extraOutputChannels.get();
+        }
 
         for (int ch = 0; ch < numOutputChannels; ++ch)
         {
@@ -88,7 +99,7 @@ namespace graph
         midiOutput.clear();
 
         ProcessContext context { numSamples, referenceSampleRange,
-                                 { outputChannels.get(), numOutputChannels, numSamples },
+                                 { outputChannels, numOutputChannels, numSamples },
                                  midiOutput, &threadMidiBuffer };
         process (context);
 

@@ -96,13 +96,25 @@ namespace graph
         void endPreparation() noexcept;
         void initialiseOutputs (int numChannels, int blockSize, float* storage, int channelStride, bool hasMidiRoom);
 
+        /** Called once per preparation after the outputs of the node and of all its inputs
+            exist, before prepareToPlay: a node that reads its inputs in every block looks up
+            here where their outputs are (see ConnectedNode). Nothing by default. */
+        virtual void prepareInputs();
+
         // audio thread: no locks, no allocation
         void resetForBlock() noexcept   { processed.store (false, std::memory_order_relaxed); }
 
         // audio thread: no locks, no allocation
         void processBlock (int numSamples, juce::Range<juce::int64> referenceSampleRange, juce::MidiBuffer& threadMidiBuffer);
 
-        juce::HeapBlock<float*> outputChannels;
+        // The output's channel pointers, inside the node for up to inlineChannels channels, so
+        // that a block reads no memory of the node's but the node itself (a graph is built where
+        // the heap has room, and memory spread over many pages costs every block); beyond that
+        // on the heap.
+        static constexpr int inlineChannels = 8;
+        float* inlineOutputChannels[inlineChannels] {};
+        juce::HeapBlock<float*> extraOutputChannels;
+        float** outputChannels = inlineOutputChannels;
         int numOutputChannels = 0;
         int numOutputSamples = 0;
         MidiMessageArray midiOutput;

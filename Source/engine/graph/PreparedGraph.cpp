@@ -207,6 +207,7 @@ namespace graph
             auto* n = nodes[(size_t) i];
             n->initialiseOutputs (channelCounts[(size_t) i], blockSize, channelStorage, channelStride, hasMidiRoom[(size_t) i] != 0);
             channelStorage += (size_t) channelCounts[(size_t) i] * (size_t) channelStride;
+            n->prepareInputs();
             n->prepareToPlay (sampleRate, blockSize);
         }
 
