@@ -13,8 +13,9 @@
 // so that runs compare. Every figure is per audio block. Run: velunor_bench
 // --benchmark_filter=NodePlayer; summary tables follow Google Benchmark's own output. The paced
 // runs take VELUNOR_BENCH_RUNS (3), VELUNOR_BENCH_ROUNDS (8), VELUNOR_BENCH_ROUND_BLOCKS (400),
-// VELUNOR_BENCH_PACED_GRAPHS (all) and VELUNOR_BENCH_NEIGHBOUR_LOAD (0 none, 1 only with it, 2 both)
-// from the environment. With VELUNOR_BENCH_REALTIME=1 the rendering threads run in the real-time
+// VELUNOR_BENCH_PACED_GRAPHS (all; the first N), VELUNOR_BENCH_PACED_GRAPH (the graphs whose
+// name starts with it) and VELUNOR_BENCH_NEIGHBOUR_LOAD (0 none, 1 only with it, 2 both) from
+// the environment. With VELUNOR_BENCH_REALTIME=1 the rendering threads run in the real-time
 // class (SCHED_FIFO 60) as a device's audio thread would, and the player's workers follow them;
 // that needs the right to do so.
 
@@ -88,13 +89,22 @@ namespace
     /** The work of one processor: a filter run over the block `reps` times (a dependent chain
         of multiply-adds the compiler cannot shorten), then a gain. The same object type serves
         the ideal loop, the JUCE graph and the player. */
+   #if defined (__GNUC__)
+    #define VELUNOR_BENCH_WORK_CODE __attribute__ ((noinline, aligned (64)))
+   #else
+    #define VELUNOR_BENCH_WORK_CODE __declspec (noinline)
+   #endif
+
     struct Work
     {
         int reps = 0;
         float gain = 0.9f;
         float state[numChannels] {};
 
-        void run (float* const* channels, int numSamples) noexcept
+        // One copy of this code, at the start of a cache line, for every contestant: inlined,
+        // each caller had a copy of its own, placed wherever the build put it, and the ideal
+        // loop's copy ran faster or slower than the nodes' from one build to the next.
+        VELUNOR_BENCH_WORK_CODE void run (float* const* channels, int numSamples) noexcept
         {
             for (int r = 0; r < reps; ++r)
             {
@@ -1718,8 +1728,9 @@ namespace
         addPlayer ("player hybrid 4 workers, again", graph::ThreadPool::Strategy::hybrid, 4);
 
         // The yardstick made again: two players with no workers, the same code on the same
-        // graph, differ by a tenth and more on light graphs (by up to half on 16 x 8 light), and
-        // any contestant's ratio to the first one has that spread.
+        // graph, differ by what the machine does in their rounds (a few hundredths, more on the
+        // light graphs, whose blocks take 10-20 us), and any contestant's ratio to the first one
+        // has that spread.
         addPlayer ("player 0 workers, again", graph::ThreadPool::Strategy::hybrid, 0);
 
         // Two players in one process on the same processors, each with its own rendering
@@ -1908,6 +1919,12 @@ namespace
         benchTimeNodes = nodePlayerEnvInt ("VELUNOR_BENCH_NODE_TIMES", 0, 0) == 1;
         auto dags = pacedDags();
         dags.erase (dags.begin() + juce::jmin ((int) dags.size(), nodePlayerEnvInt ("VELUNOR_BENCH_PACED_GRAPHS", (int) dags.size(), 1)), dags.end());
+
+        // VELUNOR_BENCH_PACED_GRAPH: only the graphs whose name starts with it (say "16x8 light").
+        const auto only = juce::SystemStats::getEnvironmentVariable ("VELUNOR_BENCH_PACED_GRAPH", {});
+
+        if (only.isNotEmpty())
+            dags.erase (std::remove_if (dags.begin(), dags.end(), [&only] (const Dag& d) { return ! d.name.startsWith (only); }), dags.end());
 
         // 0: no neighbour load; 1: only with it; 2 (default): every graph without, then with it.
         const auto neighbourMode = juce::jlimit (0, 2, nodePlayerEnvInt ("VELUNOR_BENCH_NEIGHBOUR_LOAD", 2, 0));
