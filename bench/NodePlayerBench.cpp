@@ -1728,8 +1728,8 @@ namespace
         addPlayer ("player hybrid 4 workers, again", graph::ThreadPool::Strategy::hybrid, 4);
 
         // The yardstick made again: two players with no workers, the same code on the same
-        // graph, differ by what the machine does in their rounds (a few hundredths, more on the
-        // light graphs, whose blocks take 10-20 us), and any contestant's ratio to the first one
+        // graph, differ by a few hundredths, and on the light graphs, whose blocks take 6-20 us,
+        // by as much as 1.6 times in a run of 8 rounds; any contestant's ratio to the first one
         // has that spread.
         addPlayer ("player 0 workers, again", graph::ThreadPool::Strategy::hybrid, 0);
 
