@@ -106,15 +106,16 @@ bool CueListToolItem::getToolbarItemSizes (int toolbarDepth, bool, int& preferre
 void CueListToolItem::mouseDown (const juce::MouseEvent&)
 {
     // The toolbar is a drag container too, but the drag belongs to the cue-list component: the
-    // search starts above the toolbar.
+    // search starts above the toolbar. A press starts a drag even while the container still
+    // counts one: a dropped drag keeps its image until the image's timer has seen the button up,
+    // and a busy message thread can hand over the next press before that timer.
     auto* toolbar = getToolbar();
 
     if (toolbar == nullptr)
         return;
 
     if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (toolbar))
-        if (! container->isDragAndDropActive())
-            container->startDragging ("CueListToolItem", this, juce::ScaledImage(), false);
+        container->startDragging ("CueListToolItem", this, juce::ScaledImage(), false);
 }
 
 //==============================================================================

@@ -397,6 +397,46 @@ TEST (GuiCueTree, ToolbarAndRowDragsWithTheRealPointer)
     EXPECT_TRUE (pumpUntil ([&] { return rig.treeStructure() == rig.structure(); })) << rig.treeStructure();
 }
 
+TEST (GuiCueTree, AToolbarDragRightAfterAnothersDropMakesItsCue)
+{
+    // A drag that has been dropped keeps its image until the image's timer sees the button up.
+    // On a busy machine the next press on the toolbar can come before that timer: here the
+    // window's mouse events are handed in one after another with no message loop between them.
+    ASSERT_TRUE (VirtualDisplay::isAvailable());
+    CueTreeRig rig;
+    rig.tree().contractAll();
+    ASSERT_TRUE (pumpPostedMessages());
+
+    auto* peer = rig.view.getPeer();
+    ASSERT_NE (peer, nullptr);
+    auto time = juce::Time::currentTimeMillis();
+
+    const auto dragAtOnce = [&] (juce::Component* tool, juce::Point<int> treePoint)
+    {
+        const auto from = tool->getScreenBounds().getCentre().toFloat();
+        const auto to = rig.screenPoint (treePoint).toFloat();
+        const auto send = [&] (juce::Point<float> screen, juce::ModifierKeys buttons)
+        {
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (screen), buttons,
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ++time);
+        };
+
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        send (from, {});
+        send (from, left);
+
+        for (int step = 1; step <= 6; ++step)
+            send (from + (to - from) * (float) step / 6.0f, left);
+
+        send (to, {});
+    };
+
+    dragAtOnce (rig.toolItem (CueTypeIds::gainChange), rig.rowPoint ("G2", 0.5f));
+    dragAtOnce (rig.toolItem (CueTypeIds::tempoChange), rig.rowPoint ("G3", 0.5f));
+
+    EXPECT_TRUE (pumpUntil ([&] { return rig.structure() == "G1[a1,a2] G2[a3,a4,t20] G3[a5,a6,t22]"; })) << rig.structure();
+}
+
 TEST (GuiCueTree, DeleteKeysRowMenuAndRenameAskThroughThePrompts)
 {
     ASSERT_TRUE (VirtualDisplay::isAvailable());
