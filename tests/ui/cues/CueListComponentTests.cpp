@@ -431,8 +431,10 @@ TEST (GuiCueTree, AToolbarDragRightAfterAnothersDropMakesItsCue)
         send (to, {});
     };
 
-    dragAtOnce (rig.toolItem (CueTypeIds::gainChange), rig.rowPoint ("G2", 0.5f));
-    dragAtOnce (rig.toolItem (CueTypeIds::tempoChange), rig.rowPoint ("G3", 0.5f));
+    // Where the rows are, before either drag (the groups stay closed).
+    const auto ontoG2 = rig.rowPoint ("G2", 0.5f), ontoG3 = rig.rowPoint ("G3", 0.5f);
+    dragAtOnce (rig.toolItem (CueTypeIds::gainChange), ontoG2);
+    dragAtOnce (rig.toolItem (CueTypeIds::tempoChange), ontoG3);
 
     EXPECT_TRUE (pumpUntil ([&] { return rig.structure() == "G1[a1,a2] G2[a3,a4,t20] G3[a5,a6,t22]"; })) << rig.structure();
 }
