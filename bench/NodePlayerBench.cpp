@@ -86,15 +86,15 @@ namespace
     constexpr int numChannels = 2;
 
     //==============================================================================
-    /** The work of one processor: a filter run over the block `reps` times (a dependent chain
-        of multiply-adds the compiler cannot shorten), then a gain. The same object type serves
-        the ideal loop, the JUCE graph and the player. */
    #if defined (__GNUC__)
     #define VELUNOR_BENCH_WORK_CODE __attribute__ ((noinline, aligned (64)))
    #else
     #define VELUNOR_BENCH_WORK_CODE __declspec (noinline)
    #endif
 
+    /** The work of one processor: a filter run over the block `reps` times (a dependent chain
+        of multiply-adds the compiler cannot shorten), then a gain. The same object type serves
+        the ideal loop, the JUCE graph and the player. */
     struct Work
     {
         int reps = 0;
