@@ -3,6 +3,7 @@
 // controller's knob mapped by real pointer clicks on the tree's pads.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 #include "services/SettingsKeys.h"
@@ -351,57 +352,43 @@ TEST (GuiControlMapEditor, TenManagerBroadcastsIn100MsRebuildOnceKeepingEveryOpe
     ASSERT_TRUE (pumpPostedMessages());
     const auto openBefore = controlMapEditorOpenRows (*tree.getRootItem());
 
-    // Ten broadcasts about 10 ms apart; the stand-alone EQ is renamed among them, so that the
-    // rebuild has to make new rows. Each one is sent while the rebuild the burst asked for
-    // still waits: the tree sees one burst, whatever the machine's load did to the spacing. A
-    // machine that stalls a burst past the tree's delay has sent two bursts: that one is let
-    // finish, and the burst is sent again (up to five times).
-    juce::String stalled, newName;
-    int before = 0;
+    // Ten broadcasts, each a message of its own posted at once (as ten OSC or MIDI changes would
+    // come), the stand-alone EQ renamed among them so that the rebuild has to make new rows. The
+    // loop runs between them (paints, the window's other listeners), however long that takes on
+    // a loaded machine, yet the tree's timer starts with the first of them, so its message is
+    // queued behind all ten: each finds the rebuild the burst asked for still waiting.
+    const auto before = tree.getNumRebuilds();
+    const juce::String newName ("Encore EQ");
+    juce::StringArray early;
+    int delivered = 0;
+    auto testRuns = std::make_shared<bool> (true);   // a message left over from a failed run does nothing
 
-    const auto sendBurst = [&] (int attempt)
+    for (int i = 0; i < 10; ++i)
     {
-        before = tree.getNumRebuilds();
-        newName = "Encore EQ " + juce::String (attempt);
-        auto sent = juce::Time::getMillisecondCounter();
-
-        for (int i = 0; i < 10; ++i)
+        juce::MessageManager::callAsync ([&, i, testRuns]
         {
-            if (i > 0)
-            {
-                pumpUntil ([&] { return juce::Time::getMillisecondCounter() - sent >= 10 || ! tree.isRebuildPending(); });
+            if (! *testRuns)
+                return;
 
-                if (! (tree.isRebuildPending() && tree.getNumRebuilds() == before))
-                {
-                    stalled << "broadcast " << i << " came " << (int) (juce::Time::getMillisecondCounter() - sent) << " ms after the one before\n";
-                    return false;
-                }
-            }
+            if (i > 0 && ! (tree.isRebuildPending() && tree.getNumRebuilds() == before))
+                early.add ("broadcast " + juce::String (i) + " found the rebuild done");
 
             if (i == 5)
                 rig.standAloneEq->setName (newName, true);
 
-            sent = juce::Time::getMillisecondCounter();
             rig.manager().sendSynchronousChangeMessage();
-            EXPECT_TRUE (tree.isRebuildPending());
-        }
 
-        return true;
-    };
+            if (! tree.isRebuildPending())
+                early.add ("broadcast " + juce::String (i) + " asked for no rebuild");
 
-    bool burstWhole = false;
-
-    for (int attempt = 0; attempt < 5 && ! burstWhole; ++attempt)
-    {
-        burstWhole = sendBurst (attempt);
-
-        if (! burstWhole)
-        {
-            ASSERT_TRUE (pumpUntil ([&] { return ! tree.isRebuildPending(); }));
-        }
+            ++delivered;
+        });
     }
 
-    ASSERT_TRUE (burstWhole) << stalled << "the machine stalled every burst past the tree's delay";
+    const auto allDelivered = pumpUntil ([&] { return delivered == 10; }, 15000);
+    *testRuns = false;
+    ASSERT_TRUE (allDelivered);
+    EXPECT_TRUE (early.isEmpty()) << early.joinIntoString ("\n");
 
     ASSERT_TRUE (pumpUntil ([&] { return tree.getNumRebuilds() > before && ! tree.isRebuildPending(); }));
     ASSERT_TRUE (pumpPostedMessages());
