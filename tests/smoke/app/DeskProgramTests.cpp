@@ -85,7 +85,7 @@ namespace desk_program_tests
             const auto content = screenBounds (contentId);
             const auto beside = content.getCentreX() > 640 ? juce::Point<int> (content.getX() - 40, content.getCentreY())
                                                            : juce::Point<int> (content.getRight() + 40, content.getCentreY());
-            return velunor::test::clickPointerAt (beside) && waitUntil ([&] { return ! exists (contentId); }, 15000);
+            return velunor::test::clickPointerAt (beside) && waitUntil ([&] { return ! exists (contentId); });
         }
     };
 
@@ -216,7 +216,7 @@ TEST_F (GuiDeskProgramOnJack, RemoteControlSwitchedOnStaysOnAfterARestartAndOscs
         }
 
         ASSERT_TRUE (ui.pointerClick ("osc-control-enable"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("osc-control-status").contains ("Input connected"); }, 15000))
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("osc-control-status").contains ("Input connected"); }))
             << ui.text ("osc-control-status");
         EXPECT_TRUE ((bool) ui.state ("osc-control-allowed")["toggled"]) << "switching it on allows it at this machine";
         EXPECT_TRUE (deskScreen ("3-OscControlOn"));
@@ -247,7 +247,7 @@ TEST_F (GuiDeskProgramOnJack, RemoteControlSwitchedOnStaysOnAfterARestartAndOscs
     // The desk fires list 5, cue 7 (int32 and int32, as a desk's programmer types them first).
     ASSERT_EQ (oscsend (controlPort, "/Cue/Recall", "ii", { "5", "7" }), 0);
     EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("active-cue-label") == "7"; }, 10000)) << ui.text ("active-cue-label");
-    EXPECT_TRUE (ui.waitUntil ([&] { return deskAnswers (desk, "/CueLists/ActiveCue").contains ("7"); }, 15000))
+    EXPECT_TRUE (ui.waitUntil ([&] { return deskAnswers (desk, "/CueLists/ActiveCue").contains ("7"); }))
         << deskAnswers (desk, "/CueLists/ActiveCue").joinIntoString (" | ");
 
     // A list that does not exist, and a float list number (no list is numbered by one): each

@@ -566,7 +566,7 @@ protected:
 
         // The mids down take about 12 dB off the tone, some 200 of the meter's pixels; Ping Pong
         // Pan's sweep moves it by a few dB meanwhile.
-        ASSERT_TRUE (ui.waitUntil ([&] { return outputMeterPixels (ui, "Band") < flat * 85 / 100; }, 15000))
+        ASSERT_TRUE (ui.waitUntil ([&] { return outputMeterPixels (ui, "Band") < flat * 85 / 100; }))
             << "Band's meter stands at " << outputMeterPixels (ui, "Band") << " pixels, " << flat << " before";
         store ("Bright");
         if (testing::Test::HasFatalFailure())
@@ -577,9 +577,9 @@ protected:
         ASSERT_EQ (ui.text ("plugin-snapshot-row-1"), "Warm");
         const auto warm = ui.screenBounds ("plugin-snapshot-row-1");
         ASSERT_TRUE (velunor::test::clickPointerAt (warm.getPosition() + juce::Point<int> (20, warm.getHeight() / 2), { 1, 2, {} }));
-        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("plugin-snapshot-panel-active").contains ("Warm"); }, 15000))
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("plugin-snapshot-panel-active").contains ("Warm"); }))
             << ui.text ("plugin-snapshot-panel-active");
-        EXPECT_TRUE (ui.waitUntil ([&] { return outputMeterPixels (ui, "Band") >= flat * 9 / 10; }, 15000))
+        EXPECT_TRUE (ui.waitUntil ([&] { return outputMeterPixels (ui, "Band") >= flat * 9 / 10; }))
             << "Band's meter stands at " << outputMeterPixels (ui, "Band") << " pixels, " << flat << " with the EQ flat";
         EXPECT_TRUE (showProgramScreen ("2-EqSnapshots"));
     }
@@ -686,33 +686,33 @@ protected:
         // Group 1 (a new group is called "Cue"): dropped on the empty tree.
         const auto tree = ui.screenBounds ("cue-tree");
         ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Cue Group").getCentre(), tree.getCentre()));
-        ASSERT_TRUE (ui.waitForShowing ("cue-row-Cue", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Cue"));
 
         // A gain cue dropped on the group's row joins the group: it mutes Room.
         ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Gain Cue").getCentre(), ui.screenBounds ("cue-row-Cue").getCentre()));
-        ASSERT_TRUE (ui.waitForShowing ("cue-row-Change Plugin Gain", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Change Plugin Gain"));
         ASSERT_TRUE (ui.pointerClick ("cue-row-Change Plugin Gain"));
-        ASSERT_TRUE (ui.waitForShowing ("gain-cue-processor", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("gain-cue-processor"));
 
         for (int i = 0; i < 8 && ui.text ("gain-cue-processor") != "Room"; ++i)
             ASSERT_TRUE (ui.key ("cursor down", "gain-cue-processor"));
 
         ASSERT_EQ (ui.text ("gain-cue-processor"), "Room");
         ASSERT_TRUE (ui.pointerClick ("gain-cue-mute"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("gain-cue-mute")["toggled"]; }, 15000));
+        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("gain-cue-mute")["toggled"]; }));
         EXPECT_TRUE (showProgramScreen ("4-GainCue"));
 
         // Its pre-wait typed as 1:05:00:00 on the "Cue" page: an hour and five minutes, kept.
         // The show then wants one second, so that the snapshot's fade is heard before Room falls
         // silent (a time without colons is in seconds).
         ASSERT_TRUE (ui.click ("cue-editor-tab-Cue"));
-        ASSERT_TRUE (ui.waitForShowing ("editPreWait", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("editPreWait"));
 
         for (auto [typed, shown] : { std::pair<const char*, const char*> { "1:05:00:00", "01:05:00:00" }, { "1", "00:01:00" } })
         {
             ASSERT_TRUE (ui.typeInto ("editPreWait", typed));
             ASSERT_TRUE (ui.key ("return", "editPreWait"));
-            EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("editPreWait") == shown; }, 15000)) << typed << " shows " << ui.text ("editPreWait");
+            EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("editPreWait") == shown; })) << typed << " shows " << ui.text ("editPreWait");
 
             if (juce::String (typed) != "1")
             {
@@ -727,7 +727,7 @@ protected:
         const auto bright = ui.screenBounds ("plugin-snapshot-row-0");
         ASSERT_TRUE (velunor::test::dragPointer (bright.getPosition() + juce::Point<int> (20, bright.getHeight() / 2),
                                                  ui.screenBounds ("cue-row-Change Plugin Gain").getCentre()));
-        ASSERT_TRUE (ui.waitForShowing ("cue-row-Plugin Snapshot Action", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Plugin Snapshot Action"));
 
         // A click that did not select it (the list may still be laying its rows out as the new
         // cue settles in) is made again where the row now is, as the user would.
@@ -740,7 +740,7 @@ protected:
             << ui.text ("editName");
         ASSERT_TRUE (ui.typeInto ("editFadeTime", "0.5"));
         ASSERT_TRUE (ui.key ("return", "editFadeTime"));
-        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("editFadeTime") == "00:00:50"; }, 15000)) << ui.text ("editFadeTime");
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("editFadeTime") == "00:00:50"; })) << ui.text ("editFadeTime");
         EXPECT_TRUE (showProgramScreen ("4-SnapshotCue"));
 
         // Group 2: the global snapshot "Chorus" dragged by its name from the panel below the
@@ -748,14 +748,14 @@ protected:
         const auto chorus = ui.screenBounds ("global-snapshot-filter-Chorus");
         const auto below = ui.screenBounds ("cue-row-Change Plugin Gain").getBottomLeft() + juce::Point<int> (150, 60);
         ASSERT_TRUE (velunor::test::dragPointer (chorus.getPosition() + juce::Point<int> (-60, chorus.getHeight() / 2), below));
-        ASSERT_TRUE (ui.waitForShowing ("cue-row-Cue 2", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Cue 2"));
         EXPECT_TRUE (showProgramScreen ("4-GlobalSnapshotCue"));
 
         // A tempo cue dropped on the snapshot cue's row (before it in group 2): 98.5 in 7/8.
         ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Tempo Change").getCentre(), ui.screenBounds ("cue-row-Chorus").getCentre()));
-        ASSERT_TRUE (ui.waitForShowing ("cue-row-Tempo Change Action", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Tempo Change Action"));
         ASSERT_TRUE (ui.pointerClick ("cue-row-Tempo Change Action"));
-        ASSERT_TRUE (ui.waitForShowing ("tempo-cue-editTempo", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("tempo-cue-editTempo"));
 
         for (auto [field, typed] : { std::pair<const char*, const char*> { "tempo-cue-editTempo", "98.5" },
                                      { "tempo-cue-editTimeSignUpper", "7" }, { "tempo-cue-editTimeSignLower", "8" } })
@@ -769,20 +769,20 @@ protected:
         // A MIDI send cue with raw data: "90 3C" (a note-on short of its velocity) is refused
         // with a message, the universal system exclusive F0 7E 7F 09 01 F7 is taken.
         ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Midi Send").getCentre(), ui.screenBounds ("cue-row-Chorus").getCentre()));
-        ASSERT_TRUE (ui.waitForShowing ("cue-row-Send Midi Data", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Send Midi Data"));
         ASSERT_TRUE (ui.pointerClick ("cue-row-Send Midi Data"));
-        ASSERT_TRUE (ui.waitForShowing ("comboCommandType", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("comboCommandType"));
         ASSERT_TRUE (ui.key ("cursor down", "comboCommandType"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("comboCommandType") == "Raw Midi Data (Sysex)"; }, 15000)) << ui.text ("comboCommandType");
-        ASSERT_TRUE (ui.waitForShowing ("midiDataEditor", 15000));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("comboCommandType") == "Raw Midi Data (Sysex)"; })) << ui.text ("comboCommandType");
+        ASSERT_TRUE (ui.waitForShowing ("midiDataEditor"));
         ASSERT_TRUE (ui.typeInto ("midiDataEditor", "90 3C"));
         ASSERT_TRUE (ui.key ("return", "midiDataEditor"));
-        ASSERT_TRUE (ui.waitForShowing ("question-box", 15000)) << "no message for the refused data";
+        ASSERT_TRUE (ui.waitForShowing ("question-box")) << "no message for the refused data";
         EXPECT_EQ (ui.text ("question-box"), "Invalid MIDI Data");
         juce::Thread::sleep (300);
         EXPECT_TRUE (showProgramScreen ("4-MidiDataRefused"));
         ASSERT_TRUE (ui.click ("ok-button"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("question-box"); }, 15000));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("question-box"); }));
         ASSERT_TRUE (ui.typeInto ("midiDataEditor", "F0 7E 7F 09 01 F7"));
         ASSERT_TRUE (ui.key ("return", "midiDataEditor"));
         // A refusal opens its box while the key is handled, before the port answers the key.
@@ -798,7 +798,7 @@ protected:
         const auto content = ui.screenBounds (contentId);
         const auto beside = content.getCentreX() > 640 ? juce::Point<int> (content.getX() - 40, content.getCentreY())
                                                        : juce::Point<int> (content.getRight() + 40, content.getCentreY());
-        return velunor::test::clickPointerAt (beside) && ui.waitUntil ([&] { return ! ui.exists (contentId); }, 15000);
+        return velunor::test::clickPointerAt (beside) && ui.waitUntil ([&] { return ! ui.exists (contentId); });
     }
 
     /** The list and its groups numbered, as a desk recalls them: the list 1 in its settings
@@ -806,7 +806,7 @@ protected:
     void numberTheShow (ShowWindows& ui)
     {
         ASSERT_TRUE (ui.pointerClick ("settingsButton"));
-        ASSERT_TRUE (ui.waitForShowing ("numberEditor", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("numberEditor"));
         ASSERT_TRUE (ui.typeInto ("numberEditor", "1"));
         ASSERT_TRUE (ui.key ("return", "numberEditor"));
         EXPECT_TRUE (showProgramScreen ("4-ListNumber"));
@@ -815,7 +815,7 @@ protected:
         for (auto [group, number] : { std::pair<const char*, const char*> { "Cue", "1" }, { "Cue 2", "2" } })
         {
             ASSERT_TRUE (ui.pointerClick (juce::String ("cue-row-") + group));
-            ASSERT_TRUE (ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == group; }, 15000))
+            ASSERT_TRUE (ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == group; }))
                 << ui.text ("editName");
             ASSERT_TRUE (ui.typeInto ("editCueNumber", number));
             ASSERT_TRUE (ui.key ("return", "editCueNumber"));
@@ -870,7 +870,7 @@ protected:
         const auto verse = ui.screenBounds ("global-snapshot-filter-Verse");
         ASSERT_TRUE (velunor::test::dragPointer (verse.getPosition() + juce::Point<int> (-60, verse.getHeight() / 2),
                                                  ui.screenBounds ("cue-tree").getCentre()));
-        ASSERT_TRUE (ui.waitForShowing ("cue-row-Verse", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Verse"));
         EXPECT_TRUE (showProgramScreen ("4-FxList"));
         const auto fxWindow = ui.screenBounds ("cue-list-window");
         ASSERT_TRUE (velunor::test::clickPointerAt ({ fxWindow.getRight() - 18, fxWindow.getY() + 12 }));
@@ -880,51 +880,51 @@ protected:
         // bottom) comes in a new group; it fires FX's group 1.
         const auto tree = ui.screenBounds ("cue-tree");
         ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Cue List Cue").getCentre(), { tree.getCentreX(), tree.getBottom() - 15 }));
-        ASSERT_TRUE (ui.waitForShowing ("cue-row-Cue 3", 15000));
-        ASSERT_TRUE (ui.waitForShowing ("cue-row-Go Next", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Cue 3"));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Go Next"));
         ASSERT_TRUE (ui.pointerClick ("cue-row-Go Next"));
-        ASSERT_TRUE (ui.waitForShowing ("cmbCommand", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("cmbCommand"));
         ASSERT_TRUE (chooseByKeys (ui, "cmbCommand", [] (auto& t) { return t == "Fire Cue"; }, "cursor up")) << ui.text ("cmbCommand");
-        ASSERT_TRUE (ui.waitForShowing ("cue-row-Fire Cue", 15000)) << "the cue keeps the name of its command";
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Fire Cue")) << "the cue keeps the name of its command";
         ASSERT_TRUE (chooseByKeys (ui, "cmbList", [] (auto& t) { return t == "FX"; })) << ui.text ("cmbList");
-        ASSERT_TRUE (ui.waitForShowing ("cmbCue", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("cmbCue"));
         ASSERT_TRUE (chooseByKeys (ui, "cmbCue", [] (auto& t) { return t == "1 - Cue 1"; })) << ui.text ("cmbCue");
         EXPECT_TRUE (showProgramScreen ("4-CueListCue"));
 
         // The group's triggers: the list's MIDI input, the test input; a note learned from it
         // (which does not fire the group it is learned for); the timecode 00:00:05:00.
         ASSERT_TRUE (ui.pointerClick ("cue-row-Cue 3"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return clickCueEditorTab (ui, "Triggers"); }, 15000));
-        ASSERT_TRUE (ui.waitForShowing ("midiTriggerEnable", 15000));
+        ASSERT_TRUE (ui.waitUntil ([&] { return clickCueEditorTab (ui, "Triggers"); }));
+        ASSERT_TRUE (ui.waitForShowing ("midiTriggerEnable"));
         EXPECT_EQ (ui.text ("messageLabel"), "No Message Set");
         ASSERT_TRUE (chooseByKeys (ui, "cmbDevice", [] (auto& t) { return t.isNotEmpty() && t != "No Device Selected"; })) << ui.text ("cmbDevice");
         ASSERT_TRUE (ui.pointerClick ("midiTriggerEnable"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("midiTriggerEnable")["toggled"]; }, 15000));
+        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("midiTriggerEnable")["toggled"]; }));
         ASSERT_TRUE (ui.pointerClick ("learnButton"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("learnButton")["toggled"]; }, 15000)) << ui.text ("learnButton");
+        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("learnButton")["toggled"]; })) << ui.text ("learnButton");
         ASSERT_TRUE ((bool) ui.playIntoDesk ("90 3E 64")["success"]);
-        ASSERT_TRUE (ui.waitUntil ([&] { return ! (bool) ui.state ("learnButton")["toggled"]; }, 15000)) << "learning did not end";
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! (bool) ui.state ("learnButton")["toggled"]; })) << "learning did not end";
         ASSERT_TRUE ((bool) ui.playIntoDesk ("80 3E 00")["success"]);
         EXPECT_EQ (ui.text ("messageLabel"), "Note On 62 (D)");
 
         ASSERT_TRUE (ui.pointerClick ("tcTriggerEnable"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("tcTriggerEnable")["toggled"]; }, 15000));
+        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("tcTriggerEnable")["toggled"]; }));
         ASSERT_TRUE (ui.typeInto ("tcTriggerTime", "5:00"));
         ASSERT_TRUE (ui.key ("return", "tcTriggerTime"));
-        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("tcTriggerTime") == "00:00:05:00"; }, 15000)) << ui.text ("tcTriggerTime");
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("tcTriggerTime") == "00:00:05:00"; })) << ui.text ("tcTriggerTime");
         EXPECT_TRUE (showProgramScreen ("4-Group3Triggers"));
 
         // The list's settings (the status bar's settings button): timecode triggers on, audio
         // input 1 into the timecode reader, picked from the menu of the reader's one input row.
         ASSERT_TRUE (ui.pointerClick ("settingsButton"));
-        ASSERT_TRUE (ui.waitForShowing ("timecodeEnableToggle", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("timecodeEnableToggle"));
 
         if (! (bool) ui.state ("timecodeEnableToggle")["toggled"])
         {
             ASSERT_TRUE (ui.pointerClick ("timecodeEnableToggle"));
         }
 
-        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("timecodeEnableToggle")["toggled"]; }, 15000));
+        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state ("timecodeEnableToggle")["toggled"]; }));
 
         // The reader's input row (rows are known by their channel, "0", found in the frontmost
         // window, the settings' call-out): "Not Connected", then the hardware inputs.
@@ -938,7 +938,7 @@ protected:
         for (const char* key : { "cursor down", "cursor down", "return" })
             ASSERT_TRUE ((bool) ui.port.send ("key-press", TestPortClient::args ({ { "key", key } }))["success"]) << key;
 
-        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("0").startsWith ("01 - ") && ! ui.text ("0").contains ("Not Connected"); }, 15000))
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("0").startsWith ("01 - ") && ! ui.text ("0").contains ("Not Connected"); }))
             << ui.text ("0");
         EXPECT_TRUE (showProgramScreen ("4-ListSettings"));
         ASSERT_TRUE (closeCallOut (ui, "cue-list-settings"));
@@ -960,21 +960,21 @@ protected:
         // The audio cue: a new one shows no file.
         const auto tone = folder.getChildFile ("Audio").getChildFile (juce::String (toneName) + ".wav");
         ASSERT_TRUE (showProgramWriteTone (tone, toneSeconds)) << tone.getFullPathName();
-        ASSERT_TRUE (ui.waitForShowing ("cue-tool-Audio Playback Cue", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("cue-tool-Audio Playback Cue"));
         ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Audio Playback Cue").getCentre(),
                                                  ui.screenBounds ("cue-row-Change Plugin Gain").getCentre()));
-        ASSERT_TRUE (ui.waitForShowing ("cue-row-Audio Cue", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-Audio Cue"));
         ASSERT_TRUE (ui.pointerClick ("cue-row-Audio Cue"));
-        ASSERT_TRUE (ui.waitForShowing ("audio-cue-file-button", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("audio-cue-file-button"));
         EXPECT_EQ (ui.text ("audio-cue-file-path"), "No Audio File Selected");
 
         // "Audio File": the chooser is answered with the tone; the cue takes the file's name and
         // its length as the out point.
         ASSERT_TRUE ((bool) ui.port.send ("ChooseFile", TestPortClient::args ({ { "path", tone.getFullPathName() } }))["success"]);
         ASSERT_TRUE (ui.pointerClick ("audio-cue-file-button"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("audio-cue-file-path") == tone.getFullPathName(); }, 15000))
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("audio-cue-file-path") == tone.getFullPathName(); }))
             << ui.text ("audio-cue-file-path");
-        EXPECT_TRUE (ui.waitForShowing ("cue-row-" + juce::String (toneName), 15000)) << "the cue is not named after its file";
+        EXPECT_TRUE (ui.waitForShowing ("cue-row-" + juce::String (toneName))) << "the cue is not named after its file";
         EXPECT_EQ (ui.text ("audio-cue-end-time"), "00:08:00");
         EXPECT_TRUE (showProgramScreen ("4-AudioCueFile"));
 
@@ -982,27 +982,27 @@ protected:
         // the view: the pointer takes its visible half by the head and drags it to three
         // quarters of the waveform. The page shows the out point where the marker was let go.
         const auto waveform = ui.screenBounds ("audio-cue-waveform");
-        ASSERT_TRUE (ui.waitUntil ([&] { return std::abs (ui.screenBounds ("audio-cue-endMarker").getCentreX() - waveform.getRight()) <= 1; }, 15000))
+        ASSERT_TRUE (ui.waitUntil ([&] { return std::abs (ui.screenBounds ("audio-cue-endMarker").getCentreX() - waveform.getRight()) <= 1; }))
             << "the end marker at " << ui.screenBounds ("audio-cue-endMarker").toString() << ", the waveform " << waveform.toString();
         const auto marker = ui.screenBounds ("audio-cue-endMarker");
         const juce::Point<int> grip { marker.getX() + marker.getWidth() / 4, marker.getY() + 10 };
         const auto dropX = waveform.getX() + waveform.getWidth() * 3 / 4;
         ASSERT_TRUE (velunor::test::dragPointer (grip, { grip.x + dropX - marker.getCentreX(), grip.y }));
         const auto expected = toneSeconds * (dropX - waveform.getX()) / waveform.getWidth();
-        EXPECT_TRUE (ui.waitUntil ([&] { return std::abs (showProgramShownSeconds (ui.text ("audio-cue-end-time")) - expected) < 0.05; }, 15000))
+        EXPECT_TRUE (ui.waitUntil ([&] { return std::abs (showProgramShownSeconds (ui.text ("audio-cue-end-time")) - expected) < 0.05; }))
             << "the end time shows " << ui.text ("audio-cue-end-time") << " for a marker let go at " << expected << " s";
-        EXPECT_TRUE (ui.waitUntil ([&] { return std::abs (ui.screenBounds ("audio-cue-endMarker").getCentreX() - dropX) <= 1; }, 15000))
+        EXPECT_TRUE (ui.waitUntil ([&] { return std::abs (ui.screenBounds ("audio-cue-endMarker").getCentreX() - dropX) <= 1; }))
             << "the end marker at " << ui.screenBounds ("audio-cue-endMarker").toString() << ", let go at x " << dropX;
         EXPECT_TRUE (showProgramScreen ("4-AudioCueOutPoint"));
 
         // The OSC send cue, and its destination: the lighting desk's port.
         ASSERT_TRUE (velunor::test::dragPointer (ui.screenBounds ("cue-tool-Send OSC").getCentre(), ui.screenBounds ("cue-row-Chorus").getCentre()));
-        ASSERT_TRUE (ui.waitForShowing ("cue-row-OSC: /", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("cue-row-OSC: /"));
         ASSERT_TRUE (ui.pointerClick ("cue-row-OSC: /"));
         EXPECT_TRUE (showProgramScreen ("4-OscSendCueNew"));
-        ASSERT_TRUE (ui.waitForShowing ("osc-cue-edit-destinations", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("osc-cue-edit-destinations"));
         ASSERT_TRUE (ui.pointerClick ("osc-cue-edit-destinations"));
-        ASSERT_TRUE (ui.waitForShowing ("osc-destination-port", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("osc-destination-port"));
         const auto deskPort = juce::String (lightingDesk.getPort());
 
         for (auto [field, typed] : { std::pair<const char*, juce::String> { "osc-destination-name", "Lighting Desk" },
@@ -1014,30 +1014,30 @@ protected:
         ASSERT_TRUE (ui.typeInto ("osc-destination-port", "x8000"));
         EXPECT_TRUE (showProgramScreen ("4-OscPortTyped"));
         ASSERT_TRUE (ui.key ("return", "osc-destination-port"));
-        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("osc-destination-port") == deskPort; }, 15000))
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("osc-destination-port") == deskPort; }))
             << "after x8000 the port field shows \"" << ui.text ("osc-destination-port") << "\", not " << deskPort;
 
         // The destination's row, clicked, shows what it holds: the port was kept.
         const auto destinations = ui.screenBounds ("osc-destination-list");
         ASSERT_TRUE (velunor::test::clickPointerAt ({ destinations.getX() + 60, destinations.getY() + 11 }));
         EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("osc-destination-port") == deskPort && ui.text ("osc-destination-ip") == "127.0.0.1"
-                                                && ui.text ("osc-destination-name") == "Lighting Desk"; }, 15000))
+                                                && ui.text ("osc-destination-name") == "Lighting Desk"; }))
             << ui.text ("osc-destination-name") << " " << ui.text ("osc-destination-ip") << ":" << ui.text ("osc-destination-port");
         EXPECT_TRUE (showProgramScreen ("4-OscDestination"));
         // Escape on the list (a text field keeps the key) closes the call-out.
         ASSERT_TRUE (ui.key ("escape", "osc-destination-list"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("osc-destination-list"); }, 15000));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("osc-destination-list"); }));
 
         // The page's chooser lists the new destination: the cue sends there.
         ASSERT_TRUE (ui.key ("cursor down", "osc-cue-destination"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("osc-cue-destination") == "Lighting Desk"; }, 15000))
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("osc-cue-destination") == "Lighting Desk"; }))
             << "the cue's destination chooser shows \"" << ui.text ("osc-cue-destination") << "\"";
 
         ASSERT_TRUE (ui.typeInto ("osc-cue-message", oscCueText()));
         ASSERT_TRUE (ui.key ("return", "osc-cue-message"));
-        ASSERT_TRUE (ui.waitForShowing (oscCueRow(), 15000)) << ui.text ("osc-cue-message");
+        ASSERT_TRUE (ui.waitForShowing (oscCueRow())) << ui.text ("osc-cue-message");
         ASSERT_TRUE (ui.pointerClick (oscCueRow()));
-        ASSERT_TRUE (ui.waitForShowing ("osc-cue-message", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("osc-cue-message"));
         EXPECT_EQ (ui.text ("osc-cue-message"), oscCueText());
         EXPECT_EQ (ui.text ("osc-cue-destination"), "Lighting Desk");
         EXPECT_TRUE (showProgramScreen ("4-OscSendCue"));
@@ -1045,10 +1045,10 @@ protected:
         // The MIDI send cue's output, from the menu its output label opens: "Not Connected",
         // then the output devices ("Velunor Test Out 1" first), then the plug-ins.
         ASSERT_TRUE (ui.pointerClick ("cue-row-Send Midi Data"));
-        ASSERT_TRUE (ui.waitForShowing ("midi-send-output", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("midi-send-output"));
         EXPECT_EQ (ui.text ("midi-send-output"), "No Device Selected");
         ASSERT_TRUE (ui.pointerClick ("midi-send-output"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return ui.frontmostWindowWidth() > 0 && ui.frontmostWindowWidth() < 400; }, 15000))
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.frontmostWindowWidth() > 0 && ui.frontmostWindowWidth() < 400; }))
             << "the menu: the frontmost window is " << ui.frontmostWindowWidth() << " wide";
 
         for (const auto* key : { "cursor down", "cursor down" })
@@ -1056,7 +1056,7 @@ protected:
 
         EXPECT_TRUE (showProgramScreen ("4-MidiOutputMenu"));
         ASSERT_TRUE ((bool) ui.port.send ("key-press", TestPortClient::args ({ { "key", "return" } }))["success"]);
-        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("midi-send-output") == "Velunor Test Out 1"; }, 15000)) << ui.text ("midi-send-output");
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("midi-send-output") == "Velunor Test Out 1"; })) << ui.text ("midi-send-output");
         EXPECT_TRUE (showProgramScreen ("4-MidiSendOutput"));
     }
 
@@ -1199,8 +1199,8 @@ protected:
         {
             const auto before = ui.text ("labelOutputGainValue");
             ASSERT_TRUE ((bool) ui.playIntoDesk (move.bytes)["success"]);
-            EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("labelOutputGainValue") != before; }, 15000)) << move.bytes << " left the gain at " << before;
-            EXPECT_TRUE (ui.waitUntil ([&] { return move.meterFollows (outputMeterPixels (ui, "Band")); }, 15000))
+            EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("labelOutputGainValue") != before; })) << move.bytes << " left the gain at " << before;
+            EXPECT_TRUE (ui.waitUntil ([&] { return move.meterFollows (outputMeterPixels (ui, "Band")); }))
                 << move.bytes << ": the meter lit " << outputMeterPixels (ui, "Band") << " pixels, at about 0 dB " << meterAtUnity;
             shown.add (ui.text ("labelOutputGainValue") + " (meter " + juce::String (outputMeterPixels (ui, "Band")) + " pixels)");
             EXPECT_TRUE (showProgramScreen (juce::String ("5-Gain-") + juce::String (move.bytes).getLastCharacters (2)));
@@ -1219,7 +1219,7 @@ protected:
 
         const auto bypass = ui.screenBounds ("chain-bypass-button-" + chain);
         return velunor::test::clickPointerAt ({ bypass.getX() - 27 + 66, bypass.getY() - 29 + 8 })
-               && ui.waitUntil ([&] { return ui.text ("selected-processor-name") == chain; }, 15000);
+               && ui.waitUntil ([&] { return ui.text ("selected-processor-name") == chain; });
     }
 
     /** How many pixels of a chain's output meter (on its head box, right of the buttons, under
@@ -1262,8 +1262,8 @@ protected:
     {
         const juce::uint32 heldBack = 0xffff097a, recalled = 0xff99eb3f;
 
-        if (! ui.waitForShowing ("global-snapshot-filter-" + name, 15000) || ! ui.pointerClick ("global-snapshot-filter-" + name)
-            || ! ui.waitForShowing ("pluginFilter", 15000))
+        if (! ui.waitForShowing ("global-snapshot-filter-" + name) || ! ui.pointerClick ("global-snapshot-filter-" + name)
+            || ! ui.waitForShowing ("pluginFilter"))
             return "(no filter)";
 
         juce::String rows;
@@ -1276,8 +1276,7 @@ protected:
                               rows << (showProgramRowShows (filter, row, recalled) ? "r" : showProgramRowShows (filter, row, heldBack) ? "h" : "?");
 
                           return ! rows.containsChar ('?');
-                      },
-                      15000);
+                      });
 
         // The functions: a group of them partly recalled ("p") is painted orange.
         const auto functions = ui.picture ("filterTree");
@@ -1287,7 +1286,7 @@ protected:
             rows << (showProgramRowShows (functions, row, recalled) ? "r" : showProgramRowShows (functions, row, heldBack) ? "h" : "p");
 
         ui.key ("escape", "pluginFilter");
-        ui.waitUntil ([&] { return ! ui.showing ("pluginFilter"); }, 15000);
+        ui.waitUntil ([&] { return ! ui.showing ("pluginFilter"); });
         return rows;
     }
 
@@ -1298,32 +1297,32 @@ protected:
     void addGroupThreeAndFxRows (ShowWindows& ui, juce::StringArray& table)
     {
         ui.pointerClick ("cue-row-Fire Cue");
-        ui.waitForShowing ("cmbCommand", 15000);
+        ui.waitForShowing ("cmbCommand");
         table.add ("cue-list cue: " + ui.text ("cmbCommand") + ", list " + ui.text ("cmbList") + ", cue " + ui.text ("cmbCue"));
 
         ui.pointerClick ("cue-row-Cue 3");
-        ui.waitUntil ([&] { return clickCueEditorTab (ui, "Triggers"); }, 15000);
-        ui.waitForShowing ("midiTriggerEnable", 15000);
+        ui.waitUntil ([&] { return clickCueEditorTab (ui, "Triggers"); });
+        ui.waitForShowing ("midiTriggerEnable");
         const auto onOff = [&] (const juce::String& id) { return juce::String ((bool) ui.state (id)["toggled"] ? "on" : "off"); };
         table.add ("group 3's MIDI trigger: " + onOff ("midiTriggerEnable") + ", " + ui.text ("messageLabel") + " from " + ui.text ("cmbDevice"));
         table.add ("group 3's timecode trigger: " + onOff ("tcTriggerEnable") + ", " + ui.text ("tcTriggerTime"));
 
         ui.pointerClick ("settingsButton");
-        ui.waitForShowing ("timecodeEnableToggle", 15000);
+        ui.waitForShowing ("timecodeEnableToggle");
         table.add ("list settings: " + ui.text ("nameEditor") + ", Enable Timecode Triggers " + onOff ("timecodeEnableToggle")
                    + ", timecode input " + (ui.screenBounds ("timecodeInputPatch").contains (ui.screenBounds ("0")) ? ui.text ("0") : "(no row)"));
         closeCallOut (ui, "cue-list-settings");
 
         const auto lists = ui.screenBounds ("cueListBox");
         velunor::test::clickPointerAt ({ lists.getRight() - 40, lists.getY() + 22 + 11 }, { 1, 2, {} });
-        ui.waitUntil ([&] { return ui.text ("cue-list-window") == "FX"; }, 15000);
+        ui.waitUntil ([&] { return ui.text ("cue-list-window") == "FX"; });
         table.add ("second cue list window: " + ui.text ("cue-list-window"));
         table.add ("FX's rows: " + rowsTopToBottom (ui, { "Cue 1", "Verse" }));
         EXPECT_TRUE (showProgramScreen ("6-FxList"));
 
         const auto window = ui.screenBounds ("cue-list-window");
         velunor::test::clickPointerAt ({ window.getRight() - 18, window.getY() + 12 });
-        ui.waitUntil ([&] { return ui.text ("cue-list-window") != "FX"; }, 15000);
+        ui.waitUntil ([&] { return ui.text ("cue-list-window") != "FX"; });
     }
 
     /** The names of the showing rows among these cues, top to bottom, joined with commas. */
@@ -1387,50 +1386,50 @@ protected:
         const auto gain = ui.text ("labelOutputGainValue");
         table.add ("Band's output gain: " + gain);
         const auto played = ui.playIntoDesk ("B0 07 40");
-        ui.waitUntil ([&] { return ui.text ("labelOutputGainValue") != gain; }, 15000);
+        ui.waitUntil ([&] { return ui.text ("labelOutputGainValue") != gain; });
         table.add ("Band's output gain after CC 7 at 64 from the desk: " + ((bool) played["success"] ? ui.text ("labelOutputGainValue") : played["error"].toString()));
 
         // The cue list, opened by a double click on its row in the Cue Lists panel: its rows top
         // to bottom, the gain cue's processor and mute, the snapshot cue's fade.
         const auto lists = ui.screenBounds ("cueListBox");
         velunor::test::clickPointerAt ({ lists.getRight() - 40, lists.getY() + 11 }, { 1, 2, {} });
-        ui.waitForShowing ("cue-tree", 15000);
+        ui.waitForShowing ("cue-tree");
         table.add ("cue list window: " + ui.text ("cue-list-window"));
         table.add ("cue rows: " + rowsTopToBottom (ui, { "Cue", "Plugin Snapshot Action", "Change Plugin Gain", "Cue 2", "Tempo Change Action", "Send Midi Data", "Chorus" }));
         ui.pointerClick ("cue-row-Change Plugin Gain");
-        ui.waitForShowing ("gain-cue-processor", 15000);
+        ui.waitForShowing ("gain-cue-processor");
         table.add ("gain cue: " + ui.text ("gain-cue-processor") + ((bool) ui.state ("gain-cue-mute")["toggled"] ? ", muted" : ", not muted"));
         ui.pointerClick ("cue-row-Plugin Snapshot Action");
-        ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == "Plugin Snapshot Action"; }, 15000);
+        ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == "Plugin Snapshot Action"; });
         table.add ("snapshot cue's fade: " + ui.text ("editFadeTime"));
         ui.pointerClick ("cue-row-Change Plugin Gain");
-        ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == "Change Plugin Gain"; }, 15000);
+        ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == "Change Plugin Gain"; });
         table.add ("gain cue's pre-wait: " + ui.text ("editPreWait"));
 
         for (const juce::String group : { "Cue", "Cue 2" })
         {
             ui.pointerClick ("cue-row-" + group);
-            ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == group; }, 15000);
+            ui.waitUntil ([&] { return ui.click ("cue-editor-tab-Cue") && ui.text ("editName") == group; });
             table.add ("group " + group + "'s number: " + ui.text ("editCueNumber"));
         }
 
         ui.pointerClick ("settingsButton");
-        ui.waitForShowing ("numberEditor", 15000);
+        ui.waitForShowing ("numberEditor");
         table.add ("list number: " + ui.text ("numberEditor"));
         closeCallOut (ui, "cue-list-settings");
         ui.pointerClick ("cue-row-Tempo Change Action");
-        ui.waitForShowing ("tempo-cue-editTempo", 15000);
+        ui.waitForShowing ("tempo-cue-editTempo");
         table.add ("tempo cue: " + ui.text ("tempo-cue-editTempo") + " in " + ui.text ("tempo-cue-editTimeSignUpper") + "/"
                    + ui.text ("tempo-cue-editTimeSignLower"));
         ui.pointerClick ("cue-row-Send Midi Data");
-        ui.waitForShowing ("midiDataEditor", 15000);
+        ui.waitForShowing ("midiDataEditor");
         table.add ("MIDI send cue: " + ui.text ("comboCommandType") + ", " + ui.text ("midiDataEditor").toUpperCase());
         addOutputRows (ui, table);
         addGroupThreeAndFxRows (ui, table);
 
         const auto window = ui.screenBounds ("cue-list-window");
         velunor::test::clickPointerAt ({ window.getRight() - 18, window.getY() + 12 });
-        ui.waitUntil ([&] { return ! ui.showing ("cue-tree"); }, 15000);
+        ui.waitUntil ([&] { return ! ui.showing ("cue-tree"); });
 
         ui.key ("F7");
         ui.waitForShowing ("patch-grid-source-Audio Cues", 10000);
@@ -1449,29 +1448,29 @@ protected:
     void addOutputRows (ShowWindows& ui, juce::StringArray& table)
     {
         ui.pointerClick ("cue-row-" + juce::String (toneName));
-        ui.waitForShowing ("audio-cue-file-path", 15000);
+        ui.waitForShowing ("audio-cue-file-path");
         table.add ("audio cue: " + ui.text ("audio-cue-file-path") + ", out point " + ui.text ("audio-cue-end-time"));
 
         ui.pointerClick (oscCueRow());
-        ui.waitForShowing ("osc-cue-message", 15000);
+        ui.waitForShowing ("osc-cue-message");
         table.add ("OSC send cue: " + ui.text ("osc-cue-message") + " to " + ui.text ("osc-cue-destination"));
 
         juce::String destination = "(no destination editor)";
 
-        if (ui.pointerClick ("osc-cue-edit-destinations") && ui.waitForShowing ("osc-destination-list", 15000))
+        if (ui.pointerClick ("osc-cue-edit-destinations") && ui.waitForShowing ("osc-destination-list"))
         {
             const auto list = ui.screenBounds ("osc-destination-list");
             velunor::test::clickPointerAt ({ list.getX() + 60, list.getY() + 11 });
-            ui.waitUntil ([&] { return ui.text ("osc-destination-port").isNotEmpty(); }, 15000);
+            ui.waitUntil ([&] { return ui.text ("osc-destination-port").isNotEmpty(); });
             destination = ui.text ("osc-destination-name") + " at " + ui.text ("osc-destination-ip") + ":" + ui.text ("osc-destination-port");
             ui.key ("escape", "osc-destination-list");
-            ui.waitUntil ([&] { return ! ui.exists ("osc-destination-list"); }, 15000);
+            ui.waitUntil ([&] { return ! ui.exists ("osc-destination-list"); });
         }
 
         table.add ("OSC destination: " + destination);
 
         ui.pointerClick ("cue-row-Send Midi Data");
-        ui.waitForShowing ("midi-send-output", 15000);
+        ui.waitForShowing ("midi-send-output");
         table.add ("MIDI send cue's output: " + ui.text ("midi-send-output"));
     }
 
@@ -1559,7 +1558,7 @@ protected:
             ASSERT_TRUE (ui.pointerClick ("osc-control-enable"));
         }
 
-        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("osc-control-status").contains ("Input connected"); }, 15000))
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("osc-control-status").contains ("Input connected"); }))
             << ui.text ("osc-control-status");
         EXPECT_TRUE (showProgramScreen ("7-OscControl"));
         ASSERT_TRUE (ui.click ("osc-control-ok"));
@@ -1577,7 +1576,7 @@ protected:
             ASSERT_TRUE (ui.pointerClick ("showModeButton"));
         }
 
-        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("showModeButton") == "Show Mode"; }, 15000)) << ui.text ("showModeButton");
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("showModeButton") == "Show Mode"; })) << ui.text ("showModeButton");
         ASSERT_TRUE ((bool) ui.state ("armButton")["toggled"]) << "the show's list is not the armed one";
         EXPECT_TRUE (showProgramScreen ("7-LiveView"));
 
@@ -1594,7 +1593,7 @@ protected:
         ASSERT_TRUE (cueEars.isOpen()) << cueEars.getError();
         ASSERT_TRUE (cueEars.connect (cueEars.findPort ("^Velunor 2[^:]*:out_3$"), cueEars.findPort ("^Show Cue Ears:rec_1$")));
         cueEars.startRecording();
-        ASSERT_TRUE (ui.waitUntil ([&] { return ears.getNumRecorded() > 9600 && cueEars.getNumRecorded() > 9600; }, 15000));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ears.getNumRecorded() > 9600 && cueEars.getNumRecorded() > 9600; }));
         EXPECT_GT (showProgramRecentLevel (ears, 0) + showProgramRecentLevel (ears, 1), 0.01f)
             << "the oscillator is not heard on outputs 1-2 before the show starts";
         EXPECT_LT (showProgramRecentLevel (cueEars, 0), 1.0e-4f) << "output 3 is not silent before the show starts";
@@ -1605,10 +1604,10 @@ protected:
         const auto beforeGo = ears.getNumRecorded();
         const auto goMs = juce::Time::getMillisecondCounterHiRes();
         ASSERT_TRUE (desk.send (controlPort, juce::OSCMessage ("/Cue/Recall")));
-        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramOscTexts (desk, "/CueLists/ActiveCue").contains ("1"); }, 15000));
+        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramOscTexts (desk, "/CueLists/ActiveCue").contains ("1"); }));
         std::cout << "[ desk     ] active cue: " << showProgramOscTexts (desk, "/CueLists/ActiveCue").joinIntoString (" | ") << std::endl;
         toneHeardOnOutput3 (ui, cueEars);
-        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramRecentLevel (ears, 0) + showProgramRecentLevel (ears, 1) < 1.0e-4f; }, 15000))
+        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramRecentLevel (ears, 0) + showProgramRecentLevel (ears, 1) < 1.0e-4f; }))
             << "outputs 1-2 still at " << showProgramRecentLevel (ears, 0) << ", " << showProgramRecentLevel (ears, 1) << " after the gain cue";
         EXPECT_TRUE (showProgramScreen ("7-Group1"));
         const auto levelsFrom = beforeGo - 4800;
@@ -1617,9 +1616,9 @@ protected:
 
         // "/Cue/Recall" of list 1, cue 2: group 2, its tempo cue.
         ASSERT_TRUE (desk.send (controlPort, juce::OSCMessage ("/Cue/Recall", (juce::int32) 1, (juce::int32) 2)));
-        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramOscTexts (desk, "/CueLists/ActiveCue").contains ("2"); }, 15000));
+        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramOscTexts (desk, "/CueLists/ActiveCue").contains ("2"); }));
         std::cout << "[ desk     ] active cue: " << showProgramOscTexts (desk, "/CueLists/ActiveCue").joinIntoString (" | ") << std::endl;
-        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("tempo-label").contains ("98.5"); }, 15000)) << ui.text ("tempo-label");
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("tempo-label").contains ("98.5"); })) << ui.text ("tempo-label");
         oscAndMidiSent (ui);
         EXPECT_TRUE (showProgramScreen ("7-Group2"));
     }
@@ -1701,16 +1700,16 @@ protected:
 
         ASSERT_TRUE ((bool) ui.playIntoDesk ("90 3E 64")["success"]);
         ASSERT_TRUE ((bool) ui.playIntoDesk ("80 3E 00")["success"]);
-        EXPECT_TRUE (ui.waitUntil ([&] { return cueRowLitBlue (ui, "Cue 3"); }, 15000)) << "group 3 is not shown fired after its note";
-        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("active-snapshot-label") == "Verse"; }, 15000))
+        EXPECT_TRUE (ui.waitUntil ([&] { return cueRowLitBlue (ui, "Cue 3"); })) << "group 3 is not shown fired after its note";
+        EXPECT_TRUE (ui.waitUntil ([&] { return ui.text ("active-snapshot-label") == "Verse"; }))
             << "FX's group did not fire: the active global snapshot is \"" << ui.text ("active-snapshot-label") << "\"";
         EXPECT_TRUE (showProgramScreen ("7-Group3FromNote"));
 
         // "Chorus" by hand, by its name in the panel.
-        ASSERT_TRUE (ui.waitForShowing ("global-snapshot-filter-Chorus", 15000));
+        ASSERT_TRUE (ui.waitForShowing ("global-snapshot-filter-Chorus"));
         const auto chorus = ui.screenBounds ("global-snapshot-filter-Chorus");
         ASSERT_TRUE (velunor::test::clickPointerAt (chorus.getPosition() + juce::Point<int> (-60, chorus.getHeight() / 2), { 1, 2, {} }));
-        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("active-snapshot-label") == "Chorus"; }, 15000)) << ui.text ("active-snapshot-label");
+        ASSERT_TRUE (ui.waitUntil ([&] { return ui.text ("active-snapshot-label") == "Chorus"; })) << ui.text ("active-snapshot-label");
 
         // The code: two seconds of it before the trigger's time, so that the reader has locked on
         // whenever JACK has settled the new client in.
@@ -1734,7 +1733,7 @@ protected:
         hears rises well above silence (the tone's RMS is about 0.18). */
     void toneHeardOnOutput3 (ShowWindows& ui, const velunor::test::JackToneClient& cueEars)
     {
-        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramRecentLevel (cueEars, 0) > 0.05f; }, 15000))
+        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramRecentLevel (cueEars, 0) > 0.05f; }))
             << "output 3 at " << showProgramRecentLevel (cueEars, 0) << " after group 1's audio cue";
         std::cout << "[ tone     ] output 3 at " << showProgramRecentLevel (cueEars, 0) << " RMS" << std::endl;
     }
@@ -1743,7 +1742,7 @@ protected:
         MIDI send cue wrote its system exclusive bytes to the test output. */
     void oscAndMidiSent (ShowWindows& ui)
     {
-        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramOscTexts (lightingDesk, oscCueAddress).contains (oscCueArgument); }, 15000))
+        EXPECT_TRUE (ui.waitUntil ([&] { return showProgramOscTexts (lightingDesk, oscCueAddress).contains (oscCueArgument); }))
             << "the lighting desk heard " << showProgramOscTexts (lightingDesk, oscCueAddress).size() << " messages to " << oscCueAddress << ": "
             << showProgramOscTexts (lightingDesk, oscCueAddress).joinIntoString (" | ");
 
@@ -1759,7 +1758,7 @@ protected:
             return messages;
         };
 
-        EXPECT_TRUE (ui.waitUntil ([&] { return writtenToTestOut().contains ("F07E7F0901F7"); }, 15000))
+        EXPECT_TRUE (ui.waitUntil ([&] { return writtenToTestOut().contains ("F07E7F0901F7"); }))
             << "\"Velunor Test Out 1\" got: " << writtenToTestOut().joinIntoString (" | ");
     }
 
@@ -1780,7 +1779,7 @@ protected:
             ASSERT_TRUE (ui.click ("redEnable"));
         }
 
-        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state (roleButton)["enabled"]; }, 15000));
+        ASSERT_TRUE (ui.waitUntil ([&] { return (bool) ui.state (roleButton)["enabled"]; }));
         ASSERT_TRUE (ui.click (roleButton));
     }
 
@@ -1788,7 +1787,7 @@ protected:
     static void closeRedundancyOptions (const ShowWindows& ui)
     {
         ASSERT_TRUE (ui.key ("escape", "redStatus"));
-        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("redStatus"); }, 15000));
+        ASSERT_TRUE (ui.waitUntil ([&] { return ! ui.exists ("redStatus"); }));
     }
 
     /** Step 8: a second program on this host, with the plug-ins the primary knows, is made the
@@ -1823,7 +1822,7 @@ protected:
         switchOnRedundancyAs (backupUi, "redBackup");
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE (backupUi.waitUntil ([&] { return redundancyStatus (backupUi) == "idle backup, waiting for primary"; }, 15000))
+        ASSERT_TRUE (backupUi.waitUntil ([&] { return redundancyStatus (backupUi) == "idle backup, waiting for primary"; }))
             << redundancyStatus (backupUi);
         EXPECT_TRUE (showProgramScreen ("8-BackupWaiting"));
         closeRedundancyOptions (backupUi);
@@ -1835,7 +1834,7 @@ protected:
         switchOnRedundancyAs (primary, "redPrimary");
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE (primary.waitForShowing ("redBackupBox", 15000)) << redundancyStatus (primary);
+        ASSERT_TRUE (primary.waitForShowing ("redBackupBox")) << redundancyStatus (primary);
         ASSERT_TRUE (primary.waitUntil ([&]
         {
             primary.key ("cursor down", "redBackupBox");
@@ -1877,7 +1876,7 @@ protected:
         const juce::String deskTempo = primaryTempo.startsWith ("101.5") ? "102.5" : "101.5";
         velunor::test::OscPeer desk;
         ASSERT_TRUE (desk.send (controlPort, juce::OSCMessage ("/Transport/Tempo", deskTempo.getFloatValue())));
-        ASSERT_TRUE (primary.waitUntil ([&] { return primary.text ("tempo-label").startsWith (deskTempo); }, 15000))
+        ASSERT_TRUE (primary.waitUntil ([&] { return primary.text ("tempo-label").startsWith (deskTempo); }))
             << "the desk's tempo on the primary: " << primary.text ("tempo-label");
         const auto tempoSet = juce::Time::getMillisecondCounter();
         EXPECT_TRUE (backupUi.waitUntil ([&] { return backupUi.text ("tempo-label").startsWith (deskTempo); }, 10000))
@@ -1895,7 +1894,7 @@ protected:
         ASSERT_TRUE (backupOut.isNotEmpty()) << "no JACK client of a second program";
         ASSERT_TRUE (ears.connect (backupOut, ears.findPort ("^Backup Ears:rec_1$")));
         ears.startRecording();
-        ASSERT_TRUE (backupUi.waitUntil ([&] { return ears.getNumRecorded() > 9600; }, 15000));
+        ASSERT_TRUE (backupUi.waitUntil ([&] { return ears.getNumRecorded() > 9600; }));
         std::cout << "[ pair     ] the backup's " << backupOut << " at " << showProgramRecentLevel (ears, 0) << " before the stop" << std::endl;
 
         // The primary stops mid-show; it is woken on every way out of this step.
@@ -1920,14 +1919,14 @@ protected:
         ASSERT_EQ (backupUi.text ("next-cue-label"), nextOnPrimary);
         const auto recordedAtGo = ears.getNumRecorded();
         ASSERT_TRUE (backupUi.click ("goButton"));
-        EXPECT_TRUE (backupUi.waitUntil ([&] { return backupUi.text ("active-cue-label") == nextOnPrimary; }, 15000))
+        EXPECT_TRUE (backupUi.waitUntil ([&] { return backupUi.text ("active-cue-label") == nextOnPrimary; }))
             << "GO on the backup fired \"" << backupUi.text ("active-cue-label") << "\", the primary's next cue is \"" << nextOnPrimary
             << "\" (fired last: \"" << firedLastOnPrimary << "\")";
         EXPECT_NE (backupUi.text ("next-cue-label"), nextOnPrimary) << "the backup's list did not move on";
 
         // Its output carries the show while the primary stands still.
         EXPECT_TRUE (backupUi.waitUntil ([&] { return ears.getNumRecorded() > recordedAtGo + 24000
-                                                      && showProgramRecentLevel (ears, 0) > 0.01f; }, 15000))
+                                                      && showProgramRecentLevel (ears, 0) > 0.01f; }))
             << "after GO the JACK client heard " << ears.getNumRecorded() - recordedAtGo << " samples of the backup, the last at "
             << showProgramRecentLevel (ears, 0);
         std::cout << "[ pair     ] the backup's " << backupOut << " at " << showProgramRecentLevel (ears, 0) << " after its GO" << std::endl;
@@ -1941,7 +1940,7 @@ protected:
         ASSERT_TRUE (primary.waitForShowing ("redResync"));
         EXPECT_TRUE (primary.waitUntil ([&] { return redundancyStatus (primary).endsWith ("has taken over (resync needed)"); }))
             << redundancyStatus (primary);
-        ASSERT_TRUE (primary.waitUntil ([&] { return primary.text ("redResync") == "Resync Backup"; }, 15000)) << primary.text ("redResync");
+        ASSERT_TRUE (primary.waitUntil ([&] { return primary.text ("redResync") == "Resync Backup"; })) << primary.text ("redResync");
         EXPECT_TRUE (showProgramScreen ("8-PrimaryWoken"));
         ASSERT_TRUE (primary.click ("redResync"));
         EXPECT_TRUE (primary.waitUntil ([&] { return redundancyStatus (primary).startsWith ("primary machine with backup on"); }))
